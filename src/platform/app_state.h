@@ -1,0 +1,64 @@
+#pragma once
+// Program-wide state of gentest. Everything the windows share lives here and
+// nowhere else; windows reach it through AppState::instance().
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <cstdint>
+
+class Dialogs;
+class SettingsStore;
+class Beeper;
+class UsbBridge;
+
+class AppState {
+public:
+    static AppState& instance();
+
+    // Restores every value to its start-up value (tests use it between cases).
+    void reset();
+
+    // --- accounts --------------------------------------------------------
+    std::uint8_t user_level = 0;   // 0 operator, 1 administrator
+    QString user_name;
+    std::int16_t desk_width_offset = 300;  // twips; 0 for administrators
+
+    // --- jobs and link ---------------------------------------------------
+    bool link_busy = false;
+    std::int32_t comm_fail_count = 0;  // -1: the user gave up, reads refuse
+
+    // --- record and report -----------------------------------------------
+    int report_kind = 0;
+    bool three_phase = true;
+    bool single_phase_report = false;
+    bool new_record = true;
+    float rated_voltage = 380.0f;
+    float rated_frequency = 50.0f;
+    float freq_f2 = 50.0f;
+    QString report_title;
+    QString export_path;
+
+    // --- alarms ------------------------------------------------------------
+    std::array<float, 10> alarm_limits{};  // Uup Udn Iup Idn Pup Pdn PFup PFdn Fup Fdn
+    bool alarm_enabled = false;
+    bool alarm_sound = true;
+    bool alarm_flash = true;
+
+    // --- shell -------------------------------------------------------------
+    bool main_loaded = false;
+    QStringList scheme_names;
+    QString home;  // the program folder (see platform/home.h)
+
+    // --- services (not owned; set up by the entry routine or a test) ------
+    Dialogs* dialogs = nullptr;
+    SettingsStore* settings = nullptr;
+    Beeper* beeper = nullptr;
+    UsbBridge* usb = nullptr;
+
+private:
+    AppState() = default;
+};
+
+// Shorthands used all over the windows.
+inline AppState& app() { return AppState::instance(); }
+Dialogs& dialogs();

@@ -1,0 +1,158 @@
+#include "platform/dialogs.h"
+
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
+
+QString application_title()
+{
+    return QStringLiteral("发电机测试");
+}
+
+static QString caption(const QString& title)
+{
+    return title.isEmpty() ? application_title() : title;
+}
+
+static Answer first_answer(Buttons b)
+{
+    switch (b) {
+    case Buttons::Ok:
+    case Buttons::OkCancel: return Answer::Ok;
+    case Buttons::YesNo: return Answer::Yes;
+    case Buttons::RetryCancel: return Answer::Retry;
+    case Buttons::AbortRetryIgnore: return Answer::Abort;
+    }
+    return Answer::Ok;
+}
+
+// ---- QtDialogs ---------------------------------------------------------------
+
+Answer QtDialogs::do_message(const QString& text, Buttons buttons, Icon icon, const QString& title)
+{
+    QMessageBox box(parent_);
+    box.setWindowTitle(caption(title));
+    box.setText(text);
+    switch (icon) {
+    case Icon::None: box.setIcon(QMessageBox::NoIcon); break;
+    case Icon::Information: box.setIcon(QMessageBox::Information); break;
+    case Icon::Warning: box.setIcon(QMessageBox::Warning); break;
+    case Icon::Critical: box.setIcon(QMessageBox::Critical); break;
+    case Icon::Question: box.setIcon(QMessageBox::Question); break;
+    }
+    using SB = QMessageBox::StandardButton;
+    switch (buttons) {
+    case Buttons::Ok: box.setStandardButtons(SB::Ok); break;
+    case Buttons::OkCancel: box.setStandardButtons(SB::Ok | SB::Cancel); break;
+    case Buttons::YesNo: box.setStandardButtons(SB::Yes | SB::No); break;
+    case Buttons::RetryCancel: box.setStandardButtons(SB::Retry | SB::Cancel); break;
+    case Buttons::AbortRetryIgnore: box.setStandardButtons(SB::Abort | SB::Retry | SB::Ignore); break;
+    }
+    switch (box.exec()) {
+    case SB::Ok: return Answer::Ok;
+    case SB::Yes: return Answer::Yes;
+    case SB::No: return Answer::No;
+    case SB::Retry: return Answer::Retry;
+    case SB::Abort: return Answer::Abort;
+    case SB::Ignore: return Answer::Ignore;
+    default: break;
+    }
+    // Escape or the title bar's close: the box's cancelling button.
+    switch (buttons) {
+    case Buttons::Ok: return Answer::Ok;
+    case Buttons::YesNo: return Answer::No;
+    case Buttons::AbortRetryIgnore: return Answer::Abort;
+    default: return Answer::Cancel;
+    }
+}
+
+std::optional<QString> QtDialogs::do_input(const QString& prompt, const QString& title,
+                                        const QString& initial)
+{
+    bool ok = false;
+    QString text = QInputDialog::getText(parent_, caption(title), prompt, QLineEdit::Normal,
+                                         initial, &ok);
+    if (!ok)
+        return std::nullopt;
+    return text;
+}
+
+QString QtDialogs::open_file(const QString& title, const QString& dir, const QString& filter)
+{
+    return QFileDialog::getOpenFileName(parent_, caption(title), dir, filter);
+}
+
+QString QtDialogs::save_file(const QString& title, const QString& dir, const QString& filter)
+{
+    return QFileDialog::getSaveFileName(parent_, caption(title), dir, filter);
+}
+
+bool QtDialogs::print_setup(QPrinter& printer)
+{
+    QPrintDialog dlg(&printer, parent_);
+    return dlg.exec() == QDialog::Accepted;
+}
+
+// ---- ScriptedDialogs -----------------------------------------------------------
+
+std::optional<ScriptedDialogs::Reply> ScriptedDialogs::next()
+{
+    if (replies_.empty())
+        return std::nullopt;
+    Reply r = std::move(replies_.front());
+    replies_.pop_front();
+    return r;
+}
+
+std::vector<QString> ScriptedDialogs::messages() const
+{
+    std::vector<QString> out;
+    for (const Shown& s : shown_)
+        if (s.kind == Kind::Message)
+            out.push_back(s.text);
+    return out;
+}
+
+Answer ScriptedDialogs::do_message(const QString& text, Buttons buttons, Icon icon,
+                                const QString& title)
+{
+    shown_.push_back({Kind::Message, caption(title), text, buttons, icon, {}});
+    if (auto r = next(); r && std::holds_alternative<Answer>(*r))
+        return std::get<Answer>(*r);
+    return first_answer(buttons);
+}
+
+std::optional<QString> ScriptedDialogs::do_input(const QString& prompt, const QString& title,
+                                              const QString& initial)
+{
+    shown_.push_back({Kind::Input, caption(title), prompt, Buttons::OkCancel, Icon::None, initial});
+    if (auto r = next(); r && std::holds_alternative<QString>(*r))
+        return std::get<QString>(*r);
+    return std::nullopt;
+}
+
+QString ScriptedDialogs::open_file(const QString& title, const QString& dir, const QString& filter)
+{
+    shown_.push_back({Kind::OpenFile, caption(title), dir, Buttons::OkCancel, Icon::None, filter});
+    if (auto r = next(); r && std::holds_alternative<QString>(*r))
+        return std::get<QString>(*r);
+    return {};
+}
+
+QString ScriptedDialogs::save_file(const QString& title, const QString& dir, const QString& filter)
+{
+    shown_.push_back({Kind::SaveFile, caption(title), dir, Buttons::OkCancel, Icon::None, filter});
+    if (auto r = next(); r && std::holds_alternative<QString>(*r))
+        return std::get<QString>(*r);
+    return {};
+}
+
+bool ScriptedDialogs::print_setup(QPrinter&)
+{
+    shown_.push_back({Kind::Print, application_title(), {}, Buttons::OkCancel, Icon::None, {}});
+    if (auto r = next(); r && std::holds_alternative<bool>(*r))
+        return std::get<bool>(*r);
+    return false;
+}

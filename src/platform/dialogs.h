@@ -1,0 +1,105 @@
+#pragma once
+// The one place where the program asks the user something. Windows call
+// dialogs() (platform/app_state.h); the entry routine installs QtDialogs,
+// tests install ScriptedDialogs and read back what was shown.
+#include <QString>
+#include <QStringList>
+#include <deque>
+#include <optional>
+#include <variant>
+#include <vector>
+
+class QPrinter;
+class QWidget;
+
+enum class Buttons { Ok, OkCancel, YesNo, RetryCancel, AbortRetryIgnore };
+enum class Icon { None, Information, Warning, Critical, Question };
+enum class Answer { Ok, Cancel, Yes, No, Retry, Abort, Ignore };
+
+// The application title: caption of message boxes that give none, and the
+// name under which the preferences are kept.
+QString application_title();
+
+class Dialogs {
+public:
+    virtual ~Dialogs() = default;
+
+    // An empty title shows the application title.
+    Answer message(const QString& text, Buttons buttons = Buttons::Ok, Icon icon = Icon::None,
+                   const QString& title = {})
+    {
+        return do_message(text, buttons, icon, title);
+    }
+    // nullopt when the user cancelled.
+    std::optional<QString> input(const QString& prompt, const QString& title = {},
+                                 const QString& initial = {})
+    {
+        return do_input(prompt, title, initial);
+    }
+    // Empty when the user cancelled. filter in Qt's "Name (*.ext)" form.
+    virtual QString open_file(const QString& title, const QString& dir,
+                              const QString& filter) = 0;
+    virtual QString save_file(const QString& title, const QString& dir,
+                              const QString& filter) = 0;
+    // Shows the print dialog for printer; false when the user cancelled.
+    virtual bool print_setup(QPrinter& printer) = 0;
+
+    void set_parent(QWidget* parent) { parent_ = parent; }
+
+protected:
+    virtual Answer do_message(const QString& text, Buttons buttons, Icon icon,
+                              const QString& title) = 0;
+    virtual std::optional<QString> do_input(const QString& prompt, const QString& title,
+                                            const QString& initial) = 0;
+    QWidget* parent_ = nullptr;
+};
+
+class QtDialogs final : public Dialogs {
+public:
+    Answer do_message(const QString& text, Buttons buttons, Icon icon,
+                      const QString& title) override;
+    std::optional<QString> do_input(const QString& prompt, const QString& title,
+                                    const QString& initial) override;
+    QString open_file(const QString& title, const QString& dir, const QString& filter) override;
+    QString save_file(const QString& title, const QString& dir, const QString& filter) override;
+    bool print_setup(QPrinter& printer) override;
+};
+
+// Test backend: records every request and answers from a queue. With the
+// queue empty a message gets its first button (Ok, Yes, Retry or Abort), an
+// input box, a file dialog and the print dialog are cancelled.
+class ScriptedDialogs final : public Dialogs {
+public:
+    enum class Kind { Message, Input, OpenFile, SaveFile, Print };
+    struct Shown {
+        Kind kind;
+        QString title;
+        QString text;  // message text, input prompt, or the file dialog's folder
+        Buttons buttons = Buttons::Ok;
+        Icon icon = Icon::None;
+        QString filter;
+    };
+    // One queued reply: an Answer for a message box, a text for an input box
+    // or a file dialog (empty text = cancel), a bool for the print dialog.
+    using Reply = std::variant<Answer, QString, bool>;
+
+    void push(Reply r) { replies_.push_back(std::move(r)); }
+    const std::vector<Shown>& shown() const { return shown_; }
+    std::vector<QString> messages() const;  // texts of the message boxes, in order
+    const Shown* last() const { return shown_.empty() ? nullptr : &shown_.back(); }
+    void clear() { shown_.clear(); replies_.clear(); }
+    std::size_t pending() const { return replies_.size(); }
+
+    Answer do_message(const QString& text, Buttons buttons, Icon icon,
+                      const QString& title) override;
+    std::optional<QString> do_input(const QString& prompt, const QString& title,
+                                    const QString& initial) override;
+    QString open_file(const QString& title, const QString& dir, const QString& filter) override;
+    QString save_file(const QString& title, const QString& dir, const QString& filter) override;
+    bool print_setup(QPrinter& printer) override;
+
+private:
+    std::optional<Reply> next();
+    std::deque<Reply> replies_;
+    std::vector<Shown> shown_;
+};

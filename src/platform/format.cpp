@@ -1,0 +1,167 @@
+#include "platform/format.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <cstdio>
+#include <string>
+
+namespace fmt {
+namespace {
+
+struct Pattern {
+    QString prefix, suffix;
+    int min_int = 1;       // '0's before the point
+    int fixed_dec = 0;     // '0's after the point
+    int opt_dec = 0;       // '#'s after the last fixed decimal
+    bool point = false;
+    bool thousands = false;
+    bool percent = false;
+};
+
+Pattern parse(const QString& p)
+{
+    Pattern out;
+    bool in_digits = false, after_digits = false, after_point = false;
+    int zeros_before = 0;
+    bool quoted = false;
+    for (qsizetype i = 0; i < p.size(); ++i) {
+        QChar c = p[i];
+        QString* lit = after_digits || (in_digits && !QStringLiteral("#0.,").contains(c))
+                           ? &out.suffix : &out.prefix;
+        if (quoted) {
+            if (c == u'"') quoted = false; else *lit += c;
+            continue;
+        }
+        if (c == u'"') { quoted = true; if (in_digits) after_digits = true; continue; }
+        if (c == u'\\' && i + 1 < p.size()) {
+            if (in_digits) after_digits = true;
+            (after_digits ? out.suffix : out.prefix) += p[++i];
+            continue;
+        }
+        if (!after_digits && (c == u'#' || c == u'0' || (c == u'.' && !after_point)
+                              || (c == u',' && in_digits && !after_point))) {
+            in_digits = true;
+            if (c == u'.') { after_point = true; out.point = true; }
+            else if (c == u',') out.thousands = true;
+            else if (after_point) { if (c == u'0') out.fixed_dec += 1 + out.opt_dec, out.opt_dec = 0; else ++out.opt_dec; }
+            else if (c == u'0') ++zeros_before;
+            continue;
+        }
+        if (c == u'%') out.percent = true;
+        if (in_digits) after_digits = true;
+        (after_digits ? out.suffix : out.prefix) += c;
+    }
+    out.min_int = zeros_before;
+    return out;
+}
+
+// Decimal digits of |v| rounded half away from zero at `decimals` places,
+// taken from the value's 15 significant digits so that 2.675 rounds up.
+std::string round_digits(double v, int decimals, int& int_len)
+{
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.14e", std::fabs(v));
+    std::string mant;
+    for (const char* q = buf; *q && *q != 'e'; ++q)
+        if (*q >= '0' && *q <= '9') mant += *q;
+    int exp = std::atoi(std::strchr(buf, 'e') + 1);
+    // value = 0.mant * 10^(exp+1)
+    int point = exp + 1;  // digits before the decimal point
+    if (point < 0) { mant.insert(0, static_cast<std::size_t>(-point), '0'); point = 0; }
+    std::size_t keep = static_cast<std::size_t>(point + decimals);
+    if (mant.size() < keep + 1) mant.append(keep + 1 - mant.size(), '0');
+    bool up = mant[keep] >= '5';
+    mant.resize(keep);
+    if (up) {
+        int i = static_cast<int>(keep) - 1;
+        for (; i >= 0; --i) {
+            if (mant[static_cast<std::size_t>(i)] == '9') mant[static_cast<std::size_t>(i)] = '0';
+            else { ++mant[static_cast<std::size_t>(i)]; break; }
+        }
+        if (i < 0) { mant.insert(0, 1, '1'); ++point; }
+    }
+    int_len = point;
+    return mant;
+}
+
+}  // namespace
+
+QString number(double value, const QString& pattern)
+{
+    const Pattern p = parse(pattern);
+    if (std::isnan(value) || std::isinf(value))
+        return p.prefix + QString::number(value) + p.suffix;
+    if (p.percent) value *= 100.0;
+    const int decimals = p.fixed_dec + p.opt_dec;
+    int int_len = 0;
+    std::string digits = round_digits(value, decimals, int_len);
+    std::string ip = digits.substr(0, static_cast<std::size_t>(int_len));
+    std::string dp = digits.substr(static_cast<std::size_t>(int_len));
+    while (!ip.empty() && ip[0] == '0') ip.erase(0, 1);
+    while (static_cast<int>(dp.size()) > p.fixed_dec && dp.back() == '0') dp.pop_back();
+    if (static_cast<int>(ip.size()) < p.min_int) ip.insert(0, static_cast<std::size_t>(p.min_int) - ip.size(), '0');
+    const bool zero = ip.find_first_not_of('0') == std::string::npos
+                      && dp.find_first_not_of('0') == std::string::npos;
+    if (p.thousands)
+        for (int i = static_cast<int>(ip.size()) - 3; i > 0; i -= 3) ip.insert(static_cast<std::size_t>(i), 1, ',');
+    QString out;
+    if (value < 0 && !zero) out += u'-';
+    out += p.prefix;
+    out += QString::fromStdString(ip);
+    if (p.point && (!dp.empty() || p.fixed_dec > 0)) out += u'.';
+    else if (p.point && p.opt_dec == 0 && p.fixed_dec == 0) out += u'.';
+    out += QString::fromStdString(dp);
+    out += p.suffix;
+    return out;
+}
+
+QString time_hms(const QTime& t) { return t.toString(QStringLiteral("hh:mm:ss")); }
+QString date_ymd(const QDate& d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
+QString stamp(const QDateTime& dt) { return dt.toString(QStringLiteral("yyMMddhhmmss")); }
+
+QString single_text(float value)
+{
+    if (value == 0.0f) return QStringLiteral("0");
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "%.7G", static_cast<double>(value));
+    std::string s = buf;
+    std::size_t e = s.find('E');
+    std::string mant = e == std::string::npos ? s : s.substr(0, e);
+    std::string ex = e == std::string::npos ? std::string() : s.substr(e);
+    if (mant.find('.') != std::string::npos) {
+        while (mant.back() == '0') mant.pop_back();
+        if (mant.back() == '.') mant.pop_back();
+    }
+    // %G writes 1e-5 as 1.000000E-05; the exponent keeps two digits at least.
+    return QString::fromStdString(mant + ex);
+}
+
+double leading_number(const QString& text)
+{
+    std::string s;
+    for (QChar c : text)
+        if (c != u' ' && c != u'\t' && c != u'\n' && c != u'\r') s += c.unicode() < 128 ? static_cast<char>(c.unicode()) : '\x7f';
+    std::size_t i = 0;
+    std::string num;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) num += s[i++];
+    bool digits = false;
+    while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) { num += s[i++]; digits = true; }
+    if (i < s.size() && s[i] == '.') {
+        num += s[i++];
+        while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) { num += s[i++]; digits = true; }
+    }
+    if (!digits) return 0.0;
+    if (i < s.size() && (s[i] == 'e' || s[i] == 'E' || s[i] == 'd' || s[i] == 'D')) {
+        std::string ex = "e";
+        std::size_t j = i + 1;
+        if (j < s.size() && (s[j] == '+' || s[j] == '-')) ex += s[j++];
+        bool ed = false;
+        while (j < s.size() && std::isdigit(static_cast<unsigned char>(s[j]))) { ex += s[j++]; ed = true; }
+        if (ed) num += ex;
+    }
+    return std::strtod(num.c_str(), nullptr);
+}
+
+}  // namespace fmt

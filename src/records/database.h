@@ -1,0 +1,43 @@
+#pragma once
+// The record database "fdj97.mdb" (SQLite): tables sys, user and fdj.
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariant>
+#include <initializer_list>
+
+class Database {
+public:
+    static constexpr int schema_version = 1;
+    static constexpr const char* file_name = "fdj97.mdb";
+
+    Database() = default;
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    // Opens an existing database. Fails (with the reason) when the file is
+    // missing, is not a database, or lacks the program's tables.
+    bool open(const QString& path, QString* error);
+    void close();
+    bool is_open() const { return db_.isOpen(); }
+
+    // Makes a new database with the program's tables and the one sys row of
+    // factory settings, and no accounts.
+    static bool create(const QString& path, QString* error);
+
+    QSqlDatabase& sql() { return db_; }
+    QString path() const { return path_; }
+
+    // A prepared query with its values bound in order.
+    QSqlQuery query(const QString& sql, std::initializer_list<QVariant> values = {});
+    // Runs it; false (and error()) on failure.
+    bool exec(const QString& sql, std::initializer_list<QVariant> values = {});
+    QString error() const { return error_; }
+
+private:
+    QSqlDatabase db_;
+    QString connection_;
+    QString path_;
+    QString error_;
+};

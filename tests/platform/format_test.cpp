@@ -1,0 +1,88 @@
+#include "platform/format.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct NumberCase {
+    const char* pattern;
+    double value;
+    const char* text;
+};
+
+class NumberPattern : public ::testing::TestWithParam<NumberCase> {};
+
+TEST_P(NumberPattern, FormatsAsShown)
+{
+    const NumberCase& c = GetParam();
+    EXPECT_EQ(fmt::number(c.value, QString::fromUtf8(c.pattern)).toStdString(), c.text)
+        << c.pattern << " " << c.value;
+}
+
+// Each pattern: positive, negative, half, zero, and a negative that rounds to zero.
+const NumberCase k_cases[] = {
+    {"######0.00", 12.344, "12.34"},     {"######0.00", -12.344, "-12.34"},
+    {"######0.00", 2.675, "2.68"},       {"######0.00", -2.675, "-2.68"},
+    {"######0.00", 0, "0.00"},           {"######0.00", -0.004, "0.00"},
+    {"######0.00", 1234567.891, "1234567.89"},
+    {"######0.000", 0.4, "0.400"},       {"######0.000", -50.1234, "-50.123"},
+    {"######0.000", 0.0005, "0.001"},    {"######0.000", 0, "0.000"},
+    {"######0.000", -0.0004, "0.000"},
+    {"#####0.00", 380, "380.00"},        {"#####0.00", -1.005, "-1.01"},
+    {"#####0.00", 0.125, "0.13"},        {"#####0.00", 0, "0.00"},
+    {"#####0.00", -0.001, "0.00"},
+    {"##0.0V", 230.04, "230.0V"},        {"##0.0V", -5.21, "-5.2V"},
+    {"##0.0V", 230.05, "230.1V"},        {"##0.0V", 0, "0.0V"},
+    {"##0.0V", -0.04, "0.0V"},
+    {"0.0", 49.98, "50.0"},              {"0.0", -3.14, "-3.1"},
+    {"0.0", 0.25, "0.3"},                {"0.0", -0.25, "-0.3"},
+    {"0.0", 0, "0.0"},                   {"0.0", -0.04, "0.0"},
+    {"000: ", 7, "007: "},               {"000: ", -7, "-007: "},
+    {"000: ", 7.5, "008: "},             {"000: ", 0, "000: "},
+    {"000: ", -0.4, "000: "},            {"000: ", 1234, "1234: "},
+    {"0", 2.5, "3"},                     {"0", -2.5, "-3"},
+    {"0", 0.49, "0"},                    {"0", -0.49, "0"},
+    {"0.00%", 0.1234, "12.34%"},         {"0.00%", -0.00001, "0.00%"},
+    {"#,##0", 1234567, "1,234,567"},     {"#,##0", -999.5, "-1,000"},
+    {"0.###", 1.5, "1.5"},               {"0.###", 2, "2"},
+    {"0.###", 1.23456, "1.235"},
+    {"\"U=\"0.0", 1.25, "U=1.3"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Patterns, NumberPattern, ::testing::ValuesIn(k_cases),
+                         [](const auto& info) { return "case" + std::to_string(info.index); });
+
+TEST(Format, DatesAndTimes)
+{
+    const QDateTime dt(QDate(2009, 12, 31), QTime(23, 59, 58));
+    EXPECT_EQ(fmt::time_hms(dt.time()), "23:59:58");
+    EXPECT_EQ(fmt::date_ymd(dt.date()), "2009-12-31");
+    EXPECT_EQ(fmt::stamp(dt), "091231235958");
+    EXPECT_EQ(fmt::time_hms(QTime(7, 5, 3)), "07:05:03");
+    EXPECT_EQ(fmt::date_ymd(QDate(2026, 1, 2)), "2026-01-02");
+}
+
+TEST(Format, SingleHasAtMostSevenSignificantDigits)
+{
+    const std::pair<float, const char*> cases[] = {
+        {380.0f, "380"},           {50.0f, "50"},          {0.1f, "0.1"},
+        {1.0f / 3.0f, "0.3333333"}, {-2.5f, "-2.5"},       {0.0f, "0"},
+        {12345678.0f, "1.234568E+07"}, {1e-5f, "1E-05"},   {9999999.0f, "9999999"},
+        {0.0001f, "0.0001"},       {-0.9f, "-0.9"},
+    };
+    for (auto [v, text] : cases)
+        EXPECT_EQ(fmt::single_text(v).toStdString(), text) << v;
+}
+
+TEST(Format, LeadingNumericPart)
+{
+    const std::pair<const char*, double> cases[] = {
+        {"5abc", 5},  {"", 0},      {"abc", 0},   {" 12.5x", 12.5}, {"-2.5e1x", -25},
+        {"380V", 380}, {"1 2", 12}, {".5", 0.5},  {"-", 0},         {"3e", 3},
+        {"+7", 7},    {"50Hz", 50}, {"额定", 0},
+    };
+    for (auto [text, v] : cases)
+        EXPECT_DOUBLE_EQ(fmt::leading_number(QString::fromUtf8(text)), v) << text;
+}
+
+}  // namespace

@@ -1,0 +1,89 @@
+#include "platform/password.h"
+#include "platform/settings_store.h"
+
+#include <QFile>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+class SettingsTest : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString ini() const { return dir.filePath("s.ini"); }
+    void put(const char* key, const char* value)
+    {
+        QSettings s(ini(), QSettings::IniFormat);
+        s.setValue(key, value);
+    }
+};
+
+TEST_F(SettingsTest, DefaultsWhenNothingIsStored)
+{
+    SettingsStore s(ini());
+    EXPECT_TRUE(s.alarm_sound());
+    EXPECT_TRUE(s.alarm_flash());
+    EXPECT_FALSE(s.export_path().isEmpty());
+    EXPECT_EQ(s.port_device(1), "/dev/ttyS0");
+    EXPECT_EQ(s.port_device(6), "/dev/ttyS5");
+    EXPECT_FALSE(s.has_super_user());
+    EXPECT_FALSE(s.is_super_user("", ""));
+}
+
+TEST_F(SettingsTest, OnlyTheExactTextFalseSwitchesOff)
+{
+    put("Settings/mac", "false");
+    put("Settings/lamp", "False");
+    SettingsStore s(ini());
+    EXPECT_TRUE(s.alarm_sound());
+    EXPECT_FALSE(s.alarm_flash());
+}
+
+TEST_F(SettingsTest, WritesTrueFalseTextsAndPorts)
+{
+    {
+        SettingsStore s(ini());
+        s.set_export_path("/srv/export");
+        s.set_alarm_sound(false);
+        s.set_alarm_flash(true);
+        s.set_auto_layout_shown(false);
+        s.set_port_device(2, "/dev/pts/7");
+        s.sync();
+    }
+    QSettings raw(ini(), QSettings::IniFormat);
+    EXPECT_EQ(raw.value("Settings/Path").toString(), "/srv/export");
+    EXPECT_EQ(raw.value("Settings/mac").toString(), "False");
+    EXPECT_EQ(raw.value("Settings/lamp").toString(), "True");
+    EXPECT_EQ(raw.value("Settings/zd").toString(), "False");
+    EXPECT_EQ(SettingsStore(ini()).port_device(2), "/dev/pts/7");
+}
+
+TEST_F(SettingsTest, SuperUserMatchesAllUpperOrAllLowerAndIsStoredHashed)
+{
+    {
+        SettingsStore s(ini());
+        ASSERT_TRUE(s.set_super_user("Boss", "Key9"));
+    }
+    SettingsStore s(ini());
+    EXPECT_TRUE(s.is_super_user("BOSS", "KEY9"));
+    EXPECT_TRUE(s.is_super_user("boss", "key9"));
+    EXPECT_FALSE(s.is_super_user("Boss", "Key9"));  // mixed case
+    EXPECT_FALSE(s.is_super_user("BOSS", "key9"));  // forms crossed
+    EXPECT_FALSE(s.is_super_user("BOSS", "KEY8"));
+    EXPECT_TRUE(s.is_super_user_name_lower("boss"));
+    EXPECT_FALSE(s.is_super_user_name_lower("BOSS"));
+
+    QFile f(ini());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray text = f.readAll().toLower();
+    EXPECT_FALSE(text.contains("boss"));
+    EXPECT_FALSE(text.contains("key9"));
+}
+
+TEST(Password, HashVerifies)
+{
+    const QString h = password::hash("Op1");
+    EXPECT_TRUE(password::looks_hashed(h));
+    EXPECT_TRUE(password::verify(h, "Op1"));
+    EXPECT_FALSE(password::verify(h, "op1"));
+    EXPECT_FALSE(password::verify("Op1", "Op1"));  // a clear text is never accepted
+}

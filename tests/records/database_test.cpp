@@ -1,0 +1,100 @@
+#include "records/database.h"
+#include "shell/accounts.h"
+#include "support/fixtures.h"
+
+#include <QFile>
+#include <QSqlRecord>
+#include <gtest/gtest.h>
+
+class DatabaseTest : public HomeTest {
+protected:
+    void SetUp() override
+    {
+        HomeTest::SetUp();
+        QString error;
+        ASSERT_TRUE(db.open(path("fdj97.mdb"), &error)) << qPrintable(error);
+    }
+    QStringList fields(const char* table)
+    {
+        QStringList out;
+        const QSqlRecord r = db.sql().record(QLatin1String(table));
+        for (int i = 0; i < r.count(); ++i)
+            out << r.fieldName(i);
+        return out;
+    }
+    Database db;
+};
+
+TEST_F(DatabaseTest, FactoryDatabaseHasTheThreeTablesAndOneSettingsRow)
+{
+    EXPECT_EQ(fields("sys"), QStringList({"title", "a3", "dw", "taiwei", "io", "band", "Uup", "Udn",
+                                           "Iup", "Idn", "Pup", "Pdn", "PFup", "PFdn", "Fup", "Fdn",
+                                           "eddy", "edpl", "f2", "b1"}));
+    EXPECT_EQ(fields("user"), QStringList({"name", "pass", "level"}));
+    EXPECT_EQ(fields("fdj"),
+              QStringList({"xinghao", "bianhao", "ed_v", "ed_f", "pt", "ct", "yuandongji",
+                           "tiaosuqi", "fadianji", "licifangshi", "pf", "f2", "gwendu", "shidu",
+                           "daqiyali", "celiangrenyuan", "jiandingrenyuan", "riqi", "nian", "yue",
+                           "ri"}));
+    QSqlQuery q = db.query("SELECT count(*), max(eddy), max(edpl), max(f2), max(io), max(band),"
+                           " max(taiwei) FROM sys");
+    ASSERT_TRUE(q.exec() && q.next());
+    EXPECT_EQ(q.value(0).toInt(), 1);
+    EXPECT_EQ(q.value(1).toDouble(), 380);
+    EXPECT_EQ(q.value(2).toDouble(), 50);
+    EXPECT_EQ(q.value(3).toDouble(), 50);
+    EXPECT_EQ(q.value(4).toInt(), 0);  // port 1
+    EXPECT_EQ(q.value(5).toString(), "9600");
+    EXPECT_EQ(q.value(6).toString(), "1");
+    QSqlQuery users = db.query("SELECT count(*) FROM user");
+    ASSERT_TRUE(users.exec() && users.next());
+    EXPECT_EQ(users.value(0).toInt(), 0);
+    QSqlQuery v = db.query("PRAGMA user_version");
+    ASSERT_TRUE(v.exec() && v.next());
+    EXPECT_EQ(v.value(0).toInt(), Database::schema_version);
+}
+
+TEST_F(DatabaseTest, SerialNumbersCompareWithoutLetterCaseAndQuotesAreData)
+{
+    ASSERT_TRUE(db.exec("INSERT INTO fdj (bianhao) VALUES (?)", {"Ab'1"}));
+    QSqlQuery q = db.query("SELECT bianhao FROM fdj WHERE bianhao = ?", {"aB'1"});
+    ASSERT_TRUE(q.exec() && q.next());
+    EXPECT_EQ(q.value(0).toString(), "Ab'1");
+}
+
+TEST_F(DatabaseTest, PasswordsAreNotStoredInTheClear)
+{
+    Accounts acc(db);
+    ASSERT_TRUE(acc.add("admin", "Secret77", 1));
+    EXPECT_FALSE(acc.add("ADMIN", "x", 0));  // same name, other case
+    EXPECT_FALSE(acc.error().isEmpty());
+    auto a = acc.find("Admin");
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->level, 1);
+    EXPECT_TRUE(acc.check_password(a->rowid, "Secret77"));
+    EXPECT_FALSE(acc.check_password(a->rowid, "secret77"));
+    ASSERT_TRUE(acc.update(a->rowid, "admin", "", 1));  // empty: password kept
+    EXPECT_TRUE(acc.check_password(a->rowid, "Secret77"));
+    db.close();
+
+    QFile f(path("fdj97.mdb"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(f.readAll().contains("Secret77"));
+}
+
+TEST(DatabaseOpen, MissingOrNotADatabaseGivesTheReason)
+{
+    QTemporaryDir tmp;
+    Database db;
+    QString error;
+    EXPECT_FALSE(db.open(tmp.filePath("none.mdb"), &error));
+    EXPECT_TRUE(error.contains("none.mdb"));
+
+    QFile junk(tmp.filePath("fdj97.mdb"));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write(QByteArray(4096, 'x'));
+    junk.close();
+    EXPECT_FALSE(db.open(junk.fileName(), &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(db.is_open());
+}
