@@ -115,6 +115,7 @@ enum class ClearWhat { All, Formats, Values };
 enum class CopyWhat { All, Values, Formats };
 
 struct Sheet;
+class VtsReader;
 
 class Workbook {
 public:
@@ -270,6 +271,7 @@ public:
     Sheet* sheet(int s);
 
 private:
+    friend class VtsReader;
     void assign_from(const Workbook& o);
     std::vector<std::unique_ptr<Sheet>> sheets_;
     int active_ = 1;
