@@ -49,6 +49,9 @@ public:
     QStringList scheme_names;
     QString home;  // the program folder (see platform/home.h)
 
+    // --- printing ----------------------------------------------------------
+    QString print_pdf_dir;  // when set, print jobs become PDF files here (tests)
+
     // --- services (not owned; set up by the entry routine or a test) ------
     Dialogs* dialogs = nullptr;
     SettingsStore* settings = nullptr;
