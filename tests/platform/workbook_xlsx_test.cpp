@@ -96,17 +96,24 @@ TEST(WorkbookXlsx, OpensInLibreOffice)
     QTemporaryDir dir;
     const QString path = dir.filePath("report.xlsx");
     ASSERT_TRUE(wb::export_xlsx(export_book(), path));
+    // The last filter option (-1) writes one file a sheet: report-<name>.csv.
     QProcess p;
     p.setWorkingDirectory(dir.path());
     p.start(soffice, {"-env:UserInstallation=file://" + dir.filePath("profile"), "--headless",
-                      "--convert-to", "csv:Text - txt - csv (StarCalc):44,34,76", "--outdir",
-                      dir.path(), path});
+                      "--convert-to", "csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,false,false,-1",
+                      "--outdir", dir.path(), path});
     ASSERT_TRUE(p.waitForFinished(180000)) << "soffice did not finish";
-    QFile csv(dir.filePath("report.csv"));
-    ASSERT_TRUE(csv.open(QIODevice::ReadOnly)) << p.readAllStandardError().toStdString();
-    const QString text = QString::fromUtf8(csv.readAll());
-    EXPECT_TRUE(text.contains(QStringLiteral("性能报表")));
-    EXPECT_TRUE(text.contains(QStringLiteral("δu%: 12.34")));
-    EXPECT_TRUE(text.contains(QStringLiteral("230.456")));
-    EXPECT_TRUE(text.contains(QStringLiteral("=1+1")));
+    auto sheet_csv = [&](const QString& name) {
+        QFile csv(dir.filePath("report-" + name + ".csv"));
+        return csv.open(QIODevice::ReadOnly) ? QString::fromUtf8(csv.readAll()) : QString();
+    };
+    const QString first = sheet_csv(QStringLiteral("性能报表"));
+    const QString second = sheet_csv(QStringLiteral("曲线"));
+    ASSERT_FALSE(first.isEmpty()) << p.readAllStandardError().toStdString();
+    EXPECT_TRUE(first.contains(QStringLiteral("性能报表")));
+    EXPECT_TRUE(first.contains(QStringLiteral("δu%: 12.34")));
+    EXPECT_TRUE(first.contains(QStringLiteral("230.456")));
+    EXPECT_TRUE(first.contains(QStringLiteral("=1+1")));
+    EXPECT_TRUE(second.contains(QStringLiteral("末行")));
+    EXPECT_TRUE(second.contains(QStringLiteral("-0.5")));
 }
