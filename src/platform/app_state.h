@@ -10,6 +10,7 @@ class Dialogs;
 class SettingsStore;
 class Beeper;
 class UsbBridge;
+namespace meter { class MeterLink; }
 
 class AppState {
 public:
@@ -54,6 +55,9 @@ public:
     SettingsStore* settings = nullptr;
     Beeper* beeper = nullptr;
     UsbBridge* usb = nullptr;
+
+    // --- the meter link (link/meter_link.h; not owned) --------------------
+    meter::MeterLink* meter_link = nullptr;
 
 private:
     AppState() = default;
