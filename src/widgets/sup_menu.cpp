@@ -38,7 +38,7 @@ MenuButton* SupMenu::SetButton(const QString& key, const QString& caption, int i
 void SupMenu::AddButton(MenuButton* button) { if (button) buttons_.append(button); }
 void SupMenu::SetClickButton(const QString&, const QString&) {}
 void SupMenu::SetEnabled(bool on) { setEnabled(on); }
-QWidget* SupMenu::hWnd() const { return pic_button_; }
+QWidget* SupMenu::hWnd() const { return reinterpret_cast<QWidget*>(pic_button_); }
 void SupMenu::ScrollBar_Change(int) {}
 MenuButton* SupMenu::selectedButton() const { return selected_ > 0 ? buttons_.value(selected_ - 1) : nullptr; }
 void SupMenu::resizeEvent(QResizeEvent*) {}
