@@ -5,6 +5,7 @@
 // (SetButton / SetNode / AddNode / AddButton, then SetClickButton) and reacts
 // to the four signals by the Key of the item passed.
 #include <QIcon>
+#include <QImage>
 #include <QList>
 #include <QObject>
 #include <QPixmap>
@@ -109,7 +110,6 @@ protected:
 
 private:
     friend class MenuSurface;
-    friend class SupMenuPointer;
 
     void relayout();
     void layout_frame();
@@ -119,17 +119,20 @@ private:
     void draw_commands(int k);
     void click_command(int row, bool highlighted);
     void draw_header(MenuSurface* bar);
+    void frame_outline(QImage& img, int x1, int y1, int x2, int y2);
+    int inner_w() const { return width() - 6; }
 
-    // Pointer handling of the strips and the node list.
-    void strip_move(MenuSurface* strip, QPoint pos, Qt::MouseButtons held);
-    void strip_press(MenuSurface* strip, QPoint pos, Qt::MouseButton button);
-    void strip_leave(MenuSurface* strip);
-    void nodes_move(QPoint pos, Qt::MouseButtons held);
-    void nodes_press(QPoint pos, Qt::MouseButton button);
-    void nodes_leave();
-    void clear_strip_hover();
+    // Pointer handling (sup_menu_pointer.cpp); positions in surface pixels.
+    void pointer_move(MenuSurface* surface, QPointF pos, Qt::MouseButtons held);
+    void pointer_release(MenuSurface* surface, QPointF pos, Qt::MouseButton button);
+    void pointer_leave(MenuSurface* surface);
+    void strip_move(bool top, QPointF pos);
+    void strip_click(bool top, QPointF pos);
+    void strip_left();
+    void nodes_move(QPointF pos);
+    void nodes_click(QPointF pos);
+    bool hit_command(int row, double x) const;
     void click_command_row(int row);
-    int node_row_at(QPoint pos) const;
 
     QList<MenuButton*> buttons_;
     QList<QPixmap> images32_;
@@ -139,7 +142,8 @@ private:
     int hover_row_ = 0;
     bool hover_in_top_ = false;
     int clicked_node_ = 0;
-    int hover_node_ = 0;
+    int node_hover_row_ = 0;
+    QImage skin_;
 
     QImage self_image_; // the bar's own kept image (frame and top edge)
     MenuSurface* pic_button_top_ = nullptr;
