@@ -3,7 +3,7 @@
 // time.
 #include "link/clock_setting.h"
 #include "link/register_map.h"
-#include "link/sim_fixture.h"
+#include "support/meter_sim_fixture.h"
 
 #include <QTimer>
 
