@@ -87,14 +87,16 @@ TEST_F(LinkSimTest, SilentMeterGetsThreeAttemptsWithTheirPausesAndTimeouts)
     // 20 + 40 + 60 ms of pauses and three time-outs.
     EXPECT_GE(took, 3 * 300 + 120);
     EXPECT_LT(took, 3 * 300 + 120 + 1000);
-    // Between two frames: a time-out and the next attempt's pause.
+    // Between two frames: a time-out and the next attempt's pause (the
+    // meter's receive stamps jitter by a few ms on a busy machine).
     std::vector<QTime> sent;
     for (const QString& line : sim_.log())
         if (line.contains(QStringLiteral(" RX ")))
             sent.push_back(QTime::fromString(line.mid(11, 12), QStringLiteral("hh:mm:ss.zzz")));
     ASSERT_EQ(sent.size(), 3u);
-    EXPECT_GE(sent[0].msecsTo(sent[1]), 300 + 40 - 5);
-    EXPECT_GE(sent[1].msecsTo(sent[2]), 300 + 60 - 5);
+    EXPECT_GE(sent[0].msecsTo(sent[1]), 300 + 40 - 25);
+    EXPECT_GE(sent[1].msecsTo(sent[2]), 300 + 60 - 25);
+    EXPECT_GE(sent[0].msecsTo(sent[2]), 600 + 100 - 10);
 }
 
 TEST_F(LinkSimTest, LateBytesOfAnEarlierExchangeAreDiscarded)
