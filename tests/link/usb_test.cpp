@@ -1,5 +1,6 @@
 // The USB path of the link through the fake bridge, and the path choice.
 #include "link/endpoint.h"
+#include "link/link_services.h"
 #include "metersim/meter_model.h"
 #include "platform/usb_bridge.h"
 #include "support/fixtures.h"
@@ -130,4 +131,18 @@ TEST(LibusbBridge, WithoutABridgeNothingOpens)
     }
     EXPECT_FALSE(b.write_data(0, QByteArray(8, '\0')));
     EXPECT_FALSE(b.read_data(0).has_value());
+}
+
+TEST(LinkServices, InstallAndRemoveTheProgramsLinkBridgeAndSpeaker)
+{
+    {
+        meter::LinkServices services;
+        EXPECT_EQ(app().meter_link, &services.link());
+        EXPECT_NE(app().usb, nullptr);
+        EXPECT_NE(app().beeper, nullptr);
+        EXPECT_EQ(&meter::meter_link(), &services.link());
+    }
+    EXPECT_EQ(app().meter_link, nullptr);
+    EXPECT_EQ(app().usb, nullptr);
+    EXPECT_EQ(app().beeper, nullptr);
 }
