@@ -294,7 +294,6 @@ void MeterSim::respond(const QByteArray& request)
         if (f.kind == Fault::Delay) start += std::int64_t(f.arg) * 1000000;
         send(reply, start);
     }
-    if (on_request) on_request(request);
 }
 
 void MeterSim::send(const QByteArray& bytes, std::int64_t start_ns)
