@@ -276,3 +276,20 @@ TEST_F(LinkSimTest, OneExchangeAtATime)
     EXPECT_TRUE(log[0].contains(QStringLiteral(" RX ")));
     EXPECT_TRUE(log[1].contains(QStringLiteral(" TX ")));
 }
+
+TEST_F(LinkSimTest, PacedMeterTakesTheWireTime)
+{
+    boxes_.baud = QStringLiteral("115200");
+    sim_.set_pacing(115200);
+    LinkEndpoint ep(QStringLiteral("t"), 1000, ReadForm::C);
+    QElapsedTimer clock;
+    clock.start();
+    const ReadResult r = ep.TX(1, 30, tp_single, 66);
+    EXPECT_TRUE(r.ok);
+    EXPECT_GE(clock.elapsed(), 20 + 12);  // the pause, then 145 bytes at 10 bits each
+
+    boxes_.baud = QStringLiteral("fast");  // a settings text the port refuses
+    EXPECT_THROW(ep.TX(1, 30, tp_single, 66), LinkError);
+    EXPECT_FALSE(LinkEndpoint(QStringLiteral("a"), 100, ReadForm::A).TX(1, 30, tp_single, 66).ok);
+    EXPECT_EQ(app().comm_fail_count, 1);
+}
