@@ -16,6 +16,7 @@ ColorValue translate_color(ColorValue c)
     const QPalette pal = QGuiApplication::palette();
     QPalette::ColorRole role = QPalette::Button;
     switch (c & 0xFFFFFF) {
+    case 1: role = QPalette::Dark; break;          // desktop
     case 5: role = QPalette::Base; break;          // window
     case 8: role = QPalette::Text; break;          // window text
     case 13: role = QPalette::Highlight; break;
@@ -24,6 +25,8 @@ ColorValue translate_color(ColorValue c)
     case 16: return rgb_value(128, 128, 128);      // button shadow
     case 18: role = QPalette::ButtonText; break;   // button text
     case 20: role = QPalette::Light; break;        // button highlight
+    case 23: role = QPalette::ToolTipText; break;  // tooltip text
+    case 24: role = QPalette::ToolTipBase; break;  // tooltip background
     default: role = QPalette::Window; break;
     }
     return from_qcolor(pal.color(role));
