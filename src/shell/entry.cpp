@@ -109,6 +109,7 @@ int run_program(int argc, char** argv)
 
     frm_main window;
     if (!window.start_up(&error)) {
+        std::fprintf(stderr, "gentest: %s\n", qPrintable(error));
         dialogs().message(error, Buttons::Ok, Icon::Critical);
         return 1;
     }
