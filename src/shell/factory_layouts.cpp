@@ -8,6 +8,8 @@
 #include <QDockWidget>
 #include <QSaveFile>
 
+#include <algorithm>
+
 namespace factory_layouts {
 
 namespace {
@@ -34,6 +36,11 @@ void two_columns(frm_main& w, std::initializer_list<int> left, std::initializer_
     }
     for (int id : right)
         if (w.pane(id) != first_right)
+            w.tabifyDockWidget(first_right, w.pane(id));
+    // Panes of neither column wait behind the right one (callers hide them).
+    for (int id = 1; id <= 6; ++id)
+        if (std::find(left.begin(), left.end(), id) == left.end()
+            && std::find(right.begin(), right.end(), id) == right.end())
             w.tabifyDockWidget(first_right, w.pane(id));
     for (int id = 1; id <= 6; ++id)
         w.pane(id)->show();
@@ -74,16 +81,18 @@ void arrange(frm_main& w, int n)
         break;
     case 32:  // all six tiled
         two_columns(w, {1, 6}, {2}, 2, 330, 760);
+        for (int id : {3, 4, 5})
+            w.removeDockWidget(w.pane(id));
         w.splitDockWidget(w.pane(2), w.pane(3), Qt::Horizontal);
         w.splitDockWidget(w.pane(2), w.pane(4), Qt::Vertical);
         w.splitDockWidget(w.pane(3), w.pane(5), Qt::Vertical);
+        for (int id : {3, 4, 5})
+            w.pane(id)->show();
         break;
     case 33:  // parameters and alarm log only
         two_columns(w, {1}, {6}, 6, 400, 690);
-        for (int id : {2, 3, 4, 5}) {
-            w.tabifyDockWidget(w.pane(6), w.pane(id));
+        for (int id : {2, 3, 4, 5})
             w.pane(id)->hide();
-        }
         break;
     default:  // start-up: parameters and alarms left, data tabbed on the right
         two_columns(w, {1, 6}, {2, 3, 4, 5}, 2, 330, 760);
@@ -112,7 +121,9 @@ bool write_all(frm_main& w, const QString& dir, QString* error)
         return false;
     for (int n : layouts::factory_schemes) {
         arrange(w, n);
-        if (!save(out.filePath(QStringLiteral("mode/") + layouts::file_name(n))))
+        // The working copy too, so that a new home shows every scheme as made.
+        if (!save(out.filePath(QStringLiteral("mode/") + layouts::file_name(n)))
+            || !save(out.filePath(layouts::file_name(n))))
             return false;
     }
     return true;

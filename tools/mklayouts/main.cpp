@@ -1,6 +1,6 @@
 // Build-time maker of the factory layouts: builds the main window off
 // screen, arranges its panes for each display scheme and saves
-//   <dir>/Layout.def and <dir>/mode/Layout<n>.lay
+//   <dir>/Layout.def, <dir>/mode/Layout<n>.lay and <dir>/Layout<n>.lay
 #include "shell/factory_layouts.h"
 #include "shell/frm_main.h"
 
