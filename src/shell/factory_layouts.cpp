@@ -46,6 +46,8 @@ void two_columns(frm_main& w, std::initializer_list<int> left, std::initializer_
         w.pane(id)->show();
     w.pane(front)->raise();
     w.resizeDocks({first_left, first_right}, {left_px, right_px}, Qt::Horizontal);
+    if (left.size() == 2)
+        w.resizeDocks({w.pane(*left.begin()), w.pane(*(left.begin() + 1))}, {430, 300}, Qt::Vertical);
 }
 
 }  // namespace

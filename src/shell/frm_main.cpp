@@ -3,6 +3,7 @@
 #include "platform/app_state.h"
 #include "records/database.h"
 #include "shell/icons.h"
+#include "widgets/sup_menu.h"
 
 #include <QAction>
 #include <QApplication>
@@ -78,6 +79,11 @@ QComboBox* frm_main::combo(int n) const { return n >= 1 && n <= 3 ? combos_[n - 
 QString frm_main::station_text() const { return combos_[0]->currentText(); }
 QString frm_main::port_text() const { return combos_[1]->currentText(); }
 QString frm_main::baud_text() const { return combos_[2]->currentText(); }
+
+meter::LinkSettings frm_main::link_settings() const
+{
+    return {station_text(), port_text(), baud_text()};
+}
 QLineEdit* frm_main::text2(int i) const { return i >= 0 && i < 19 ? text2_[i] : nullptr; }
 QWidget* frm_main::image3(int i) const { return image3_[i]; }
 QWidget* frm_main::image2(int i) const { return image2_[i]; }
@@ -195,11 +201,13 @@ void frm_main::build_central()
     // Picture1(25): the navigation bar over the test-control panels.
     column_ = new QWidget(central);
     column_->setObjectName(QStringLiteral("Picture1_25"));
-    column_->setFixedWidth(160);
+    column_->setFixedWidth(190);
     auto* col = new QVBoxLayout(column_);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(2);
-    menu_left_ = nullptr;  // the navigation bar is placed by InitializeFace's caller
+    menu_left_ = new SupMenu(column_);
+    menu_left_->setObjectName(QStringLiteral("Menu_Left"));
+    nav_widget_ = menu_left_;
     for (int i = 0; i < 2; ++i) {
         auto* box = new QGroupBox(column_);
         box->setObjectName(QStringLiteral("Frame4_%1").arg(i));
@@ -211,7 +219,7 @@ void frm_main::build_central()
     return_static_ = new QPushButton(QStringLiteral("返回静态"), column_);
     return_static_->setObjectName(QStringLiteral("CurtButton4_4"));
     return_static_->setVisible(false);
-    col->addStretch(1);  // index 0: replaced by the navigation bar
+    col->addWidget(menu_left_, 1);
     col->addWidget(frame4_[0]);
     col->addWidget(frame4_[1]);
     col->addWidget(return_static_);

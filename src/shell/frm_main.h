@@ -10,6 +10,8 @@
 //   frm_main_menus.cpp    the menu bar and its commands
 //   navigation.cpp        the navigation bar's content and dispatch
 //   user_level.cpp        what a login or a cancel changes in the window
+#include "link/link_settings.h"
+#include "platform/app_state.h"
 #include "shell/pane_layout.h"
 
 #include <QMainWindow>
@@ -79,7 +81,8 @@ public:
     std::function<void()> on_quit;
 
     // ---- program state of the window -------------------------------------
-    QString task_title;   // the running job's title; refusals begin with it
+    // The running job's title; refusals begin with it (the program-wide value).
+    QString& task_title = app().task_title;
     int cur_item = 0;     // last navigation item or display scheme
     bool logo_loaded = false;
 
@@ -119,6 +122,7 @@ public:
     QString station_text() const;
     QString port_text() const;
     QString baud_text() const;
+    meter::LinkSettings link_settings() const;  // the link's settings source
     QLineEdit* text2(int i) const;      // Text2(0..18)
     QAction* action(const QString& name) const;  // menu items by name
     // The enabled state of a menu item, kept also for hidden items (a hidden

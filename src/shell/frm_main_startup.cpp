@@ -1,7 +1,9 @@
 // The load step of the main window and the settings it reads.
 #include "platform/app_state.h"
 #include "platform/format.h"
+#include "link/meter_link.h"
 #include "platform/settings_store.h"
+#include "platform/usb_bridge.h"
 #include "records/database.h"
 #include "shell/frm_main.h"
 #include "shell/scheme_names.h"
@@ -20,6 +22,8 @@ bool frm_main::start_up(QString* error)
 {
     AppState& st = app();
     st.desk_width_offset = 300;
+    if (st.meter_link)
+        st.meter_link->set_settings_source([this] { return link_settings(); });
     // The close command is gone from the title bar since construction.
     if (!db_->open(QDir(st.home).filePath(QLatin1String(Database::file_name)), error))
         return false;
@@ -83,8 +87,12 @@ bool frm_main::start_up(QString* error)
         hooks_.new_record();
     else
         en_btn();
-    if (hooks_.usb_open)
+    if (hooks_.usb_open) {
         hooks_.usb_open();
+    } else if (UsbBridge* usb = st.usb; usb && usb->loaded()) {
+        usb->open_device(0);
+        usb->set_timeouts(0, UsbBridge::write_timeout_ms, UsbBridge::read_timeout_ms);
+    }
     return true;
 }
 

@@ -5,7 +5,6 @@
 #include "shell/icons.h"
 #include "shell/layouts.h"
 #include "shell/nav_items.h"
-#if __has_include("widgets/sup_menu.h")
 #include "widgets/sup_menu.h"
 
 #include <QPushButton>
@@ -100,9 +99,3 @@ void frm_main::on_command_click(MenuButton*, MenuNode* node)
     if (auto it = item_actions_.find(item); it != item_actions_.end() && it->second)
         it->second();
 }
-#else
-void frm_main::InitializeFace(SupMenu*) {}
-void frm_main::on_button_click(MenuButton*) {}
-void frm_main::on_button_mouse_move(MenuButton*) {}
-void frm_main::on_command_click(MenuButton*, MenuNode*) {}
-#endif

@@ -1,6 +1,6 @@
 #include "shell/scheme_names.h"
 
-#include <QFile>
+#include "platform/workbook.h"
 
 namespace scheme_names {
 
@@ -18,10 +18,14 @@ QStringList from_cells(const std::function<QString(int col)>& cell)
 
 bool from_file(const QString& path, QStringList* names, QString* error)
 {
-    // Until the workbook model joins, the standard names stand in.
-    Q_UNUSED(path);
-    Q_UNUSED(error);
-    *names = from_cells([](int) { return QString(); });
+    wb::Workbook book;
+    QString why;
+    if (!book.load(path, &why)) {
+        *error = QStringLiteral("无法读取模板文件 %1：%2").arg(path, why);
+        return false;
+    }
+    const int sheet = book.active_sheet();
+    *names = from_cells([&](int col) { return book.text(sheet, 2001, col); });
     return true;
 }
 
