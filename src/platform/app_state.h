@@ -5,11 +5,14 @@
 #include <QStringList>
 #include <array>
 #include <cstdint>
+#include <functional>
 
 class Dialogs;
 class SettingsStore;
 class Beeper;
 class UsbBridge;
+namespace meter { class MeterLink; }
+class QWidget;
 
 class AppState {
 public:
@@ -49,11 +52,21 @@ public:
     QStringList scheme_names;
     QString home;  // the program folder (see platform/home.h)
 
+    // --- busy dialog (testcontrol/frm_press.h) ------------------------------
+    std::int16_t press_ticks = 0;            // the countdown's tick counter
+    QWidget* press_parent = nullptr;          // owner of the busy dialog (main window)
+    // The countdown's end hands the controls back: the window named by the
+    // dialog's tag restores its buttons, the main window runs en_btn.
+    std::function<void(const QString& tag)> press_countdown_end;
+
     // --- services (not owned; set up by the entry routine or a test) ------
     Dialogs* dialogs = nullptr;
     SettingsStore* settings = nullptr;
     Beeper* beeper = nullptr;
     UsbBridge* usb = nullptr;
+
+    // --- the meter link (link/meter_link.h; not owned) --------------------
+    meter::MeterLink* meter_link = nullptr;
 
 private:
     AppState() = default;
