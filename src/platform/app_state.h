@@ -41,6 +41,9 @@ public:
     QString report_title;
     QString export_path;
 
+    // --- jobs: the running task's title, prefix of status texts and refusals
+    QString task_title;
+
     // --- alarms ------------------------------------------------------------
     std::array<float, 10> alarm_limits{};  // Uup Udn Iup Idn Pup Pdn PFup PFdn Fup Fdn
     bool alarm_enabled = false;
