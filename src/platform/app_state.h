@@ -11,6 +11,7 @@ class Dialogs;
 class SettingsStore;
 class Beeper;
 class UsbBridge;
+namespace meter { class MeterLink; }
 class QWidget;
 
 class AppState {
@@ -40,6 +41,9 @@ public:
     QString report_title;
     QString export_path;
 
+    // --- jobs: the running task's title, prefix of status texts and refusals
+    QString task_title;
+
     // --- alarms ------------------------------------------------------------
     std::array<float, 10> alarm_limits{};  // Uup Udn Iup Idn Pup Pdn PFup PFdn Fup Fdn
     bool alarm_enabled = false;
@@ -63,6 +67,9 @@ public:
     SettingsStore* settings = nullptr;
     Beeper* beeper = nullptr;
     UsbBridge* usb = nullptr;
+
+    // --- the meter link (link/meter_link.h; not owned) --------------------
+    meter::MeterLink* meter_link = nullptr;
 
 private:
     AppState() = default;
