@@ -14,12 +14,14 @@ void AppState::reset()
     SettingsStore* s = settings;
     Beeper* b = beeper;
     UsbBridge* u = usb;
+    meter::MeterLink* l = meter_link;
     QString h = home;
     *this = AppState();
     dialogs = d;
     settings = s;
     beeper = b;
     usb = u;
+    meter_link = l;
     home = h;
 }
 

@@ -5,11 +5,14 @@
 #include <QStringList>
 #include <array>
 #include <cstdint>
+#include <functional>
 
 class Dialogs;
 class SettingsStore;
 class Beeper;
 class UsbBridge;
+namespace meter { class MeterLink; }
+class QWidget;
 
 class AppState {
 public:
@@ -38,6 +41,9 @@ public:
     QString report_title;
     QString export_path;
 
+    // --- jobs: the running task's title, prefix of status texts and refusals
+    QString task_title;
+
     // --- alarms ------------------------------------------------------------
     std::array<float, 10> alarm_limits{};  // Uup Udn Iup Idn Pup Pdn PFup PFdn Fup Fdn
     bool alarm_enabled = false;
@@ -49,6 +55,13 @@ public:
     QStringList scheme_names;
     QString home;  // the program folder (see platform/home.h)
 
+    // --- busy dialog (testcontrol/frm_press.h) ------------------------------
+    std::int16_t press_ticks = 0;            // the countdown's tick counter
+    QWidget* press_parent = nullptr;          // owner of the busy dialog (main window)
+    // The countdown's end hands the controls back: the window named by the
+    // dialog's tag restores its buttons, the main window runs en_btn.
+    std::function<void(const QString& tag)> press_countdown_end;
+
     // --- printing ----------------------------------------------------------
     QString print_pdf_dir;  // when set, print jobs become PDF files here (tests)
 
@@ -57,6 +70,9 @@ public:
     SettingsStore* settings = nullptr;
     Beeper* beeper = nullptr;
     UsbBridge* usb = nullptr;
+
+    // --- the meter link (link/meter_link.h; not owned) --------------------
+    meter::MeterLink* meter_link = nullptr;
 
 private:
     AppState() = default;

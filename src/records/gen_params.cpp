@@ -1,0 +1,101 @@
+#include "records/gen_params.h"
+
+#include "platform/app_state.h"
+#include "platform/format.h"
+
+namespace records {
+
+const std::array<ParamField, kParamCount>& param_fields()
+{
+    static const std::array<ParamField, kParamCount> fields{{
+        {"产品型号", "xinghao", false, 15, "0"},
+        {"产品编号", "bianhao", false, 15, "0"},
+        {"额定电压", "ed_v", true, 0, "380"},
+        {"额定频率", "ed_f", true, 0, "50"},
+        {"电压倍率", "pt", true, 0, "1"},
+        {"电流倍率", "ct", true, 0, "1"},
+        {"原动机", "yuandongji", false, 12, ""},
+        {"调速器", "tiaosuqi", false, 12, ""},
+        {"发电机", "fadianji", false, 12, ""},
+        {"励磁方式", "licifangshi", false, 12, ""},
+        {"功率因数", "pf", true, 0, "1"},
+        {"满载频率", "f2", true, 0, "50"},
+        {"环境温度", "gwendu", false, 12, ""},
+        {"相对湿度", "shidu", false, 12, ""},
+        {"大气压力", "daqiyali", false, 12, ""},
+        {"测量人员", "celiangrenyuan", false, 12, ""},
+        {"检定人员", "jiandingrenyuan", false, 12, ""},
+        {"空载频率", nullptr, false, 0, "50"},
+        {"机组编号：", nullptr, false, 15, "0"},
+    }};
+    return fields;
+}
+
+QString number_text(float v) { return fmt::single_text(v); }
+
+GenParams::GenParams()
+{
+    for (int i = 0; i < kParamCount; ++i)
+        text_[i] = QString::fromUtf8(param_fields()[i].design_text);
+}
+
+void GenParams::set_text(int i, const QString& t)
+{
+    if (i < 0 || i >= kParamCount || text_[i] == t)
+        return;
+    text_[i] = t;
+    if (on_change)
+        on_change(i);
+    if (i == kSerialBox)
+        set_text(kSerialMirror, t);
+    else if (i == kSerialMirror)
+        set_text(kSerialBox, t);
+}
+
+bool GenParams::check() const
+{
+    for (int i : {1, 2, 3, 4, 5, 10, 11})
+        if (text_[i].isEmpty())
+            return false;
+    for (int i : {2, 3, 4, 5, 10, 11})
+        if (fmt::leading_number(text_[i]) == 0)
+            return false;
+    return true;
+}
+
+void GenParams::focus_left(int i)
+{
+    AppState& st = app();
+    switch (i) {
+    case 2: st.rated_voltage = float(fmt::leading_number(text_[2])); break;
+    case 3: st.rated_frequency = float(fmt::leading_number(text_[3])); break;
+    case kSerialBox: set_text(kSerialMirror, text_[kSerialBox]); break;
+    case kSerialMirror: set_text(kSerialBox, text_[kSerialMirror]); break;
+    default: break;
+    }
+}
+
+void GenParams::reset_for_new_record()
+{
+    const AppState& st = app();
+    set_text(0, QStringLiteral("0"));
+    set_text(1, QStringLiteral("0"));
+    set_text(2, number_text(st.rated_voltage));
+    set_text(3, number_text(st.rated_frequency));
+    set_text(4, QStringLiteral("1"));
+    set_text(5, QStringLiteral("1"));
+    for (int i = 6; i <= 9; ++i)
+        set_text(i, QString());
+    set_text(10, QStringLiteral("1"));
+    set_text(11, number_text(st.freq_f2));
+}
+
+std::array<QString, kStoredParams> GenParams::stored() const
+{
+    std::array<QString, kStoredParams> out;
+    for (int i = 0; i < kStoredParams; ++i)
+        out[i] = text_[i];
+    return out;
+}
+
+}  // namespace records

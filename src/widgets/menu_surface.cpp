@@ -1,0 +1,82 @@
+#include "widgets/menu_surface.h"
+
+#include "widgets/sup_menu.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+MenuSurface::MenuSurface(SupMenu* menu, QWidget* parent, const QString& name)
+    : QWidget(parent), menu_(menu)
+{
+    setObjectName(name);
+    setMouseTracking(true);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    kept_ = QImage(1, 1, QImage::Format_RGB32);
+    kept_.fill(Qt::white);
+}
+
+void MenuSurface::clear()
+{
+    kept_.fill(Qt::white);
+    clear_overlay();
+}
+
+void MenuSurface::show_kept()
+{
+    overlay_on_ = false;
+    update();
+}
+
+void MenuSurface::clear_overlay()
+{
+    if (!overlay_.isNull())
+        overlay_.fill(Qt::transparent);
+    overlay_on_ = false;
+    update();
+}
+
+void MenuSurface::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.drawImage(0, 0, kept());
+    if (overlay_on_)
+        p.drawImage(0, 0, overlay());
+}
+
+QImage& MenuSurface::kept()
+{
+    // What was drawn stays where it was when the surface changes size.
+    const QSize s(std::max(1, width()), std::max(1, height()));
+    if (kept_.size() != s) {
+        QImage grown(s, QImage::Format_RGB32);
+        grown.fill(Qt::white);
+        QPainter(&grown).drawImage(0, 0, kept_);
+        kept_ = grown;
+    }
+    return kept_;
+}
+
+QImage& MenuSurface::overlay()
+{
+    const QSize s(std::max(1, width()), std::max(1, height()));
+    if (overlay_.size() != s) {
+        overlay_ = QImage(s, QImage::Format_ARGB32_Premultiplied);
+        overlay_.fill(Qt::transparent);
+    }
+    return overlay_;
+}
+
+void MenuSurface::mouseMoveEvent(QMouseEvent* event)
+{
+    menu_->pointer_move(this, event->position(), event->buttons());
+}
+
+void MenuSurface::mouseReleaseEvent(QMouseEvent* event)
+{
+    menu_->pointer_release(this, event->position(), event->button());
+}
+
+void MenuSurface::leaveEvent(QEvent*)
+{
+    menu_->pointer_leave(this);
+}

@@ -1,0 +1,43 @@
+#pragma once
+// A home, the simulated meter on a fresh pty as port 1 (sim_), and the link
+// installed as the program's (link_), its settings taken from boxes_.
+#include "link/endpoint.h"
+#include "metersim/meter_sim.h"
+#include "support/fixtures.h"
+
+#include <QElapsedTimer>
+#include <ostream>
+
+// Readable failure messages for texts.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+class LinkSimTest : public HomeTest {
+protected:
+    void SetUp() override
+    {
+        HomeTest::SetUp();
+        QString error;
+        ASSERT_TRUE(sim_.start(&error)) << qPrintable(error);
+        settings_->set_port_device(1, sim_.device());
+        link_ = std::make_unique<meter::MeterLink>([this] { return boxes_; });
+        app().meter_link = link_.get();
+    }
+    void TearDown() override
+    {
+        app().meter_link = nullptr;
+        link_.reset();
+        sim_.stop();
+        HomeTest::TearDown();
+    }
+    // The frames the meter received, as hex.
+    QStringList received() const
+    {
+        QStringList out;
+        for (const QByteArray& r : sim_.requests()) out << meter::hex(r);
+        return out;
+    }
+
+    metersim::MeterSim sim_;
+    meter::LinkSettings boxes_;  // what the main window's boxes show
+    std::unique_ptr<meter::MeterLink> link_;
+};

@@ -1,0 +1,244 @@
+#include "metersim/meter_model.h"
+
+#include "link/frames.h"
+#include "link/register_map.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <cmath>
+#include <cstring>
+#include <numbers>
+
+namespace metersim {
+
+namespace {
+
+std::uint32_t float_bits(float v)
+{
+    std::uint32_t b;
+    std::memcpy(&b, &v, 4);
+    return b;
+}
+
+}  // namespace
+
+QByteArray exception_reply(const QByteArray& request, int code)
+{
+    QByteArray r;
+    r.append(request[0]);
+    r.append(static_cast<char>(static_cast<std::uint8_t>(request[1]) | 0x80));
+    r.append(static_cast<char>(code));
+    meter::append_crc(r);
+    return r;
+}
+
+MeterModel::MeterModel()
+{
+    for (auto& p : live_) p.assign(65536, 0);
+    for (const meter::RegisterBlock& b : meter::register_map) {
+        const int last_page = b.page == 2 ? 4 : b.page;  // wave pages share a layout
+        for (int page = b.page; page <= last_page; ++page) {
+            const int end = std::min(65536, b.reg + b.count * b.repeat);
+            for (int r = b.reg; r < end; r += (b.tp == 2 ? 1 : 2)) {
+                if (b.tp == 2) set_reg(page, r, static_cast<std::uint16_t>(r % 32768));
+                else if (b.tp == 3) set_long(page, r, page * 100000 + r);
+                else if (r + 1 < 65536) set_float(page, r, static_cast<float>(page * 100000 + r));
+            }
+        }
+    }
+    // Settings a fresh meter holds: 3P4W, 25600P, no accumulated time, unit
+    // ratios, 400 V / 50 Hz ratings, 0.5 % bands.
+    set_reg(0, 1, 2);
+    set_reg(0, 3, 1);
+    set_reg(0, 5, 0);
+    const float settings[] = {1, 1, 400, 50, 50, 0.005f, 0.005f};
+    for (int i = 0; i < 7; ++i) set_float(0, 6 + 2 * i, settings[i]);
+    set_reg(0, 4844, 72);            // modulation points
+    set_reg(1, 1, 0);                // transient record complete
+    set_reg(1, 42, 800);
+    set_reg(1, 43, 1);
+    for (int p = 2; p <= 4; ++p) {
+        set_reg(p, 1, 1);            // recording mode
+        set_reg(p, 2, 25600);        // valid points
+    }
+}
+
+void MeterModel::set_float(int page, int r, float v)
+{
+    const std::uint32_t b = float_bits(v);
+    live_[page][r] = static_cast<std::uint16_t>(b & 0xFFFF);
+    live_[page][r + 1] = static_cast<std::uint16_t>(b >> 16);
+}
+
+void MeterModel::set_long(int page, int r, std::int32_t v)
+{
+    const auto b = static_cast<std::uint32_t>(v);
+    live_[page][r] = static_cast<std::uint16_t>(b & 0xFFFF);
+    live_[page][r + 1] = static_cast<std::uint16_t>(b >> 16);
+}
+
+float MeterModel::get_float(int page, int r) const
+{
+    const std::uint32_t b = live_[page][r] | (std::uint32_t(live_[page][r + 1]) << 16);
+    float f;
+    std::memcpy(&f, &b, 4);
+    return f;
+}
+
+std::uint16_t MeterModel::served(int r) const
+{
+    if (r == 0) return static_cast<std::uint16_t>(locked_ < 0 ? 0 : locked_);
+    return locked_ < 0 ? live_[0][r] : snapshot_[r];
+}
+
+void MeterModel::command(int code)
+{
+    codes_.push_back(code);
+    if (code >= 128 && code <= 132) {
+        locked_ = code - 128;
+    } else if (code >= 133 && code <= 137) {
+        // The parameter window's "锁定0页".."锁定4页".
+        locked_ = code - 133;
+    } else if (code >= 0 && code <= 4) {
+        locked_ = -1;
+        return;
+    } else if (code >= 16 && code <= 18) {
+        energy_ = code;
+        return;
+    } else if (code == 32) {
+        test_state_ = 0;
+        return;
+    } else if ((code >= 33 && code <= 37) || code == 49) {
+        test_state_ = code;
+        return;
+    } else {
+        return;
+    }
+    snapshot_ = live_[locked_];
+}
+
+QByteArray MeterModel::read_reply(const QByteArray& q)
+{
+    const int first = static_cast<std::uint8_t>(q[2]) * 256 + static_cast<std::uint8_t>(q[3]);
+    const int count = static_cast<std::uint8_t>(q[4]) * 256 + static_cast<std::uint8_t>(q[5]);
+    if (count < 1 || count > 255) return exception_reply(q, 3);
+    if (first + count > 65536) return exception_reply(q, 2);
+    QByteArray r;
+    r.reserve(5 + 2 * count);
+    r.append(q[0]).append(q[1]).append(static_cast<char>((2 * count) & 0xFF));
+    for (int i = 0; i < count; ++i) {
+        const std::uint16_t v = served(first + i);
+        r.append(static_cast<char>(v & 0xFF)).append(static_cast<char>(v >> 8));
+    }
+    meter::append_crc(r);
+    return r;
+}
+
+QByteArray MeterModel::write_reply(const QByteArray& q)
+{
+    const int first = static_cast<std::uint8_t>(q[2]) * 256 + static_cast<std::uint8_t>(q[3]);
+    const int n = static_cast<std::uint8_t>(q[6]);
+    const auto d = [&](int i) { return static_cast<std::uint8_t>(q[7 + i]); };
+    if (first == meter::reg::clock && n == 6) {
+        clock_ = q.mid(7, 6);
+    } else if (n == 1) {
+        if (first == 0) command(d(0));
+        else live_[0][first] = d(0);
+    } else if (n == 2) {
+        const int v = d(0) << 8 | d(1);
+        if (first == 0) command(v);
+        else live_[0][first] = static_cast<std::uint16_t>(v);
+    } else if (n == 4 && first + 1 < 65536) {
+        live_[0][first] = static_cast<std::uint16_t>(d(0) | d(1) << 8);
+        live_[0][first + 1] = static_cast<std::uint16_t>(d(2) | d(3) << 8);
+    } else {
+        return exception_reply(q, 3);
+    }
+    QByteArray r = q.left(6);
+    meter::append_crc(r);
+    return r;
+}
+
+QByteArray MeterModel::handle(const QByteArray& q)
+{
+    if (locked_ < 0) {
+        ++generation_;
+        if (counters) {
+            set_long(0, meter::reg::run_time, static_cast<std::int32_t>(3600 + generation_));
+            set_long(0, meter::reg::time, static_cast<std::int32_t>(43200 + generation_));
+        }
+        if (drift)
+            for (int r = 30; r < 96; r += 2) set_float(0, r, get_float(0, r) + 0.01f);
+    }
+    switch (static_cast<std::uint8_t>(q[1])) {
+    case meter::fn_read: return read_reply(q);
+    case meter::fn_write: return write_reply(q);
+    default: return exception_reply(q, 1);
+    }
+}
+
+bool MeterModel::load_scenario(const QString& path, QString* error)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        if (error) *error = QStringLiteral("cannot read %1: %2").arg(path, f.errorString());
+        return false;
+    }
+    return load_scenario_json(f.readAll(), error);
+}
+
+bool MeterModel::load_scenario_json(const QByteArray& json, QString* error)
+{
+    QJsonParseError pe;
+    const QJsonDocument doc = QJsonDocument::fromJson(json, &pe);
+    if (!doc.isObject()) {
+        if (error) *error = QStringLiteral("scenario: %1").arg(pe.errorString());
+        return false;
+    }
+    const QJsonObject root = doc.object();
+    station = root.value(QLatin1String("station")).toInt(station);
+    drift = root.value(QLatin1String("drift")).toBool(drift);
+    counters = root.value(QLatin1String("counters")).toBool(counters);
+    for (const QJsonValue pv : root.value(QLatin1String("pages")).toArray()) {
+        const QJsonObject po = pv.toObject();
+        const int page = po.value(QLatin1String("page")).toInt(-1);
+        if (page < 0 || page >= pages) {
+            if (error) *error = QStringLiteral("scenario: page must be 0 to 4");
+            return false;
+        }
+        auto each = [&](const char* key, int width, auto put) {
+            const QJsonObject o = po.value(QLatin1String(key)).toObject();
+            for (auto it = o.begin(); it != o.end(); ++it) {
+                int r = it.key().toInt();
+                for (const QJsonValue v : it.value().toArray()) {
+                    if (r < 0 || r + width > 65536) return;
+                    put(r, v.toDouble());
+                    r += width;
+                }
+            }
+        };
+        each("floats", 2, [&](int r, double v) { set_float(page, r, static_cast<float>(v)); });
+        each("longs", 2, [&](int r, double v) { set_long(page, r, static_cast<std::int32_t>(v)); });
+        each("ints", 1, [&](int r, double v) {
+            set_reg(page, r, static_cast<std::uint16_t>(static_cast<std::int16_t>(v)));
+        });
+        for (const QJsonValue sv : po.value(QLatin1String("sines")).toArray()) {
+            const QJsonObject s = sv.toObject();
+            const int reg0 = s.value(QLatin1String("reg")).toInt();
+            const int count = s.value(QLatin1String("count")).toInt(512);
+            const double amp = s.value(QLatin1String("amplitude")).toDouble(1000);
+            const double cycles = s.value(QLatin1String("cycles")).toDouble(4);
+            const double phase = s.value(QLatin1String("phase_deg")).toDouble(0) * std::numbers::pi / 180;
+            for (int i = 0; i < count && reg0 + i < 65536; ++i) {
+                const double v = amp * std::sin(2 * std::numbers::pi * cycles * i / count + phase);
+                set_reg(page, reg0 + i, static_cast<std::uint16_t>(static_cast<std::int16_t>(std::lround(v))));
+            }
+        }
+    }
+    return true;
+}
+
+}  // namespace metersim

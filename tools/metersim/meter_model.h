@@ -1,0 +1,70 @@
+#pragma once
+// The simulated meter's registers and command logic, without any I/O: one
+// request frame in (its CRC already checked), the reply bytes out.
+//
+// Pages 0 to 4 each hold 65536 registers. Register 0 takes the command
+// codes: 128 + n locks page n, freezing a snapshot that every read then
+// serves until 0 (or 1..4) releases it; a read of register 0 gives the
+// locked page in its low 3 bits. Unlocked reads serve the live page 0,
+// whose run-time and time registers advance with every request.
+//
+// Unless a scenario says otherwise every value names its own place: a float
+// or long at register r of page p holds p * 100000 + r, a 16-bit register
+// holds r mod 32768, so a test sees at once whether it read the right
+// register of the right page.
+#include <QByteArray>
+#include <QString>
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace metersim {
+
+class MeterModel {
+public:
+    static constexpr int pages = 5;
+
+    MeterModel();
+
+    // A scenario file (JSON, see scenarios/default.json) overlays values.
+    bool load_scenario(const QString& path, QString* error);
+    bool load_scenario_json(const QByteArray& json, QString* error);
+
+    int station = 1;
+    bool drift = false;  // live steady values move with every request
+    bool counters = true;  // run-time and time registers advance (a scenario may fix them)
+
+    // Replies to one complete, CRC-checked request addressed to this meter.
+    QByteArray handle(const QByteArray& request);
+
+    int locked_page() const { return locked_; }
+    int test_state() const { return test_state_; }  // last start code, 0 when stopped
+    int energy_state() const { return energy_; }
+    const std::vector<int>& codes() const { return codes_; }
+    const QByteArray& clock_bcd() const { return clock_; }
+
+    std::uint16_t reg(int page, int r) const { return live_[page][r]; }
+    void set_reg(int page, int r, std::uint16_t v) { live_[page][r] = v; }
+    void set_float(int page, int r, float v);
+    void set_long(int page, int r, std::int32_t v);
+    float get_float(int page, int r) const;
+
+private:
+    std::uint16_t served(int r) const;
+    void command(int code);
+    QByteArray read_reply(const QByteArray& req);
+    QByteArray write_reply(const QByteArray& req);
+
+    std::array<std::vector<std::uint16_t>, pages> live_;
+    std::vector<std::uint16_t> snapshot_;
+    int locked_ = -1;
+    int test_state_ = 0;
+    int energy_ = 0;
+    std::uint32_t generation_ = 0;
+    std::vector<int> codes_;
+    QByteArray clock_;
+};
+
+QByteArray exception_reply(const QByteArray& request, int code);
+
+}  // namespace metersim

@@ -1,0 +1,87 @@
+#pragma once
+// The simulated meter on a serial line: a pseudo-terminal of its own (or a
+// tty it is given), served by a thread of its own so that it answers like
+// an independent device while the program waits. It can pace its bytes at a
+// baud rate as the wire would, inject faults and keeps a timestamped log of
+// every request and reply.
+#include "metersim/meter_model.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace metersim {
+
+struct Fault {
+    enum Kind {
+        None,
+        NoReply,       // the meter stays silent
+        ShortReply,    // only arg bytes of the reply (default: all but one)
+        BadCrc,        // the last CRC byte flipped
+        WrongStation,  // the reply names station + 1
+        Delay,         // the reply comes arg ms late
+        NoEcho,        // silent to writes only
+        Exception,     // an exception reply (code arg, default 4)
+    };
+    Kind kind = None;
+    int arg = 0;
+};
+// "no-reply", "short:5", "bad-crc", "wrong-station", "delay:300",
+// "no-echo", "exception:4", "none"; *ok false for anything else.
+Fault parse_fault(const QString& text, bool* ok);
+
+class MeterSim {
+public:
+    MeterSim();
+    ~MeterSim();
+    MeterSim(const MeterSim&) = delete;
+    MeterSim& operator=(const MeterSim&) = delete;
+
+    // Opens a pseudo-terminal (or the tty `device`) and starts serving.
+    bool start(QString* error, const QString& device = {});
+    void stop();
+    // The path the program opens: the pty's slave (or the given device).
+    QString device() const { return device_; }
+
+    // Runs fn on the model with the serving thread held off.
+    void with_model(const std::function<void(MeterModel&)>& fn);
+
+    void set_fault(Fault f);             // every request until cleared
+    void fault_at(int k, Fault f);       // only the k-th request from now (1 = next)
+    void clear_faults();
+    void set_pacing(int baud);           // 0: bytes go out at once
+    void set_log_file(const QString& path);
+
+    QStringList log() const;             // "hh:mm:ss.zzz RX 01 03 ..." / "... TX ..."
+    std::vector<QByteArray> requests() const;
+    void clear_log();
+
+private:
+    void serve();
+    void handle_input();
+    void respond(const QByteArray& request);
+    void note(const char* dir, const QByteArray& bytes, const QString& remark = {});
+    void send(const QByteArray& bytes, std::int64_t start_ns);
+
+    MeterModel model_;
+    mutable std::mutex mu_;
+    std::thread thread_;
+    int master_ = -1;
+    int slave_ = -1;     // held open so the pty never hangs up between exchanges
+    int wake_[2] = {-1, -1};
+    QString device_;
+    QByteArray pending_;
+    std::int64_t pending_since_ = 0;
+    Fault standing_;
+    std::vector<std::pair<int, Fault>> scheduled_;  // requests to go, fault
+    int baud_ = 0;
+    QStringList log_;
+    std::vector<QByteArray> requests_;
+    QString log_path_;
+};
+
+}  // namespace metersim
