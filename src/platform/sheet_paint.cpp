@@ -133,12 +133,13 @@ void paint_block(QPainter& p, const Workbook& book, int s, const SheetGrid& g,
         if (sh->col_width(c) == 0) continue;
         for (int r = b.r1; r <= b.r2; ++r) {
             const CellFormat& f = sh->format_at(r, c);
-            if (qAlpha(f.fill)) p.fillRect(g.cell_rect(r, c), QColor::fromRgba(f.fill));
+            if (qAlpha(f.fill) && !opt.monochrome) p.fillRect(g.cell_rect(r, c), QColor::fromRgba(f.fill));
         }
     }
     for (const CellRange* m : merges) {
         const CellFormat& f = sh->format_at(m->r1, m->c1);
-        p.fillRect(g.range_rect(*m), qAlpha(f.fill) ? QColor::fromRgba(f.fill) : QColor(Qt::white));
+        const bool filled = qAlpha(f.fill) && !opt.monochrome;
+        p.fillRect(g.range_rect(*m), filled ? QColor::fromRgba(f.fill) : QColor(Qt::white));
     }
     // Texts. Rows past the last used one hold none.
     const int last_r = std::min(b.r2, int(sh->rows.size()));
@@ -171,7 +172,7 @@ void paint_block(QPainter& p, const Workbook& book, int s, const SheetGrid& g,
                 clip.setRight(g.x(n));
             }
             p.setFont(cell_font(f, opt));
-            p.setPen(QColor::fromRgba(f.color));
+            p.setPen(opt.monochrome ? QColor(Qt::black) : QColor::fromRgba(f.color));
             const double pad = 30 * g.k();
             QRectF text_rect = clip.adjusted(pad, 0, -pad, 0);
             if (h != HAlign::Left) text_rect = rect.adjusted(pad, 0, -pad, 0);
@@ -202,6 +203,31 @@ void paint_block(QPainter& p, const Workbook& book, int s, const SheetGrid& g,
     for (const auto& pic : sh->pictures) {
         const QRectF r = g.anchor_rect(pic.anchor);
         if (r.intersects(area) && !pic.image.isNull()) p.drawImage(r, pic.image);
+    }
+    p.restore();
+}
+
+void paint_print_headings(QPainter& p, const Workbook& book, int s, const SheetGrid& g,
+                          double hw, double hh, double font_zoom)
+{
+    const CellRange& b = g.block();
+    p.save();
+    QFont font;
+    font.setPointSizeF(9 * font_zoom);
+    p.setFont(font);
+    p.setPen(QPen(QColor(128, 128, 128), 0));
+    const double left = g.x(b.c1), top = g.y(b.r1);
+    for (int c = b.c1; c <= b.c2; ++c) {
+        const QRectF r(g.x(c), top - hh, g.x(c + 1) - g.x(c), hh);
+        if (r.width() <= 0) continue;
+        p.drawRect(r);
+        p.drawText(r, Qt::AlignCenter, book.shown_col_heading(s, c));
+    }
+    for (int row = b.r1; row <= b.r2; ++row) {
+        const QRectF r(left - hw, g.y(row), hw, g.y(row + 1) - g.y(row));
+        if (r.height() <= 0) continue;
+        p.drawRect(r);
+        p.drawText(r, Qt::AlignCenter, book.shown_row_heading(s, row));
     }
     p.restore();
 }

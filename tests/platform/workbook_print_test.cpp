@@ -223,3 +223,20 @@ TEST_F(WorkbookPrint, PageSetupGoesThroughTheDialogService)
     EXPECT_EQ(dialogs_.shown()[1].kind, ScriptedDialogs::Kind::PageSetup);
     EXPECT_EQ(p.footer, "x");
 }
+
+TEST_F(WorkbookPrint, HeadingsPrintWhenAsked)
+{
+    NEED("pdftotext");
+    Workbook b;
+    b.set_text(1, 5, 3, "cell");
+    b.set_row_heading(1, 3, QStringLiteral("召测"));
+    const QString plain = pdf("plain.pdf"), headed = pdf("headed.pdf");
+    ASSERT_EQ(wb::print_sheets(b, *printer_to(plain), wb::PrintWhich::Active), 1);
+    wb::PageSetup p;
+    p.headings = true;
+    b.set_page_setup(1, p);
+    ASSERT_EQ(wb::print_sheets(b, *printer_to(headed), wb::PrintWhich::Active), 1);
+    EXPECT_FALSE(page_text(plain, 1).contains(QStringLiteral("召测")));
+    EXPECT_TRUE(page_text(headed, 1).contains(QStringLiteral("召测")));
+    EXPECT_TRUE(page_text(headed, 1).contains("C"));
+}
