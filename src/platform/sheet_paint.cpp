@@ -81,10 +81,10 @@ QFont cell_font(const CellFormat& f, const PaintOptions& opt)
     return font;
 }
 
-void draw_edge(QPainter& p, Border b, QPointF a, QPointF z, double k)
+void draw_edge(QPainter& p, Border b, QRgb color, QPointF a, QPointF z, double k)
 {
     if (b == Border::None) return;
-    QPen pen(Qt::black);
+    QPen pen{QColor::fromRgba(color)};
     pen.setWidthF(std::max(border_twips(b) * k, 0.5));
     pen.setCapStyle(Qt::SquareCap);
     if (b == Border::Dotted) pen.setStyle(Qt::DotLine);
@@ -194,10 +194,11 @@ void paint_block(QPainter& p, const Workbook& book, int s, const SheetGrid& g,
             const CellRange* m = merge_of(r, c);
             const QRectF q = g.cell_rect(r, c);
             if (q.width() <= 0 || q.height() <= 0) continue;
-            if (!m || c == m->c1) draw_edge(p, f.left, q.topLeft(), q.bottomLeft(), g.k());
-            if (!m || r == m->r1) draw_edge(p, f.top, q.topLeft(), q.topRight(), g.k());
-            if (!m || c == m->c2) draw_edge(p, f.right, q.topRight(), q.bottomRight(), g.k());
-            if (!m || r == m->r2) draw_edge(p, f.bottom, q.bottomLeft(), q.bottomRight(), g.k());
+            const QRgb ink = opt.monochrome ? 0xff000000 : f.border_color;
+            if (!m || c == m->c1) draw_edge(p, f.left, ink, q.topLeft(), q.bottomLeft(), g.k());
+            if (!m || r == m->r1) draw_edge(p, f.top, ink, q.topLeft(), q.topRight(), g.k());
+            if (!m || c == m->c2) draw_edge(p, f.right, ink, q.topRight(), q.bottomRight(), g.k());
+            if (!m || r == m->r2) draw_edge(p, f.bottom, ink, q.bottomLeft(), q.bottomRight(), g.k());
         }
     }
     for (const auto& pic : sh->pictures) {
