@@ -134,6 +134,7 @@ public:
     QWidget* picdesk() const { return picdesk_; }
     QWidget* picture2() const { return picture2_; }
     QWidget* frame4(int i) const { return frame4_[i]; }
+    bool return_static_visible() const;  // CurtButton4(4) "返回静态"
     QWidget* image3(int i) const;
     QWidget* image2(int i) const;
 
