@@ -59,6 +59,7 @@ public:
         std::function<void()> usb_open;         // open the bridge, time-outs 1000/2000 ms
         std::function<void()> unload_windows;   // frm_qt, frm_press when loaded
         std::function<void()> stop_chime;       // Timer3 off, speaker off
+        std::function<void()> stop_blinking;    // every LED display stops blinking
         std::function<void()> dis_btn_extra;    // further controls locked by dis_btn
         std::function<void()> en_btn_extra;     // and released by en_btn
         // Spreadsheet column widths, row heights and active sheets of the
@@ -149,6 +150,7 @@ public:
     void login_command();
     void operator_command();
     void title_command();
+    void alarm_switch_click(int index);  // Image2(index)
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QSettings>
 #include <QSqlQuery>
 #include <gtest/gtest.h>
@@ -169,4 +171,54 @@ TEST_F(FrmMainStart, NotADatabaseStopsStartUpWithTheReason)
     QString error;
     EXPECT_FALSE(w.start_up(&error));
     EXPECT_FALSE(error.isEmpty());
+}
+
+TEST_F(FrmMainStart, AlarmSwitchesAndTheAllowMenu)
+{
+    frm_main w;
+    QString error;
+    ASSERT_TRUE(w.start_up(&error));
+    int chime_stopped = 0;
+    w.hooks().stop_chime = [&] { ++chime_stopped; };
+    w.alarm_switch_click(0);
+    EXPECT_FALSE(app().alarm_sound);
+    EXPECT_TRUE(w.image2(0)->isHidden());
+    EXPECT_FALSE(w.image2(1)->isHidden());
+    EXPECT_EQ(chime_stopped, 1);
+    w.alarm_switch_click(1);
+    EXPECT_TRUE(app().alarm_sound);
+    w.alarm_switch_click(2);
+    EXPECT_FALSE(app().alarm_flash);
+    const bool before = app().alarm_enabled;
+    w.action("al_en")->trigger();
+    EXPECT_EQ(app().alarm_enabled, !before);
+}
+
+TEST_F(FrmMainStart, MenuBarAsAnOperatorSeesIt)
+{
+    frm_main w;
+    QString error;
+    ASSERT_TRUE(w.start_up(&error));
+    QStringList shown;
+    for (QAction* a : w.menuBar()->actions())
+        if (a->isVisible())
+            shown << a->text();
+    EXPECT_EQ(shown, QStringList({"管理员登录", "数据", "测试报告", "报警管理", "帮助", "退出"}));
+    QStringList data;
+    for (QAction* a : w.menu("mnudata")->actions())
+        if (a->isVisible())
+            data << a->text();
+    EXPECT_EQ(data, QStringList({"新建", "保存", "查询"}));
+    EXPECT_FALSE(w.action("isave")->isEnabled());
+    QStringList reports;
+    for (QAction* a : w.menu("mnubg")->actions())
+        if (a->isVisible())
+            reports << (a->isSeparator() ? "-" : a->text());
+    EXPECT_EQ(reports, QStringList({"巡检报告", "机组出厂记录", "-", "机组性能报告", "-"}));
+    EXPECT_EQ(w.menu("mnuzdV")->actions().size(), 11);
+    w.dis_btn();
+    EXPECT_FALSE(w.menu("mnudata")->menuAction()->isEnabled());
+    EXPECT_TRUE(app().link_busy);
+    w.en_btn();
+    EXPECT_TRUE(w.menu("mnubg")->menuAction()->isEnabled());
 }
