@@ -150,3 +150,27 @@ CellText averaged_cell(int which, const std::vector<float>& v)
 }
 
 }  // namespace realtime
+
+#include "platform/workbook.h"
+
+namespace realtime {
+
+void build_steady_book(wb::Workbook& book)
+{
+    book.clear();
+    book.set_sheet_count(11);
+    for (int s = 1; s <= 11; ++s) {
+        book.set_sheet_name(s, steady_sheet_names()[static_cast<std::size_t>(s - 1)]);
+        book.set_col_width(s, 1, 2300);
+        for (int c = 2; c <= 5; ++c)
+            book.set_col_width(s, c, 1500);
+        for (const CellText& l : steady_sheet_labels())
+            book.set_text(s, l.row, l.col, l.text);
+        wb::FormatPatch right;
+        right.halign = wb::HAlign::Right;
+        book.apply_format(s, {1, 2, 22, 5}, right);
+    }
+    book.set_active_sheet(1);
+}
+
+}  // namespace realtime

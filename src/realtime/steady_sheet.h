@@ -65,3 +65,11 @@ constexpr std::array<std::array<int, 2>, 6> kMagnitudeCells{
     {{16, 2}, {16, 3}, {16, 4}, {18, 2}, {18, 3}, {18, 4}}};
 
 }  // namespace realtime
+
+namespace wb { class Workbook; }
+
+namespace realtime {
+// A steady-state book of eleven load-step sheets with the labels and value
+// patterns above: what the templates hold, built from this one layout.
+void build_steady_book(wb::Workbook& book);
+}  // namespace realtime

@@ -166,8 +166,10 @@ QByteArray MeterModel::handle(const QByteArray& q)
 {
     if (locked_ < 0) {
         ++generation_;
-        set_long(0, meter::reg::run_time, static_cast<std::int32_t>(3600 + generation_));
-        set_long(0, meter::reg::time, static_cast<std::int32_t>(43200 + generation_));
+        if (counters) {
+            set_long(0, meter::reg::run_time, static_cast<std::int32_t>(3600 + generation_));
+            set_long(0, meter::reg::time, static_cast<std::int32_t>(43200 + generation_));
+        }
         if (drift)
             for (int r = 30; r < 96; r += 2) set_float(0, r, get_float(0, r) + 0.01f);
     }
@@ -199,6 +201,7 @@ bool MeterModel::load_scenario_json(const QByteArray& json, QString* error)
     const QJsonObject root = doc.object();
     station = root.value(QLatin1String("station")).toInt(station);
     drift = root.value(QLatin1String("drift")).toBool(drift);
+    counters = root.value(QLatin1String("counters")).toBool(counters);
     for (const QJsonValue pv : root.value(QLatin1String("pages")).toArray()) {
         const QJsonObject po = pv.toObject();
         const int page = po.value(QLatin1String("page")).toInt(-1);

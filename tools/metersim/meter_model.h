@@ -32,6 +32,7 @@ public:
 
     int station = 1;
     bool drift = false;  // live steady values move with every request
+    bool counters = true;  // run-time and time registers advance (a scenario may fix them)
 
     // Replies to one complete, CRC-checked request addressed to this meter.
     QByteArray handle(const QByteArray& request);

@@ -1,0 +1,51 @@
+#pragma once
+// The phasor diagram of the three phase voltages and currents: the pure
+// geometry (vector lengths and arrowheads) and its polar chart.
+#include <QColor>
+#include <QWidget>
+#include <array>
+
+namespace QtCharts {}
+class QChartView;
+class QLineSeries;
+
+namespace realtime {
+
+struct PolarPoint {
+    double angle = 0;   // degrees, the meter's sense
+    double radius = 0;  // diagram units
+};
+
+struct PhasorVector {
+    PolarPoint tip;
+    bool arrow = false;                // only vectors longer than 15
+    std::array<PolarPoint, 3> head{};  // left base, tip, right base
+};
+
+// angles: Ua Ub Uc Ia Ib Ic; magnitudes the same order. Voltages scale to a
+// longest of 150, currents to 120 (all full length when the longest is 0).
+std::array<PhasorVector, 6> phasor_vectors(const std::array<float, 6>& angles,
+                                           const std::array<float, 6>& magnitudes);
+constexpr double kVoltageScale = 150, kCurrentScale = 120, kArrowLength = 15;
+const std::array<QColor, 6>& phasor_colors();
+
+// Pepso1. Angle 0 (phase A voltage, the reference) points straight up;
+// angles grow counter-clockwise.
+class PhasorDiagram : public QWidget {
+    Q_OBJECT
+public:
+    explicit PhasorDiagram(QWidget* parent = nullptr);
+    // The twelve arguments in their order: angles Ua Ub Uc Ia Ib Ic, then
+    // magnitudes Ua Ub Uc Ia Ib Ic.
+    void creat_pepso(const std::array<float, 12>& args);
+    const std::array<PhasorVector, 6>& vectors() const { return vectors_; }
+    QChartView* view() const { return view_; }
+
+private:
+    QChartView* view_;
+    std::array<QLineSeries*, 6> lines_{};
+    std::array<QLineSeries*, 6> heads_{};
+    std::array<PhasorVector, 6> vectors_{};
+};
+
+}  // namespace realtime

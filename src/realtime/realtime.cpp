@@ -1,0 +1,247 @@
+// Construction, the books, the poll button and periodic inspection.
+#include "realtime/realtime.h"
+
+#include "platform/app_state.h"
+#include "platform/dialogs.h"
+#include "platform/format.h"
+#include "platform/workbook.h"
+#include "realtime/displays.h"
+#include "realtime/inspection_rules.h"
+#include "realtime/panes.h"
+#include "realtime/rt_chart.h"
+#include "testcontrol/frm_press.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTime>
+#include <cmath>
+
+namespace realtime {
+
+struct Realtime::OwnBooks {
+    Workbook steady, alarm, rt;
+    std::int32_t alarm_count = 0, tick_count = 0;
+};
+
+namespace {
+// The cells periodic inspection logs, in the order of the log's columns 2-10.
+constexpr std::array<std::array<int, 2>, 9> k_rt_cells{
+    {{1, 2}, {1, 3}, {1, 4}, {3, 2}, {3, 3}, {3, 4}, {4, 5}, {7, 5}, {11, 5}}};
+}
+
+Realtime::Realtime(VirtualInstrumentPane* vi, RtChartPane* rt, TestControlPanel* panel, QObject* parent)
+    : QObject(parent), vi_(vi), rt_(rt), panel_(panel), own_(std::make_unique<OwnBooks>()), chime_(this)
+{
+    books_ = {&own_->steady, &own_->alarm, &own_->rt, &own_->alarm_count, &own_->tick_count};
+    timer2_.setObjectName(QStringLiteral("Timer2"));
+    connect(&timer2_, &QTimer::timeout, this, &Realtime::Timer2_Timer);
+    if (panel_) {
+        connect(panel_->xpcmdbutton1_0, &QPushButton::clicked, this, &Realtime::poll_button);
+        connect(panel_->CurtButton3, &QPushButton::clicked, this, &Realtime::CurtButton3_Click);
+    }
+    if (rt_) {
+        connect(rt_->CurtButton4_2, &QPushButton::clicked, this, [this] {
+            if (dialogs().message(QStringLiteral("确定要清空实时数据吗？"), Buttons::OkCancel, Icon::None,
+                                  QStringLiteral("提示")) == Answer::Cancel)
+                return;
+            books_.rt->clear_range(1, {1, 1, wb::kMaxRow, 10}, wb::ClearWhat::All);
+            *books_.tick_count = 0;
+        });
+    }
+}
+
+Realtime::~Realtime() = default;
+
+void Realtime::set_books(const Books& b)
+{
+    books_ = b;
+    if (!books_.steady) books_.steady = &own_->steady;
+    if (!books_.alarm) books_.alarm = &own_->alarm;
+    if (!books_.rt) books_.rt = &own_->rt;
+    if (!books_.alarm_count) books_.alarm_count = &own_->alarm_count;
+    if (!books_.tick_count) books_.tick_count = &own_->tick_count;
+}
+
+bool Realtime::load_steady_template(const QString& home, bool three_phase, QString* error)
+{
+    return books_.steady->load(QDir(home).filePath(three_phase ? QStringLiteral("JT.VTS")
+                                                               : QStringLiteral("JT1.VTS")),
+                               error);
+}
+
+meter::LinkEndpoint& Realtime::endpoint()
+{
+    if (!ep_) {
+        ep_ = std::make_unique<meter::LinkEndpoint>(meter::LinkEndpoint::for_window(QStringLiteral("frm_main")));
+        ep_->lamp = [this](int s) { link_lamp(true, s); };
+        ep_->hide_busy = [] { if (frm_press* d = press_if_loaded()) d->hide(); };
+        ep_->show_busy = [] { if (frm_press* d = press_if_loaded()) d->show(); };
+    }
+    return *ep_;
+}
+
+void Realtime::set_endpoint(std::unique_ptr<meter::LinkEndpoint> ep)
+{
+    ep_ = std::move(ep);
+    ep_->lamp = [this](int s) { link_lamp(true, s); };
+}
+
+QString Realtime::task_title() const { return host_.task_title ? host_.task_title() : task_title_; }
+
+void Realtime::set_task_title(const QString& t)
+{
+    task_title_ = t;
+    if (host_.set_task_title) host_.set_task_title(t);
+}
+
+void Realtime::status(const QString& text)
+{
+    if (host_.status) host_.status(text);
+}
+
+int Realtime::active_sheet() const { return books_.steady->active_sheet(); }
+bool Realtime::check1() const { return panel_ && panel_->Check1->isChecked(); }
+
+void Realtime::busy_text(const QString& text)
+{
+    if (!check1())
+        press().Label2->setText(text);
+}
+
+void Realtime::link_lamp(bool lit, int state)
+{
+    if (!panel_) return;
+    panel_->GXLight2_1->set_state(state);
+    panel_->GXLight2_1->set_lit(lit);
+}
+
+void Realtime::release()
+{
+    try {
+        endpoint().para_set(0, 0, 2);
+    } catch (const std::exception&) {
+        // The release is best effort; the next job's lock takes over.
+    }
+}
+
+void Realtime::poll_button()
+{
+    AppState& st = app();
+    if (st.link_busy) {
+        dialogs().message(task_title() + QStringLiteral(",进行中!请勿操做此项!"));
+        return;
+    }
+    if (host_.dis_btn) host_.dis_btn();
+    press().show();
+    bool locked = false;
+    try {
+        locked = endpoint().para_set(0, 128, 2);
+    } catch (const std::exception&) {
+        locked = false;
+    }
+    if (!locked) {
+        if (frm_press* d = press_if_loaded()) d->hide();
+        dialogs().message(QStringLiteral("锁定数据失败，请重试！"));
+        if (host_.en_btn) host_.en_btn();
+        return;
+    }
+    stop_pending_ = false;
+    jt_data(active_sheet());
+    if (panel_ && panel_->Check2_6->isChecked() && host_.xbqx)
+        host_.xbqx();
+    if (host_.en_btn) host_.en_btn();
+    if (!check1() || stop_pending_) {
+        stop_pending_ = false;
+        release();
+        return;
+    }
+    const IntervalChoice iv = interval_from_text(panel_->Text3->text());
+    if (iv.kind == IntervalChoice::TooLong) {
+        // Refused: the program goes back to idle with the meter released.
+        if (frm_press* d = press_if_loaded()) d->unload();
+        dialogs().message(QStringLiteral("延时时间最大1分钟！"));
+        panel_->Check1->setChecked(false);
+        release();
+        return;
+    }
+    panel_->Check1->setEnabled(false);
+    if (host_.dis_btn) host_.dis_btn();
+    if (frm_press* d = press_if_loaded()) d->hide();
+    inspecting_ = true;
+    if (iv.kind == IntervalChoice::Tick) {
+        timer2_.setInterval(std::max(1, static_cast<int>(std::lround(iv.ms * time_scale_))));
+        timer2_.start();
+    }
+    // An interval of 0 or below never ticks; inspection stands until "停止".
+    if (rt_) rt_->GXLight2_0->set_lit(true);
+}
+
+void Realtime::Timer2_Timer()
+{
+    // One exchange at a time: a tick that falls due while a poll, a
+    // waveform fetch or the chime's wait runs is skipped.
+    if (polling_ || chime_.playing() || (host_.waveform_running && host_.waveform_running()))
+        return;
+    if (!jt_data(active_sheet())) {
+        after_stop_exchange();
+        return;
+    }
+    std::int32_t& tick = *books_.tick_count;
+    tick = next_tick_count(tick);
+    const QString t = fmt::time_hms(QTime::currentTime());
+    const Workbook& sb = *books_.steady;
+    const int n = sb.active_sheet();
+    Workbook& log = *books_.rt;
+    ChartPoint y{};
+    log.set_text(1, tick, 1, t);
+    for (std::size_t k = 0; k < k_rt_cells.size(); ++k) {
+        const QString text = sb.text(n, k_rt_cells[k][0], k_rt_cells[k][1]);
+        y[k] = static_cast<float>(fmt::leading_number(text));
+        log.set_text(1, tick, static_cast<int>(k) + 2, text);
+    }
+    if (rt_) {
+        if (const int shown = points_shown_for_tick(tick)) rt_->Pego1->set_points_shown(shown);
+        rt_->Pego1->append(t, y);
+    }
+    log.set_row_count(1, std::max(tick, log.last_row(1)));
+    log.set_selection(1, {tick, 1, tick, 1});
+    if (host_.rt_log_shown) host_.rt_log_shown(tick);
+    if (!stop_pending_ && panel_ && panel_->Check2_6->isChecked() && host_.xbqx)
+        host_.xbqx();
+    after_stop_exchange();
+}
+
+void Realtime::after_stop_exchange()
+{
+    if (!stop_pending_) return;
+    stop_pending_ = false;
+    release();
+    if (host_.en_btn) host_.en_btn();
+}
+
+void Realtime::CurtButton3_Click()
+{
+    timer2_.stop();
+    inspecting_ = false;
+    if (panel_) {
+        panel_->Check1->setEnabled(true);
+        panel_->Check2_6->setEnabled(true);
+    }
+    if (rt_) rt_->GXLight2_0->set_lit(false);
+    link_lamp(false);
+    QCoreApplication::processEvents();
+    if (polling_) {
+        // The poll on the wire ends first; the release follows it so that
+        // the meter always ends released and no frames interleave.
+        stop_pending_ = true;
+        return;
+    }
+    release();
+    if (host_.en_btn) host_.en_btn();
+}
+
+}  // namespace realtime

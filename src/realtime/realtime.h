@@ -1,0 +1,115 @@
+#pragma once
+// The measuring side of the main window: the steady-state poll jt_data with
+// its alarm stage, and periodic inspection (Timer2) with the real-time chart
+// and log. Widgets are the panes' (realtime/panes.h); what belongs to the
+// main window itself (status bar, station box, run-time box, dis_btn /
+// en_btn, the task title) comes in through Host.
+#include "link/endpoint.h"
+#include "realtime/alarm_chime.h"
+#include "realtime/alarms.h"
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+namespace wb { class Workbook; }
+using wb::Workbook;
+
+namespace realtime {
+
+class RtChartPane;
+class TestControlPanel;
+class VirtualInstrumentPane;
+
+class Realtime : public QObject {
+    Q_OBJECT
+public:
+    struct Host {
+        std::function<void(const QString&)> status;   // StatusBar2 panel 5
+        std::function<QString()> station_text;         // Combo1
+        std::function<void(const QString&)> run_time;  // Text1
+        std::function<void()> dis_btn, en_btn;
+        std::function<QString()> task_title;           // the running job's title
+        std::function<void(const QString&)> set_task_title;
+        std::function<void()> xbqx;                    // the waveform fetch
+        std::function<bool()> waveform_running;
+        // The log views scroll to their newest row.
+        std::function<void(int row)> alarm_log_shown, rt_log_shown;
+    };
+    struct Books {
+        Workbook* steady = nullptr;
+        Workbook* alarm = nullptr;
+        Workbook* rt = nullptr;
+        std::int32_t* alarm_count = nullptr;
+        std::int32_t* tick_count = nullptr;
+    };
+
+    Realtime(VirtualInstrumentPane* vi, RtChartPane* rt, TestControlPanel* panel,
+             QObject* parent = nullptr);
+    ~Realtime() override;
+
+    void set_host(Host h) { host_ = std::move(h); }
+    Host& host() { return host_; }
+    // The books the poll writes; until set, books of its own (steady_book
+    // loaded from the three-phase template by load_steady_template).
+    void set_books(const Books& b);
+    const Books& books() const { return books_; }
+    bool load_steady_template(const QString& home, bool three_phase, QString* error);
+    // The link endpoint of the main window (time-out, read form, lamp).
+    meter::LinkEndpoint& endpoint();
+    // Another endpoint (tests: a shorter reply time-out).
+    void set_endpoint(std::unique_ptr<meter::LinkEndpoint> ep);
+    AlarmChime& chime() { return chime_; }
+
+    // One steady-state poll into sheet n of steady_book.
+    bool jt_data(int n);
+    bool polling() const { return polling_; }
+
+    // The poll button "召测稳态数据" (dispatcher index 0).
+    void poll_button();
+    // Timer2's tick and the stop button "停止".
+    void Timer2_Timer();
+    void CurtButton3_Click();
+    QTimer& timer2() { return timer2_; }
+    bool inspecting() const { return inspecting_; }
+
+    // Sound switched off by its icon: the repetition stops at once.
+    void sound_off();
+    // A time scale for the inspection interval (tests and benchmarks).
+    void set_time_scale(double s) { time_scale_ = s; }
+
+    QString task_title() const;
+    void set_task_title(const QString& t);
+    void status(const QString& text);
+    int active_sheet() const;
+
+private:
+    void alarm_stage(int n);
+    void link_lamp(bool lit, int state = 0);
+    void release();
+    void busy_text(const QString& text);
+    bool check1() const;
+    void finish_poll_report(const QString& text);
+    void after_stop_exchange();
+
+    VirtualInstrumentPane* vi_;
+    RtChartPane* rt_;
+    TestControlPanel* panel_;
+    Host host_;
+    Books books_;
+    struct OwnBooks;
+    std::unique_ptr<OwnBooks> own_;
+    std::unique_ptr<meter::LinkEndpoint> ep_;
+    AlarmChime chime_;
+    QTimer timer2_;
+    QString task_title_;
+    bool polling_ = false;
+    bool inspecting_ = false;
+    bool stop_pending_ = false;
+    double time_scale_ = 1.0;
+};
+
+}  // namespace realtime

@@ -1,0 +1,188 @@
+#include "realtime/rt_chart.h"
+
+#include "realtime/inspection_rules.h"
+
+#include <QChart>
+#include <QChartView>
+#include <QEvent>
+#include <QLineSeries>
+#include <QMouseEvent>
+#include <QVBoxLayout>
+#include <QValueAxis>
+
+namespace realtime {
+
+RtChart::RtChart(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("Pego1"));
+    chart_ = new QChart;
+    chart_->setTitle(QStringLiteral("实时曲线"));
+    ax_ = new QValueAxis;
+    ax_->setLabelFormat(QStringLiteral("%d"));
+    ay_ = new QValueAxis;
+    chart_->addAxis(ax_, Qt::AlignBottom);
+    chart_->addAxis(ay_, Qt::AlignLeft);
+    const auto& subs = chart_subsets();
+    for (std::size_t k = 0; k < series_.size(); ++k) {
+        auto* s = new QLineSeries;
+        s->setName(QString::fromUtf8(subs[k].label));
+        // The three groups of three share a colour set and differ in dash.
+        static const Qt::PenStyle dash[3] = {Qt::SolidLine, Qt::DashLine, Qt::DotLine};
+        QPen pen(QColor::fromRgb(subs[k].rgb), 1.5, dash[k % 3]);
+        s->setPen(pen);
+        s->setUseOpenGL(false);
+        chart_->addSeries(s);
+        s->attachAxis(ax_);
+        s->attachAxis(ay_);
+        series_[k] = s;
+    }
+    view_ = new QChartView(chart_, this);
+    view_->setRubberBand(QChartView::RectangleRubberBand);
+    view_->setMouseTracking(true);
+    view_->viewport()->setMouseTracking(true);
+    view_->viewport()->installEventFilter(this);
+    auto* lay = new QVBoxLayout(this);
+    lay->setContentsMargins(0, 0, 0, 0);
+    lay->addWidget(view_);
+    pego1_init();
+}
+
+void RtChart::pego1_init()
+{
+    model_.clear();
+    chart_->zoomReset();
+    shown_ = kInitialPointsShown;
+    ay_->setRange(0, 500);
+    for (QLineSeries* s : series_)
+        s->clear();
+    ax_->setRange(1, shown_);
+}
+
+void RtChart::append(const QString& label, const ChartPoint& y)
+{
+    model_.append(label, y);
+    if (chart_->isZoomed())
+        return;  // the zoomed view stays put; restore_100 catches up
+    const int n = model_.count();
+    const double x = static_cast<double>(model_.x_of(n - 1));
+    for (std::size_t k = 0; k < series_.size(); ++k) {
+        QLineSeries* s = series_[k];
+        s->append(x, y[k]);
+        if (s->count() > shown_)
+            s->removePoints(0, s->count() - shown_);
+    }
+    const double first = std::max<double>(1.0, x - shown_ + 1);
+    ax_->setRange(first, first + shown_ - 1);
+}
+
+void RtChart::rebuild_view()
+{
+    const int n = model_.count();
+    const int from = std::max(0, n - shown_);
+    for (std::size_t k = 0; k < series_.size(); ++k) {
+        QList<QPointF> pts;
+        pts.reserve(n - from);
+        for (int i = from; i < n; ++i)
+            pts.append({static_cast<double>(model_.x_of(i)), model_.value(static_cast<int>(k), i)});
+        series_[k]->replace(pts);
+    }
+    const double first = n > 0 ? static_cast<double>(model_.x_of(from)) : 1.0;
+    ax_->setRange(first, first + shown_ - 1);
+}
+
+void RtChart::set_points_shown(int n)
+{
+    if (n <= 0)
+        return;
+    shown_ = n;
+    if (!chart_->isZoomed())
+        rebuild_view();
+}
+
+void RtChart::restore_100()
+{
+    chart_->zoomReset();
+    shown_ = kInitialPointsShown;
+    rebuild_view();
+}
+
+void RtChart::set_y_max(double v) { ay_->setMax(v); }
+double RtChart::y_max() const { return ay_->max(); }
+void RtChart::set_subset_visible(int k, bool on) { series_[static_cast<std::size_t>(k)]->setVisible(on); }
+bool RtChart::is_zoomed() const { return chart_->isZoomed(); }
+
+double RtChart::graph_x(const QPoint& view_pos) const
+{
+    const QPointF scene = view_->mapToScene(view_pos);
+    const QPointF item = chart_->mapFromScene(scene);
+    return chart_->mapToValue(item, series_[0]).x();
+}
+
+bool RtChart::eventFilter(QObject* o, QEvent* e)
+{
+    if (o == view_->viewport() && e->type() == QEvent::MouseMove)
+        Q_EMIT pointer_moved(graph_x(static_cast<QMouseEvent*>(e)->position().toPoint()));
+    return QWidget::eventFilter(o, e);
+}
+
+WaveChart::WaveChart(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("Pego2"));
+    chart_ = new QChart;
+    chart_->setTitle(QStringLiteral("波形曲线"));
+    auto* ax = new QValueAxis;
+    ax->setRange(0, 511);
+    ax->setLabelFormat(QStringLiteral("%d"));
+    auto* au = new QValueAxis;
+    au->setTitleText(QStringLiteral("电压波形"));
+    auto* ai = new QValueAxis;
+    ai->setTitleText(QStringLiteral("电流波形"));
+    chart_->addAxis(ax, Qt::AlignBottom);
+    chart_->addAxis(au, Qt::AlignLeft);
+    chart_->addAxis(ai, Qt::AlignRight);
+    static const char* names[6] = {"Ua", "Ub", "Uc", "Ia", "Ib", "Ic"};
+    static const QColor colors[6] = {QColor(255, 0, 0),   QColor(0, 255, 0),  QColor(255, 255, 0),
+                                     QColor(198, 0, 0),   QColor(0, 198, 0),  QColor(198, 198, 0)};
+    for (int k = 0; k < 6; ++k) {
+        auto* s = new QLineSeries;
+        s->setName(QString::fromLatin1(names[k]));
+        s->setPen(QPen(colors[k], 1.2, k < 3 ? Qt::SolidLine : Qt::DashLine));
+        QList<QPointF> zeros;
+        zeros.reserve(512);
+        for (int i = 0; i < 512; ++i)
+            zeros.append({double(i), 0.0});
+        s->replace(zeros);
+        chart_->addSeries(s);
+        s->attachAxis(ax);
+        s->attachAxis(k < 3 ? au : ai);
+        series_[static_cast<std::size_t>(k)] = s;
+    }
+    au->setRange(-1, 1);
+    ai->setRange(-1, 1);
+    view_ = new QChartView(chart_, this);
+    view_->setRubberBand(QChartView::RectangleRubberBand);
+    auto* lay = new QVBoxLayout(this);
+    lay->setContentsMargins(0, 0, 0, 0);
+    lay->addWidget(view_);
+}
+
+void WaveChart::set_trace(int k, const std::vector<float>& samples)
+{
+    QList<QPointF> pts;
+    pts.reserve(static_cast<qsizetype>(samples.size()));
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        pts.append({double(i), samples[i]});
+    series_[static_cast<std::size_t>(k)]->replace(pts);
+}
+
+void WaveChart::show_traces(const std::vector<int>& traces)
+{
+    for (int k = 0; k < 6; ++k)
+        series_[static_cast<std::size_t>(k)]->setVisible(
+            std::find(traces.begin(), traces.end(), k) != traces.end());
+}
+
+bool WaveChart::trace_visible(int k) const { return series_[static_cast<std::size_t>(k)]->isVisible(); }
+void WaveChart::restore_100() { chart_->zoomReset(); }
+
+}  // namespace realtime

@@ -1,0 +1,81 @@
+#pragma once
+// Pego1, the real-time chart: nine curves of the inspection ticks. The
+// points live in an RtChartModel; the chart's series hold only the points in
+// view (the newest `points shown`), so a long inspection costs the chart no
+// more than its view. Rubber-band zoom; "恢复100%" undoes it.
+#include "realtime/rt_chart_model.h"
+
+#include <QWidget>
+#include <array>
+
+class QChart;
+class QChartView;
+class QLineSeries;
+class QValueAxis;
+
+namespace realtime {
+
+class RtChart : public QWidget {
+    Q_OBJECT
+public:
+    explicit RtChart(QWidget* parent = nullptr);
+
+    // Set-up afresh: nine subsets, no points, 20 in view, Y 0..500.
+    void pego1_init();
+    void append(const QString& label, const ChartPoint& y);
+
+    RtChartModel& model() { return model_; }
+    const RtChartModel& model() const { return model_; }
+    int points_shown() const { return shown_; }
+    void set_points_shown(int n);
+    // "恢复100%": undo the zoom, 20 points in view.
+    void restore_100();
+    void set_y_max(double v);
+    double y_max() const;
+    void set_subset_visible(int subset, bool on);
+    bool is_zoomed() const;
+
+    // The graph x under a widget position of the view (1 at the first
+    // point, one unit per point).
+    double graph_x(const QPoint& view_pos) const;
+    QChartView* view() const { return view_; }
+    QChart* chart() const { return chart_; }
+    QLineSeries* series(int k) const { return series_[static_cast<std::size_t>(k)]; }
+
+Q_SIGNALS:
+    void pointer_moved(double gx);
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override;
+
+private:
+    void rebuild_view();
+    RtChartModel model_;
+    QChart* chart_;
+    QChartView* view_;
+    QValueAxis* ax_;
+    QValueAxis* ay_;
+    std::array<QLineSeries*, kChartSubsets> series_{};
+    int shown_ = 20;
+};
+
+// Pego2, the waveform chart of the virtual instrument: six traces of 512
+// samples, voltages on the left axis, currents on the right.
+class WaveChart : public QWidget {
+    Q_OBJECT
+public:
+    explicit WaveChart(QWidget* parent = nullptr);
+    void set_trace(int k, const std::vector<float>& samples);
+    // The traces of the ticked boxes (indexes 0..5, in order).
+    void show_traces(const std::vector<int>& traces);
+    bool trace_visible(int k) const;
+    void restore_100();
+    QChart* chart() const { return chart_; }
+
+private:
+    QChart* chart_;
+    QChartView* view_;
+    std::array<QLineSeries*, 6> series_{};
+};
+
+}  // namespace realtime

@@ -1,0 +1,142 @@
+// Periodic inspection against the simulated meter.
+#include "realtime/displays.h"
+#include "realtime/rt_chart.h"
+#include "realtime/rt_fixture.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+using metersim::Fault;
+
+namespace {
+
+bool is_release(const QByteArray& q) { return q.size() == 11 && q[1] == 0x16 && q[7] == 0 && q[8] == 0; }
+
+class InspectionTest : public RealtimeSimTest {
+protected:
+    void start(const QString& interval, double scale = 0.1)
+    {
+        scenario("steady.json");
+        rt_->set_time_scale(scale);
+        panel_->Check1->setChecked(true);
+        panel_->Text3->setText(interval);
+        panel_->xpcmdbutton1_0->click();
+    }
+    int ticks() const { return *rt_->books().tick_count; }
+};
+
+}  // namespace
+
+TEST_F(InspectionTest, EachSuccessfulTickAppendsAPointAndALogRow)
+{
+    start("1");  // 100 ms at this scale
+    EXPECT_TRUE(rt_->inspecting());
+    EXPECT_TRUE(app().link_busy);
+    EXPECT_FALSE(panel_->Check1->isEnabled());
+    EXPECT_TRUE(rtp_->GXLight2_0->lit());
+    EXPECT_EQ(ticks(), 0);  // the start's own poll logs nothing
+    ASSERT_TRUE(wait_for([&] { return ticks() >= 2; }));
+    const Workbook& log = *rt_->books().rt;
+    EXPECT_EQ(log.text(1, 1, 1).size(), 8);
+    EXPECT_EQ(log.text(1, 1, 2), "230.01");
+    EXPECT_EQ(log.text(1, 1, 8), "6.900");
+    EXPECT_EQ(log.text(1, 1, 10), "50.08");
+    EXPECT_EQ(rtp_->Pego1->model().count(), ticks());
+    EXPECT_FLOAT_EQ(rtp_->Pego1->model().value(8, 0), 50.08f);
+
+    // A tick whose poll fails appends nothing; the timer goes on.
+    const int before = ticks();
+    sim_.set_fault(Fault{Fault::Exception, 4});
+    testing_support::pump(400);
+    EXPECT_EQ(ticks(), before);
+    EXPECT_EQ(rtp_->Pego1->model().count(), before);
+    EXPECT_TRUE(rt_->timer2().isActive());
+    sim_.clear_faults();
+    ASSERT_TRUE(wait_for([&] { return ticks() > before; }));
+
+    panel_->CurtButton3->click();
+    EXPECT_FALSE(rt_->timer2().isActive());
+    EXPECT_FALSE(app().link_busy);
+    EXPECT_TRUE(panel_->Check1->isEnabled());
+    EXPECT_FALSE(rtp_->GXLight2_0->lit());
+    ASSERT_FALSE(sim_.requests().empty());
+    EXPECT_TRUE(is_release(sim_.requests().back()));
+}
+
+TEST_F(InspectionTest, StopDuringAPollReleasesAfterThatExchange)
+{
+    start("1");
+    ASSERT_TRUE(wait_for([&] { return ticks() >= 1; }));
+    // The next reads answer late; stop is pressed while a poll waits (the
+    // probe runs inside the poll's wait).
+    sim_.set_fault(Fault{Fault::Delay, 150});
+    bool pressed = false, stopped_at_once = false, still_polling = false;
+    QTimer probe;
+    probe.setInterval(5);
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        if (pressed || !rt_->polling()) return;
+        pressed = true;
+        panel_->CurtButton3->click();
+        stopped_at_once = !rt_->timer2().isActive();
+        still_polling = rt_->polling();
+    });
+    probe.start();
+    ASSERT_TRUE(wait_for([&] { return pressed; }, 10000));
+    EXPECT_TRUE(stopped_at_once);
+    EXPECT_TRUE(still_polling);
+    ASSERT_TRUE(wait_for([&] { return !rt_->polling() && !app().link_busy; }, 10000));
+    sim_.clear_faults();
+    testing_support::pump(300);
+    EXPECT_TRUE(is_release(sim_.requests().back()));
+    EXPECT_FALSE(app().link_busy);
+}
+
+TEST_F(InspectionTest, IntervalRules)
+{
+    start("70");
+    EXPECT_EQ(dialogs_.messages().back(), "延时时间最大1分钟！");
+    EXPECT_FALSE(panel_->Check1->isChecked());
+    EXPECT_FALSE(rt_->inspecting());
+    EXPECT_FALSE(app().link_busy);
+    EXPECT_TRUE(is_release(sim_.requests().back()));
+
+    for (const char* text : {"0", "-2", "abc"}) {
+        sim_.clear_log();
+        start(text);
+        EXPECT_TRUE(rt_->inspecting()) << text;
+        EXPECT_FALSE(rt_->timer2().isActive()) << text;
+        testing_support::pump(150);
+        EXPECT_EQ(ticks(), 0);
+        panel_->CurtButton3->click();
+        EXPECT_TRUE(is_release(sim_.requests().back()));
+    }
+}
+
+TEST_F(InspectionTest, ATickFallingDueDuringTheChimeIsSkipped)
+{
+    RecordingBeeper slow(true);
+    app().beeper = &slow;
+    start("1");
+    // The chime plays while ticks fall due: none of them polls.
+    int at = -1;
+    std::size_t frames = 0;
+    bool quiet = true;
+    QTimer probe;
+    probe.setInterval(5);
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        if (!rt_->chime().playing()) return;
+        if (at < 0) { at = ticks(); frames = sim_.requests().size(); }
+        quiet = quiet && ticks() == at && sim_.requests().size() == frames;
+    });
+    ASSERT_TRUE(wait_for([&] { return ticks() >= 1; }));
+    probe.start();
+    QTimer::singleShot(0, [&] { rt_->chime().alarm_chime(); });
+    testing_support::pump(50);
+    ASSERT_TRUE(wait_for([&] { return at >= 0 && !rt_->chime().playing(); }));
+    EXPECT_TRUE(quiet);
+    probe.stop();
+    panel_->CurtButton3->click();
+    app().beeper = &beeper_;
+}

@@ -1,0 +1,135 @@
+// One steady-state poll against the simulated meter: sheet, displays,
+// phasor, frames, alarms with chime, failures and refusals.
+#include "realtime/displays.h"
+#include "realtime/phasor.h"
+#include "realtime/rt_fixture.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+using metersim::Fault;
+
+namespace {
+
+// "W0=128" for a write, "R30x66" for a read.
+QStringList frames(const std::vector<QByteArray>& reqs)
+{
+    QStringList out;
+    for (const QByteArray& q : reqs) {
+        const int reg = (static_cast<std::uint8_t>(q[2]) << 8) | static_cast<std::uint8_t>(q[3]);
+        const int n = (static_cast<std::uint8_t>(q[4]) << 8) | static_cast<std::uint8_t>(q[5]);
+        if (q[1] == 0x03)
+            out << QStringLiteral("R%1x%2").arg(reg).arg(n);
+        else
+            out << QStringLiteral("W%1=%2").arg(reg).arg(
+                       (static_cast<std::uint8_t>(q[7]) << 8) | static_cast<std::uint8_t>(q[8]));
+    }
+    return out;
+}
+
+const QStringList k_poll_frames{"W0=128", "R28x2",   "R30x66", "R98x2", "R100x46",
+                                "R4832x6", "R188x6", "R176x6", "R158x6", "W0=0"};
+
+}  // namespace
+
+TEST_F(RealtimeSimTest, OnePollFillsTheActiveSheetDisplaysAndPhasor)
+{
+    scenario("steady.json");
+    steady().set_active_sheet(2);
+    panel_->xpcmdbutton1_0->click();
+
+    EXPECT_EQ(steady().text(2, 1, 2), "230.01");
+    EXPECT_EQ(steady().text(2, 3, 3), "10.10");
+    EXPECT_EQ(steady().text(2, 4, 5), "6.900");
+    EXPECT_EQ(steady().text(2, 7, 5), "0.929");
+    EXPECT_EQ(steady().text(2, 11, 2), "01时30分");
+    EXPECT_EQ(steady().text(2, 11, 5), "50.08");
+    EXPECT_EQ(steady().text(2, 14, 5), "1.1");
+    EXPECT_EQ(steady().text(2, 17, 2), "0");
+    EXPECT_EQ(steady().text(2, 19, 4), "260.2");
+    EXPECT_EQ(steady().text(2, 22, 2), "0.032");
+    EXPECT_EQ(steady().text(1, 1, 2), "");  // other load steps untouched
+    EXPECT_EQ(text1_, "01时01分01秒");
+    EXPECT_EQ(status_, "25%负载,召测稳态数据:成功!");
+
+    EXPECT_DOUBLE_EQ(vi_->GXLEDDisplay1[0]->value(), 230.01);
+    EXPECT_DOUBLE_EQ(vi_->GXLEDDisplay1[11]->value(), 50.08);
+    EXPECT_EQ(vi_->GXLight1[8]->caption(), "K");
+    const QStringList angles{"0", "120.2", "240.2", "20.2", "140.2", "260.2"};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(vi_->Label1[static_cast<std::size_t>(i)]->text(), angles[i]);
+    EXPECT_DOUBLE_EQ(vi_->Pepso1->vectors()[1].tip.angle, 120.2f);
+    EXPECT_NEAR(vi_->Pepso1->vectors()[0].tip.radius, 150 * 230.12 / 230.14, 1e-3);
+
+    QStringList expected{"W0=128"};
+    expected << k_poll_frames << "W0=0";
+    EXPECT_EQ(frames(sim_.requests()), expected);
+    EXPECT_FALSE(app().link_busy);
+    EXPECT_TRUE(beeper_.tones.empty());
+    EXPECT_FALSE(rt_->chime().repeating());
+    ASSERT_NE(press_if_loaded(), nullptr);
+    EXPECT_EQ(press_if_loaded()->Label2->text(), "25%负载,召测稳态数据:成功!");
+    EXPECT_TRUE(press_if_loaded()->Command1->isEnabled());
+}
+
+TEST_F(RealtimeSimTest, PastTheLimitsWritesAlarmRowsChimesAndFlashes)
+{
+    scenario("steady_over.json");
+    app().alarm_flash = true;
+    panel_->xpcmdbutton1_0->click();
+
+    const Workbook& log = *rt_->books().alarm;
+    EXPECT_EQ(*rt_->books().alarm_count, 12);
+    EXPECT_EQ(log.text(1, 1, 2), "A相电压超上限！");
+    EXPECT_EQ(log.text(1, 1, 3), "260.50");
+    EXPECT_EQ(log.text(1, 1, 4), "250");
+    EXPECT_EQ(log.text(1, 1, 1).size(), 19);  // "YYYY-MM-DD hh:mm:ss"
+    EXPECT_EQ(log.text(1, 12, 1), log.text(1, 1, 1));
+    EXPECT_EQ(log.text(1, 12, 2), "频率超上限！");
+    ASSERT_GE(beeper_.tones.size(), 2u);
+    EXPECT_EQ(beeper_.tones[0], (std::pair<double, int>{698.46, 350}));
+    EXPECT_EQ(beeper_.tones[1], (std::pair<double, int>{587.33, 180}));
+    EXPECT_TRUE(rt_->chime().repeating());
+    EXPECT_TRUE(vi_->GXLEDDisplay1[0]->blinking());
+    EXPECT_EQ(vi_->GXLight1[0]->caption(), "");
+    EXPECT_EQ(vi_->GXLight1[8]->caption(), "K");  // 150 kW
+
+    // A poll without new violations stops the chime and the blinking.
+    scenario("steady.json");
+    panel_->xpcmdbutton1_0->click();
+    EXPECT_FALSE(rt_->chime().repeating());
+    EXPECT_FALSE(vi_->GXLEDDisplay1[0]->blinking());
+    EXPECT_EQ(*rt_->books().alarm_count, 12);
+}
+
+TEST_F(RealtimeSimTest, ShortReplyIsReportedAndTheProgramIsIdle)
+{
+    scenario("steady.json");
+    // The block A read fails on all three attempts (lock, lock, run time first).
+    for (int k = 4; k <= 6; ++k)
+        sim_.fault_at(k, Fault{Fault::Exception, 4});
+    panel_->xpcmdbutton1_0->click();
+    EXPECT_EQ(status_, "0%负载,召测稳态数据:通讯失败!");
+    ASSERT_NE(press_if_loaded(), nullptr);
+    EXPECT_EQ(press_if_loaded()->Label2->text(), "0%负载,召测稳态数据:通讯失败!");
+    EXPECT_TRUE(press_if_loaded()->Command1->isEnabled());
+    EXPECT_TRUE(press_if_loaded()->Timer1.isActive());
+    EXPECT_FALSE(app().link_busy);
+    EXPECT_EQ(frames(sim_.requests()).last(), "W0=0");
+    EXPECT_EQ(steady().text(1, 1, 2), "");
+}
+
+TEST_F(RealtimeSimTest, RefusalsAndTheErrorPath)
+{
+    app().link_busy = true;
+    rt_->set_task_title("突加实验:");
+    panel_->xpcmdbutton1_0->click();
+    EXPECT_EQ(dialogs_.messages().back(), "突加实验:,进行中!请勿操做此项!");
+    EXPECT_TRUE(sim_.requests().empty());
+
+    app().link_busy = false;
+    boxes_.station = "300";  // does not fit a byte: the poll's error path
+    panel_->xpcmdbutton1_0->click();
+    EXPECT_FALSE(dialogs_.messages().empty());
+    EXPECT_FALSE(app().link_busy);
+}
