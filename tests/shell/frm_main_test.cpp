@@ -1,3 +1,4 @@
+#include "link/meter_link.h"
 #include "records/database.h"
 #include "shell/frm_main.h"
 #include "support/fixtures.h"
@@ -221,4 +222,20 @@ TEST_F(FrmMainStart, MenuBarAsAnOperatorSeesIt)
     EXPECT_TRUE(app().link_busy);
     w.en_btn();
     EXPECT_TRUE(w.menu("mnubg")->menuAction()->isEnabled());
+}
+
+TEST_F(FrmMainStart, TheLinkReadsTheBoxesAfresh)
+{
+    meter::MeterLink link;
+    app().meter_link = &link;
+    frm_main w;
+    QString error;
+    ASSERT_TRUE(w.start_up(&error));
+    w.combo(1)->setEditText(" 3");
+    w.combo(3)->setCurrentIndex(3);
+    EXPECT_EQ(link.settings().station, " 3");
+    EXPECT_EQ(link.settings().baud, "115200");
+    EXPECT_EQ(w.resize_rule(15360, 2400).picdesk_width, 12690);
+    EXPECT_EQ(w.resize_rule(15360, 2400).picture1_0_width, 12990);
+    app().meter_link = nullptr;
 }
