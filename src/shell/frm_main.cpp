@@ -236,6 +236,10 @@ void frm_main::build_central()
     return_static_ = new QPushButton(QStringLiteral("返回静态"), column_);
     return_static_->setObjectName(QStringLiteral("CurtButton4_4"));
     return_static_->setVisible(false);
+    connect(return_static_, &QPushButton::clicked, this, [this] {
+        if (hooks_.return_to_static)
+            hooks_.return_to_static();
+    });
     col->addWidget(menu_left_, 1);
     col->addWidget(frame4_[0]);
     col->addWidget(frame4_[1]);

@@ -60,6 +60,7 @@ public:
         std::function<void()> unload_windows;   // frm_qt, frm_press when loaded
         std::function<void()> stop_chime;       // Timer3 off, speaker off
         std::function<void()> stop_blinking;    // every LED display stops blinking
+        std::function<void()> return_to_static; // CurtButton4(4): xpcmdbutton1_Click(8)
         std::function<void()> dis_btn_extra;    // further controls locked by dis_btn
         std::function<void()> en_btn_extra;     // and released by en_btn
         // Spreadsheet column widths, row heights and active sheets of the
@@ -89,6 +90,11 @@ public:
 
     void dis_btn();
     void en_btn();
+    // The main window's pause: n ms rounded to whole seconds (halves to
+    // even), events delivered meanwhile; measured on the monotonic clock so
+    // that midnight does not end it early.
+    static int delay_seconds(int n);
+    void Delay(int n);
 
     // ---- panes and schemes -------------------------------------------------
     void create_panes();             // once; the load step does it
@@ -109,6 +115,9 @@ public:
     bool panes_floatable() const;
     bool panes_closable() const;
     bool panes_movable() const;
+    // The pane list's pop-up would let anyone close panes: only for those
+    // who may close them.
+    QMenu* createPopupMenu() override;
 
     // ---- layout of the pane contents and the desk ------------------------
     void refresh_form();

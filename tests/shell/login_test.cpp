@@ -121,6 +121,7 @@ TEST_F(Login, OperatorAndCancel)
     EXPECT_FALSE(w->panes_movable());
     EXPECT_FALSE(w->panes_closable());
     EXPECT_EQ(w->pane(1)->features(), QDockWidget::NoDockWidgetFeatures);
+    EXPECT_EQ(w->createPopupMenu(), nullptr);
     EXPECT_EQ(app().desk_width_offset, 300);
     EXPECT_FALSE(w->picture2()->isHidden());
 
