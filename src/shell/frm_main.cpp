@@ -281,6 +281,10 @@ void frm_main::build_central()
         label5_[i]->setAttribute(Qt::WA_TransparentForMouseEvents);
     }
     h->addWidget(picdesk_, 1);
+    // Picture1(3) holds the logo for the prints; it is never shown.
+    auto* logo = new QLabel(picdesk_);
+    logo->setObjectName(QStringLiteral("Picture1_3"));
+    logo->setVisible(false);
     setCentralWidget(central);
     set_desk_picture();
 }

@@ -10,6 +10,12 @@
 //   frm_main_menus.cpp    the menu bar and its commands
 //   navigation.cpp        the navigation bar's content and dispatch
 //   user_level.cpp        what a login or a cancel changes in the window
+//
+// Other subsystems join through: hooks() (steps of the load step and the
+// shut-down, pane-layout results), set_item_action() (windows of the
+// navigation items), action(name) / set_item_enabled() (menu commands and
+// their enabled state), frame(i) (the pane frames Frm(0..5), whose
+// controls refresh_form places by object name) and the public controls.
 #include "link/link_settings.h"
 #include "platform/app_state.h"
 #include "shell/pane_layout.h"

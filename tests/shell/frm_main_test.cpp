@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -238,4 +239,22 @@ TEST_F(FrmMainStart, TheLinkReadsTheBoxesAfresh)
     EXPECT_EQ(w.resize_rule(15360, 2400).picdesk_width, 12690);
     EXPECT_EQ(w.resize_rule(15360, 2400).picture1_0_width, 12990);
     app().meter_link = nullptr;
+}
+
+TEST_F(FrmMainStart, LogoIsLoadedWhenPresent)
+{
+    {
+        frm_main w;
+        QString error;
+        ASSERT_TRUE(w.start_up(&error));
+        EXPECT_FALSE(w.logo_loaded);
+    }
+    QImage img(20, 10, QImage::Format_RGB32);
+    img.fill(Qt::blue);
+    ASSERT_TRUE(img.save(path("logo.png")));
+    frm_main w;
+    QString error;
+    ASSERT_TRUE(w.start_up(&error));
+    EXPECT_TRUE(w.logo_loaded);
+    EXPECT_FALSE(w.findChild<QLabel*>("Picture1_3")->pixmap().isNull());
 }
