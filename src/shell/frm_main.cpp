@@ -2,6 +2,7 @@
 
 #include "platform/app_state.h"
 #include "records/database.h"
+#include "records/record_session.h"
 #include "shell/icons.h"
 #include "widgets/sup_menu.h"
 

@@ -42,6 +42,7 @@ class SupMenu;
 class MenuButton;
 class MenuNode;
 struct SysRow;
+namespace records { class RecordSession; }
 
 // The level a login gives (or a cancel returns to).
 enum class UserKind { Operator, Administrator, SuperUser };
@@ -133,6 +134,9 @@ public:
 
     // ---- controls that other windows read --------------------------------
     Database& db() { return *db_; }
+    // The record in the window: parameters, record books, life cycle (made
+    // by the load step; nullptr before it).
+    records::RecordSession* records() const { return records_.get(); }
     QLabel* status_panel(int n) const;  // StatusBar2 panels 1..3
     QComboBox* combo(int n) const;      // Combo1 station, Combo2 port, Combo3 baud
     QString station_text() const;
@@ -189,6 +193,7 @@ private:
     Hooks hooks_;
     std::map<int, std::function<void()>> item_actions_;
     std::unique_ptr<Database> db_;
+    std::unique_ptr<records::RecordSession> records_;
     bool shut_down_done_ = false;
     bool closing_allowed_ = false;
 
