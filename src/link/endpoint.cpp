@@ -61,14 +61,14 @@ LinkEndpoint LinkEndpoint::for_window(const QString& window, MeterLink* link)
 
 LinkEndpoint::LinkEndpoint(QString window, int timeout_ms, ReadForm form, MeterLink* link)
     : window_(std::move(window)), timeout_ms_(timeout_ms), form_(form),
-      link_(link ? link : &meter_link())
+      link_(link)
 {
     usb_write_box = window_ == QLatin1String("frm_bgbl");
 }
 
 LinkEndpoint::Path LinkEndpoint::path() const
 {
-    return port_number(link_->settings().port) > 0 ? Path::Serial : Path::Usb;
+    return port_number(link().settings().port) > 0 ? Path::Serial : Path::Usb;
 }
 
 void LinkEndpoint::light(int state)
@@ -91,12 +91,12 @@ bool LinkEndpoint::prompt_allows()
     std::int32_t& count = app().comm_fail_count;
     if (count == -1) return false;
     if (count % 6 == 5) {
-        if (auto& hide = hide_busy ? hide_busy : link_->hide_busy) hide();
+        if (auto& hide = hide_busy ? hide_busy : link().hide_busy) hide();
         light(1);
         const Answer a = dialogs().message(
             QStringLiteral("通讯失败：%1次,继续吗？").arg(count), Buttons::OkCancel, Icon::None);
         if (a == Answer::Cancel) count = -1;
-        if (auto& show = show_busy ? show_busy : link_->show_busy) show();
+        if (auto& show = show_busy ? show_busy : link().show_busy) show();
     }
     return count != -1;
 }
@@ -117,7 +117,7 @@ ReadResult LinkEndpoint::TX(std::uint8_t addr, std::int32_t cmd, std::uint8_t tp
         const int n = read_reply_length(tp, reg_c);
         if (path() == Path::Serial) {
             const bool a = form_ == ReadForm::A;
-            const SerialOutcome out = link_->serial_exchange(
+            const SerialOutcome out = link().serial_exchange(
                 frame, n, timeout_ms_, a ? 3 : 1,
                 a ? std::function<int(int)>([](int k) { return 20 * k; }) : std::function<int(int)>(),
                 &reply_state_);
@@ -126,7 +126,7 @@ ReadResult LinkEndpoint::TX(std::uint8_t addr, std::int32_t cmd, std::uint8_t tp
                                                             : QStringLiteral("仪表应答有误"), true);
             return decode(out.reply, tp, reg_c);
         }
-        const auto reply = link_->usb_transfer(frame, n);
+        const auto reply = link().usb_transfer(frame, n);
         const bool good = reply && reply_good(*reply, frame, n);
         reply_state_ = good ? reply_good_state : (reply ? reply_bad : reply_none);
         if (!good) return failed(QStringLiteral("USB通讯失败"), true);
@@ -157,11 +157,11 @@ ReadResult LinkEndpoint::TX(std::uint8_t addr, std::int32_t cmd, std::uint8_t tp
 bool LinkEndpoint::write_frame_once(const QByteArray& frame)
 {
     if (path() == Path::Serial) {
-        const SerialOutcome out = link_->serial_exchange(frame, echo_length, timeout_ms_, 1, {},
+        const SerialOutcome out = link().serial_exchange(frame, echo_length, timeout_ms_, 1, {},
                                                          &reply_state_);
         return out.reply_state == reply_good_state;
     }
-    const auto reply = link_->usb_transfer(frame, echo_length);
+    const auto reply = link().usb_transfer(frame, echo_length);
     const bool ok = reply && reply_good(*reply, frame, echo_length);
     reply_state_ = ok ? reply_good_state : (reply ? reply_bad : reply_none);
     if (usb_write_box)
@@ -171,7 +171,7 @@ bool LinkEndpoint::write_frame_once(const QByteArray& frame)
 
 bool LinkEndpoint::para_set(std::int32_t cmd, double para, int tp)
 {
-    const std::uint8_t station = station_byte(link_->settings().station);
+    const std::uint8_t station = station_byte(link().settings().station);
     return write_frame_once(write_frame(station, cmd, para, tp));
 }
 

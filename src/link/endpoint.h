@@ -74,7 +74,9 @@ public:
     bool usb_write_box = false;
     QString task_title;
 
-    MeterLink& link() const { return *link_; }
+    // The link given at construction, else the program's (looked up at use,
+    // so a window can be built before the link is installed).
+    MeterLink& link() const { return link_ ? *link_ : meter_link(); }
 
 private:
     enum class Path { Serial, Usb };

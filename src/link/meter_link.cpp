@@ -161,6 +161,13 @@ bool MeterLink::usb_open()
     return b && b->loaded() && b->open_device(0);
 }
 
+bool MeterLink::usb_start_up()
+{
+    if (!usb_open()) return false;
+    app().usb->set_timeouts(0, UsbBridge::write_timeout_ms, UsbBridge::read_timeout_ms);
+    return true;
+}
+
 void MeterLink::usb_close()
 {
     if (UsbBridge* b = app().usb) b->close_device(0);

@@ -64,6 +64,9 @@ public:
     std::optional<QByteArray> usb_transfer(const QByteArray& frame, int n_in);
     bool usb_open();   // device 0 of app().usb
     void usb_close();
+    // Start-up: when the bridge backend loaded, opens device 0 and sets the
+    // time-outs (1000 ms write, 2000 ms read). true when the device opened.
+    bool usb_start_up();
 
     // The busy dialog's hide and show around the failure prompt (the busy
     // dialog sets them; endpoints may override).

@@ -62,6 +62,9 @@ public:
     // dialog's tag restores its buttons, the main window runs en_btn.
     std::function<void(const QString& tag)> press_countdown_end;
 
+    // --- printing ----------------------------------------------------------
+    QString print_pdf_dir;  // when set, print jobs become PDF files here (tests)
+
     // --- services (not owned; set up by the entry routine or a test) ------
     Dialogs* dialogs = nullptr;
     SettingsStore* settings = nullptr;

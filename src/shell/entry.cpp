@@ -1,9 +1,11 @@
 #include "shell/entry.h"
 
+#include "link/meter_link.h"
 #include "platform/app_state.h"
 #include "platform/dialogs.h"
 #include "platform/home.h"
 #include "platform/settings_store.h"
+#include "platform/usb_bridge.h"
 #include "shell/frm_main.h"
 
 #include <QApplication>
@@ -87,9 +89,13 @@ int run_program(int argc, char** argv)
 
     QtDialogs qt_dialogs;
     SettingsStore settings;
+    LibusbBridge usb;
+    meter::MeterLink link;
     AppState& st = app();
     st.dialogs = &qt_dialogs;
     st.settings = &settings;
+    st.usb = &usb;
+    st.meter_link = &link;
 
     qt_dialogs.set_parent(nullptr);
     const QString dir = home::resolve(cli.value(home_opt));
@@ -109,6 +115,7 @@ int run_program(int argc, char** argv)
 
     frm_main window;
     if (!window.start_up(&error)) {
+        std::fprintf(stderr, "gentest: %s\n", qPrintable(error));
         dialogs().message(error, Buttons::Ok, Icon::Critical);
         return 1;
     }

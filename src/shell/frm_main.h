@@ -1,10 +1,44 @@
 #pragma once
-// The main window.
+// The main window: menus, toolbar, status bar, the navigation column, the
+// desk and the six docking panes. Its code is split by concern:
+//   frm_main.cpp          construction of the window's controls
+//   frm_main_startup.cpp  the load step, settings row and preferences
+//   frm_main_shutdown.cpp exit command and shut-down
+//   panes.cpp             the six panes and their frames
+//   layouts_main.cpp      display schemes (load_state / save_state, mode switch)
+//   refresh_form.cpp      pane contents layout and the resize rule
+//   frm_main_menus.cpp    the menu bar and its commands
+//   navigation.cpp        the navigation bar's content and dispatch
+//   user_level.cpp        what a login or a cancel changes in the window
+#include "link/link_settings.h"
+#include "platform/app_state.h"
+#include "shell/pane_layout.h"
+
 #include <QMainWindow>
+#include <QString>
+#include <array>
+#include <functional>
+#include <map>
 #include <memory>
 
 class Database;
+class QAction;
+class QComboBox;
+class QDockWidget;
+class QFrame;
 class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QToolBar;
+class QToolButton;
+class SupMenu;
+class MenuButton;
+class MenuNode;
+struct SysRow;
+
+// The level a login gives (or a cancel returns to).
+enum class UserKind { Operator, Administrator, SuperUser };
 
 class frm_main : public QMainWindow {
     Q_OBJECT
@@ -12,14 +46,155 @@ public:
     explicit frm_main(QWidget* parent = nullptr);
     ~frm_main() override;
 
-    // The load step: opens the database of the home and reads the settings
-    // row. false with the reason when the program must not go on.
-    bool start_up(QString* error);
+    // ---- seams for the subsystems that join later -------------------------
+    // Each is called at its place of the load step / shut-down when set;
+    // unset ones are skipped (the subsystem is not there yet).
+    struct Hooks {
+        std::function<void()> chart_init;       // transient chart and result tables
+        std::function<void()> prepare_books;    // tran_book sheet 1, report title into print_book
+        std::function<void()> pego1_init;       // real-time chart
+        std::function<void()> pego2_init;       // waveform chart of "虚拟仪器"
+        std::function<void()> startup_phasor;   // creat_pepso with the start-up values
+        std::function<void()> new_record;       // inew_Click; unset: en_btn()
+        std::function<void()> usb_open;         // open the bridge, time-outs 1000/2000 ms
+        std::function<void()> unload_windows;   // frm_qt, frm_press when loaded
+        std::function<void()> stop_chime;       // Timer3 off, speaker off
+        std::function<void()> dis_btn_extra;    // further controls locked by dis_btn
+        std::function<void()> en_btn_extra;     // and released by en_btn
+        // Spreadsheet column widths, row heights and active sheets of the
+        // pane workbooks, from the pane contents layout.
+        std::function<void(const pane_layout::Result&)> apply_pane_layout;
+        std::function<void(bool lower_case_super_user)> chart_options;  // Pego1 19/16
+    };
+    Hooks& hooks() { return hooks_; }
+    // The window a navigation item opens (item numbers 6, 7, 9, 10, 20, 21, 22, 30).
+    void set_item_action(int item, std::function<void()> action);
 
+    // ---- load step and shut-down ---------------------------------------
+    // false with the reason when the program must not go on.
+    bool start_up(QString* error);
+    // The exit command "退出": refuses while a job runs.
+    void exit_command();
+    // Shut-down proper (also when the session ends); true when it ran.
+    bool shut_down();
+    // What ends the program after shut-down (default: quit the application).
+    std::function<void()> on_quit;
+
+    // ---- program state of the window -------------------------------------
+    // The running job's title; refusals begin with it (the program-wide value).
+    QString& task_title = app().task_title;
+    int cur_item = 0;     // last navigation item or display scheme
+    bool logo_loaded = false;
+
+    void dis_btn();
+    void en_btn();
+
+    // ---- panes and schemes -------------------------------------------------
+    void create_panes();             // once; the load step does it
+    QDockWidget* pane(int id) const; // 1..6
+    QDockWidget* pane_by_title(const QString& title) const;
+    QWidget* frame(int i) const;     // Frm(0..5)
+    void load_state(int n);
+    void save_state(int n);
+    QByteArray layout_bytes() const; // the current arrangement
+    void mode_switch(int k);         // Image3(k) click
+    void bring_forward(int index);   // Label8(index) click
+    void restore_factory_layouts();  // "恢复默认布局"
+
+    // ---- user levels ---------------------------------------------------------
+    void apply_user(UserKind kind, const QString& typed_name);  // a successful login
+    void apply_login_cancel();
+    void set_operator_dock_switches();  // also a failed login with accounts
+    bool panes_floatable() const;
+    bool panes_closable() const;
+    bool panes_movable() const;
+
+    // ---- layout of the pane contents and the desk ------------------------
+    void refresh_form();
+    pane_layout::Result last_pane_layout() const { return last_layout_; }
+    pane_layout::Desk resize_rule(int screen_twips, int menu_twips) const;
+    int twips_per_pixel() const;
+
+    // ---- controls that other windows read --------------------------------
     Database& db() { return *db_; }
     QLabel* status_panel(int n) const;  // StatusBar2 panels 1..3
+    QComboBox* combo(int n) const;      // Combo1 station, Combo2 port, Combo3 baud
+    QString station_text() const;
+    QString port_text() const;
+    QString baud_text() const;
+    meter::LinkSettings link_settings() const;  // the link's settings source
+    QLineEdit* text2(int i) const;      // Text2(0..18)
+    QAction* action(const QString& name) const;  // menu items by name
+    // The enabled state of a menu item, kept also for hidden items (a hidden
+    // QAction always reports itself disabled).
+    void set_item_enabled(const QString& name, bool on);
+    bool item_enabled(const QString& name) const;
+    QMenu* menu(const QString& name) const;
+    SupMenu* menu_left() const { return menu_left_; }
+    QWidget* picdesk() const { return picdesk_; }
+    QWidget* picture2() const { return picture2_; }
+    QWidget* frame4(int i) const { return frame4_[i]; }
+    QWidget* image3(int i) const;
+    QWidget* image2(int i) const;
+
+    // ---- navigation bar ------------------------------------------------------
+    void InitializeFace(SupMenu* menu);
+    MenuButton* scheme_group() const { return scheme_group_; }
+    void on_button_click(MenuButton* button);
+    void on_button_mouse_move(MenuButton* button);
+    void on_command_click(MenuButton* button, MenuNode* node);
+
+    // ---- menu commands ---------------------------------------------------------
+    void login_command();
+    void operator_command();
+    void title_command();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void build_menus();
+    void build_toolbar();
+    void build_central();
+    void build_parameter_frame(QFrame* frm);
+    void read_preferences();
+    void apply_sys_row(const SysRow& row);
+    SysRow collect_sys_row() const;
+    void write_preferences();
+    void update_mnubl_from_text();
+    void set_dock_switches(bool s10, bool s8, bool s5);
+    void apply_dock_features();
+    void apply_desk_layout(const pane_layout::Result& r);
+    void set_desk_picture();
+
+    Hooks hooks_;
+    std::map<int, std::function<void()>> item_actions_;
     std::unique_ptr<Database> db_;
+    bool shut_down_done_ = false;
+    bool closing_allowed_ = false;
+
     QLabel* panels_[3] = {};
+    QComboBox* combos_[3] = {};
+    std::array<QLineEdit*, 19> text2_{};
+    std::array<QDockWidget*, 6> panes_{};
+    std::array<QFrame*, 6> frames_{};
+    std::array<QWidget*, 2> frame4_{};
+    std::array<QToolButton*, 2> image3_{};
+    std::array<QLabel*, 2> label1_{};
+    std::array<QToolButton*, 4> image2_{};
+    QToolBar* toolbar_ = nullptr;
+    QWidget* column_ = nullptr;      // Picture1(25): navigation bar and test panel
+    SupMenu* menu_left_ = nullptr;
+    QWidget* nav_widget_ = nullptr;  // Menu_Left as a widget
+    QPushButton* return_static_ = nullptr;  // CurtButton4(4)
+    QWidget* picture2_ = nullptr;
+    QWidget* picdesk_ = nullptr;
+    QLabel* picture1_0_ = nullptr;
+    std::array<QLabel*, 2> label5_{};
+    MenuButton* scheme_group_ = nullptr;
+    QString frame4_0_tag_;
+    bool dock_s10_ = false, dock_s8_ = false, dock_s5_ = true;
+    pane_layout::Result last_layout_{};
+    bool in_refresh_ = false;
 };

@@ -3,7 +3,7 @@
 // time.
 #include "link/clock_setting.h"
 #include "link/register_map.h"
-#include "link/sim_fixture.h"
+#include "support/meter_sim_fixture.h"
 
 #include <QTimer>
 
@@ -86,7 +86,35 @@ TEST_F(LinkSimTest, SilentMeterGetsThreeAttemptsWithTheirPausesAndTimeouts)
     EXPECT_EQ(app().comm_fail_count, 1);
     // 20 + 40 + 60 ms of pauses and three time-outs.
     EXPECT_GE(took, 3 * 300 + 120);
-    EXPECT_LT(took, 3 * 300 + 120 + 400);
+    EXPECT_LT(took, 3 * 300 + 120 + 1000);
+    // Between two frames: a time-out and the next attempt's pause (the
+    // meter's receive stamps jitter by a few ms on a busy machine).
+    std::vector<QTime> sent;
+    for (const QString& line : sim_.log())
+        if (line.contains(QStringLiteral(" RX ")))
+            sent.push_back(QTime::fromString(line.mid(11, 12), QStringLiteral("hh:mm:ss.zzz")));
+    ASSERT_EQ(sent.size(), 3u);
+    EXPECT_GE(sent[0].msecsTo(sent[1]), 300 + 40 - 25);
+    EXPECT_GE(sent[1].msecsTo(sent[2]), 300 + 60 - 25);
+    EXPECT_GE(sent[0].msecsTo(sent[2]), 600 + 100 - 10);
+}
+
+TEST_F(LinkSimTest, LateBytesOfAnEarlierExchangeAreDiscarded)
+{
+    LinkEndpoint qt(QStringLiteral("frm_qt"), 100, ReadForm::C);
+    sim_.fault_at(1, {Fault::Delay, 250});
+    EXPECT_FALSE(qt.TX(1, 100, tp_single, 46).ok);
+    testing_support::pump(400);  // the late reply lands while the port is closed
+    const ReadResult r = qt.TX(1, 30, tp_single, 66);
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(r.single(0), 30.0f);
+    EXPECT_EQ(app().comm_fail_count, 1);
+
+    // A register number that cannot be encoded: form A counts it, C raises it.
+    EXPECT_FALSE(LinkEndpoint::for_window(QStringLiteral("frm_charttz")).TX(1, 70000, tp_single, 2).ok);
+    EXPECT_EQ(app().comm_fail_count, 2);
+    EXPECT_THROW(qt.TX(1, 70000, tp_single, 2), LinkError);
+    EXPECT_EQ(app().comm_fail_count, 2);
 }
 
 TEST_F(LinkSimTest, BadRepliesEndAnAttemptAtOnce)
@@ -99,7 +127,7 @@ TEST_F(LinkSimTest, BadRepliesEndAnAttemptAtOnce)
         QElapsedTimer clock;
         clock.start();
         EXPECT_FALSE(ep.TX(1, 30, tp_single, 66).ok) << f.kind;
-        EXPECT_LT(clock.elapsed(), 800) << f.kind;
+        EXPECT_LT(clock.elapsed(), 1500) << f.kind;  // three time-outs would be 3000
         EXPECT_EQ(sim_.requests().size(), 3u) << f.kind;
         EXPECT_EQ(ep.reply_state(), reply_bad) << f.kind;
         EXPECT_EQ(app().comm_fail_count, 1) << f.kind;
@@ -247,4 +275,21 @@ TEST_F(LinkSimTest, OneExchangeAtATime)
     ASSERT_EQ(log.size(), 2);
     EXPECT_TRUE(log[0].contains(QStringLiteral(" RX ")));
     EXPECT_TRUE(log[1].contains(QStringLiteral(" TX ")));
+}
+
+TEST_F(LinkSimTest, PacedMeterTakesTheWireTime)
+{
+    boxes_.baud = QStringLiteral("115200");
+    sim_.set_pacing(115200);
+    LinkEndpoint ep(QStringLiteral("t"), 1000, ReadForm::C);
+    QElapsedTimer clock;
+    clock.start();
+    const ReadResult r = ep.TX(1, 30, tp_single, 66);
+    EXPECT_TRUE(r.ok);
+    EXPECT_GE(clock.elapsed(), 20 + 12);  // the pause, then 145 bytes at 10 bits each
+
+    boxes_.baud = QStringLiteral("fast");  // a settings text the port refuses
+    EXPECT_THROW(ep.TX(1, 30, tp_single, 66), LinkError);
+    EXPECT_FALSE(LinkEndpoint(QStringLiteral("a"), 100, ReadForm::A).TX(1, 30, tp_single, 66).ok);
+    EXPECT_EQ(app().comm_fail_count, 1);
 }

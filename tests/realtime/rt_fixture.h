@@ -1,6 +1,6 @@
 #pragma once
 // The measuring panes and their controller against the simulated meter.
-#include "link/sim_fixture.h"
+#include "support/meter_sim_fixture.h"
 #include "platform/beeper.h"
 #include "platform/workbook.h"
 #include "realtime/panes.h"

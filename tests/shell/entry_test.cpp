@@ -1,3 +1,5 @@
+#include "platform/home.h"
+#include "records/database.h"
 #include "support/fixtures.h"
 
 #include <QDir>
@@ -77,5 +79,33 @@ TEST(Entry, UnwritableHomeIsReportedAndTheProgramEnds)
         p.waitForFinished(5000);
     }
     EXPECT_TRUE(QString::fromUtf8(p.readAllStandardError()).contains(tmp.filePath("file/home")));
+    EXPECT_NE(p.exitCode(), 0);
+}
+
+TEST(Entry, NullTitleInTheSettingsRowEndsTheProgramWithTheReason)
+{
+    QTemporaryDir tmp;
+    const QString home = tmp.filePath("home");
+    QString error;
+    ASSERT_TRUE(home::prepare(home, testing_support::factory_dir(), &error));
+    {
+        Database db;
+        ASSERT_TRUE(db.open(QDir(home).filePath("fdj97.mdb"), nullptr));
+        ASSERT_TRUE(db.exec("UPDATE sys SET title = NULL"));
+    }
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("XDG_CONFIG_HOME", tmp.filePath("cfg"));
+    p.setProcessEnvironment(env);
+    p.start(testing_support::bin_dir() + "/gentest", {"--home", home});
+    ASSERT_TRUE(p.waitForStarted(5000));
+    // The error's message box waits for a click: close it from outside.
+    p.waitForFinished(3000);
+    if (p.state() != QProcess::NotRunning) {
+        p.terminate();
+        p.waitForFinished(5000);
+    }
+    EXPECT_TRUE(QString::fromUtf8(p.readAllStandardError()).contains("title"));
     EXPECT_NE(p.exitCode(), 0);
 }

@@ -2,24 +2,161 @@
 #include "shell/frm_main.h"
 #include "support/fixtures.h"
 
+#include <QAction>
+#include <QComboBox>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
+#include <QSettings>
+#include <QSqlQuery>
 #include <gtest/gtest.h>
 
-class FrmMainStart : public HomeTest {};
-
-TEST_F(FrmMainStart, CaptionAndStatusShowTheTitle)
-{
+class FrmMainStart : public HomeTest {
+protected:
+    void set_sys(const QString& assignments, std::initializer_list<QVariant> values = {})
     {
         Database db;
         ASSERT_TRUE(db.open(path("fdj97.mdb"), nullptr));
-        ASSERT_TRUE(db.exec("UPDATE sys SET title = ?", {"T"}));
+        ASSERT_TRUE(db.exec("UPDATE sys SET " + assignments, values)) << qPrintable(db.error());
     }
+    QVariant sys(const char* field)
+    {
+        Database db;
+        EXPECT_TRUE(db.open(path("fdj97.mdb"), nullptr));
+        QSqlQuery q = db.query(QString("SELECT %1 FROM sys").arg(field));
+        EXPECT_TRUE(q.exec() && q.next());
+        return q.value(0);
+    }
+    QString field(frm_main& w, int i) { return w.findChild<QLineEdit*>(QString("Text2_%1").arg(i))->text(); }
+};
+
+TEST_F(FrmMainStart, SettingsRowIsReadAndWrittenBackAtExit)
+{
+    set_sys("title = ?, eddy = 0, edpl = 0, f2 = NULL, b1 = 5", {"T"});
+    {
+        frm_main w;
+        bool quit = false;
+        w.on_quit = [&] { quit = true; };
+        QString error;
+        ASSERT_TRUE(w.start_up(&error)) << qPrintable(error);
+        EXPECT_EQ(w.windowTitle(), "发电机测试[T]");
+        EXPECT_EQ(w.status_panel(1)->text(), "T");
+        EXPECT_EQ(field(w, 2), "380");
+        EXPECT_EQ(field(w, 3), "50");
+        EXPECT_EQ(field(w, 11), "50");
+        EXPECT_TRUE(app().alarm_enabled);
+        EXPECT_TRUE(w.action("al_en")->isChecked());
+        w.exit_command();
+        EXPECT_TRUE(quit);
+    }
+    EXPECT_EQ(sys("f2").toDouble(), 50);
+    EXPECT_EQ(sys("b1").toInt(), -1);
+    EXPECT_EQ(sys("eddy").toDouble(), 380);
+    EXPECT_EQ(sys("edpl").toDouble(), 50);
+    EXPECT_EQ(sys("title").toString(), "T");
+    settings_->sync();
+    QSettings raw(settings_->file_name(), QSettings::IniFormat);
+    for (const char* key : {"Settings/Path", "Settings/zd", "Settings/mac", "Settings/lamp"})
+        EXPECT_TRUE(raw.contains(key)) << key;
+    EXPECT_EQ(raw.value("Settings/zd").toString(), "False");
+    EXPECT_EQ(raw.value("Settings/mac").toString(), "True");
+}
+
+TEST_F(FrmMainStart, MissingRowOrNullFieldStopsStartUp)
+{
+    for (const char* sql : {"DELETE FROM sys", "UPDATE sys SET title = NULL",
+                            "UPDATE sys SET band = NULL", "UPDATE sys SET io = 7"}) {
+        {
+            Database db;
+            ASSERT_TRUE(db.open(path("fdj97.mdb"), nullptr));
+            ASSERT_TRUE(db.exec("DELETE FROM sys"));
+            ASSERT_TRUE(db.exec("INSERT INTO sys (title, a3, dw, taiwei, io, band, Uup, Udn, Iup,"
+                                " Idn, Pup, Pdn, PFup, PFdn, Fup, Fdn, eddy, edpl, f2, b1) VALUES"
+                                " ('x', 0, 0, '1', 0, '9600', 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 380, 50, 50, 0)"));
+            ASSERT_TRUE(db.exec(sql));
+        }
+        frm_main w;
+        QString error;
+        EXPECT_FALSE(w.start_up(&error)) << sql;
+        EXPECT_FALSE(error.isEmpty()) << sql;
+    }
+}
+
+TEST_F(FrmMainStart, LinkBoxesAndPortRules)
+{
+    set_sys("taiwei = ?, io = 6, band = ?", {"7", "1200"});
+    frm_main w;
+    w.on_quit = [] {};
+    QString error;
+    ASSERT_TRUE(w.start_up(&error)) << qPrintable(error);
+    EXPECT_EQ(w.station_text(), "7");
+    EXPECT_EQ(w.port_text(), "usb");
+    EXPECT_EQ(w.baud_text(), "1200");
+    EXPECT_FALSE(w.item_enabled("mnubl"));
+    QComboBox* port = w.combo(2);
+    port->setEditText("USB");
+    Q_EMIT port->lineEdit()->editingFinished();
+    EXPECT_TRUE(w.item_enabled("mnubl"));
+    // A typed port is used while running but stored as "no entry".
+    port->setEditText("/dev/ttyUSB0");
+    w.exit_command();
+    EXPECT_EQ(sys("io").toInt(), -1);
+    EXPECT_EQ(sys("taiwei").toString(), "7");
+}
+
+TEST_F(FrmMainStart, ExitRefusesWhileAJobRuns)
+{
+    frm_main w;
+    bool quit = false;
+    w.on_quit = [&] { quit = true; };
+    QString error;
+    ASSERT_TRUE(w.start_up(&error)) << qPrintable(error);
+    w.dis_btn();
+    w.task_title = "电压整定";
+    w.exit_command();
+    EXPECT_FALSE(quit);
+    ASSERT_FALSE(dialogs_.messages().empty());
+    EXPECT_EQ(dialogs_.messages().back(), "电压整定,进行中!请停止后退出!");
+    EXPECT_FALSE(QFile::exists(path("Layout0.lay")));
+    w.en_btn();
+    w.exit_command();
+    EXPECT_TRUE(quit);
+}
+
+TEST_F(FrmMainStart, PreferencesAndTheirDefaults)
+{
+    QSettings raw(settings_->file_name(), QSettings::IniFormat);
+    raw.setValue("Settings/mac", "False");
+    raw.setValue("Settings/lamp", "false");
+    raw.sync();
+    SettingsStore fresh(settings_->file_name());
+    app().settings = &fresh;
     frm_main w;
     QString error;
     ASSERT_TRUE(w.start_up(&error)) << qPrintable(error);
-    EXPECT_EQ(w.windowTitle(), "发电机测试[T]");
-    EXPECT_EQ(w.status_panel(1)->text(), "T");
+    EXPECT_FALSE(app().alarm_sound);
+    EXPECT_TRUE(app().alarm_flash);
+    EXPECT_TRUE(w.image2(0)->isHidden());
+    EXPECT_FALSE(w.image2(1)->isHidden());
+    EXPECT_FALSE(w.image2(2)->isHidden());
+    EXPECT_FALSE(app().export_path.isEmpty());
+    app().settings = settings_.get();
+}
+
+TEST_F(FrmMainStart, TitleCommand)
+{
+    frm_main w;
+    QString error;
+    ASSERT_TRUE(w.start_up(&error));
+    const QString before = w.windowTitle();
+    dialogs_.push(QString());
+    w.title_command();
+    EXPECT_EQ(w.windowTitle(), before);
+    dialogs_.push(QString("A"));
+    w.title_command();
+    EXPECT_EQ(w.windowTitle(), "发电机测试[A]");
+    EXPECT_EQ(w.status_panel(1)->text(), "A");
+    EXPECT_EQ(app().report_title, "A");
 }
 
 TEST_F(FrmMainStart, NotADatabaseStopsStartUpWithTheReason)

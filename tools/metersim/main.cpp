@@ -1,8 +1,9 @@
 // metersim: the simulated meter as a program. Prints the serial device the
 // program should open on its first line, then serves until interrupted.
 //   metersim [--station N] [--scenario FILE] [--device TTY] [--baud N]
-//            [--log FILE] [--fault KIND[:ARG][@K]]...
+//            [--log FILE] [--fault KIND[:ARG][@K]]... [--set-port N]
 #include "metersim/meter_sim.h"
+#include "platform/settings_store.h"
 
 #include <QCoreApplication>
 #include <QCommandLineParser>
@@ -25,6 +26,9 @@ int main(int argc, char** argv)
                  QStringLiteral("no-reply, short[:N], bad-crc, wrong-station, delay:MS, no-echo, "
                                 "exception[:CODE]; @K: only the K-th request. Repeatable."),
                  QStringLiteral("FAULT")});
+    p.addOption({QStringLiteral("set-port"),
+                 QStringLiteral("Point the user's setting Ports/<N> at the served device."),
+                 QStringLiteral("N")});
     p.process(app);
 
     // Block the stop signals before the serving thread starts, then wait
@@ -64,6 +68,11 @@ int main(int argc, char** argv)
     if (!sim.start(&error, p.value(QStringLiteral("device")))) {
         std::fprintf(stderr, "metersim: %s\n", qPrintable(error));
         return 1;
+    }
+    if (p.isSet(QStringLiteral("set-port"))) {
+        SettingsStore store;
+        store.set_port_device(p.value(QStringLiteral("set-port")).toInt(), sim.device());
+        store.sync();
     }
     std::printf("%s\n", qPrintable(sim.device()));
     std::fflush(stdout);

@@ -173,6 +173,8 @@ void MeterSim::note(const char* dir, const QByteArray& bytes, const QString& rem
                  + u' ' + QLatin1String(dir) + u' ' + meter::hex(bytes);
     if (!remark.isEmpty()) line += QStringLiteral(" (") + remark + u')';
     log_ << line;
+    // A long run keeps the newest entries; the file keeps them all.
+    if (log_.size() > 20000) log_.erase(log_.begin(), log_.begin() + 10000);
     if (!log_path_.isEmpty()) {
         if (FILE* f = std::fopen(QFile::encodeName(log_path_).constData(), "a")) {
             std::fprintf(f, "%s\n", line.toUtf8().constData());
@@ -240,6 +242,7 @@ void MeterSim::respond(const QByteArray& request)
         std::lock_guard lock(mu_);
         note("RX", request);
         requests_.push_back(request);
+        if (requests_.size() > 20000) requests_.erase(requests_.begin(), requests_.begin() + 10000);
         if (static_cast<std::uint8_t>(request[0]) != model_.station) {
             note("--", {}, QStringLiteral("station %1 is not ours, no reply").arg(int(std::uint8_t(request[0]))));
             return;
@@ -291,7 +294,6 @@ void MeterSim::respond(const QByteArray& request)
         if (f.kind == Fault::Delay) start += std::int64_t(f.arg) * 1000000;
         send(reply, start);
     }
-    if (on_request) on_request(request);
 }
 
 void MeterSim::send(const QByteArray& bytes, std::int64_t start_ns)

@@ -31,7 +31,7 @@ struct Fault {
     int arg = 0;
 };
 // "no-reply", "short:5", "bad-crc", "wrong-station", "delay:300",
-// "no-echo", "exception:4"; nullopt-like None with ok false when unknown.
+// "no-echo", "exception:4", "none"; *ok false for anything else.
 Fault parse_fault(const QString& text, bool* ok);
 
 class MeterSim {
@@ -59,8 +59,6 @@ public:
     QStringList log() const;             // "hh:mm:ss.zzz RX 01 03 ..." / "... TX ..."
     std::vector<QByteArray> requests() const;
     void clear_log();
-    // Called from the serving thread after each request is handled (tests).
-    std::function<void(const QByteArray&)> on_request;
 
 private:
     void serve();

@@ -1,5 +1,6 @@
 #pragma once
-// A home, the simulated meter on a fresh pty as port 1, and the link.
+// A home, the simulated meter on a fresh pty as port 1 (sim_), and the link
+// installed as the program's (link_), its settings taken from boxes_.
 #include "link/endpoint.h"
 #include "metersim/meter_sim.h"
 #include "support/fixtures.h"

@@ -1,0 +1,177 @@
+#include "records/record_lifecycle.h"
+
+#include "platform/app_state.h"
+#include "platform/dialogs.h"
+#include "platform/format.h"
+
+#include <utility>
+
+namespace records {
+
+namespace {
+
+template <typename F, typename... A>
+void call(const F& f, A&&... a)
+{
+    if (f)
+        f(std::forward<A>(a)...);
+}
+
+}  // namespace
+
+QString busy_refusal(const QString& task_title)
+{
+    return task_title + QStringLiteral(",进行中!请勿操做此项!");
+}
+
+RecordLifecycle::RecordLifecycle(GenParams& params, RecordBooks& books, RecordStore& store,
+                                 QString home)
+    : params_(params), books_(books), store_(store), home_(std::move(home))
+{
+}
+
+bool RecordLifecycle::refuse_while_busy()
+{
+    if (!app().link_busy)
+        return false;
+    dialogs().message(busy_refusal(hooks.task_title ? hooks.task_title() : app().task_title));
+    return true;
+}
+
+void RecordLifecycle::set_controls(const RecordControls& c)
+{
+    controls_ = c;
+    call(hooks.apply_controls, controls_);
+}
+
+void RecordLifecycle::inew_Click()
+{
+    // A new record while the meter is working would pull its books away
+    // from under the running job.
+    if (refuse_while_busy())
+        return;
+    call(hooks.untick_wave);
+    data_new();
+}
+
+void RecordLifecycle::data_new()
+{
+    AppState& st = app();
+    call(hooks.hide_picture);
+    st.new_record = true;
+    saved_key_.clear();
+
+    // A missing or damaged template is reported; the record then starts
+    // from an empty book rather than from the previous record's data.
+    QString error;
+    if (!books_.load_data_template(home_, &error)) {
+        books_.data_book = Workbook();
+        dialogs().message(error);
+    }
+    RecordControls c = controls_;
+    c.params_frame = true;
+    c.serial_editable = true;
+    if (!books_.load_steady_template(home_, st.three_phase, &error)) {
+        books_.steady_book = Workbook();
+        dialogs().message(error);
+    }
+    c.save_item = true;
+    set_controls(c);
+    call(hooks.reset_run_time);
+    params_.reset_for_new_record();
+
+    books_.clear_transient_results();
+    call(hooks.chart_init);
+    call(hooks.chart_fmt, 1, 6);
+    CurtButton1_Click(1);
+    books_.tran_book.set_active_sheet(1);
+    books_.print_book.set_active_sheet(1);
+    call(hooks.books_changed);
+}
+
+void RecordLifecycle::CurtButton1_Click(int index)
+{
+    if (index != 1)
+        return;
+    if (!params_.check()) {
+        dialogs().message(QStringLiteral("请填写主要参数！"));
+        return;
+    }
+    AppState& st = app();
+    // While a meter job runs the check must not release it: link_busy and
+    // the controls the job disabled stay as the job left them.
+    const bool busy = st.link_busy;
+    if (!busy) {
+        call(hooks.en_btn);
+        call(hooks.enable_job_controls);
+    }
+    RecordControls c = controls_;
+    c.meter_button = true;
+    if (!busy)
+        c.curve_chooser = true;
+    set_controls(c);
+    st.rated_voltage = float(fmt::leading_number(params_.text(2)));
+    st.rated_frequency = float(fmt::leading_number(params_.text(3)));
+}
+
+void RecordLifecycle::record_loaded(const QString& serial)
+{
+    if (!app().new_record)
+        saved_key_ = serial;
+}
+
+void RecordLifecycle::isave_Click()
+{
+    if (refuse_while_busy())
+        return;
+    AppState& st = app();
+    RecordRow row;
+    row.boxes = params_.stored();
+    row.three_phase = st.three_phase;
+
+    QString error;
+    const Workbook* report = hooks.refresh_report ? hooks.refresh_report() : nullptr;
+    const bool insert = st.new_record;
+    const RecordStore::Outcome out = store_.save(row, insert, insert ? QString() : saved_key_,
+                                                 books_.writers(report ? *report : empty_report_),
+                                                 today(), &error);
+    if (out != RecordStore::Outcome::Saved) {
+        dialogs().message(error);
+        return;
+    }
+
+    st.new_record = false;
+    if (insert)
+        saved_key_ = row.serial();
+    RecordControls c = controls_;
+    c.params_frame = false;
+    c.save_item = false;
+    c.meter_button = false;
+    c.curve_chooser = false;
+    c.serial_editable = false;  // the saved record keeps its key and file names
+    set_controls(c);
+
+    if (dialogs().message(QStringLiteral("保存成功!开始新的测试吗？\r\n注意：选确定则清除所有数据！"),
+                          Buttons::OkCancel) != Answer::Ok)
+        return;
+    if (dialogs().message(QStringLiteral("确定开始新的测试吗？"), Buttons::OkCancel) != Answer::Ok)
+        return;
+    // A job may have started while the questions were open.
+    if (refuse_while_busy())
+        return;
+    new_test();
+}
+
+void RecordLifecycle::new_test()
+{
+    data_new();
+    books_.clear_logs();
+    call(hooks.reset_realtime_chart);
+    call(hooks.unload_test_windows);
+    call(hooks.select_regular_group);
+    if (hooks.refresh_report)
+        hooks.refresh_report();
+    call(hooks.books_changed);
+}
+
+}  // namespace records

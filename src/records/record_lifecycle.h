@@ -1,0 +1,90 @@
+#pragma once
+// The life cycle of the record in the main window: a new record (menu
+// "新建" and start-up), the parameter check "确定", and the save (menu
+// "保存" and the toolbar) with the offer to start a new test.
+//
+// States: new (app().new_record, the save inserts) and saved (the save
+// updates the row of the record's own key). The enabled state of the
+// controls that follow the state is computed here and handed to the window
+// through hooks.apply_controls; everything else the window does around a
+// record (charts, test windows, navigation bar) comes in through hooks too,
+// so the logic runs and is tested without the window.
+#include "records/gen_params.h"
+#include "records/record_books.h"
+#include "records/record_store.h"
+
+#include <QDate>
+#include <QString>
+#include <functional>
+
+namespace records {
+
+// Controls whose enabled state follows the record.
+struct RecordControls {
+    bool params_frame = true;   // Frame3_0: boxes 0-17 and "确定"
+    bool save_item = true;      // isave "保存"
+    bool meter_button = false;  // CurtButton2_8 "仪表参数..."
+    bool curve_chooser = false; // Combo5
+    bool serial_editable = true;  // Text2_18, the top-bar serial box
+    bool operator==(const RecordControls&) const = default;
+};
+
+struct LifecycleHooks {
+    std::function<QString()> task_title;       // the running job's title (unset: app())
+    std::function<void(const RecordControls&)> apply_controls;
+    std::function<void()> hide_picture;        // Picture1(1), then pending events once
+    std::function<void()> untick_wave;         // Check2(6) "波形"
+    std::function<void()> reset_run_time;      // Text1 := "运行:00时00分00秒"
+    std::function<void()> chart_init;          // empties the sudden-load chart
+    std::function<void(int, int)> chart_fmt;   // its picture onto sheets first..last
+    std::function<void()> en_btn;
+    // The parameter check passed outside a job: tran_book and the menu
+    // "测试报告" enabled.
+    std::function<void()> enable_job_controls;
+    std::function<void()> books_changed;       // book contents replaced: views redraw
+    // bg_refresh(0); returns the performance report's book, nullptr for none.
+    std::function<const Workbook*()> refresh_report;
+    std::function<void()> reset_realtime_chart;  // pego1_init and creat_pepso
+    std::function<void()> unload_test_windows;
+    std::function<void()> select_regular_group;  // navigation group "常规测试"
+};
+
+class RecordLifecycle {
+public:
+    RecordLifecycle(GenParams& params, RecordBooks& books, RecordStore& store,
+                    QString home);
+
+    LifecycleHooks hooks;
+    std::function<QDate()> today = [] { return QDate::currentDate(); };
+
+    void inew_Click();
+    void data_new();
+    void isave_Click();
+    // The parameter check; acts for index 1 only.
+    void CurtButton1_Click(int index);
+
+    const RecordControls& controls() const { return controls_; }
+    // The key of the saved record's row (empty while the record is new).
+    const QString& saved_key() const { return saved_key_; }
+    // A stored record was loaded: in the saved state it becomes the record
+    // whose row a save updates.
+    void record_loaded(const QString& serial);
+
+private:
+    bool refuse_while_busy();
+    void set_controls(const RecordControls& c);
+    void new_test();
+
+    GenParams& params_;
+    RecordBooks& books_;
+    RecordStore& store_;
+    QString home_;
+    RecordControls controls_;
+    QString saved_key_;
+    Workbook empty_report_;
+};
+
+// The refusal text of a command while a meter job runs.
+QString busy_refusal(const QString& task_title);
+
+}  // namespace records

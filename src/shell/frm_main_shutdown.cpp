@@ -1,0 +1,55 @@
+// The exit command and the shut-down of the main window.
+#include "platform/app_state.h"
+#include "platform/dialogs.h"
+#include "platform/settings_store.h"
+#include "records/database.h"
+#include "shell/frm_main.h"
+#include "shell/sys_settings.h"
+
+#include <QToolButton>
+
+void frm_main::exit_command()
+{
+    if (app().link_busy) {
+        dialogs().message(task_title + QStringLiteral(",进行中!请停止后退出!"));
+        return;
+    }
+    shut_down();
+    if (on_quit)
+        on_quit();
+}
+
+bool frm_main::shut_down()
+{
+    if (shut_down_done_)
+        return false;
+    shut_down_done_ = true;
+    AppState& st = app();
+    // The settings row first: when it cannot be stored the program ends
+    // with the reason, and nothing else of this exit is stored.
+    if (db_->is_open()) {
+        QString error;
+        if (!sys_settings::write(*db_, collect_sys_row(), &error)) {
+            dialogs().message(error, Buttons::Ok, Icon::Critical);
+            db_->close();
+            closing_allowed_ = true;
+            return false;
+        }
+    }
+    db_->close();
+    if (hooks_.unload_windows)
+        hooks_.unload_windows();
+    if (SettingsStore* s = st.settings) {
+        s->set_export_path(st.export_path);
+        s->set_auto_layout_shown(!image3_[1]->isHidden());
+        s->set_alarm_sound(st.alarm_sound);
+        s->set_alarm_flash(st.alarm_flash);
+        s->sync();
+    }
+    if (hooks_.stop_chime)
+        hooks_.stop_chime();
+    save_state(cur_item);
+    save_state(0);
+    closing_allowed_ = true;
+    return true;
+}

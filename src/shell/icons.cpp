@@ -1,0 +1,186 @@
+#include "shell/icons.h"
+
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPolygonF>
+#include <QRadialGradient>
+
+#include <cmath>
+
+namespace icons {
+
+namespace {
+
+QPixmap blank(int w, int h)
+{
+    QPixmap p(w, h);
+    p.fill(Qt::transparent);
+    return p;
+}
+
+void meter(QPainter& g, QRectF r, QColor c)
+{
+    g.setPen(QPen(c.darker(160), 1.5));
+    g.setBrush(c);
+    g.drawRoundedRect(r, 3, 3);
+    g.setPen(QPen(Qt::white, 1.5));
+    const QPointF ctr(r.center().x(), r.bottom() - r.height() * 0.2);
+    g.drawArc(QRectF(ctr.x() - r.width() * 0.35, ctr.y() - r.width() * 0.35, r.width() * 0.7,
+                     r.width() * 0.7), 30 * 16, 120 * 16);
+    g.drawLine(ctr, QPointF(ctr.x() + r.width() * 0.2, ctr.y() - r.height() * 0.45));
+}
+
+}  // namespace
+
+QList<QPixmap> group_icons()
+{
+    QList<QPixmap> out;
+    for (int i = 0; i < 3; ++i) {
+        QPixmap p = blank(32, 32);
+        QPainter g(&p);
+        g.setRenderHint(QPainter::Antialiasing);
+        if (i == 0) {
+            meter(g, QRectF(2, 4, 26, 22), QColor(40, 110, 190));
+        } else if (i == 1) {  // a wave on a screen
+            g.setPen(QPen(QColor(30, 90, 40), 1.5));
+            g.setBrush(QColor(60, 160, 80));
+            g.drawRoundedRect(QRectF(2, 4, 26, 22), 3, 3);
+            QPainterPath wave;
+            wave.moveTo(5, 15);
+            wave.cubicTo(10, 3, 14, 27, 19, 15);
+            wave.cubicTo(22, 8, 25, 12, 26, 15);
+            g.setPen(QPen(Qt::white, 2));
+            g.setBrush(Qt::NoBrush);
+            g.drawPath(wave);
+        } else {  // a report sheet
+            g.setPen(QPen(QColor(120, 90, 20), 1.5));
+            g.setBrush(QColor(250, 240, 200));
+            g.drawRect(QRectF(6, 2, 19, 25));
+            for (int y = 8; y < 24; y += 4)
+                g.drawLine(QPointF(9, y), QPointF(22, y));
+        }
+        g.end();
+        out << p;
+    }
+    return out;
+}
+
+QList<QPixmap> item_icons()
+{
+    const QColor colours[6] = {QColor(40, 110, 190), QColor(200, 120, 30), QColor(60, 160, 80),
+                               QColor(160, 60, 160), QColor(200, 50, 50), QColor(60, 140, 160)};
+    QList<QPixmap> out;
+    for (int i = 0; i < 6; ++i) {
+        QPixmap p = blank(16, 16);
+        QPainter g(&p);
+        g.setRenderHint(QPainter::Antialiasing);
+        g.setPen(QPen(colours[i].darker(150), 1));
+        g.setBrush(colours[i]);
+        g.drawEllipse(QRectF(1.5, 1.5, 13, 13));
+        g.setPen(QPen(Qt::white, 1.6));
+        g.setFont(QFont(QStringLiteral("Sans"), 7, QFont::Bold));
+        g.drawText(QRectF(0, 0, 16, 16), Qt::AlignCenter, QString::number(i + 1));
+        out << p;
+    }
+    return out;
+}
+
+QPixmap desk(int w, int h)
+{
+    QPixmap p(qMax(w, 1), qMax(h, 1));
+    QPainter g(&p);
+    QLinearGradient bg(0, 0, 0, p.height());
+    bg.setColorAt(0, QColor(28, 58, 102));
+    bg.setColorAt(1, QColor(12, 26, 52));
+    g.fillRect(p.rect(), bg);
+    g.setRenderHint(QPainter::Antialiasing);
+    // three phase waves across the desk
+    const QColor phase[3] = {QColor(230, 200, 40, 90), QColor(60, 200, 90, 90), QColor(220, 60, 60, 90)};
+    for (int k = 0; k < 3; ++k) {
+        QPainterPath path;
+        for (int x = 0; x <= p.width(); x += 4) {
+            const double y = p.height() * 0.72 + p.height() * 0.12
+                             * std::sin((x / double(qMax(p.width(), 1))) * 6.2832 * 2 + k * 2.0944);
+            if (x == 0)
+                path.moveTo(x, y);
+            else
+                path.lineTo(x, y);
+        }
+        g.setPen(QPen(phase[k], 3));
+        g.drawPath(path);
+    }
+    return p;
+}
+
+QPixmap alarm_switch(int index)
+{
+    QPixmap p = blank(24, 24);
+    QPainter g(&p);
+    g.setRenderHint(QPainter::Antialiasing);
+    const bool on = index % 2 == 0;
+    if (index < 2) {  // a speaker
+        g.setPen(QPen(Qt::black, 1));
+        g.setBrush(on ? QColor(40, 150, 60) : QColor(150, 150, 150));
+        g.drawPolygon(QPolygonF({QPointF(3, 9), QPointF(8, 9), QPointF(14, 4), QPointF(14, 20),
+                                 QPointF(8, 15), QPointF(3, 15)}));
+        g.setBrush(Qt::NoBrush);
+        if (on) {
+            g.drawArc(QRectF(12, 7, 6, 10), -60 * 16, 120 * 16);
+            g.drawArc(QRectF(12, 4, 10, 16), -60 * 16, 120 * 16);
+        }
+    } else {  // a lamp
+        QRadialGradient rg(12, 10, 9);
+        rg.setColorAt(0, on ? QColor(255, 240, 120) : QColor(220, 220, 220));
+        rg.setColorAt(1, on ? QColor(230, 140, 0) : QColor(120, 120, 120));
+        g.setPen(QPen(Qt::black, 1));
+        g.setBrush(rg);
+        g.drawEllipse(QRectF(4, 2, 16, 16));
+        g.setBrush(QColor(90, 90, 90));
+        g.drawRect(QRectF(8, 18, 8, 4));
+    }
+    if (!on) {
+        g.setPen(QPen(QColor(200, 0, 0), 2));
+        g.drawLine(QPointF(3, 21), QPointF(21, 3));
+    }
+    return p;
+}
+
+QPixmap mode_switch(int index)
+{
+    QPixmap p = blank(32, 24);
+    QPainter g(&p);
+    g.setRenderHint(QPainter::Antialiasing);
+    g.setPen(QPen(Qt::black, 1));
+    g.setBrush(index == 0 ? QColor(40, 120, 200) : QColor(200, 130, 30));
+    g.drawRoundedRect(QRectF(1, 4, 30, 16), 8, 8);
+    g.setBrush(Qt::white);
+    g.drawEllipse(QRectF(index == 0 ? 3 : 15, 6, 12, 12));
+    return p;
+}
+
+QPixmap login_face()
+{
+    QPixmap p(492, 223);
+    p.fill(QColor(255, 0, 0));  // everything outside the rounded face is cut away
+    QPainter g(&p);
+    g.setRenderHint(QPainter::Antialiasing, false);
+    QLinearGradient bg(0, 0, 0, 223);
+    bg.setColorAt(0, QColor(214, 226, 242));
+    bg.setColorAt(1, QColor(168, 190, 222));
+    QPainterPath face;
+    face.addRoundedRect(QRectF(1, 1, 490, 221), 18, 18);
+    g.fillPath(face, bg);
+    QLinearGradient title(0, 0, 0, 36);
+    title.setColorAt(0, QColor(52, 92, 160));
+    title.setColorAt(1, QColor(28, 60, 120));
+    g.setClipPath(face);
+    g.fillRect(QRect(0, 0, 492, 36), title);
+    g.setClipping(false);
+    g.setPen(QPen(QColor(28, 60, 120), 1));
+    g.setBrush(Qt::NoBrush);
+    g.drawPath(face);
+    return p;
+}
+
+}  // namespace icons

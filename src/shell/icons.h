@@ -1,0 +1,18 @@
+#pragma once
+// The pictures of the main window and the login window, painted in code.
+#include <QList>
+#include <QPixmap>
+
+namespace icons {
+
+QList<QPixmap> group_icons();  // ImgLst_32: 32 x 32, Ico 1..3
+QList<QPixmap> item_icons();   // ImgLst_16: 16 x 16, Ico 1..6
+QPixmap desk(int width, int height);  // the desk picture Image1
+// Alarm switches Image2(0..3): sound on, sound off, flashing on, flashing off.
+QPixmap alarm_switch(int index);
+// Mode switch Image3(0) "to automatic" and Image3(1) "to manual".
+QPixmap mode_switch(int index);
+// The login window's face, 492 x 223; pure red marks what is cut away.
+QPixmap login_face();
+
+}  // namespace icons

@@ -1,0 +1,30 @@
+#pragma once
+// The layout files of the display schemes: Layout<n>.lay in the home holds
+// the main window's saved dock arrangement, Layout.def is the default and
+// mode/Layout<n>.lay are the factory copies.
+#include <QByteArray>
+#include <QString>
+#include <array>
+
+namespace layouts {
+
+// The schemes the factory folder provides and the restore copies back.
+inline constexpr std::array<int, 8> factory_schemes = {1, 2, 3, 4, 5, 6, 32, 33};
+// Schemes that a navigation click stores and loads (the rest name windows).
+inline bool is_scheme(int n) { return n < 6 || n == 32 || n == 33; }
+
+QString file_name(int n);  // "Layout<n>.lay"
+QString path(const QString& home, int n);
+QString default_path(const QString& home);  // "Layout.def"
+
+// The bytes of scheme n, or of Layout.def when the scheme has no file;
+// empty when neither can be read.
+QByteArray read(const QString& home, int n);
+// Replaces the scheme's file as a whole (written beside it, then renamed).
+bool write(const QString& home, int n, const QByteArray& state);
+// Copies mode/Layout<n>.lay over Layout<n>.lay for every factory scheme;
+// a missing factory file or a failed copy leaves that working file as it was.
+// Returns how many files were restored.
+int restore_factory(const QString& home);
+
+}  // namespace layouts

@@ -1,0 +1,117 @@
+// The six docking panes and their frames Frm(0..5).
+#include "platform/app_state.h"
+#include "shell/frm_main.h"
+
+#include <QDockWidget>
+#include <QEvent>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const char* const k_titles[6] = {"参数设置", "稳态数据", "瞬态数据", "实时曲线", "虚拟仪器", "报警记录"};
+// Design sizes of the frames, twips.
+const int k_frame_size[6][2] = {{4815, 3645}, {13065, 9225}, {13065, 10845},
+                                {13035, 9225}, {13005, 9435}, {7725, 9375}};
+
+struct Field {
+    const char* caption;
+    int row, col;        // 1-based row, 0 left / 1 right
+    const char* design;
+    int max_length;      // 0: no limit
+};
+// Text2(0..17) of the frame "发电机参数".
+const Field k_fields[18] = {
+    {"产品型号", 1, 0, "0", 15},  {"产品编号", 2, 0, "0", 15}, {"额定电压", 1, 1, "380", 0},
+    {"额定频率", 2, 1, "50", 0},  {"电压倍率", 3, 0, "1", 0},  {"电流倍率", 3, 1, "1", 0},
+    {"原动机", 7, 0, "", 12},     {"调速器", 8, 0, "", 12},    {"发电机", 7, 1, "", 12},
+    {"励磁方式", 8, 1, "", 12},   {"功率因数", 5, 1, "1", 0},  {"满载频率", 4, 1, "50", 0},
+    {"环境温度", 5, 0, "", 12},   {"相对湿度", 6, 0, "", 12},  {"大气压力", 6, 1, "", 12},
+    {"测量人员", 9, 0, "", 12},   {"检定人员", 9, 1, "", 12},  {"空载频率", 4, 0, "50", 0},
+};
+
+// Reports a frame's resize to the window, which lays out the pane contents.
+class ResizeWatch : public QObject {
+public:
+    ResizeWatch(frm_main* w) : QObject(w), w_(w) {}
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Resize)
+            w_->refresh_form();
+        return false;
+    }
+
+private:
+    frm_main* w_;
+};
+
+}  // namespace
+
+void frm_main::build_parameter_frame(QFrame* frm)
+{
+    auto* box = new QGroupBox(QStringLiteral("发电机参数"), frm);
+    box->setObjectName(QStringLiteral("Frame3_0"));
+    auto* grid = new QGridLayout(box);
+    grid->setContentsMargins(6, 6, 6, 6);
+    grid->setHorizontalSpacing(6);
+    grid->setVerticalSpacing(3);
+    for (int i = 0; i < 18; ++i) {
+        const Field& f = k_fields[i];
+        auto* label = new QLabel(QString::fromUtf8(f.caption), box);
+        label->setObjectName(QStringLiteral("Label2_%1").arg(i == 17 ? 22 : i));
+        text2_[i] = new QLineEdit(QString::fromUtf8(f.design), box);
+        text2_[i]->setObjectName(QStringLiteral("Text2_%1").arg(i));
+        if (f.max_length > 0)
+            text2_[i]->setMaxLength(f.max_length);
+        grid->addWidget(label, f.row - 1, f.col * 2);
+        grid->addWidget(text2_[i], f.row - 1, f.col * 2 + 1);
+    }
+    auto* ok = new QPushButton(QStringLiteral("确定"), box);
+    ok->setObjectName(QStringLiteral("CurtButton1_1"));
+    grid->addWidget(ok, 9, 3);
+    auto* v = new QVBoxLayout(frm);
+    v->setContentsMargins(2, 2, 2, 2);
+    v->addWidget(box);
+    v->addStretch(1);
+}
+
+void frm_main::create_panes()
+{
+    if (panes_[0])
+        return;
+    const int tpp = twips_per_pixel();
+    auto* watch = new ResizeWatch(this);
+    for (int i = 0; i < 6; ++i) {
+        auto* dock = new QDockWidget(QString::fromUtf8(k_titles[i]), this);
+        // The object name keys the pane in the saved arrangements.
+        dock->setObjectName(QStringLiteral("Pane%1").arg(i + 1));
+        auto* frm = new QFrame(dock);
+        frm->setObjectName(QStringLiteral("Frm_%1").arg(i));
+        frm->resize(k_frame_size[i][0] / tpp, k_frame_size[i][1] / tpp);
+        if (i == 0)
+            build_parameter_frame(frm);
+        frames_[i] = frm;
+        dock->setWidget(frm);
+        frm->installEventFilter(watch);
+        addDockWidget(Qt::RightDockWidgetArea, dock);
+        panes_[i] = dock;
+    }
+    apply_dock_features();
+}
+
+QDockWidget* frm_main::pane(int id) const { return id >= 1 && id <= 6 ? panes_[id - 1] : nullptr; }
+
+QDockWidget* frm_main::pane_by_title(const QString& title) const
+{
+    for (QDockWidget* d : panes_)
+        if (d && d->windowTitle() == title)
+            return d;
+    return nullptr;
+}
+
+QWidget* frm_main::frame(int i) const { return i >= 0 && i < 6 ? frames_[i] : nullptr; }

@@ -1,0 +1,158 @@
+// Pane contents layout and the desk: the twips arithmetic of pane_layout
+// applied to the controls that exist (found by object name in their frames).
+#include "platform/app_state.h"
+#include "shell/frm_main.h"
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QResizeEvent>
+#include <QScreen>
+#include <QToolBar>
+#include <QStatusBar>
+#include <cmath>
+
+int frm_main::twips_per_pixel() const
+{
+    const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+    const double dpi = s ? s->logicalDotsPerInchX() : 96.0;
+    return qMax(1, int(std::lround(1440.0 / (dpi > 0 ? dpi : 96.0))));
+}
+
+namespace {
+
+int px(float twips, int tpp) { return int(std::lround(twips / float(tpp))); }
+
+QWidget* child(QWidget* frame, const char* name)
+{
+    return frame ? frame->findChild<QWidget*>(QLatin1String(name)) : nullptr;
+}
+
+void set_left(QWidget* w, float twips, int tpp)
+{
+    if (w)
+        w->move(px(twips, tpp), w->y());
+}
+
+}  // namespace
+
+void frm_main::refresh_form()
+{
+    if (in_refresh_ || !frames_[0])
+        return;
+    in_refresh_ = true;
+    const int tpp = twips_per_pixel();
+    auto tw = [tpp](int pixels) { return float(pixels * tpp); };
+    QWidget* steady = child(frames_[1], "F1Book1_3");
+    QWidget* tran = child(frames_[2], "F1Book1_0");
+    QWidget* alarm = child(frames_[5], "F1Book1_4");
+    QWidget* pego1 = child(frames_[3], "Pego1");
+    QWidget* slider = child(frames_[3], "Slider1_0");
+    QWidget* traces = child(frames_[3], "Frame1_4");
+    QWidget* rt_log = child(frames_[3], "F1Book2");
+    QWidget* pego2 = child(frames_[4], "Pego2");
+    QWidget* phasor = child(frames_[4], "Frame1_3");
+
+    pane_layout::Input in;
+    in.main_loaded = app().main_loaded;
+    in.frm1_w = tw(frames_[1]->width());
+    in.frm1_h = tw(frames_[1]->height());
+    in.frm2_w = tw(frames_[2]->width());
+    in.frm3_w = tw(frames_[3]->width());
+    in.frm3_h = tw(frames_[3]->height());
+    in.frm4_w = tw(frames_[4]->width());
+    in.frm4_h = tw(frames_[4]->height());
+    in.frm5_h = tw(frames_[5]->height());
+    if (tran)
+        in.tran_book_h = tw(tran->height());
+    if (pego2) {
+        in.pego2_top = tw(pego2->y());
+        in.pego2_h = tw(pego2->height());
+    }
+    if (phasor)
+        in.frame1_3_h = tw(phasor->height());
+    if (traces)
+        in.frame1_4_w = tw(traces->width());
+    if (slider)
+        in.slider_w = tw(slider->width());
+    if (pego1)
+        in.pego1_w = tw(pego1->width());
+    if (rt_log) {
+        in.f1book2_top = tw(rt_log->y());
+        in.f1book2_w = tw(rt_log->width());
+        in.f1book2_h = tw(rt_log->height());
+    }
+    in.screen_w = tw(screen() ? screen()->size().width() : width());
+    in.menu_w = tw(column_->width());
+    in.desk_width_offset = app().desk_width_offset;
+    in.picdesk_h = tw(picdesk_->height());
+    in.label5_w = tw(label5_[0]->sizeHint().width());
+    in.label5_h = tw(label5_[0]->sizeHint().height());
+
+    const pane_layout::Result r = pane_layout::compute(in);
+    last_layout_ = r;
+    if (steady)
+        steady->resize(px(r.steady_w, tpp), px(r.steady_h, tpp));
+    if (tran)
+        tran->resize(px(r.tran_w, tpp), tran->height());
+    if (alarm)
+        alarm->resize(alarm->width(), px(r.alarm_h, tpp));
+    if (r.loaded_part) {
+        for (int i = 0; i < 12; ++i) {
+            set_left(child(frames_[4], QStringLiteral("GXLEDDisplay1_%1").arg(i).toLatin1()), r.led_left[i], tpp);
+            set_left(child(frames_[4], QStringLiteral("GXPanel1_%1").arg(i).toLatin1()), r.plate_left[i], tpp);
+            if (i < 10)
+                set_left(child(frames_[4], QStringLiteral("GXLight1_%1").arg(i).toLatin1()), r.light_left[i], tpp);
+        }
+        if (pego2)
+            pego2->resize(px(r.pego2_w, tpp), px(r.pego2_h, tpp));
+        if (phasor)
+            phasor->move(px(r.frame1_3_left, tpp), px(r.frame1_3_top, tpp));
+        if (pego1)
+            pego1->resize(px(r.pego1_w, tpp), pego1->height());
+        if (traces)
+            traces->move(px(r.frame1_4_left, tpp), traces->y());
+        if (slider)
+            slider->move(px(r.slider_left, tpp), slider->y());
+        if (rt_log)
+            rt_log->resize(px(r.f1book2_w, tpp), px(r.f1book2_h, tpp));
+    }
+    if (hooks_.apply_pane_layout)
+        hooks_.apply_pane_layout(r);
+    apply_desk_layout(r);
+    in_refresh_ = false;
+}
+
+void frm_main::apply_desk_layout(const pane_layout::Result& r)
+{
+    const int tpp = twips_per_pixel();
+    picdesk_->setMaximumWidth(qMax(0, px(r.picdesk_w, tpp)));
+    set_desk_picture();
+    const float sx = float(picture1_0_->width()) * tpp / qMax(1.0f, r.image1_w);
+    const float sy = float(picture1_0_->height()) * tpp / qMax(1.0f, r.image1_h);
+    label5_[0]->adjustSize();
+    label5_[1]->adjustSize();
+    label5_[0]->move(px(r.label5_0_left * sx, tpp), px(r.label5_0_top * sy, tpp));
+    label5_[1]->move(px(r.label5_1_left * sx, tpp), px(r.label5_1_top * sy, tpp));
+}
+
+pane_layout::Desk frm_main::resize_rule(int screen_twips, int menu_twips) const
+{
+    const int tpp = twips_per_pixel();
+    return pane_layout::desk(screen_twips, menu_twips, app().desk_width_offset, height() * tpp,
+                             toolbar_->height() * tpp, statusBar()->height() * tpp);
+}
+
+void frm_main::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    if (!isMaximized()) {
+        set_desk_picture();
+        return;
+    }
+    const int tpp = twips_per_pixel();
+    const int screen_w = (screen() ? screen()->size().width() : width()) * tpp;
+    const pane_layout::Desk d = resize_rule(screen_w, column_->width() * tpp);
+    picdesk_->setMaximumWidth(qMax(0, d.picdesk_width / tpp));
+    picture1_0_->setGeometry(d.picture1_0_left / tpp, 0, d.picture1_0_width / tpp,
+                             qMax(0, d.picture1_0_height / tpp));
+}

@@ -1,0 +1,32 @@
+#include "shell/scheme_names.h"
+
+#include "platform/workbook.h"
+
+namespace scheme_names {
+
+QStringList from_cells(const std::function<QString(int col)>& cell)
+{
+    static const char* const k_standard[5] = {"显示方案一", "显示方案二", "显示方案三",
+                                              "显示方案四", "显示方案五"};
+    QStringList out;
+    for (int k = 1; k <= 5; ++k) {
+        const QString t = cell(k);
+        out << (t.isEmpty() ? QString::fromUtf8(k_standard[k - 1]) : t);
+    }
+    return out;
+}
+
+bool from_file(const QString& path, QStringList* names, QString* error)
+{
+    wb::Workbook book;
+    QString why;
+    if (!book.load(path, &why)) {
+        *error = QStringLiteral("无法读取模板文件 %1：%2").arg(path, why);
+        return false;
+    }
+    const int sheet = book.active_sheet();
+    *names = from_cells([&](int col) { return book.text(sheet, 2001, col); });
+    return true;
+}
+
+}  // namespace scheme_names

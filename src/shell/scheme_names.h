@@ -1,0 +1,14 @@
+#pragma once
+// The five display-scheme names: row 2001, columns 1 to 5 of "save.vts";
+// an empty cell gives the scheme's standard name.
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace scheme_names {
+
+QStringList from_cells(const std::function<QString(int col)>& cell);
+// Reads them from the workbook file; false with the reason when it cannot be read.
+bool from_file(const QString& path, QStringList* names, QString* error);
+
+}  // namespace scheme_names

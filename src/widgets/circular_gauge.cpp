@@ -1,0 +1,453 @@
+#include "widgets/circular_gauge.h"
+
+#include <QBitmap>
+#include <QPainter>
+#include <QRegion>
+
+bkCProg::bkCProg(QWidget* parent) : QFrame(parent)
+{
+    setFrameShape(QFrame::NoFrame);
+    RecheckColors();
+    compose_mask();
+}
+
+GaugeColors bkCProg::colors() const
+{
+    return {start_resolved_, mid_resolved_, end_resolved_, st_.Tricolor};
+}
+
+QColor bkCProg::colorAt(float f) const { return to_qcolor(color_at(colors(), f)); }
+
+void bkCProg::RecheckColors()
+{
+    start_resolved_ = translate_color(st_.StartColor);
+    mid_resolved_ = translate_color(st_.MidColor);
+    end_resolved_ = translate_color(st_.EndColor);
+}
+
+void bkCProg::apply_geometry()
+{
+    const QSize client = contentsRect().size();
+    const GaugeGeometry g = calc_geometry(client.width(), client.height(), width(), height(),
+                                          st_.BorderWidth, st_.TickStyle, st_.TickPosition,
+                                          st_.TickSize);
+    st_.XCenter = g.x_center;
+    st_.YCenter = g.y_center;
+    st_.Radius = g.radius;
+}
+
+void bkCProg::resizeEvent(QResizeEvent* event)
+{
+    QFrame::resizeEvent(event);
+    if (st_.AutoSize)
+        apply_geometry();
+    if (!picture_.isNull() || !mask_picture_.isNull())
+        compose_mask();
+    Repaint();
+}
+
+void bkCProg::paintEvent(QPaintEvent* event)
+{
+    {
+        QPainter p(this);
+        p.fillRect(rect(), to_qcolor(back_color_));
+        p.drawImage(contentsRect().topLeft(), image_);
+    }
+    QFrame::paintEvent(event);
+}
+
+void bkCProg::AutoSizeToPicture()
+{
+    if (picture_.isNull())
+        return;
+    const int frame = Inset() ? 2 * frameWidth() : 0;
+    resize(picture_.width() + frame, picture_.height() + frame);
+}
+
+void bkCProg::compose_mask()
+{
+    const QSize client = contentsRect().size().expandedTo(QSize(1, 1));
+    // Halftone-like stretching: the picture is smoothed, not just sampled.
+    if (!picture_.isNull())
+        back_stretched_ = picture_.toImage().scaled(client, Qt::IgnoreAspectRatio,
+                                                    Qt::SmoothTransformation);
+    if (!mask_picture_.isNull())
+        mask_stretched_ = mask_picture_.toImage().scaled(client, Qt::IgnoreAspectRatio,
+                                                         Qt::SmoothTransformation);
+    apply_window_mask();
+}
+
+void bkCProg::apply_window_mask()
+{
+    const QImage& src = st_.AutoMask ? image_ : mask_stretched_;
+    if (!transparent_ || src.isNull()) {
+        clearMask();
+        return;
+    }
+    const QImage m = src.convertToFormat(QImage::Format_RGB32)
+                         .createMaskFromColor(to_qcolor(mask_color_).rgb(), Qt::MaskOutColor);
+    QRegion shown(QBitmap::fromImage(m));
+    shown.translate(contentsRect().topLeft());
+    if (Inset())
+        shown += QRegion(rect()).subtracted(QRegion(contentsRect()));
+    setMask(shown);
+}
+
+// ---- setters: store, normalise, announce, redraw where the picture changes
+
+void bkCProg::SetValue(int v)
+{
+    st_.Value = v < st_.Min ? st_.Min : (v > st_.Max ? st_.Max : v);
+    Repaint();
+    announce("Value");
+}
+
+void bkCProg::SetMin(int v)
+{
+    st_.Min = v < 0 ? 0 : v;
+    Repaint();
+    announce("Min");
+}
+
+void bkCProg::SetMax(int v)
+{
+    st_.Max = v;
+    Repaint();
+    announce("Max");
+}
+
+void bkCProg::SetOffsetAngle(int v)
+{
+    while (v < 0)
+        v += 360;
+    while (v >= 360)
+        v -= 360;
+    st_.OffsetAngle = v;
+    Repaint();
+    announce("OffsetAngle");
+}
+
+void bkCProg::SetSpan(int v)
+{
+    while (v < 0)
+        v += 360;
+    while (v > 360)
+        v -= 360;
+    st_.Span = v < 45 ? 45 : v;
+    Repaint();
+    announce("Span");
+}
+
+void bkCProg::SetBorderWidth(int v)
+{
+    if (v < 1)
+        v = 1;
+    // A radius of 1 or less leaves no valid width below it: keep 1 then.
+    if (v >= st_.Radius)
+        v = std::max(1, st_.Radius - 1);
+    st_.BorderWidth = v;
+    if (st_.AutoSize)
+        apply_geometry();
+    if (st_.ShowBorder)
+        Repaint();
+    announce("BorderWidth");
+}
+
+void bkCProg::SetRadius(int v) { st_.Radius = v; Repaint(); announce("Radius"); }
+void bkCProg::SetXCenter(int v) { st_.XCenter = v; Repaint(); announce("XCenter"); }
+void bkCProg::SetYCenter(int v) { st_.YCenter = v; Repaint(); announce("YCenter"); }
+
+void bkCProg::SetAutoSize(bool on)
+{
+    st_.AutoSize = on;
+    if (on) {
+        apply_geometry();
+        Repaint();
+    }
+    announce("AutoSize");
+}
+
+void bkCProg::SetAutoMask(bool on)
+{
+    st_.AutoMask = on;
+    if (on) {
+        mask_color_ = back_color_;
+        transparent_ = true;
+    }
+    Repaint();
+    announce("AutoMask");
+}
+
+void bkCProg::SetShowArc(bool on)
+{
+    st_.ShowArc = on;
+    if (on)
+        Repaint();
+    else
+        SetShowNeedle(true);
+    announce("ShowArc");
+}
+
+void bkCProg::SetShowNeedle(bool on)
+{
+    st_.ShowNeedle = on;
+    if (on)
+        Repaint();
+    else
+        SetShowArc(true);
+    announce("ShowNeedle");
+}
+
+void bkCProg::SetShowValue(bool on) { st_.ShowValue = on; Repaint(); announce("ShowValue"); }
+
+void bkCProg::SetShowValueAsPercent(bool on)
+{
+    st_.ShowValueAsPercent = on;
+    if (on)
+        st_.ShowValue = true;
+    if (st_.ShowValue)
+        Repaint();
+    announce("ShowValueAsPercent");
+}
+
+void bkCProg::SetShowBorder(bool on) { st_.ShowBorder = on; Repaint(); announce("Border"); }
+void bkCProg::SetShowCircle(bool on) { st_.ShowCircle = on; Repaint(); announce("ShowCircle"); }
+
+void bkCProg::SetShowZeroLine(bool on)
+{
+    st_.ShowZeroLine = on;
+    if (st_.Value == st_.Min)
+        Repaint();
+    announce("ShowZeroLine");
+}
+
+void bkCProg::SetClockwise(bool on) { st_.Clockwise = on; Repaint(); announce("Clockwise"); }
+void bkCProg::SetFade(bool on) { st_.Fade = on; Repaint(); announce("Fade"); }
+void bkCProg::SetGradient(bool on) { st_.Gradient = on; Repaint(); announce("Gradient"); }
+
+void bkCProg::SetTricolor(bool on)
+{
+    st_.Tricolor = on;
+    if (st_.Fade || st_.Gradient)
+        Repaint();
+    announce("Tricolor");
+}
+
+void bkCProg::SetTextShadow(bool on)
+{
+    st_.TextShadow = on;
+    if (st_.ShowValue)
+        Repaint();
+    announce("TextShadow");
+}
+
+void bkCProg::SetStartColor(ColorValue c)
+{
+    st_.StartColor = c;
+    start_resolved_ = translate_color(c);
+    Repaint();
+    announce("StartColor");
+}
+
+void bkCProg::SetMidColor(ColorValue c)
+{
+    st_.MidColor = c;
+    mid_resolved_ = translate_color(c);
+    if (st_.Tricolor && (st_.Fade || st_.Gradient))
+        Repaint();
+    announce("MidColor");
+}
+
+void bkCProg::SetEndColor(ColorValue c)
+{
+    st_.EndColor = c;
+    end_resolved_ = translate_color(c);
+    if (st_.Gradient || st_.Fade)
+        Repaint();
+    announce("EndColor");
+}
+
+void bkCProg::SetBorderColor(ColorValue c)
+{
+    st_.BorderColor = c;
+    if (st_.ShowBorder)
+        Repaint();
+    announce("BorderColor");
+}
+
+void bkCProg::SetCircleColor(ColorValue c)
+{
+    st_.CircleColor = c;
+    if (st_.ShowCircle)
+        Repaint();
+    announce("CircleColor");
+}
+
+void bkCProg::SetNeedleColor(ColorValue c)
+{
+    st_.NeedleColor = c;
+    if (st_.ShowNeedle)
+        Repaint();
+    announce("NeedleColor");
+}
+
+void bkCProg::SetTextColor(ColorValue c)
+{
+    st_.TextColor = c;
+    if (st_.ShowValue)
+        Repaint();
+    announce("TextColor");
+}
+
+void bkCProg::SetTextShadowColor(ColorValue c)
+{
+    st_.TextShadowColor = c;
+    if (st_.ShowValue && st_.TextShadow)
+        Repaint();
+    announce("TextShadowColor");
+}
+
+void bkCProg::SetTickColor(ColorValue c)
+{
+    st_.TickColor = c;
+    if (st_.TickStyle != 0)
+        Repaint();
+    announce("TickColor");
+}
+
+void bkCProg::SetTextOffsetX(int v)
+{
+    st_.TextOffsetX = v;
+    if (st_.ShowValue)
+        Repaint();
+    announce("TextOffsetX");
+}
+
+void bkCProg::SetTextOffsetY(int v)
+{
+    st_.TextOffsetY = v;
+    if (st_.ShowValue)
+        Repaint();
+    announce("TextOffsetY");
+}
+
+void bkCProg::SetTextShadowXOffset(int v)
+{
+    st_.TextShadowXOffset = v;
+    if (st_.ShowValue && st_.TextShadow)
+        Repaint();
+    announce("TextShadowXOffset");
+}
+
+void bkCProg::SetTextShadowYOffset(int v)
+{
+    st_.TextShadowYOffset = v;
+    if (st_.ShowValue && st_.TextShadow)
+        Repaint();
+    announce("TextShadowYOffset");
+}
+
+void bkCProg::SetTickFrequency(float v)
+{
+    st_.TickFrequency = v;
+    if (st_.TickStyle != 0)
+        Repaint();
+    announce("TickFrequency");
+}
+
+void bkCProg::SetTickPosition(int v)
+{
+    st_.TickPosition = v;
+    if (st_.AutoSize)
+        apply_geometry();
+    if (st_.TickStyle != 0)
+        Repaint();
+    announce("TickPosition");
+}
+
+void bkCProg::SetTickSize(int v)
+{
+    st_.TickSize = v;
+    if (st_.AutoSize)
+        apply_geometry();
+    if (st_.TickStyle != 0)
+        Repaint();
+    announce("TickSize");
+}
+
+void bkCProg::SetTickStyle(int v)
+{
+    st_.TickStyle = v;
+    if (st_.AutoSize)
+        apply_geometry();
+    Repaint();
+    announce("TickStyle");
+}
+
+void bkCProg::SetTickWidth(int v)
+{
+    st_.TickWidth = v < 1 ? 1 : v;
+    if (st_.TickStyle != 0)
+        Repaint();
+    announce("TickWidth");
+}
+
+void bkCProg::SetGaugeFont(const QFont& f)
+{
+    setFont(f);
+    Repaint();
+    announce("Font");
+}
+
+void bkCProg::SetBackColor(ColorValue c)
+{
+    back_color_ = c;
+    if (st_.AutoMask)
+        mask_color_ = c;
+    Repaint();
+    announce("BackColor");
+}
+
+void bkCProg::SetMaskColor(ColorValue c)
+{
+    mask_color_ = c;
+    apply_window_mask();
+    announce("MaskColor");
+}
+
+void bkCProg::SetInset(bool on)
+{
+    setFrameStyle(on ? (QFrame::Panel | QFrame::Sunken) : QFrame::NoFrame);
+    setLineWidth(1);
+    announce("Inset");
+}
+
+void bkCProg::SetUseMask(bool on)
+{
+    transparent_ = on || st_.AutoMask;
+    apply_window_mask();
+    announce("UseMask");
+}
+
+void bkCProg::SetPicture(const QPixmap& p)
+{
+    picture_ = p;
+    if (picture_.isNull())
+        back_stretched_ = QImage();
+    else
+        compose_mask();
+    Repaint();
+    announce("Picture");
+}
+
+void bkCProg::SetMaskPicture(const QPixmap& p)
+{
+    mask_picture_ = p;
+    if (mask_picture_.isNull())
+        mask_stretched_ = QImage();
+    else
+        compose_mask();
+    apply_window_mask();
+    Repaint();
+    announce("MaskPicture");
+}

@@ -1,0 +1,94 @@
+#include "platform/workbook.h"
+#include "records/record_books.h"
+#include "support/fixtures.h"
+
+#include <QDir>
+#include <gtest/gtest.h>
+
+using namespace records;
+
+namespace {
+
+Workbook factory_book(const QString& rel)
+{
+    Workbook b;
+    QString error;
+    EXPECT_TRUE(b.load(QDir(testing_support::factory_dir()).filePath(rel), &error))
+        << qPrintable(rel) << ": " << qPrintable(error);
+    return b;
+}
+
+// The label cells of a steady-state sheet, and the cells the poll writes.
+const std::vector<std::tuple<int, int, const char*>> k_labels = {
+    {1, 1, "相电压(V):"}, {2, 1, "线电压(V):"}, {3, 1, "电流(A):"}, {4, 1, "有功功率(kW):"},
+    {5, 1, "无功功率(kVar):"}, {6, 1, "视在功率(kVA):"}, {7, 1, "功率因数:"},
+    {9, 1, "有功电能(kWh):"}, {10, 1, "无功电能(kVar):"}, {11, 1, "电能累计时间(秒):"},
+    {11, 4, "电压频率(Hz):"}, {13, 1, "不平衡度(%):"}, {13, 3, "电压正序:"}, {13, 5, "电压调制"},
+    {14, 1, "电压负序:"}, {14, 3, "电压零序:"}, {16, 1, "电压分量:"}, {16, 5, "电压总谐波畸变率"},
+    {17, 1, "电压角度:"}, {18, 1, "电流分量:"}, {18, 5, "电压偏离系数"}, {19, 1, "电流角度:"},
+    {21, 1, "直流电压(V):"}, {21, 3, "直流电流(A):"}, {21, 5, "电压波峰系数"},
+    {22, 1, "直流功率(W):"}};
+const std::vector<std::pair<int, int>> k_written = {
+    {1, 2}, {1, 5}, {2, 4}, {3, 5}, {7, 2}, {9, 5}, {10, 2}, {11, 2}, {11, 5}, {13, 2},
+    {13, 4}, {14, 2}, {14, 4}, {14, 5}, {16, 4}, {17, 2}, {17, 5}, {19, 4}, {21, 2},
+    {21, 4}, {22, 2}, {22, 5}};
+
+}  // namespace
+
+TEST(Templates, SteadyStateBooksHaveElevenLabelledSheets)
+{
+    for (const char* name : {kSteadyTemplate3, kSteadyTemplate1}) {
+        const Workbook b = factory_book(QString::fromLatin1(name));
+        ASSERT_EQ(b.sheet_count(), 11) << name;
+        for (int s = 1; s <= 11; ++s) {
+            EXPECT_EQ(b.sheet_name(s), QString::fromUtf8(kStepSheetNames[std::size_t(s - 1)]));
+            for (const auto& [r, c, text] : k_labels)
+                EXPECT_EQ(b.text(s, r, c), QString::fromUtf8(text)) << name << s << r << c;
+            for (const auto& [r, c] : k_written)
+                EXPECT_EQ(b.text(s, r, c), "") << name << s << r << c;
+            for (int r = 31; r <= 39; ++r)
+                EXPECT_EQ(b.text(s, r, 1) + b.text(s, r, 2), "");
+        }
+    }
+}
+
+TEST(Templates, TransientAndPrintBooks)
+{
+    const Workbook tran = factory_book("design/tran_book.vts");
+    const Workbook print = factory_book("design/print_book.vts");
+    ASSERT_EQ(tran.sheet_count(), 8);
+    ASSERT_GE(print.sheet_count(), kPrintSheets);
+    for (int s = 1; s <= 8; ++s) {
+        EXPECT_EQ(tran.sheet_name(s), QString::fromUtf8(kTranSheetNames[std::size_t(s - 1)]));
+        EXPECT_EQ(print.sheet_name(s), tran.sheet_name(s));
+        for (int r = 13; r <= 16; ++r)
+            for (int c : {3, 6, 8}) {
+                EXPECT_EQ(tran.text(s, r, c), "");
+                EXPECT_EQ(print.text(s, r, c), tran.text(s, r, c));
+            }
+    }
+    EXPECT_EQ(tran.text(1, 16, 1), "平均");
+    EXPECT_EQ(tran.text(4, 13, 5), "最高值:");
+    EXPECT_EQ(tran.text(2, 13, 7), "恢复时间:");
+    EXPECT_EQ(print.sheet_name(kChartSheet), "实时曲线");
+    EXPECT_EQ(print.text(kChartSheet, 31, 10), "F(Hz)");
+    EXPECT_EQ(print.text(kChartSheet, 32, 1), "");
+    EXPECT_EQ(print.sheet_name(kAlarmPrintSheet), "报警记录");
+    EXPECT_EQ(print.text(kAlarmPrintSheet, 1, 1), "报警时间");
+}
+
+TEST(Templates, LogsStartEmptyAndThePlanHasItsOwnSheet)
+{
+    for (const char* rel : {"design/alarm_log.vts", "design/rt_log.vts"}) {
+        const Workbook b = factory_book(QString::fromLatin1(rel));
+        EXPECT_EQ(b.sheet_count(), 1);
+        EXPECT_EQ(b.last_row(1), 0) << rel;  // row 1 takes the first entry
+    }
+    const Workbook data = factory_book(kDataTemplate);
+    EXPECT_EQ(data.last_row(kDataSheet), 0);
+    ASSERT_NE(data.active_sheet(), kDataSheet);
+    EXPECT_EQ(RecordBooks::scheme_names(data),
+              QStringList({"显示方案一", "显示方案二", "显示方案三", "显示方案四", "显示方案五"}));
+    for (int r = kPlanFirstRow; r <= kPlanLastRow; ++r)
+        EXPECT_EQ(data.text(r, 6), "0");
+}

@@ -1,0 +1,32 @@
+#include "shell/frm_main.h"
+#include "support/fixtures.h"
+#include "widgets/sup_menu.h"
+
+#include <QDir>
+#include <QDockWidget>
+#include <QImage>
+#include <QPixmap>
+#include <gtest/gtest.h>
+
+class Look : public HomeTest {};
+
+// The started window as the user sees it; the picture is left in the build
+// folder (shell_screenshot.png) for a look.
+TEST_F(Look, StartedWindowShowsNavigationPanesAndCaptions)
+{
+    frm_main w;
+    QString error;
+    ASSERT_TRUE(w.start_up(&error)) << qPrintable(error);
+    app().main_loaded = true;
+    w.resize(1280, 800);
+    w.show();
+    testing_support::pump(100);
+    const QPixmap shot = w.grab();
+    shot.save(QDir(testing_support::bin_dir()).filePath("../shell_screenshot.png"));
+    EXPECT_EQ(shot.size(), w.size());
+    ASSERT_NE(w.menu_left(), nullptr);
+    EXPECT_TRUE(w.menu_left()->isVisible());
+    EXPECT_EQ(w.menu_left()->buttons().size(), 3);
+    for (int id = 1; id <= 6; ++id)
+        EXPECT_FALSE(w.pane(id)->isHidden()) << id;
+}
