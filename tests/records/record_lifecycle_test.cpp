@@ -337,3 +337,14 @@ TEST_F(LifecycleTest, TheTemplateKeepsThePlanApartAndIsNeverWritten)
     EXPECT_EQ(b.data_book.text(b.plan_sheet(), 2024, 6), "7.5");
     EXPECT_EQ(b.data_book.text(kDataSheet, 2024, 6), "");
 }
+
+TEST_F(LifecycleTest, AMissingTemplateIsReportedAndTheRecordStartsEmpty)
+{
+    s->books.steady_book.set_text(1, 1, 2, "old");
+    ASSERT_TRUE(QFile::remove(path("JT.VTS")));
+    s->lifecycle.inew_Click();
+    ASSERT_EQ(dialogs_.messages().size(), 1u);
+    EXPECT_TRUE(dialogs_.messages()[0].contains("JT.VTS"));
+    EXPECT_EQ(s->books.steady_book.text(1, 1, 2), "");
+    EXPECT_TRUE(app().new_record);
+}
