@@ -10,6 +10,12 @@
 //   frm_main_menus.cpp    the menu bar and its commands
 //   navigation.cpp        the navigation bar's content and dispatch
 //   user_level.cpp        what a login or a cancel changes in the window
+//
+// Other subsystems join through: hooks() (steps of the load step and the
+// shut-down, pane-layout results), set_item_action() (windows of the
+// navigation items), action(name) / set_item_enabled() (menu commands and
+// their enabled state), frame(i) (the pane frames Frm(0..5), whose
+// controls refresh_form places by object name) and the public controls.
 #include "link/link_settings.h"
 #include "platform/app_state.h"
 #include "shell/pane_layout.h"
@@ -60,6 +66,8 @@ public:
         std::function<void()> usb_open;         // open the bridge, time-outs 1000/2000 ms
         std::function<void()> unload_windows;   // frm_qt, frm_press when loaded
         std::function<void()> stop_chime;       // Timer3 off, speaker off
+        std::function<void()> stop_blinking;    // every LED display stops blinking
+        std::function<void()> return_to_static; // CurtButton4(4): xpcmdbutton1_Click(8)
         std::function<void()> dis_btn_extra;    // further controls locked by dis_btn
         std::function<void()> en_btn_extra;     // and released by en_btn
         // Spreadsheet column widths, row heights and active sheets of the
@@ -89,6 +97,11 @@ public:
 
     void dis_btn();
     void en_btn();
+    // The main window's pause: n ms rounded to whole seconds (halves to
+    // even), events delivered meanwhile; measured on the monotonic clock so
+    // that midnight does not end it early.
+    static int delay_seconds(int n);
+    void Delay(int n);
 
     // ---- panes and schemes -------------------------------------------------
     void create_panes();             // once; the load step does it
@@ -109,6 +122,9 @@ public:
     bool panes_floatable() const;
     bool panes_closable() const;
     bool panes_movable() const;
+    // The pane list's pop-up would let anyone close panes: only for those
+    // who may close them.
+    QMenu* createPopupMenu() override;
 
     // ---- layout of the pane contents and the desk ------------------------
     void refresh_form();
@@ -138,6 +154,7 @@ public:
     QWidget* picdesk() const { return picdesk_; }
     QWidget* picture2() const { return picture2_; }
     QWidget* frame4(int i) const { return frame4_[i]; }
+    bool return_static_visible() const;  // CurtButton4(4) "返回静态"
     QWidget* image3(int i) const;
     QWidget* image2(int i) const;
 
@@ -152,6 +169,7 @@ public:
     void login_command();
     void operator_command();
     void title_command();
+    void alarm_switch_click(int index);  // Image2(index)
 
 protected:
     void closeEvent(QCloseEvent* event) override;
