@@ -211,7 +211,7 @@ TEST_F(FrmMainStart, MenuBarAsAnOperatorSeesIt)
         if (a->isVisible())
             data << a->text();
     EXPECT_EQ(data, QStringList({"新建", "保存", "查询"}));
-    EXPECT_TRUE(w.action("isave")->isEnabled());  // the start-up began a new record
+    EXPECT_TRUE(w.action("isave")->isEnabled());  // start-up starts a new record
     QStringList reports;
     for (QAction* a : w.menu("mnubg")->actions())
         if (a->isVisible())
