@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlQuery>
 #include <gtest/gtest.h>
 
@@ -347,4 +348,32 @@ TEST_F(LifecycleTest, AMissingTemplateIsReportedAndTheRecordStartsEmpty)
     EXPECT_TRUE(dialogs_.messages()[0].contains("JT.VTS"));
     EXPECT_EQ(s->books.steady_book.text(1, 1, 2), "");
     EXPECT_TRUE(app().new_record);
+}
+
+TEST_F(LifecycleTest, ASavedRecordUpdatesOnlyItsOwnRowAndFiles)
+{
+    fill("K-1");
+    save();
+    s->lifecycle.inew_Click();
+    fill("K-2");
+    save();
+    QFile f(record_file(home(), "wp", "K-1"));
+    const QDateTime k1_time = QFileInfo(f).lastModified();
+
+    // A serial changed behind the saved record's back is not saved over K-1.
+    s->params.set_text(1, "K-1");
+    dialogs_.clear();
+    s->lifecycle.isave_Click();
+    ASSERT_EQ(dialogs_.messages().size(), 1u);
+    EXPECT_TRUE(dialogs_.messages()[0].contains("K-2"));
+    EXPECT_EQ(rows("xinghao = ? AND bianhao = 'K-1'", "GF-50"), 1);
+    EXPECT_EQ(QFileInfo(f).lastModified(), k1_time);
+
+    // A stored record loaded in the saved state is the one a save updates.
+    s->lifecycle.record_loaded("K-1");
+    s->params.set_text(0, "loaded");
+    save();
+    EXPECT_EQ(rows("xinghao = ? AND bianhao = 'K-1'", "loaded"), 1);
+    EXPECT_EQ(rows("xinghao = ? AND bianhao = 'K-2'", "GF-50"), 1);
+    EXPECT_EQ(rows(), 2);
 }
