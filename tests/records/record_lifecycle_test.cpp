@@ -377,3 +377,18 @@ TEST_F(LifecycleTest, ASavedRecordUpdatesOnlyItsOwnRowAndFiles)
     EXPECT_EQ(rows("xinghao = ? AND bianhao = 'K-2'", "GF-50"), 1);
     EXPECT_EQ(rows(), 2);
 }
+
+TEST_F(LifecycleTest, AnUpdateWhoseRowIsGoneStillWritesTheFiles)
+{
+    fill("D-1");
+    save();
+    ASSERT_TRUE(db.exec("DELETE FROM fdj"));
+    s->books.data_book.set_text(kDataSheet, 3, 8, "50");
+    dialogs_.clear();
+    save();
+    EXPECT_EQ(dialogs_.messages().size(), 1u);  // only the new-test question
+    EXPECT_EQ(rows(), 0);
+    Workbook back;
+    ASSERT_TRUE(back.load(record_file(home(), "wp", "D-1")));
+    EXPECT_EQ(back.text(kDataSheet, 3, 8), "50");
+}
