@@ -22,11 +22,12 @@ std::unique_ptr<Sheet> new_sheet(int n)
     return s;
 }
 
-// Up to 15 significant digits, as a plain cell shows a number.
+// Up to 15 significant digits, as a plain cell shows a number; very large
+// and very small ones in exponent form ("1E-05").
 QString general_text(double v)
 {
     if (v == 0) return QStringLiteral("0");
-    return QString::number(v, 'g', 15);
+    return QString::number(v, 'g', 15).toUpper();
 }
 
 }  // namespace

@@ -265,6 +265,7 @@ public:
     void set_page_setup(int s, const PageSetup& p);
     const PageSetup& page_setup() const { return page_setup(active_sheet()); }
     void set_page_setup(const PageSetup& p) { set_page_setup(active_sheet(), p); }
+    void set_page_setup_all(const PageSetup& p);  // every sheet
     // The print area as written ("$a$1:$h$51"); empty prints the used block.
     QString print_area(int s) const;
     void set_print_area(int s, const QString& a1);

@@ -170,6 +170,11 @@ void Workbook::set_page_setup(int s, const PageSetup& p)
     }
 }
 
+void Workbook::set_page_setup_all(const PageSetup& p)
+{
+    for (int s = 1; s <= sheet_count(); ++s) set_page_setup(s, p);
+}
+
 QString Workbook::print_area(int s) const { return sheet(s) ? sheet(s)->print_area : QString(); }
 void Workbook::set_print_area(int s, const QString& a1)
 {

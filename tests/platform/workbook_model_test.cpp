@@ -43,6 +43,10 @@ TEST(WorkbookModel, NumbersShowThroughTheirPattern)
     b.set_number(1, 1, 1, 2.675);
     b.set_number(1, 1, 2, 0.1 + 0.2);
     EXPECT_EQ(b.text(1, 2), "0.3");
+    b.set_number(1, 1, 3, 0.00001);
+    EXPECT_EQ(b.text(1, 3), "1E-05");
+    b.set_number(1, 1, 3, -1234567.5);
+    EXPECT_EQ(b.text(1, 3), "-1234567.5");
     EXPECT_EQ(b.entry(1, 1, 2), "0.30000000000000004");
     wb::FormatPatch p;
     p.number_pattern = QStringLiteral("######0.00");
