@@ -1,0 +1,49 @@
+// The steady-state road in the main window: the poll button of the panel
+// column fills the steady-state pane, the status bar and the run-time box.
+#include "support/meter_sim_fixture.h"
+#include "platform/beeper.h"
+#include "platform/sheet_view.h"
+#include "platform/workbook.h"
+#include "realtime/install.h"
+#include "realtime/realtime.h"
+#include "shell/frm_main.h"
+#include "testcontrol/frm_press.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+class MainWindowPoll : public LinkSimTest {};
+
+TEST_F(MainWindowPoll, PollButtonFillsThePanesOfTheWindow)
+{
+    RecordingBeeper beeper;
+    app().beeper = &beeper;
+    const QString path = testing_support::source_dir() + "/tools/metersim/scenarios/steady.json";
+    sim_.with_model([&](metersim::MeterModel& m) { m.load_scenario(path, nullptr); });
+    {
+        frm_main w;
+        realtime::Realtime* rt = realtime::install(w);
+        QString error;
+        ASSERT_TRUE(w.start_up(&error)) << qPrintable(error);
+        // The start-up read the steady-state template: eleven load steps.
+        ASSERT_EQ(rt->books().steady->sheet_count(), 11);
+        EXPECT_EQ(rt->books().steady->sheet_name(7), " 100%");
+        auto* button = w.findChild<QPushButton*>("xpcmdbutton1_0");
+        ASSERT_NE(button, nullptr);
+        EXPECT_TRUE(button->isEnabled());
+        button->click();
+        auto* view = w.findChild<SheetView*>("F1Book1_3");
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(view->workbook()->text(1, 1, 2), "230.01");
+        EXPECT_EQ(w.status_panel(3)->text(), "0%负载,召测稳态数据:成功!");
+        EXPECT_EQ(w.findChild<QLineEdit*>("Text1")->text(), "01时01分01秒");
+        EXPECT_EQ(w.task_title, "0%负载,召测稳态数据:");
+        EXPECT_FALSE(app().link_busy);
+        EXPECT_TRUE(button->isEnabled());
+        ASSERT_FALSE(sim_.requests().empty());
+        if (frm_press* d = press_if_loaded()) d->unload();
+    }
+    app().beeper = nullptr;
+}
