@@ -54,7 +54,7 @@ TEST(WorkbookVts, ReportBookRoundTripsEqual)
 TEST(WorkbookVts, HandWrittenTemplateLoads)
 {
     const QByteArray text =
-        "vts 1\n"
+        "\xEF\xBB\xBFvts 1\n"
         "# a factory template\r\n"
         "active 2\n"
         "sheet \"参数\"\n"
