@@ -8,6 +8,7 @@
 #include "realtime/phasor.h"
 #include "realtime/realtime.h"
 #include "realtime/rt_chart.h"
+#include "records/record_session.h"
 #include "shell/frm_main.h"
 #include "testcontrol/frm_press.h"
 #include "widgets/indicators.h"
@@ -122,6 +123,22 @@ Realtime* install(frm_main& w)
         set_enabled(panel->xpcmdbutton1_6, true);
         panel->FWTrafficLight1->set_value(2);
         panel->FWTrafficLight1->setToolTip(QStringLiteral("通讯端口空闲，可以与仪表通讯..."));
+    };
+    // Once the record session exists, the polls write into the record's own
+    // books and the panes show them.
+    hk.records_attached = [&w, rt, steady, alarm, rt_log] {
+        records::RecordBooks& rb = w.records()->books;
+        rt->set_books({&rb.steady_book, &rb.alarm_log, &rb.rt_log, &rb.alarm_count, &rb.tick_count});
+        steady->set_workbook(&rb.steady_book);
+        alarm->set_workbook(&rb.alarm_log);
+        rt_log->set_workbook(&rb.rt_log);
+        auto& lh = w.records()->lifecycle.hooks;
+        lh.books_changed = [steady, alarm, rt_log, prev = lh.books_changed] {
+            if (prev) prev();
+            steady->refresh();
+            alarm->refresh();
+            rt_log->refresh();
+        };
     };
     if (!hk.new_record) {
         // Until the record life cycle starts new records, start-up takes the

@@ -2,6 +2,7 @@
 
 #include "link/meter_link.h"
 #include "platform/app_state.h"
+#include "platform/beeper.h"
 #include "platform/dialogs.h"
 #include "platform/home.h"
 #include "platform/settings_store.h"
@@ -92,7 +93,9 @@ int run_program(int argc, char** argv)
     SettingsStore settings;
     LibusbBridge usb;
     meter::MeterLink link;
+    PcSpeakerBeeper beeper;
     AppState& st = app();
+    st.beeper = &beeper;
     st.dialogs = &qt_dialogs;
     st.settings = &settings;
     st.usb = &usb;
