@@ -8,6 +8,7 @@
 #include "realtime/phasor.h"
 #include "realtime/realtime.h"
 #include "realtime/rt_chart.h"
+#include "records/record_books.h"
 #include "records/record_session.h"
 #include "shell/frm_main.h"
 #include "testcontrol/frm_press.h"
