@@ -73,3 +73,34 @@ TEST_F(MainWindowPoll, ThePollWritesTheRecordsBooks)
         if (frm_press* d = press_if_loaded()) d->unload();
     }
 }
+
+#include "widgets/indicators.h"
+#include <QToolButton>
+
+TEST_F(MainWindowPoll, SoundAndFlashIconsStopTheChimeAndTheBlinking)
+{
+    RecordingBeeper beeper;
+    app().beeper = &beeper;
+    const QString path = testing_support::source_dir() + "/tools/metersim/scenarios/steady_over.json";
+    sim_.with_model([&](metersim::MeterModel& m) { m.load_scenario(path, nullptr); });
+    {
+        frm_main w;
+        realtime::Realtime* rt = realtime::install(w);
+        QString error;
+        ASSERT_TRUE(w.start_up(&error)) << qPrintable(error);
+        app().alarm_limits = {250, 200, 20, 0, 100, 0, 0.95f, 0, 51, 49};
+        app().alarm_enabled = app().alarm_sound = app().alarm_flash = true;
+        w.findChild<QPushButton*>("xpcmdbutton1_0")->click();
+        EXPECT_TRUE(rt->chime().repeating());
+        auto* led = w.findChild<SegmentDisplay*>("GXLEDDisplay1_0");
+        EXPECT_TRUE(led->blinking());
+        const int offs = beeper.offs;
+        w.findChild<QToolButton*>("Image2_0")->click();  // sound off
+        EXPECT_FALSE(rt->chime().repeating());
+        EXPECT_GT(beeper.offs, offs);
+        w.findChild<QToolButton*>("Image2_2")->click();  // flashing off
+        EXPECT_FALSE(led->blinking());
+        if (frm_press* d = press_if_loaded()) d->unload();
+    }
+    app().beeper = nullptr;
+}
