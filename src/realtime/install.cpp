@@ -8,6 +8,7 @@
 #include "realtime/phasor.h"
 #include "realtime/realtime.h"
 #include "realtime/rt_chart.h"
+#include "records/record_books.h"
 #include "records/record_session.h"
 #include "shell/frm_main.h"
 #include "testcontrol/frm_press.h"
@@ -106,6 +107,9 @@ Realtime* install(frm_main& w)
     hk.pego2_init = [vi] { vi->Pego2->restore_100(); };
     hk.startup_phasor = [vi] { vi->Pepso1->creat_pepso({0, 120, 240, 0, 120, 240, 100, 100, 100, 100, 100, 100}); };
     hk.stop_chime = [rt] { rt->sound_off(); };
+    hk.stop_blinking = [vi] {
+        for (SegmentDisplay* d : vi->GXLEDDisplay1) d->set_blinking(false);
+    };
     hk.unload_windows = [prev = hk.unload_windows] {
         if (prev) prev();
         if (frm_press* d = press_if_loaded()) d->unload();
