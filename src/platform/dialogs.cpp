@@ -6,6 +6,9 @@
 #include <QPrintDialog>
 #include <QPrinter>
 
+#include "platform/page_setup_dialog.h"
+#include "platform/workbook.h"
+
 QString application_title()
 {
     return QStringLiteral("发电机测试");
@@ -95,6 +98,15 @@ bool QtDialogs::print_setup(QPrinter& printer)
     return dlg.exec() == QDialog::Accepted;
 }
 
+bool QtDialogs::page_setup(wb::PageSetup& setup)
+{
+    PageSetupDialog dlg(setup, parent_);
+    if (dlg.exec() != QDialog::Accepted)
+        return false;
+    setup = dlg.result_setup();
+    return true;
+}
+
 // ---- ScriptedDialogs -----------------------------------------------------------
 
 std::optional<ScriptedDialogs::Reply> ScriptedDialogs::next()
@@ -152,6 +164,14 @@ QString ScriptedDialogs::save_file(const QString& title, const QString& dir, con
 bool ScriptedDialogs::print_setup(QPrinter&)
 {
     shown_.push_back({Kind::Print, application_title(), {}, Buttons::OkCancel, Icon::None, {}});
+    if (auto r = next(); r && std::holds_alternative<bool>(*r))
+        return std::get<bool>(*r);
+    return false;
+}
+
+bool ScriptedDialogs::page_setup(wb::PageSetup&)
+{
+    shown_.push_back({Kind::PageSetup, application_title(), {}, Buttons::OkCancel, Icon::None, {}});
     if (auto r = next(); r && std::holds_alternative<bool>(*r))
         return std::get<bool>(*r);
     return false;

@@ -11,6 +11,9 @@
 
 class QPrinter;
 class QWidget;
+namespace wb {
+struct PageSetup;
+}
 
 enum class Buttons { Ok, OkCancel, YesNo, RetryCancel, AbortRetryIgnore };
 enum class Icon { None, Information, Warning, Critical, Question };
@@ -43,6 +46,9 @@ public:
                               const QString& filter) = 0;
     // Shows the print dialog for printer; false when the user cancelled.
     virtual bool print_setup(QPrinter& printer) = 0;
+    // Shows the page-setup dialog for a sheet's setup, which it changes
+    // only when the user confirms; false when the user cancelled.
+    virtual bool page_setup(wb::PageSetup& setup) = 0;
 
     void set_parent(QWidget* parent) { parent_ = parent; }
 
@@ -63,6 +69,7 @@ public:
     QString open_file(const QString& title, const QString& dir, const QString& filter) override;
     QString save_file(const QString& title, const QString& dir, const QString& filter) override;
     bool print_setup(QPrinter& printer) override;
+    bool page_setup(wb::PageSetup& setup) override;
 };
 
 // Test backend: records every request and answers from a queue. With the
@@ -70,7 +77,7 @@ public:
 // input box, a file dialog and the print dialog are cancelled.
 class ScriptedDialogs final : public Dialogs {
 public:
-    enum class Kind { Message, Input, OpenFile, SaveFile, Print };
+    enum class Kind { Message, Input, OpenFile, SaveFile, Print, PageSetup };
     struct Shown {
         Kind kind;
         QString title;
@@ -80,7 +87,8 @@ public:
         QString filter;
     };
     // One queued reply: an Answer for a message box, a text for an input box
-    // or a file dialog (empty text = cancel), a bool for the print dialog.
+    // or a file dialog (empty text = cancel), a bool for the print dialog and
+    // the page-setup dialog (true: confirmed unchanged).
     using Reply = std::variant<Answer, QString, bool>;
 
     void push(Reply r) { replies_.push_back(std::move(r)); }
@@ -97,6 +105,7 @@ public:
     QString open_file(const QString& title, const QString& dir, const QString& filter) override;
     QString save_file(const QString& title, const QString& dir, const QString& filter) override;
     bool print_setup(QPrinter& printer) override;
+    bool page_setup(wb::PageSetup& setup) override;
 
 private:
     std::optional<Reply> next();

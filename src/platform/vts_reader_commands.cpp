@@ -66,9 +66,9 @@ bool VtsReader::format_attrs(const std::vector<Token>& t, std::size_t from, Form
         } else if (k == "bold" || k == "italic" || k == "underline" || k == "wrap") {
             ok = parse_flag(a, flag);
             (k == "bold" ? p.bold : k == "italic" ? p.italic : k == "underline" ? p.underline : p.wrap) = flag;
-        } else if ((k == "color" || k == "fill") && a.has_value) {
+        } else if ((k == "color" || k == "fill" || k == "bordercolor") && a.has_value) {
             ok = parse_color(a.value, color);
-            (k == "color" ? p.color : p.fill) = color;
+            (k == "color" ? p.color : k == "fill" ? p.fill : p.border_color) = color;
         } else if (k == "align" && a.has_value) {
             ok = parse_name(a.value, kHAligns, h);
             p.halign = h;

@@ -103,6 +103,7 @@ void write_format(Out& o, const CellFormat& f)
         for (int i = 0; i < 4; ++i)
             if (sides[i] != Border::None) o.raw(keys[i]).raw(vts::border_name(sides[i]));
     }
+    if (f.border_color != plain.border_color) o.raw(" bordercolor=").raw(color_text(f.border_color));
     if (!f.number_pattern.isEmpty()) o.raw(" pattern=").str(f.number_pattern);
 }
 

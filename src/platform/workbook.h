@@ -56,6 +56,7 @@ struct CellFormat {
     VAlign valign = VAlign::Bottom;
     bool wrap = false;
     Border left = Border::None, top = Border::None, right = Border::None, bottom = Border::None;
+    QRgb border_color = 0xff000000;
     QString number_pattern;  // fmt::number pattern; empty: general number text
     bool operator==(const CellFormat&) const = default;
 };
@@ -65,7 +66,7 @@ struct FormatPatch {
     std::optional<QString> font_family;
     std::optional<double> font_size;
     std::optional<bool> bold, italic, underline, wrap;
-    std::optional<QRgb> color, fill;
+    std::optional<QRgb> color, fill, border_color;
     std::optional<HAlign> halign;
     std::optional<VAlign> valign;
     std::optional<Border> left, top, right, bottom;

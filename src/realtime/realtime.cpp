@@ -49,6 +49,7 @@ Realtime::Realtime(VirtualInstrumentPane* vi, RtChartPane* rt, TestControlPanel*
                                   QStringLiteral("提示")) == Answer::Cancel)
                 return;
             books_.rt->clear_range(1, {1, 1, wb::kMaxRow, 10}, wb::ClearWhat::All);
+            books_.rt->set_row_count(1, wb::kMaxRow);
             *books_.tick_count = 0;
         });
     }
@@ -190,6 +191,14 @@ void Realtime::Timer2_Timer()
         after_stop_exchange();
         return;
     }
+    log_tick();
+    if (!stop_pending_ && panel_ && panel_->Check2_6->isChecked() && host_.xbqx)
+        host_.xbqx();
+    after_stop_exchange();
+}
+
+void Realtime::log_tick()
+{
     std::int32_t& tick = *books_.tick_count;
     tick = next_tick_count(tick);
     const QString t = fmt::time_hms(QTime::currentTime());
@@ -197,22 +206,22 @@ void Realtime::Timer2_Timer()
     const int n = sb.active_sheet();
     Workbook& log = *books_.rt;
     ChartPoint y{};
-    log.set_text(1, tick, 1, t);
-    for (std::size_t k = 0; k < k_rt_cells.size(); ++k) {
+    // Last column first, so that the row is allocated once at its width.
+    for (std::size_t k = k_rt_cells.size(); k-- > 0;) {
         const QString text = sb.text(n, k_rt_cells[k][0], k_rt_cells[k][1]);
         y[k] = static_cast<float>(fmt::leading_number(text));
         log.set_text(1, tick, static_cast<int>(k) + 2, text);
     }
+    log.set_text(1, tick, 1, t);
     if (rt_) {
         if (const int shown = points_shown_for_tick(tick)) rt_->Pego1->set_points_shown(shown);
         rt_->Pego1->append(t, y);
     }
-    log.set_row_count(1, std::max(tick, log.last_row(1)));
+    // The view follows the log; after a wrap the older rows below stay in it.
+    const int rc = log.row_count(1);
+    log.set_row_count(1, rc >= wb::kMaxRow ? tick : std::max(tick, rc));
     log.set_selection(1, {tick, 1, tick, 1});
     if (host_.rt_log_shown) host_.rt_log_shown(tick);
-    if (!stop_pending_ && panel_ && panel_->Check2_6->isChecked() && host_.xbqx)
-        host_.xbqx();
-    after_stop_exchange();
 }
 
 void Realtime::after_stop_exchange()

@@ -73,6 +73,8 @@ public:
     // Timer2's tick and the stop button "停止".
     void Timer2_Timer();
     void CurtButton3_Click();
+    // A successful tick's chart point and log row from the active sheet.
+    void log_tick();
     QTimer& timer2() { return timer2_; }
     bool inspecting() const { return inspecting_; }
 

@@ -38,9 +38,10 @@ RecordBinding::RecordBinding(const RecordWidgets& w, GenParams& params, RecordLi
             continue;
         if (param_fields()[i].max_length > 0)
             box->setMaxLength(param_fields()[i].max_length);
-        // The boxes start from the model's texts; from then on typing goes
-        // to the model and the model's changes (mirror, reset) to the boxes.
-        box->setText(params_.text(i));
+        // The model starts from what the boxes show; from then on typing
+        // goes to the model and the model's changes (mirror, reset) to the
+        // boxes.
+        params_.set_text(i, box->text());
         connect(box, &QLineEdit::textChanged, this,
                 [this, i](const QString& t) { params_.set_text(i, t); });
         box->installEventFilter(this);

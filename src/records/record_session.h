@@ -7,7 +7,9 @@
 #include "records/record_lifecycle.h"
 #include "records/record_store.h"
 
+#include <QObject>
 #include <QString>
+#include <memory>
 
 class Database;
 
@@ -26,6 +28,9 @@ public:
     RecordBooks books;
     RecordStore store;
     RecordLifecycle lifecycle;
+    // The binding to the window's controls, if any; it goes first, before
+    // the parts it refers to.
+    std::unique_ptr<QObject> binding;
 };
 
 }  // namespace records

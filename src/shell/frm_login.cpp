@@ -106,6 +106,7 @@ frmLogin::frmLogin(frm_main& main) : QDialog(&main), main_(main)
     connect(clock_, &QTimer::timeout, this,
             [this] { time_->setText(QTime::currentTime().toString(QStringLiteral("hh:mm:ss"))); });
     clock_->start();
+    time_->setText(QTime::currentTime().toString(QStringLiteral("hh:mm:ss")));
 
     text_label(QStringLiteral("请输入用户名和密码"), this, QRect(40, 48, 300, 22));
     text_label(QStringLiteral("用户名"), this, QRect(60, 84, 70, 24));

@@ -2,6 +2,7 @@
 
 #include "platform/app_state.h"
 #include "records/database.h"
+#include "records/record_session.h"
 #include "shell/icons.h"
 #include "widgets/sup_menu.h"
 
@@ -130,7 +131,7 @@ void frm_main::build_toolbar()
     alarms->setObjectName(QStringLiteral("Frame1_1"));
     auto* al = new QHBoxLayout(alarms);
     al->setContentsMargins(2, 0, 2, 0);
-    const char* alarm_tips[4] = {"报警声音：开", "报警声音：关", "报警闪烁：开", "报警闪烁：关"};
+    const char* alarm_tips[4] = {"声音报警", "声音报警", "报警闪烁", "报警闪烁"};
     for (int i = 0; i < 4; ++i) {
         image2_[i] = new QToolButton(alarms);
         image2_[i]->setObjectName(QStringLiteral("Image2_%1").arg(i));
@@ -139,6 +140,7 @@ void frm_main::build_toolbar()
         image2_[i]->setAutoRaise(true);
         image2_[i]->setToolTip(QString::fromUtf8(alarm_tips[i]));
         al->addWidget(image2_[i]);
+        connect(image2_[i], &QToolButton::clicked, this, [this, i] { alarm_switch_click(i); });
     }
     // Design state: the "on" icon of each pair shows.
     image2_[1]->setVisible(false);
@@ -190,6 +192,22 @@ void frm_main::build_toolbar()
     toolbar_->addWidget(runtime);
 }
 
+void frm_main::alarm_switch_click(int index)
+{
+    AppState& st = app();
+    const bool on = index % 2 == 1;  // the "off" icon switches on
+    image2_[index]->setVisible(false);
+    image2_[index % 2 == 0 ? index + 1 : index - 1]->setVisible(true);
+    if (index < 2)
+        st.alarm_sound = on;
+    else
+        st.alarm_flash = on;
+    if (!st.alarm_sound && hooks_.stop_chime)
+        hooks_.stop_chime();
+    if (!st.alarm_flash && hooks_.stop_blinking)
+        hooks_.stop_blinking();
+}
+
 void frm_main::build_central()
 {
     auto* central = new QWidget(this);
@@ -219,6 +237,10 @@ void frm_main::build_central()
     return_static_ = new QPushButton(QStringLiteral("返回静态"), column_);
     return_static_->setObjectName(QStringLiteral("CurtButton4_4"));
     return_static_->setVisible(false);
+    connect(return_static_, &QPushButton::clicked, this, [this] {
+        if (hooks_.return_to_static)
+            hooks_.return_to_static();
+    });
     col->addWidget(menu_left_, 1);
     col->addWidget(frame4_[0]);
     col->addWidget(frame4_[1]);
@@ -260,6 +282,10 @@ void frm_main::build_central()
         label5_[i]->setAttribute(Qt::WA_TransparentForMouseEvents);
     }
     h->addWidget(picdesk_, 1);
+    // Picture1(3) holds the logo for the prints; it is never shown.
+    auto* logo = new QLabel(picdesk_);
+    logo->setObjectName(QStringLiteral("Picture1_3"));
+    logo->setVisible(false);
     setCentralWidget(central);
     set_desk_picture();
 }

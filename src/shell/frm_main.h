@@ -10,6 +10,12 @@
 //   frm_main_menus.cpp    the menu bar and its commands
 //   navigation.cpp        the navigation bar's content and dispatch
 //   user_level.cpp        what a login or a cancel changes in the window
+//
+// Other subsystems join through: hooks() (steps of the load step and the
+// shut-down, pane-layout results), set_item_action() (windows of the
+// navigation items), action(name) / set_item_enabled() (menu commands and
+// their enabled state), frame(i) (the pane frames Frm(0..5), whose
+// controls refresh_form places by object name) and the public controls.
 #include "link/link_settings.h"
 #include "platform/app_state.h"
 #include "shell/pane_layout.h"
@@ -36,6 +42,7 @@ class SupMenu;
 class MenuButton;
 class MenuNode;
 struct SysRow;
+namespace records { class RecordSession; }
 
 // The level a login gives (or a cancel returns to).
 enum class UserKind { Operator, Administrator, SuperUser };
@@ -59,6 +66,8 @@ public:
         std::function<void()> usb_open;         // open the bridge, time-outs 1000/2000 ms
         std::function<void()> unload_windows;   // frm_qt, frm_press when loaded
         std::function<void()> stop_chime;       // Timer3 off, speaker off
+        std::function<void()> stop_blinking;    // every LED display stops blinking
+        std::function<void()> return_to_static; // CurtButton4(4): xpcmdbutton1_Click(8)
         std::function<void()> dis_btn_extra;    // further controls locked by dis_btn
         std::function<void()> en_btn_extra;     // and released by en_btn
         // Spreadsheet column widths, row heights and active sheets of the
@@ -88,6 +97,11 @@ public:
 
     void dis_btn();
     void en_btn();
+    // The main window's pause: n ms rounded to whole seconds (halves to
+    // even), events delivered meanwhile; measured on the monotonic clock so
+    // that midnight does not end it early.
+    static int delay_seconds(int n);
+    void Delay(int n);
 
     // ---- panes and schemes -------------------------------------------------
     void create_panes();             // once; the load step does it
@@ -108,6 +122,9 @@ public:
     bool panes_floatable() const;
     bool panes_closable() const;
     bool panes_movable() const;
+    // The pane list's pop-up would let anyone close panes: only for those
+    // who may close them.
+    QMenu* createPopupMenu() override;
 
     // ---- layout of the pane contents and the desk ------------------------
     void refresh_form();
@@ -117,6 +134,9 @@ public:
 
     // ---- controls that other windows read --------------------------------
     Database& db() { return *db_; }
+    // The record in the window: parameters, record books, life cycle (made
+    // by the load step; nullptr before it).
+    records::RecordSession* records() const { return records_.get(); }
     QLabel* status_panel(int n) const;  // StatusBar2 panels 1..3
     QComboBox* combo(int n) const;      // Combo1 station, Combo2 port, Combo3 baud
     QString station_text() const;
@@ -134,6 +154,7 @@ public:
     QWidget* picdesk() const { return picdesk_; }
     QWidget* picture2() const { return picture2_; }
     QWidget* frame4(int i) const { return frame4_[i]; }
+    bool return_static_visible() const;  // CurtButton4(4) "返回静态"
     QWidget* image3(int i) const;
     QWidget* image2(int i) const;
 
@@ -148,6 +169,7 @@ public:
     void login_command();
     void operator_command();
     void title_command();
+    void alarm_switch_click(int index);  // Image2(index)
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -171,6 +193,7 @@ private:
     Hooks hooks_;
     std::map<int, std::function<void()>> item_actions_;
     std::unique_ptr<Database> db_;
+    std::unique_ptr<records::RecordSession> records_;
     bool shut_down_done_ = false;
     bool closing_allowed_ = false;
 

@@ -6,7 +6,10 @@
 #include "shell/frm_main.h"
 #include "shell/sys_settings.h"
 
+#include "platform/wait.h"
+
 #include <QToolButton>
+#include <cmath>
 
 void frm_main::exit_command()
 {
@@ -53,3 +56,7 @@ bool frm_main::shut_down()
     closing_allowed_ = true;
     return true;
 }
+
+int frm_main::delay_seconds(int n) { return int(std::nearbyint(n / 1000.0)); }
+
+void frm_main::Delay(int n) { platform::pump_wait(delay_seconds(n) * 1000); }

@@ -5,6 +5,7 @@
 #include "platform/settings_store.h"
 #include "platform/usb_bridge.h"
 #include "records/database.h"
+#include "records/main_window_records.h"
 #include "shell/frm_main.h"
 #include "shell/scheme_names.h"
 #include "shell/sys_settings.h"
@@ -49,6 +50,9 @@ bool frm_main::start_up(QString* error)
     st.three_phase = true;
     setWindowTitle(QStringLiteral("发电机测试[%1]").arg(st.report_title));
     panels_[0]->setText(st.report_title);
+    records_ = records::attach_to_main_window(*this, error);
+    if (!records_)
+        return false;
 
     // The logo: our own picture formats first, the old name last.
     logo_loaded = false;

@@ -61,7 +61,8 @@ frm_operator::frm_operator(Database& db, QWidget* parent) : QWidget(parent, Qt::
 
     // The mode is chosen at load; the rights are checked at every action.
     admin_mode_ = app().user_level != 0;
-    const int tpp = 15;
+    const double dpi = screen() ? screen()->logicalDotsPerInchY() : 96.0;
+    const int tpp = qMax(1, qRound(1440.0 / (dpi > 0 ? dpi : 96.0)));
     setFixedSize(360, (admin_mode_ ? 4200 : 3100) / tpp);
     own_ok_->setVisible(!admin_mode_);
     chkpow_->setVisible(admin_mode_);

@@ -34,6 +34,8 @@ void frm_main::InitializeFace(SupMenu* menu)
     menu->SetClickButton(QStringLiteral("CheckDnb1"), QStringLiteral("常规测试"));
 }
 
+bool frm_main::return_static_visible() const { return !return_static_->isHidden(); }
+
 void frm_main::on_button_click(MenuButton* button)
 {
     if (!button)

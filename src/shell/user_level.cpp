@@ -86,3 +86,8 @@ void frm_main::apply_login_cancel()
         picture2_->setVisible(true);
     refresh_form();
 }
+
+QMenu* frm_main::createPopupMenu()
+{
+    return panes_closable() ? QMainWindow::createPopupMenu() : nullptr;
+}

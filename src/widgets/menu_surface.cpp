@@ -3,6 +3,7 @@
 #include "widgets/sup_menu.h"
 
 #include <QMouseEvent>
+#include <QWheelEvent>
 #include <QPainter>
 
 MenuSurface::MenuSurface(SupMenu* menu, QWidget* parent, const QString& name)
@@ -79,4 +80,12 @@ void MenuSurface::mouseReleaseEvent(QMouseEvent* event)
 void MenuSurface::leaveEvent(QEvent*)
 {
     menu_->pointer_leave(this);
+}
+
+void MenuSurface::wheelEvent(QWheelEvent* event)
+{
+    if (menu_->pointer_wheel(this, event->angleDelta().y()))
+        event->accept();
+    else
+        event->ignore();
 }

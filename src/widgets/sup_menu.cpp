@@ -218,8 +218,11 @@ void SupMenu::relayout()
     for (int r = 1; r <= button_count_; ++r)
         draw_button(pic_button_, r, 0);
     pic_button_->show_kept();
-    if (keep > 0)
+    if (keep > 0) {
         select_button(keep, true);
+        // The list itself stays as drawn; only its reach follows the new height.
+        update_scroll_range();
+    }
 }
 
 void SupMenu::select_button(int index, bool keep_nodes)
@@ -282,6 +285,21 @@ void SupMenu::draw_button(MenuSurface* strip, int row, int state)
     strip->show_kept();
 }
 
+void SupMenu::update_scroll_range()
+{
+    const int h = pic_cmd2_->height();
+    if (h > pic_cmd_->height()) {
+        scroll_->SetMin(1, 0);
+        scroll_->SetMax(1, h - pic_cmd_->height());
+        scroll_->SetSmallChange(1, 19);
+        scroll_->SetLargeChange(1, h);
+        scroll_->SetVisible(1, true);
+    } else {
+        scroll_->SetValue(1, 0);
+        scroll_->SetVisible(1, false);
+    }
+}
+
 void SupMenu::draw_commands(int k)
 {
     const MenuButton* button = buttons_.value(k - 1);
@@ -292,15 +310,7 @@ void SupMenu::draw_commands(int k)
     pic_cmd2_->resize(pic_cmd2_->width(), h);
     // A new list starts at its top, the bar with it.
     scroll_->SetValue(1, 0);
-    if (h > pic_cmd_->height()) {
-        scroll_->SetMin(1, 0);
-        scroll_->SetMax(1, h - pic_cmd_->height());
-        scroll_->SetSmallChange(1, 19);
-        scroll_->SetLargeChange(1, h);
-        scroll_->SetVisible(1, true);
-    } else {
-        scroll_->SetVisible(1, false);
-    }
+    update_scroll_range();
     pic_cmd2_->move(pic_cmd2_->x(), 0);
 
     pic_cmd2_->clear();

@@ -117,6 +117,7 @@ private:
     void slide_buttons(int k);
     void draw_button(MenuSurface* strip, int row, int state);
     void draw_commands(int k);
+    void update_scroll_range();
     void click_command(int row, bool highlighted);
     void draw_header(MenuSurface* bar);
     void frame_outline(QImage& img, int x1, int y1, int x2, int y2);
@@ -126,6 +127,7 @@ private:
     void pointer_move(MenuSurface* surface, QPointF pos, Qt::MouseButtons held);
     void pointer_release(MenuSurface* surface, QPointF pos, Qt::MouseButton button);
     void pointer_leave(MenuSurface* surface);
+    bool pointer_wheel(MenuSurface* surface, int delta);
     void strip_move(bool top, QPointF pos);
     void strip_click(bool top, QPointF pos);
     void strip_left();

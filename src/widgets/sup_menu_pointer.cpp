@@ -1,6 +1,7 @@
 // Pointer handling of the navigation bar: hover looks of the strip rows and
 // of the node captions, and left clicks. Qt's enter and leave events stand in
 // for the polling that noticed the pointer leaving a strip or the list.
+#include "widgets/flat_scroll_bars.h"
 #include "widgets/menu_surface.h"
 #include "widgets/sup_menu.h"
 
@@ -49,6 +50,12 @@ void SupMenu::pointer_leave(MenuSurface* surface)
     }
     if ((surface == pic_button_top_) == hover_in_top_)
         strip_left();
+}
+
+bool SupMenu::pointer_wheel(MenuSurface* surface, int delta)
+{
+    // The wheel over the node list turns the list's scroll bar.
+    return surface == pic_cmd2_ && scroll_->Visible(1) && scroll_->wheel(delta);
 }
 
 void SupMenu::strip_move(bool top, QPointF pos)

@@ -1,9 +1,14 @@
+#include "platform/page_setup_dialog.h"
 #include "platform/sheet_print.h"
 #include "platform/workbook.h"
 #include "support/fixtures.h"
 #include "workbook_sample.h"
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QFile>
+#include <QLineEdit>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
@@ -183,4 +188,55 @@ TEST(WorkbookHeader, AmpersandCodes)
     EXPECT_EQ(h.right[0].text, "bg.vts");
     EXPECT_TRUE(wb::parse_header(QString(), f).center.empty());
     EXPECT_EQ(wb::parse_header("a&", f).center[0].text, "a");
+}
+
+TEST(WorkbookPageSetup, DialogShowsAndReturnsTheSetup)
+{
+    wb::PageSetup p;
+    p.footer = QStringLiteral("&12报表类型:X");
+    p.paper = wb::PaperA3;
+    p.scale = 80;
+    PageSetupDialog dlg(p);
+    EXPECT_TRUE(dlg.result_setup() == p);
+    dlg.findChild<QCheckBox*>("landscape")->setChecked(true);
+    dlg.findChild<QLineEdit*>("header")->setText("&Lleft");
+    dlg.findChild<QDoubleSpinBox*>("margin_top")->setValue(0.5);
+    auto* paper = dlg.findChild<QComboBox*>("paper");
+    paper->setCurrentIndex(paper->findData(int(wb::PaperA4)));
+    const wb::PageSetup r = dlg.result_setup();
+    EXPECT_TRUE(r.landscape);
+    EXPECT_EQ(r.header, "&Lleft");
+    EXPECT_EQ(r.footer, p.footer);
+    EXPECT_EQ(r.margin_top, 0.5);
+    EXPECT_EQ(r.paper, wb::PaperA4);
+    EXPECT_EQ(r.scale, 80);
+}
+
+TEST_F(WorkbookPrint, PageSetupGoesThroughTheDialogService)
+{
+    wb::PageSetup p;
+    p.footer = "x";
+    EXPECT_FALSE(dialogs().page_setup(p));
+    dialogs_.push(true);
+    EXPECT_TRUE(dialogs().page_setup(p));
+    ASSERT_EQ(dialogs_.shown().size(), 2u);
+    EXPECT_EQ(dialogs_.shown()[1].kind, ScriptedDialogs::Kind::PageSetup);
+    EXPECT_EQ(p.footer, "x");
+}
+
+TEST_F(WorkbookPrint, HeadingsPrintWhenAsked)
+{
+    NEED("pdftotext");
+    Workbook b;
+    b.set_text(1, 5, 3, "cell");
+    b.set_row_heading(1, 3, QStringLiteral("召测"));
+    const QString plain = pdf("plain.pdf"), headed = pdf("headed.pdf");
+    ASSERT_EQ(wb::print_sheets(b, *printer_to(plain), wb::PrintWhich::Active), 1);
+    wb::PageSetup p;
+    p.headings = true;
+    b.set_page_setup(1, p);
+    ASSERT_EQ(wb::print_sheets(b, *printer_to(headed), wb::PrintWhich::Active), 1);
+    EXPECT_FALSE(page_text(plain, 1).contains(QStringLiteral("召测")));
+    EXPECT_TRUE(page_text(headed, 1).contains(QStringLiteral("召测")));
+    EXPECT_TRUE(page_text(headed, 1).contains("C"));
 }

@@ -161,13 +161,25 @@ TEST(WorkbookVts, FuzzedInputNeverCrashes)
     QByteArray base = small.to_bytes();
     // Without the checksum the mutations reach the line parser.
     base.truncate(base.lastIndexOf("end sum="));
-    base += "end\n";
-    QRandomGenerator rng(20261215);
+    base += "style A1:B2 bold size=14 align=center border=thin fill=#ffcc00 pattern=\"0.0\"\n"
+            "header \"&12x\"\nbreak 5\nrowhead 3 \"召测\"\nwidth B:D 1700\nheight 2:4 400\n"
+            "printarea \"$a$1:$h$51\"\nselect A1:C3\nC9 \"tab\\there\"\nend\n";
+    // GENTEST_FUZZ_ROUNDS and GENTEST_FUZZ_SEED allow longer runs by hand.
+    const int rounds = qEnvironmentVariableIntValue("GENTEST_FUZZ_ROUNDS") > 0
+                           ? qEnvironmentVariableIntValue("GENTEST_FUZZ_ROUNDS") : 4000;
+    {
+        Workbook check;
+        QString error;
+        ASSERT_TRUE(check.load_from_bytes(base, &error)) << error.toStdString();
+        EXPECT_EQ(check.text(2, 9, 3), "tab\there");  // the lines belong to the last sheet
+    }
+    QRandomGenerator rng(qEnvironmentVariableIsSet("GENTEST_FUZZ_SEED")
+                             ? quint32(qEnvironmentVariableIntValue("GENTEST_FUZZ_SEED")) : 20261215u);
     const char alphabet[] = " \n\"\\=:$#-+.,0123456789AZaz\x80\xff";
     int loaded = 0;
     // Damaged pictures make the image reader complain on every try.
     const QtMessageHandler old = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
-    for (int i = 0; i < 4000; ++i) {
+    for (int i = 0; i < rounds; ++i) {
         QByteArray d = base;
         const int edits = 1 + int(rng.bounded(4));
         for (int e = 0; e < edits; ++e) {
@@ -190,7 +202,7 @@ TEST(WorkbookVts, FuzzedInputNeverCrashes)
         }
     }
     qInstallMessageHandler(old);
-    EXPECT_LT(loaded, 4000);
+    EXPECT_LT(loaded, rounds);
 }
 
 // The example in the format description stays a valid file.

@@ -1,3 +1,4 @@
+#include "link/meter_link.h"
 #include "records/database.h"
 #include "shell/frm_main.h"
 #include "support/fixtures.h"
@@ -5,8 +6,11 @@
 #include <QAction>
 #include <QComboBox>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QSettings>
 #include <QSqlQuery>
 #include <gtest/gtest.h>
@@ -169,4 +173,88 @@ TEST_F(FrmMainStart, NotADatabaseStopsStartUpWithTheReason)
     QString error;
     EXPECT_FALSE(w.start_up(&error));
     EXPECT_FALSE(error.isEmpty());
+}
+
+TEST_F(FrmMainStart, AlarmSwitchesAndTheAllowMenu)
+{
+    frm_main w;
+    QString error;
+    ASSERT_TRUE(w.start_up(&error));
+    int chime_stopped = 0;
+    w.hooks().stop_chime = [&] { ++chime_stopped; };
+    w.alarm_switch_click(0);
+    EXPECT_FALSE(app().alarm_sound);
+    EXPECT_TRUE(w.image2(0)->isHidden());
+    EXPECT_FALSE(w.image2(1)->isHidden());
+    EXPECT_EQ(chime_stopped, 1);
+    w.alarm_switch_click(1);
+    EXPECT_TRUE(app().alarm_sound);
+    w.alarm_switch_click(2);
+    EXPECT_FALSE(app().alarm_flash);
+    const bool before = app().alarm_enabled;
+    w.action("al_en")->trigger();
+    EXPECT_EQ(app().alarm_enabled, !before);
+}
+
+TEST_F(FrmMainStart, MenuBarAsAnOperatorSeesIt)
+{
+    frm_main w;
+    QString error;
+    ASSERT_TRUE(w.start_up(&error));
+    QStringList shown;
+    for (QAction* a : w.menuBar()->actions())
+        if (a->isVisible())
+            shown << a->text();
+    EXPECT_EQ(shown, QStringList({"管理员登录", "数据", "测试报告", "报警管理", "帮助", "退出"}));
+    QStringList data;
+    for (QAction* a : w.menu("mnudata")->actions())
+        if (a->isVisible())
+            data << a->text();
+    EXPECT_EQ(data, QStringList({"新建", "保存", "查询"}));
+    EXPECT_TRUE(w.action("isave")->isEnabled());  // start-up starts a new record
+    QStringList reports;
+    for (QAction* a : w.menu("mnubg")->actions())
+        if (a->isVisible())
+            reports << (a->isSeparator() ? "-" : a->text());
+    EXPECT_EQ(reports, QStringList({"巡检报告", "机组出厂记录", "-", "机组性能报告", "-"}));
+    EXPECT_EQ(w.menu("mnuzdV")->actions().size(), 11);
+    w.dis_btn();
+    EXPECT_FALSE(w.menu("mnudata")->menuAction()->isEnabled());
+    EXPECT_TRUE(app().link_busy);
+    w.en_btn();
+    EXPECT_TRUE(w.menu("mnubg")->menuAction()->isEnabled());
+}
+
+TEST_F(FrmMainStart, TheLinkReadsTheBoxesAfresh)
+{
+    meter::MeterLink link;
+    app().meter_link = &link;
+    frm_main w;
+    QString error;
+    ASSERT_TRUE(w.start_up(&error));
+    w.combo(1)->setEditText(" 3");
+    w.combo(3)->setCurrentIndex(3);
+    EXPECT_EQ(link.settings().station, " 3");
+    EXPECT_EQ(link.settings().baud, "115200");
+    EXPECT_EQ(w.resize_rule(15360, 2400).picdesk_width, 12690);
+    EXPECT_EQ(w.resize_rule(15360, 2400).picture1_0_width, 12990);
+    app().meter_link = nullptr;
+}
+
+TEST_F(FrmMainStart, LogoIsLoadedWhenPresent)
+{
+    {
+        frm_main w;
+        QString error;
+        ASSERT_TRUE(w.start_up(&error));
+        EXPECT_FALSE(w.logo_loaded);
+    }
+    QImage img(20, 10, QImage::Format_RGB32);
+    img.fill(Qt::blue);
+    ASSERT_TRUE(img.save(path("logo.png")));
+    frm_main w;
+    QString error;
+    ASSERT_TRUE(w.start_up(&error));
+    EXPECT_TRUE(w.logo_loaded);
+    EXPECT_FALSE(w.findChild<QLabel*>("Picture1_3")->pixmap().isNull());
 }

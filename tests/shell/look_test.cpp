@@ -1,3 +1,4 @@
+#include "shell/frm_login.h"
 #include "shell/frm_main.h"
 #include "support/fixtures.h"
 #include "widgets/sup_menu.h"
@@ -29,4 +30,19 @@ TEST_F(Look, StartedWindowShowsNavigationPanesAndCaptions)
     EXPECT_EQ(w.menu_left()->buttons().size(), 3);
     for (int id = 1; id <= 6; ++id)
         EXPECT_FALSE(w.pane(id)->isHidden()) << id;
+}
+
+TEST_F(Look, LoginWindowFace)
+{
+    frm_main w;
+    QString error;
+    ASSERT_TRUE(w.start_up(&error)) << qPrintable(error);
+    frmLogin dlg(w);
+    dlg.show();
+    testing_support::pump(50);
+    const QPixmap shot = dlg.grab();
+    shot.save(QDir(testing_support::bin_dir()).filePath("../login_screenshot.png"));
+    EXPECT_EQ(shot.size(), QSize(492, 223));
+    EXPECT_FALSE(dlg.mask().contains(QPoint(0, 0)));
+    EXPECT_TRUE(dlg.mask().contains(QPoint(246, 111)));
 }

@@ -2,7 +2,9 @@
 #include "widgets/sup_menu.h"
 #include "qt_print.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QWheelEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <gtest/gtest.h>
@@ -127,6 +129,16 @@ TEST(SupMenuLayout, NodeListHeightAndScrollBar)
     EXPECT_EQ(sb->SmallChange(1), 19);
     sb->SetValue(1, 40);
     EXPECT_EQ(low.part("PicCmd2")->y(), -40);
+    // The wheel over the list moves it (three lines of 19 pixels a notch, or the end).
+    QWheelEvent wheel(QPointF(30, 30), low.part("PicCmd2")->mapToGlobal(QPointF(30, 30)), QPoint(),
+                      QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(low.part("PicCmd2"), &wheel);
+    EXPECT_EQ(low.part("PicCmd2")->y(), -std::max(0, 40 - 19 * QApplication::wheelScrollLines()));
+    low.bar.resize(150, 96 + 19 + 200); // tall enough now: the bar goes
+    EXPECT_FALSE(sb->Visible(1));
+    EXPECT_EQ(low.part("PicCmd2")->y(), 0);
+    low.bar.resize(150, 96 + 19 + 60);
+    EXPECT_TRUE(sb->Visible(1));
     low.bar.SetClickButton("g2"); // a new list starts at its top
     EXPECT_EQ(low.part("PicCmd2")->y(), 0);
 }

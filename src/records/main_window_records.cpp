@@ -1,0 +1,75 @@
+#include "records/main_window_records.h"
+
+#include "records/record_binding.h"
+#include "shell/frm_main.h"
+#include "widgets/sup_menu.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QMenu>
+
+namespace records {
+
+std::unique_ptr<RecordSession> attach_to_main_window(frm_main& w, QString* error)
+{
+    auto s = std::make_unique<RecordSession>(w.db(), app().home);
+    if (!s->start_up(app().report_title, error))
+        return nullptr;
+    RecordSession* rs = s.get();
+    frm_main* win = &w;
+
+    rs->binding = std::make_unique<RecordBinding>(RecordWidgets::find(&w), rs->params,
+                                                  rs->lifecycle, nullptr);
+
+    LifecycleHooks& h = rs->lifecycle.hooks;
+    h.en_btn = [win] { win->en_btn(); };
+    h.enable_job_controls = [win] {
+        if (QWidget* tran = win->findChild<QWidget*>(QStringLiteral("F1Book1_0")))
+            tran->setEnabled(true);
+        if (QMenu* bg = win->menu(QStringLiteral("mnubg")))
+            bg->menuAction()->setEnabled(true);
+    };
+    h.hide_picture = [win] {
+        QWidget* p = win->findChild<QWidget*>(QStringLiteral("Picture1_1"));
+        if (p && p->isVisible()) {
+            p->hide();
+            QCoreApplication::processEvents();
+        }
+    };
+    h.untick_wave = [win] {
+        if (auto* b = win->findChild<QAbstractButton*>(QStringLiteral("Check2_6")))
+            b->setChecked(false);
+    };
+    h.reset_run_time = [win] {
+        if (auto* t = win->findChild<QLineEdit*>(QStringLiteral("Text1")))
+            t->setText(QStringLiteral("运行:00时00分00秒"));
+    };
+    // The window's own hooks are read at call time: the subsystems that own
+    // the charts install them after this.
+    h.chart_init = [win] {
+        if (win->hooks().chart_init)
+            win->hooks().chart_init();
+    };
+    h.reset_realtime_chart = [win] {
+        if (win->hooks().pego1_init)
+            win->hooks().pego1_init();
+        if (win->hooks().startup_phasor)
+            win->hooks().startup_phasor();
+    };
+    h.select_regular_group = [win] {
+        if (SupMenu* m = win->menu_left())
+            m->SetClickButton(QStringLiteral("CheckDnb1"), QStringLiteral("常规测试"));
+    };
+
+    frm_main::Hooks& wh = w.hooks();
+    wh.prepare_books = [rs] {
+        rs->books.set_report_title(app().report_title);
+        rs->books.tran_book.set_active_sheet(1);
+    };
+    wh.new_record = [rs] { rs->lifecycle.inew_Click(); };
+    return s;
+}
+
+}  // namespace records
