@@ -174,6 +174,13 @@ bool ReportSheetWindow::station(std::uint8_t* out)
 
 bool ReportSheetWindow::capture_read(int count, int need, std::vector<float>* out)
 {
+    if (capturing_)
+        return false;  // a second click while the meter answers the first
+    capturing_ = true;
+    struct Done {
+        bool& f;
+        ~Done() { f = false; }
+    } done{capturing_};
     ep_.task_title = task_title;
     try {
         std::uint8_t st = 0;

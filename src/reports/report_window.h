@@ -86,6 +86,7 @@ protected:
     wb::PageSetup page_setup_;
     wb::FormatPatch cell_format0_;  // the printed range's ruling
     QImage logo_;
+    bool capturing_ = false;
 };
 
 // The proposed export file: stem + serial + ".xlsx" in export_path's
