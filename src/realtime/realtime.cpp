@@ -136,6 +136,7 @@ void Realtime::poll_button()
         dialogs().message(task_title() + QStringLiteral(",进行中!请勿操做此项!"));
         return;
     }
+    if (host_.show_desk) host_.show_desk();
     if (host_.dis_btn) host_.dis_btn();
     press().show();
     bool locked = false;
