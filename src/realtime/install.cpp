@@ -91,6 +91,7 @@ Realtime* install(frm_main& w)
     };
     h.dis_btn = [&w] { w.dis_btn(); };
     h.en_btn = [&w] { w.en_btn(); };
+    h.show_desk = [&w] { if (QWidget* d = w.picdesk()) d->setVisible(true); };
     h.task_title = [&w] { return w.task_title; };
     h.set_task_title = [&w](const QString& t) { w.task_title = t; };
     h.alarm_log_shown = [alarm](int row) { alarm->refresh(); alarm->scroll_to(row, 1); };
