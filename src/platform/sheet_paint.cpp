@@ -81,10 +81,10 @@ QFont cell_font(const CellFormat& f, const PaintOptions& opt)
     return font;
 }
 
-void draw_edge(QPainter& p, Border b, QPointF a, QPointF z, double k)
+void draw_edge(QPainter& p, Border b, QRgb color, QPointF a, QPointF z, double k)
 {
     if (b == Border::None) return;
-    QPen pen(Qt::black);
+    QPen pen{QColor::fromRgba(color)};
     pen.setWidthF(std::max(border_twips(b) * k, 0.5));
     pen.setCapStyle(Qt::SquareCap);
     if (b == Border::Dotted) pen.setStyle(Qt::DotLine);
@@ -133,12 +133,13 @@ void paint_block(QPainter& p, const Workbook& book, int s, const SheetGrid& g,
         if (sh->col_width(c) == 0) continue;
         for (int r = b.r1; r <= b.r2; ++r) {
             const CellFormat& f = sh->format_at(r, c);
-            if (qAlpha(f.fill)) p.fillRect(g.cell_rect(r, c), QColor::fromRgba(f.fill));
+            if (qAlpha(f.fill) && !opt.monochrome) p.fillRect(g.cell_rect(r, c), QColor::fromRgba(f.fill));
         }
     }
     for (const CellRange* m : merges) {
         const CellFormat& f = sh->format_at(m->r1, m->c1);
-        p.fillRect(g.range_rect(*m), qAlpha(f.fill) ? QColor::fromRgba(f.fill) : QColor(Qt::white));
+        const bool filled = qAlpha(f.fill) && !opt.monochrome;
+        p.fillRect(g.range_rect(*m), filled ? QColor::fromRgba(f.fill) : QColor(Qt::white));
     }
     // Texts. Rows past the last used one hold none.
     const int last_r = std::min(b.r2, int(sh->rows.size()));
@@ -171,7 +172,7 @@ void paint_block(QPainter& p, const Workbook& book, int s, const SheetGrid& g,
                 clip.setRight(g.x(n));
             }
             p.setFont(cell_font(f, opt));
-            p.setPen(QColor::fromRgba(f.color));
+            p.setPen(opt.monochrome ? QColor(Qt::black) : QColor::fromRgba(f.color));
             const double pad = 30 * g.k();
             QRectF text_rect = clip.adjusted(pad, 0, -pad, 0);
             if (h != HAlign::Left) text_rect = rect.adjusted(pad, 0, -pad, 0);
@@ -193,15 +194,41 @@ void paint_block(QPainter& p, const Workbook& book, int s, const SheetGrid& g,
             const CellRange* m = merge_of(r, c);
             const QRectF q = g.cell_rect(r, c);
             if (q.width() <= 0 || q.height() <= 0) continue;
-            if (!m || c == m->c1) draw_edge(p, f.left, q.topLeft(), q.bottomLeft(), g.k());
-            if (!m || r == m->r1) draw_edge(p, f.top, q.topLeft(), q.topRight(), g.k());
-            if (!m || c == m->c2) draw_edge(p, f.right, q.topRight(), q.bottomRight(), g.k());
-            if (!m || r == m->r2) draw_edge(p, f.bottom, q.bottomLeft(), q.bottomRight(), g.k());
+            const QRgb ink = opt.monochrome ? 0xff000000 : f.border_color;
+            if (!m || c == m->c1) draw_edge(p, f.left, ink, q.topLeft(), q.bottomLeft(), g.k());
+            if (!m || r == m->r1) draw_edge(p, f.top, ink, q.topLeft(), q.topRight(), g.k());
+            if (!m || c == m->c2) draw_edge(p, f.right, ink, q.topRight(), q.bottomRight(), g.k());
+            if (!m || r == m->r2) draw_edge(p, f.bottom, ink, q.bottomLeft(), q.bottomRight(), g.k());
         }
     }
     for (const auto& pic : sh->pictures) {
         const QRectF r = g.anchor_rect(pic.anchor);
         if (r.intersects(area) && !pic.image.isNull()) p.drawImage(r, pic.image);
+    }
+    p.restore();
+}
+
+void paint_print_headings(QPainter& p, const Workbook& book, int s, const SheetGrid& g,
+                          double hw, double hh, double font_zoom)
+{
+    const CellRange& b = g.block();
+    p.save();
+    QFont font;
+    font.setPointSizeF(9 * font_zoom);
+    p.setFont(font);
+    p.setPen(QPen(QColor(128, 128, 128), 0));
+    const double left = g.x(b.c1), top = g.y(b.r1);
+    for (int c = b.c1; c <= b.c2; ++c) {
+        const QRectF r(g.x(c), top - hh, g.x(c + 1) - g.x(c), hh);
+        if (r.width() <= 0) continue;
+        p.drawRect(r);
+        p.drawText(r, Qt::AlignCenter, book.shown_col_heading(s, c));
+    }
+    for (int row = b.r1; row <= b.r2; ++row) {
+        const QRectF r(left - hw, g.y(row), hw, g.y(row + 1) - g.y(row));
+        if (r.height() <= 0) continue;
+        p.drawRect(r);
+        p.drawText(r, Qt::AlignCenter, book.shown_row_heading(s, row));
     }
     p.restore();
 }

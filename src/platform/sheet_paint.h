@@ -42,11 +42,17 @@ struct PaintOptions {
     bool gridlines = true;
     double font_zoom = 1.0;  // multiplies the cells' point sizes
     bool white_background = true;
+    bool monochrome = false;  // no fills, black text
 };
 
 // Draws the cells of grid.block() of sheet s and the pictures over it.
 void paint_block(QPainter& p, const Workbook& book, int s, const SheetGrid& grid,
                  const PaintOptions& opt);
+
+// Row and column headings of grid.block() as printed: boxes of hw device
+// units left of the block and hh above it, with the stored heading texts.
+void paint_print_headings(QPainter& p, const Workbook& book, int s, const SheetGrid& grid,
+                          double hw, double hh, double font_zoom);
 
 // Twips of a border line of this style (0 for none).
 double border_twips(Border b);

@@ -187,13 +187,17 @@ int print_sheets(const Workbook& book, QPrinter& printer, PrintWhich which, QStr
             const double w = double(sh->col_x(block.c2 + 1) - sh->col_x(block.c1)) * k;
             if (w > content.width()) k *= content.width() / w;
         }
-        const auto cols = bands(block.c1, block.c2, content.width(), k,
+        // Printed headings take a strip at the left and on top of every page.
+        const double hw = ps.headings ? std::max(sh->row_heading_width, 400) * k : 0;
+        const double hh = ps.headings ? std::max(sh->col_heading_height, 200) * k : 0;
+        const auto cols = bands(block.c1, block.c2, content.width() - hw, k,
                                 [sh](int c) { return sh->col_width(c); }, {});
-        const auto rows = bands(block.r1, block.r2, content.height(), k,
+        const auto rows = bands(block.r1, block.r2, content.height() - hh, k,
                                 [sh](int r) { return sh->row_height(r); }, sh->row_breaks);
         const int pages = int(cols.size() * rows.size());
         PaintOptions opt;
         opt.gridlines = ps.gridlines;
+        opt.monochrome = ps.black_white;
         opt.font_zoom = k / (res / 1440.0);  // point sizes follow the scale
         int page = 0;
         for (const Band& cb : cols) {
@@ -213,12 +217,14 @@ int print_sheets(const Workbook& book, QPrinter& printer, PrintWhich which, QStr
                 const CellRange part{rb.first, cb.first, rb.last, cb.last};
                 const double w = double(sh->col_x(cb.last + 1) - sh->col_x(cb.first)) * k;
                 const double h = double(sh->row_y(rb.last + 1) - sh->row_y(rb.first)) * k;
-                QPointF origin = content.topLeft();
-                if (ps.center_h) origin.rx() += std::max(0.0, (content.width() - w) / 2);
-                if (ps.center_v) origin.ry() += std::max(0.0, (content.height() - h) / 2);
+                QPointF origin = content.topLeft() + QPointF(hw, hh);
+                if (ps.center_h) origin.rx() += std::max(0.0, (content.width() - hw - w) / 2);
+                if (ps.center_v) origin.ry() += std::max(0.0, (content.height() - hh - h) / 2);
                 painter.save();
                 painter.setClipRect(content);
-                paint_block(painter, book, s, SheetGrid(*sh, part, origin, k), opt);
+                const SheetGrid grid(*sh, part, origin, k);
+                paint_block(painter, book, s, grid, opt);
+                if (ps.headings) paint_print_headings(painter, book, s, grid, hw, hh, opt.font_zoom);
                 painter.restore();
                 const HeaderFields fields{page, pages, sh->name, {}};
                 const double left = content.left(), right = content.right();

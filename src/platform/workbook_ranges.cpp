@@ -89,6 +89,7 @@ void FormatPatch::apply_to(CellFormat& f) const
     if (wrap) f.wrap = *wrap;
     if (color) f.color = *color;
     if (fill) f.fill = *fill;
+    if (border_color) f.border_color = *border_color;
     if (halign) f.halign = *halign;
     if (valign) f.valign = *valign;
     if (left) f.left = *left;

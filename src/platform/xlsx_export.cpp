@@ -93,6 +93,11 @@ lxw_format* Exporter::format(const CellFormat& f)
     format_set_top(x, lxw_border(f.top));
     format_set_right(x, lxw_border(f.right));
     format_set_bottom(x, lxw_border(f.bottom));
+    if ((f.border_color & 0xffffff) != 0) {
+        for (auto set : {format_set_left_color, format_set_top_color, format_set_right_color,
+                         format_set_bottom_color})
+            set(x, f.border_color & 0xffffff);
+    }
     if (!f.number_pattern.isEmpty()) format_set_num_format(x, c_str(excel_number_format(f.number_pattern)));
     formats_.emplace_back(f, x);
     return x;

@@ -234,6 +234,11 @@ void Realtime::after_stop_exchange()
 
 void Realtime::CurtButton3_Click()
 {
+    // "停止" stays usable while other jobs run; it only ends inspection, so
+    // that it can never hand the controls back in the middle of another
+    // job (a test's countdown) or release data that job has locked.
+    if (!inspecting_ && !(polling_ && check1()))
+        return;
     timer2_.stop();
     inspecting_ = false;
     if (panel_) {

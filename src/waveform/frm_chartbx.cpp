@@ -129,7 +129,8 @@ void frm_chartbx::cr_chart()
     if (shown.empty()) shown.push_back(0);
     Pego1->set_shown(shown);
     // The previous two pictures go, so prints do not pile them up.
-    while (!bx_report.pictures(1).empty()) bx_report.delete_object(bx_report.pictures(1).front().id);
+    for (int k = 0; k < 2; ++k)
+        if (const int id = bx_report.first_object(1)) bx_report.delete_object(1, id);
     bx_report.add_picture(1, Pego1->picture(QSize(960, 600)), wb::Anchor{0, 30, 11, 50});
     bx_report.add_picture(1, Pepso1->picture(QSize(600, 600)), wb::Anchor{0, 50, 4, 67});
     bx_report.clear_selection();

@@ -40,6 +40,7 @@ inline Workbook report_book()
     b.apply_format(1, {1, 1, 1, 8}, title);
     wb::FormatPatch body;
     body.borders(wb::Border::Thin);
+    body.border_color = qRgb(0, 0, 128);
     body.number_pattern = QStringLiteral("######0.00");
     b.apply_format(1, {12, 1, wb::kMaxRow, 18}, body);
     b.set_row_heading(1, 10, QStringLiteral("召测"));

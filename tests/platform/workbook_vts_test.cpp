@@ -43,12 +43,18 @@ TEST(WorkbookVts, ReportBookRoundTripsEqual)
     EXPECT_FALSE(back.print_flag(2));
     // Saving the loaded book gives the same bytes.
     EXPECT_EQ(back.to_bytes(), book.to_bytes());
+    // Object ids stay unused after a deletion, across a save.
+    back.delete_object(1, 1);
+    Workbook again;
+    ASSERT_TRUE(again.load_from_bytes(back.to_bytes(), &error)) << error.toStdString();
+    EXPECT_EQ(again.first_object(1), 0);
+    EXPECT_EQ(again.add_picture(1, workbook_sample::picture(Qt::green), {}), 2);
 }
 
 TEST(WorkbookVts, HandWrittenTemplateLoads)
 {
     const QByteArray text =
-        "vts 1\n"
+        "\xEF\xBB\xBFvts 1\n"
         "# a factory template\r\n"
         "active 2\n"
         "sheet \"参数\"\n"
@@ -107,6 +113,8 @@ TEST(WorkbookVts, DamagedFilesAreRefusedAndLeaveTheBook)
         {"bad active", QByteArray("vts 1\nactive 3\nsheet \"a\"\nend\n"), "active sheet"},
         {"unclosed text", QByteArray("vts 1\nsheet \"a\"\nA1 \"abc\nend\n"), "line 3"},
         {"after end", QByteArray("vts 1\nsheet \"a\"\nend\nA1 1\n"), "after the end"},
+        {"id above nextid", QByteArray("vts 1\nsheet \"a\"\nnextid 2\npicture 2 0 0 1 1 AAAA\nend\n"), "nextid"},
+        {"current not there", QByteArray("vts 1\ncurrent 1\nsheet \"a\"\nend\n"), "current object"},
     };
     for (qsizetype cut : {qsizetype(3), good.size() / 4, good.size() / 2, good.size() - 30,
                           good.size() - 2, good.size() - 3})
@@ -161,13 +169,25 @@ TEST(WorkbookVts, FuzzedInputNeverCrashes)
     QByteArray base = small.to_bytes();
     // Without the checksum the mutations reach the line parser.
     base.truncate(base.lastIndexOf("end sum="));
-    base += "end\n";
-    QRandomGenerator rng(20261215);
+    base += "style A1:B2 bold size=14 align=center border=thin fill=#ffcc00 pattern=\"0.0\"\n"
+            "header \"&12x\"\nbreak 5\nrowhead 3 \"召测\"\nwidth B:D 1700\nheight 2:4 400\n"
+            "printarea \"$a$1:$h$51\"\nselect A1:C3\nC9 \"tab\\there\"\nend\n";
+    // GENTEST_FUZZ_ROUNDS and GENTEST_FUZZ_SEED allow longer runs by hand.
+    const int rounds = qEnvironmentVariableIntValue("GENTEST_FUZZ_ROUNDS") > 0
+                           ? qEnvironmentVariableIntValue("GENTEST_FUZZ_ROUNDS") : 4000;
+    {
+        Workbook check;
+        QString error;
+        ASSERT_TRUE(check.load_from_bytes(base, &error)) << error.toStdString();
+        EXPECT_EQ(check.text(2, 9, 3), "tab\there");  // the lines belong to the last sheet
+    }
+    QRandomGenerator rng(qEnvironmentVariableIsSet("GENTEST_FUZZ_SEED")
+                             ? quint32(qEnvironmentVariableIntValue("GENTEST_FUZZ_SEED")) : 20261215u);
     const char alphabet[] = " \n\"\\=:$#-+.,0123456789AZaz\x80\xff";
     int loaded = 0;
     // Damaged pictures make the image reader complain on every try.
     const QtMessageHandler old = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
-    for (int i = 0; i < 4000; ++i) {
+    for (int i = 0; i < rounds; ++i) {
         QByteArray d = base;
         const int edits = 1 + int(rng.bounded(4));
         for (int e = 0; e < edits; ++e) {
@@ -190,7 +210,7 @@ TEST(WorkbookVts, FuzzedInputNeverCrashes)
         }
     }
     qInstallMessageHandler(old);
-    EXPECT_LT(loaded, 4000);
+    EXPECT_LT(loaded, rounds);
 }
 
 // The example in the format description stays a valid file.

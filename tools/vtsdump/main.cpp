@@ -1,15 +1,12 @@
 // vtsdump FILE...: prints what .vts workbook files hold.
 #include "vtsdump/vtsdump.h"
 
-#include <QGuiApplication>
+#include <QCoreApplication>
 #include <cstdio>
 
 int main(int argc, char** argv)
 {
-    // Pictures are decoded as images, which needs a GUI application object
-    // but no display.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
     if (args.isEmpty() || args[0] == "-h" || args[0] == "--help") {
         std::fprintf(args.isEmpty() ? stderr : stdout, "usage: vtsdump FILE.vts...\n");
