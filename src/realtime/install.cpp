@@ -8,6 +8,7 @@
 #include "realtime/phasor.h"
 #include "realtime/realtime.h"
 #include "realtime/rt_chart.h"
+#include "records/record_books.h"
 #include "records/record_session.h"
 #include "shell/frm_main.h"
 #include "testcontrol/frm_press.h"
@@ -91,6 +92,7 @@ Realtime* install(frm_main& w)
     };
     h.dis_btn = [&w] { w.dis_btn(); };
     h.en_btn = [&w] { w.en_btn(); };
+    h.show_desk = [&w] { if (QWidget* d = w.picdesk()) d->setVisible(true); };
     h.task_title = [&w] { return w.task_title; };
     h.set_task_title = [&w](const QString& t) { w.task_title = t; };
     h.alarm_log_shown = [alarm](int row) { alarm->refresh(); alarm->scroll_to(row, 1); };
@@ -107,6 +109,9 @@ Realtime* install(frm_main& w)
     hk.pego2_init = [vi] { vi->Pego2->restore_100(); };
     hk.startup_phasor = [vi] { vi->Pepso1->creat_pepso({0, 120, 240, 0, 120, 240, 100, 100, 100, 100, 100, 100}); };
     hk.stop_chime = [rt] { rt->sound_off(); };
+    hk.stop_blinking = [vi] {
+        for (SegmentDisplay* d : vi->GXLEDDisplay1) d->set_blinking(false);
+    };
     hk.unload_windows = [prev = hk.unload_windows] {
         if (prev) prev();
         if (frm_press* d = press_if_loaded()) d->unload();
