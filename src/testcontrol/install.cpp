@@ -2,7 +2,9 @@
 
 #include "realtime/realtime.h"
 #include "realtime/panes.h"
+#include "records/record_session.h"
 #include "shell/frm_main.h"
+#include "waveform/entry.h"
 #include "platform/app_state.h"
 #include "testcontrol/test_control.h"
 
@@ -35,11 +37,18 @@ TestControl* install(frm_main& w, realtime::Realtime* rt)
         QObject::connect(panel->xpcmdbutton1_6, &QPushButton::clicked, tc, [tc] { tc->xpcmdbutton1_Click(6); });
 
     frm_main::Hooks& hk = w.hooks();
+    hk.chart_init = [tc] { tc->chart_init(); };
+    hk.records_attached = [&w, tc, prev = hk.records_attached] {
+        if (prev) prev();
+        auto& lh = w.records()->lifecycle.hooks;
+        lh.chart_fmt = [tc](int first, int last) { tc->chart_fmt(first, last); };
+    };
     hk.return_to_static = [tc] { tc->xpcmdbutton1_Click(8); };
     hk.en_btn_extra = [tc, prev = hk.en_btn_extra] {
         if (prev) prev();
         tc->restore_sudden_buttons();
     };
+    tc->countdown_restore[QStringLiteral("chart1")] = [&w] { waveform::countdown_end(&w, QStringLiteral("chart1")); };
     app().press_countdown_end = [tc](const QString& tag) { tc->countdown_end(tag); };
     QObject::connect(tc, &QObject::destroyed, [] { app().press_countdown_end = nullptr; });
     return tc;

@@ -4,6 +4,7 @@
 #include "shell/frm_main.h"
 #include "testcontrol/frm_press.h"
 
+#include <QAction>
 #include <QDockWidget>
 #include <QLabel>
 #include <QLineEdit>
@@ -57,11 +58,28 @@ Dispatcher& TestControl::dispatcher()
                 return;
             }
     };
-    h.draw = [this](const TransientCurves& c) {
-        if (draw) draw(c);
-    };
+    h.draw = [this](const TransientCurves& c) { draw(c); };
     dispatcher_ = std::make_unique<Dispatcher>(ep_, books(), h);
     return *dispatcher_;
+}
+
+void TestControl::chart_init()
+{
+    const TransientFetch::Books b = books();
+    chart.chart_init(*b.tran, *b.print);
+}
+
+void TestControl::chart_fmt(int first, int last)
+{
+    const TransientFetch::Books b = books();
+    const QAction* dw = w_.action(QStringLiteral("iqxdw"));
+    chart.chart_fmt(first, last, *b.tran, *b.print, dw && dw->isChecked());
+}
+
+void TestControl::draw(const TransientCurves& c)
+{
+    chart.set_curves(c);
+    chart_fmt(c.sheet, c.sheet);
 }
 
 void TestControl::Btntjtx_Click(int i)
@@ -96,7 +114,7 @@ void TestControl::countdown_end(const QString& tag)
 {
     if (auto it = countdown_restore.find(tag); it != countdown_restore.end()) {
         if (it->second) it->second();
-    } else if (tag != QLatin1String("chart1") && tag != QLatin1String("chartbx")) {
+    } else if (tag != QLatin1String("chartbx")) {
         w_.en_btn();
         restore_sudden_buttons();
     }

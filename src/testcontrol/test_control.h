@@ -3,6 +3,7 @@
 // sudden-load buttons Btntjtx(0) "突加" and Btntjtx(1) "突卸". A child of
 // the main window.
 #include "testcontrol/dispatcher.h"
+#include "testcontrol/transient_chart.h"
 
 #include <QObject>
 #include <QString>
@@ -33,11 +34,14 @@ public:
     // The windows that restore their buttons at a countdown end ("chart2", "chart3").
     std::map<QString, std::function<void()>> countdown_restore;
     void countdown_end(const QString& tag);
-    // Draws a transient sheet (the charts' pictures); unset: nothing drawn.
-    std::function<void(const TransientCurves&)> draw;
+    // The transient chart and its pictures on the record's two books.
+    TransientChart chart;
+    void chart_init();
+    void chart_fmt(int first, int last);
+    void draw(const TransientCurves& c);
+    TransientFetch::Books books();
 
 private:
-    TransientFetch::Books books();
     frm_main& w_;
     meter::LinkEndpoint& ep_;
     std::unique_ptr<Dispatcher> dispatcher_;
