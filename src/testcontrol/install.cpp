@@ -42,7 +42,14 @@ TestControl* install(frm_main& w, realtime::Realtime* rt)
         if (prev) prev();
         auto& lh = w.records()->lifecycle.hooks;
         lh.chart_fmt = [tc](int first, int last) { tc->chart_fmt(first, last); };
+        lh.unload_test_windows = [tc, prev = lh.unload_test_windows] {
+            if (prev) prev();
+            tc->unload_test_windows();
+        };
     };
+    // "1.波动实验" and "2.整定实验".
+    w.set_item_action(6, [tc] { tc->chart_window(TestWindow::Fluctuation, true); });
+    w.set_item_action(7, [tc] { tc->chart_window(TestWindow::Setting, true); });
     hk.return_to_static = [tc] { tc->xpcmdbutton1_Click(8); };
     hk.en_btn_extra = [tc, prev = hk.en_btn_extra] {
         if (prev) prev();
