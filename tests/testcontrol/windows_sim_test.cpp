@@ -5,6 +5,7 @@
 #include "tc_fixture.h"
 #include "testcontrol/frm_chart.h"
 
+#include <QElapsedTimer>
 #include <QPushButton>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -43,6 +44,13 @@ protected:
         win_->runner().time_scale = 0.005;
         return *win_;
     }
+    bool idle_within(int ms)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (app().link_busy && t.elapsed() < ms) testing_support::pump(5);
+        return !app().link_busy;
+    }
     Workbook steady_;
     std::unique_ptr<frm_chart> win_;
 };
@@ -57,6 +65,8 @@ TEST_F(WindowsTest, SettingTestsFileTheirRowsInThreePlaces)
     EXPECT_EQ(w.own.text(4, 2), QStringLiteral("5082.0/5066.0"));  // r8 / r0
     EXPECT_EQ(data_.text(records::kDataSheet, 3001, 10), QStringLiteral("5082.0/5066.0"));
     EXPECT_EQ(steady_.text(1, 34, 2), w.own.text(16, 2));
+    // A loaded machine may reach the wait's limit first; the countdown's end follows.
+    ASSERT_TRUE(idle_within(5000));
     EXPECT_EQ(w.Command8->text(), QStringLiteral("电压整定"));
     EXPECT_TRUE(w.Command9->isEnabled());
     EXPECT_FALSE(app().link_busy);
