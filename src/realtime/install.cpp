@@ -58,6 +58,12 @@ Realtime* install(frm_main& w)
     if (QLayout* l = w.frame4(0)->layout()) l->addWidget(panel);
     auto* rt = new Realtime(vi, rtp, panel, &w);
     app().press_parent = &w;
+    if (!app().press_countdown_end) {
+        // Whatever window started the countdown, its end hands the main
+        // window's controls back; test windows wrap this with the restore
+        // of their own buttons (by the dialog's tag).
+        app().press_countdown_end = [&w](const QString&) { w.en_btn(); };
+    }
 
     const Realtime::Books& b = rt->books();
     auto* steady = sheet_view(w.frame(1), "F1Book1_3", b.steady);
