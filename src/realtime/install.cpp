@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -62,7 +63,9 @@ Realtime* install(frm_main& w)
         // Whatever window started the countdown, its end hands the main
         // window's controls back; test windows wrap this with the restore
         // of their own buttons (by the dialog's tag).
-        app().press_countdown_end = [&w](const QString&) { w.en_btn(); };
+        app().press_countdown_end = [win = QPointer<frm_main>(&w)](const QString&) {
+            if (win) win->en_btn();
+        };
     }
 
     const Realtime::Books& b = rt->books();
