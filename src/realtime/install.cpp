@@ -59,6 +59,7 @@ Realtime* install(frm_main& w)
     if (QLayout* l = w.frame4(0)->layout()) l->addWidget(panel);
     auto* rt = new Realtime(vi, rtp, panel, &w);
     app().press_parent = &w;
+    QObject::connect(&w, &QObject::destroyed, [] { app().press_parent = nullptr; });
     if (!app().press_countdown_end) {
         // Whatever window started the countdown, its end hands the main
         // window's controls back; test windows wrap this with the restore
