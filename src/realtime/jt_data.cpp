@@ -9,6 +9,7 @@
 #include "realtime/realtime.h"
 #include "realtime/steady_sheet.h"
 #include "testcontrol/frm_press.h"
+#include "widgets/indicators.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -163,7 +164,7 @@ void Realtime::alarm_stage(int n)
             vi_->GXLEDDisplay1[i]->set_blinking(out.leds[i].blink);
             vi_->GXLEDDisplay1[i]->set_value(out.leds[i].value);
             if (i < 10) {
-                IndicatorLamp* l = vi_->GXLight1[i];
+                IndicatorLight* l = vi_->GXLight1[i];
                 const bool lit = !out.leds[i].prefix.isEmpty();
                 l->set_caption(out.leds[i].prefix);
                 l->set_lit(lit);
@@ -177,7 +178,7 @@ void Realtime::alarm_stage(int n)
         if (host_.alarm_log_shown)
             host_.alarm_log_shown(count);
     }
-    TrafficLight* light = panel_ ? panel_->FWTrafficLight1 : nullptr;
+    ::TrafficLight* light = panel_ ? panel_->FWTrafficLight1 : nullptr;
     if (count > before) {
         if (light)
             light->set_value(st.link_busy ? 1 : 2);
@@ -190,7 +191,7 @@ void Realtime::alarm_stage(int n)
             chime_.speaker_off();
         }
         if (!app().alarm_flash && vi_)
-            for (LedDisplay* d : vi_->GXLEDDisplay1)
+            for (SegmentDisplay* d : vi_->GXLEDDisplay1)
                 d->set_blinking(false);
     } else {
         chime_.stop_repeat();

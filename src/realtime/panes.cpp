@@ -7,6 +7,7 @@
 #include "realtime/displays.h"
 #include "realtime/phasor.h"
 #include "realtime/rt_chart.h"
+#include "widgets/indicators.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -45,10 +46,12 @@ VirtualInstrumentPane::VirtualInstrumentPane(QWidget* parent) : QWidget(parent)
         GXPanel1[i] = named(new QLabel(led_captions()[static_cast<std::size_t>(i)], this), idx("GXPanel1", i));
         GXPanel1[i]->setAlignment(Qt::AlignCenter);
         auto* row = new QHBoxLayout;
-        GXLEDDisplay1[i] = named(new LedDisplay(this), idx("GXLEDDisplay1", i));
+        GXLEDDisplay1[i] = named(new SegmentDisplay(this), idx("GXLEDDisplay1", i));
+        GXLEDDisplay1[i]->set_decimals(i == 10 ? 3 : 2);
+        GXLEDDisplay1[i]->setMinimumSize(110, 34);
         row->addWidget(GXLEDDisplay1[i], 1);
         if (i < 10) {
-            GXLight1[i] = named(new IndicatorLamp(this), idx("GXLight1", i));
+            GXLight1[i] = named(new IndicatorLight(this), idx("GXLight1", i));
             GXLight1[i]->setFixedWidth(36);
             row->addWidget(GXLight1[i]);
         }
@@ -207,7 +210,9 @@ TestControlPanel::TestControlPanel(QWidget* parent) : QWidget(parent)
     Text3->setMaximumWidth(60);
     Check2_6 = named(new QCheckBox(QStringLiteral("波形"), this), QStringLiteral("Check2_6"));
     CurtButton3 = named(new QPushButton(QStringLiteral("停止"), this), QStringLiteral("CurtButton3"));
-    FWTrafficLight1 = named(new TrafficLight(this), QStringLiteral("FWTrafficLight1"));
+    FWTrafficLight1 = named(new ::TrafficLight(this), QStringLiteral("FWTrafficLight1"));
+    FWTrafficLight1->set_value(2);
+    FWTrafficLight1->setMinimumSize(24, 60);
     FWTrafficLight1->setToolTip(QStringLiteral("通讯端口空闲，可以与仪表通讯..."));
     GXLight2_1 = named(new IndicatorLamp(this), QStringLiteral("GXLight2_1"));
     lay->addWidget(xpcmdbutton1_0, 0, 0, 1, 3);

@@ -11,14 +11,15 @@ class QLineEdit;
 class QPushButton;
 class QSlider;
 class QVBoxLayout;
+class IndicatorLight;
+class SegmentDisplay;
+class TrafficLight;
 
 namespace realtime {
 
 class IndicatorLamp;
-class LedDisplay;
 class PhasorDiagram;
 class RtChart;
-class TrafficLight;
 class WaveChart;
 
 // Pane "虚拟仪器".
@@ -26,9 +27,9 @@ class VirtualInstrumentPane : public QWidget {
     Q_OBJECT
 public:
     explicit VirtualInstrumentPane(QWidget* parent = nullptr);
-    std::array<LedDisplay*, 12> GXLEDDisplay1{};
+    std::array<SegmentDisplay*, 12> GXLEDDisplay1{};
     std::array<QLabel*, 12> GXPanel1{};
-    std::array<IndicatorLamp*, 10> GXLight1{};
+    std::array<IndicatorLight*, 10> GXLight1{};
     WaveChart* Pego2 = nullptr;
     QPushButton* Command2_2 = nullptr;  // "恢复100%" of Pego2
     PhasorDiagram* Pepso1 = nullptr;
@@ -73,7 +74,7 @@ public:
     QLineEdit* Text3 = nullptr;      // interval, seconds
     QCheckBox* Check2_6 = nullptr;   // "波形"
     QPushButton* CurtButton3 = nullptr;  // "停止"
-    TrafficLight* FWTrafficLight1 = nullptr;
+    ::TrafficLight* FWTrafficLight1 = nullptr;
     IndicatorLamp* GXLight2_1 = nullptr;  // link lamp
 };
 

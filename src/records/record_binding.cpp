@@ -20,9 +20,6 @@ RecordWidgets RecordWidgets::find(QObject* root)
     w.ok = root->findChild<QAbstractButton*>(QStringLiteral("CurtButton1_1"));
     w.inew = root->findChild<QAction*>(QStringLiteral("inew"));
     w.isave = root->findChild<QAction*>(QStringLiteral("isave"));
-    const char* hidden[3] = {"iedit", "idel", "icancel"};
-    for (int i = 0; i < 3; ++i)
-        w.hidden[i] = root->findChild<QAction*>(QLatin1String(hidden[i]));
     w.meter_button = root->findChild<QWidget*>(QStringLiteral("CurtButton2_8"));
     w.curve_chooser = root->findChild<QWidget*>(QStringLiteral("Combo5"));
     return w;
@@ -57,10 +54,8 @@ RecordBinding::RecordBinding(const RecordWidgets& w, GenParams& params, RecordLi
         connect(w_.inew, &QAction::triggered, this, [this] { life_.inew_Click(); });
     if (w_.isave)
         connect(w_.isave, &QAction::triggered, this, [this] { life_.isave_Click(); });
-    // No edit command: these stay hidden and do nothing.
-    for (QAction* a : w_.hidden)
-        if (a)
-            a->setVisible(false);
+    // There is no edit command: iedit, idel and icancel keep the hidden,
+    // disabled state the window gives them and have no handler.
     life_.hooks.apply_controls = [this](const RecordControls& c) { apply(c); };
     apply(life_.controls());
 }

@@ -1,9 +1,10 @@
 #pragma once
 // Binds the record logic to the main window's controls, found by their
 // object names: the parameter boxes Text2_0..Text2_18, the frame Frame3_0
-// with "确定" (CurtButton1_1), the menu items inew / isave (and the hidden,
-// inert iedit / idel / icancel), the button CurtButton2_8 "仪表参数..." and
-// the curve chooser Combo5. Controls that are missing are skipped.
+// with "确定" (CurtButton1_1), the menu items inew / isave, the button
+// CurtButton2_8 "仪表参数..." and the curve chooser Combo5. Controls that
+// are missing are skipped. The hidden items iedit / idel / icancel get no
+// handler.
 #include <QObject>
 #include <array>
 
@@ -24,7 +25,6 @@ struct RecordWidgets {
     QAbstractButton* ok = nullptr;       // CurtButton1_1
     QAction* inew = nullptr;
     QAction* isave = nullptr;
-    std::array<QAction*, 3> hidden{};    // iedit, idel, icancel
     QWidget* meter_button = nullptr;     // CurtButton2_8
     QWidget* curve_chooser = nullptr;    // Combo5
 

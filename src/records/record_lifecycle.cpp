@@ -129,9 +129,16 @@ void RecordLifecycle::isave_Click()
     row.boxes = params_.stored();
     row.three_phase = st.three_phase;
 
+    const bool insert = st.new_record;
+    // A saved record keeps its key: its row and its files are the only ones
+    // an update may touch.
+    if (!insert && row.serial() != saved_key_) {
+        dialogs().message(QStringLiteral("产品编号“%1”与已保存记录的编号“%2”不同，未保存！")
+                              .arg(row.serial(), saved_key_));
+        return;
+    }
     QString error;
     const Workbook* report = hooks.refresh_report ? hooks.refresh_report() : nullptr;
-    const bool insert = st.new_record;
     const RecordStore::Outcome out = store_.save(row, insert, insert ? QString() : saved_key_,
                                                  books_.writers(report ? *report : empty_report_),
                                                  today(), &error);

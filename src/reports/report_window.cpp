@@ -116,7 +116,7 @@ void ReportSheetWindow::closeEvent(QCloseEvent* e)
 void ReportSheetWindow::Form_Deactivate()
 {
     if (logo_object > 0)
-        book_.delete_object(logo_object);
+        book_.delete_object(logo_sheet, logo_object);
     logo_object = 0;
     refresh_sheet();
 }
@@ -140,8 +140,10 @@ void ReportSheetWindow::write_header(const HeaderCells& cells)
 
 void ReportSheetWindow::place_logo()
 {
-    if (logo_loaded && logo_object == 0)
-        logo_object = book_.add_picture(book_.active_sheet(), logo_, {1.0, 0.0, 4.0, 2.0});
+    if (logo_loaded && logo_object == 0) {
+        logo_sheet = book_.active_sheet();
+        logo_object = book_.add_picture(logo_sheet, logo_, {1.0, 0.0, 4.0, 2.0});
+    }
 }
 
 void ReportSheetWindow::reload_factory()
@@ -237,7 +239,7 @@ void ReportSheetWindow::xpcmdbutton9_Click()
     // The logo is placed at every reload; the template keeps none.
     Workbook copy = book_;
     if (logo_object > 0)
-        copy.delete_object(logo_object);
+        copy.delete_object(logo_sheet, logo_object);
     QString error;
     if (!copy.save(QDir(app().home).filePath(name), &error))
         dialogs().message(QStringLiteral("模板保存失败：%1").arg(error));

@@ -56,6 +56,7 @@ public:
     QString task_title;
     bool logo_loaded = false;
     int logo_object = 0;
+    int logo_sheet = 1;  // the sheet the logo picture was placed on
 
 protected:
     // Reads a file of the program folder into the sheet; a file that cannot

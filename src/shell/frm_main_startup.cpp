@@ -53,6 +53,8 @@ bool frm_main::start_up(QString* error)
     records_ = records::attach_to_main_window(*this, error);
     if (!records_)
         return false;
+    if (hooks_.records_attached)
+        hooks_.records_attached();
 
     // The logo: our own picture formats first, the old name last.
     logo_loaded = false;

@@ -2,7 +2,7 @@
 
 #include "platform/app_state.h"
 #include "platform/dialogs.h"
-#include "realtime/displays.h"
+#include "widgets/circular_gauge.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -38,10 +38,10 @@ frm_press::frm_press(QWidget* parent) : QDialog(parent)
     Picture1 = new QFrame(this);
     Picture1->setObjectName(QStringLiteral("Picture1"));
     auto* cd = new QHBoxLayout(Picture1);
-    bkCProg1 = new realtime::RoundGauge(Picture1);
+    bkCProg1 = new bkCProg(Picture1);
     bkCProg1->setObjectName(QStringLiteral("bkCProg1"));
-    bkCProg1->set_max(k_countdown_ticks);
-    bkCProg1->set_value(0);
+    bkCProg1->SetMax(k_countdown_ticks);
+    bkCProg1->SetValue(0);
     bkCProg1->setFixedSize(56, 56);
     Label1 = new QLabel(QStringLiteral("实验中，请等待15秒！"), Picture1);
     Label1->setObjectName(QStringLiteral("Label1"));
@@ -83,7 +83,7 @@ void frm_press::start_countdown(int interval_ms, const QString& text, const QStr
     Picture2->hide();
     Picture1->show();
     app().press_ticks = 0;
-    bkCProg1->set_value(0);
+    bkCProg1->SetValue(0);
     tmrDemo.setInterval(std::max(1, interval_ms));
     Label1->setText(text);
     if (!window_tag.isEmpty())
@@ -132,7 +132,7 @@ void frm_press::tmrDemo_Timer()
 {
     AppState& st = app();
     st.press_ticks = static_cast<std::int16_t>(st.press_ticks + 1);
-    bkCProg1->set_value(st.press_ticks);
+    bkCProg1->SetValue(st.press_ticks);
     if (st.press_ticks <= k_countdown_ticks)
         return;
     st.press_ticks = 0;

@@ -10,7 +10,7 @@ class QFrame;
 class QLabel;
 class QPushButton;
 
-namespace realtime { class RoundGauge; }
+class bkCProg;
 
 class frm_press : public QDialog {
     Q_OBJECT
@@ -20,7 +20,7 @@ public:
     QLabel* Label2 = nullptr;     // status line
     QFrame* Picture2 = nullptr;   // message face
     QFrame* Picture1 = nullptr;   // countdown face
-    realtime::RoundGauge* bkCProg1 = nullptr;
+    bkCProg* bkCProg1 = nullptr;
     QLabel* Label1 = nullptr;     // countdown text
     QPushButton* Command1 = nullptr;  // "OK,知道了"
     QPushButton* Command2 = nullptr;  // "取消", never enabled

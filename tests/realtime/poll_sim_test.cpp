@@ -1,6 +1,7 @@
 // One steady-state poll against the simulated meter: sheet, displays,
 // phasor, frames, alarms with chime, failures and refusals.
 #include "realtime/displays.h"
+#include "widgets/indicators.h"
 #include "realtime/phasor.h"
 #include "realtime/rt_fixture.h"
 

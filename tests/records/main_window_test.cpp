@@ -61,3 +61,13 @@ TEST_F(MainWindowRecords, StartUpBeginsANewRecordAndTheSaveStoresIt)
     EXPECT_EQ(box(w, 1)->text(), "0");
     EXPECT_FALSE(box(w, 18)->isReadOnly());
 }
+
+TEST_F(MainWindowRecords, AMissingDesignBookStopsTheStartUpWithItsName)
+{
+    ASSERT_TRUE(QFile::remove(path("design/print_book.vts")));
+    frm_main w;
+    w.on_quit = [] {};
+    QString error;
+    EXPECT_FALSE(w.start_up(&error));
+    EXPECT_TRUE(error.contains("print_book.vts")) << qPrintable(error);
+}

@@ -60,8 +60,13 @@ TEST_F(BindingTest, BoxesFollowTheRecordAndTheMirror)
     EXPECT_EQ(box[2]->text(), "380");
     EXPECT_EQ(box[1]->maxLength(), 15);
     EXPECT_EQ(box[7]->maxLength(), 12);
-    for (QAction* a : w.hidden)
-        EXPECT_FALSE(a->isVisible());
+    // The edit items have no effect.
+    const RecordControls before = s->lifecycle.controls();
+    for (const char* n : {"iedit", "idel", "icancel"})
+        root.findChild<QAction*>(n)->trigger();
+    EXPECT_TRUE(dialogs_.messages().empty());
+    EXPECT_EQ(s->lifecycle.controls(), before);
+    EXPECT_TRUE(app().new_record);
 
     box[18]->clear();
     for (const char* k : {"A", "1", "2"})

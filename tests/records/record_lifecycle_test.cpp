@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlQuery>
 #include <gtest/gtest.h>
 
@@ -336,4 +337,58 @@ TEST_F(LifecycleTest, TheTemplateKeepsThePlanApartAndIsNeverWritten)
     EXPECT_EQ(RecordBooks::scheme_names(b.data_book).at(0), "方案A");
     EXPECT_EQ(b.data_book.text(b.plan_sheet(), 2024, 6), "7.5");
     EXPECT_EQ(b.data_book.text(kDataSheet, 2024, 6), "");
+}
+
+TEST_F(LifecycleTest, AMissingTemplateIsReportedAndTheRecordStartsEmpty)
+{
+    s->books.steady_book.set_text(1, 1, 2, "old");
+    ASSERT_TRUE(QFile::remove(path("JT.VTS")));
+    s->lifecycle.inew_Click();
+    ASSERT_EQ(dialogs_.messages().size(), 1u);
+    EXPECT_TRUE(dialogs_.messages()[0].contains("JT.VTS"));
+    EXPECT_EQ(s->books.steady_book.text(1, 1, 2), "");
+    EXPECT_TRUE(app().new_record);
+}
+
+TEST_F(LifecycleTest, ASavedRecordUpdatesOnlyItsOwnRowAndFiles)
+{
+    fill("K-1");
+    save();
+    s->lifecycle.inew_Click();
+    fill("K-2");
+    save();
+    QFile f(record_file(home(), "wp", "K-1"));
+    const QDateTime k1_time = QFileInfo(f).lastModified();
+
+    // A serial changed behind the saved record's back is not saved over K-1.
+    s->params.set_text(1, "K-1");
+    dialogs_.clear();
+    s->lifecycle.isave_Click();
+    ASSERT_EQ(dialogs_.messages().size(), 1u);
+    EXPECT_TRUE(dialogs_.messages()[0].contains("K-2"));
+    EXPECT_EQ(rows("xinghao = ? AND bianhao = 'K-1'", "GF-50"), 1);
+    EXPECT_EQ(QFileInfo(f).lastModified(), k1_time);
+
+    // A stored record loaded in the saved state is the one a save updates.
+    s->lifecycle.record_loaded("K-1");
+    s->params.set_text(0, "loaded");
+    save();
+    EXPECT_EQ(rows("xinghao = ? AND bianhao = 'K-1'", "loaded"), 1);
+    EXPECT_EQ(rows("xinghao = ? AND bianhao = 'K-2'", "GF-50"), 1);
+    EXPECT_EQ(rows(), 2);
+}
+
+TEST_F(LifecycleTest, AnUpdateWhoseRowIsGoneStillWritesTheFiles)
+{
+    fill("D-1");
+    save();
+    ASSERT_TRUE(db.exec("DELETE FROM fdj"));
+    s->books.data_book.set_text(kDataSheet, 3, 8, "50");
+    dialogs_.clear();
+    save();
+    EXPECT_EQ(dialogs_.messages().size(), 1u);  // only the new-test question
+    EXPECT_EQ(rows(), 0);
+    Workbook back;
+    ASSERT_TRUE(back.load(record_file(home(), "wp", "D-1")));
+    EXPECT_EQ(back.text(kDataSheet, 3, 8), "50");
 }

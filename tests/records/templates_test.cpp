@@ -1,4 +1,5 @@
 #include "platform/workbook.h"
+#include "realtime/steady_sheet.h"
 #include "records/record_books.h"
 #include "support/fixtures.h"
 
@@ -91,4 +92,29 @@ TEST(Templates, LogsStartEmptyAndThePlanHasItsOwnSheet)
               QStringList({"显示方案一", "显示方案二", "显示方案三", "显示方案四", "显示方案五"}));
     for (int r = kPlanFirstRow; r <= kPlanLastRow; ++r)
         EXPECT_EQ(data.text(r, 6), "0");
+}
+
+TEST(Templates, SteadyStateBooksMatchThePollsCellPlaces)
+{
+    // Every cell a poll writes, taken from the poll's own layout.
+    realtime::CellWrites written = realtime::block_a_cells(std::vector<float>(33, 1.0f));
+    const realtime::CellWrites b = realtime::block_b_cells(std::vector<float>(23, 1.0f));
+    written.insert(written.end(), b.begin(), b.end());
+    written.push_back(realtime::energy_time_cell(0));
+    for (int k = 0; k < 4; ++k)
+        written.push_back(realtime::averaged_cell(k, {}));
+    for (const char* name : {kSteadyTemplate3, kSteadyTemplate1}) {
+        const Workbook book = factory_book(QString::fromLatin1(name));
+        for (int s = 1; s <= 11; ++s) {
+            EXPECT_EQ(book.sheet_name(s), realtime::steady_sheet_names()[std::size_t(s - 1)]);
+            for (const realtime::CellText& l : realtime::steady_sheet_labels())
+                EXPECT_EQ(book.text(s, l.row, l.col), l.text) << name;
+            for (const realtime::CellText& w : written) {
+                EXPECT_EQ(book.text(s, w.row, w.col), "") << name << " " << w.row << "," << w.col;
+                EXPECT_EQ(book.format(s, w.row, w.col).number_pattern,
+                          realtime::steady_cell_pattern(w.row, w.col))
+                    << name << " " << w.row << "," << w.col;
+            }
+        }
+    }
 }

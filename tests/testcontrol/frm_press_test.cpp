@@ -1,5 +1,5 @@
 #include "platform/app_state.h"
-#include "realtime/displays.h"
+#include "widgets/circular_gauge.h"
 #include "support/fixtures.h"
 #include "testcontrol/frm_press.h"
 

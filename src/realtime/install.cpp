@@ -1,0 +1,162 @@
+#include "realtime/install.h"
+
+#include "platform/app_state.h"
+#include "platform/dialogs.h"
+#include "platform/sheet_view.h"
+#include "platform/workbook.h"
+#include "realtime/panes.h"
+#include "realtime/phasor.h"
+#include "realtime/realtime.h"
+#include "realtime/rt_chart.h"
+#include "records/record_books.h"
+#include "records/record_session.h"
+#include "shell/frm_main.h"
+#include "testcontrol/frm_press.h"
+#include "widgets/indicators.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace realtime {
+namespace {
+
+QVBoxLayout* box_of(QWidget* frame)
+{
+    if (auto* l = qobject_cast<QVBoxLayout*>(frame->layout())) return l;
+    auto* l = new QVBoxLayout(frame);
+    l->setContentsMargins(0, 0, 0, 0);
+    return l;
+}
+
+SheetView* sheet_view(QWidget* parent, const char* name, Workbook* book)
+{
+    auto* v = new SheetView(parent);
+    v->setObjectName(QLatin1String(name));
+    v->set_workbook(book);
+    return v;
+}
+
+void set_enabled(QWidget* w, bool on)
+{
+    if (w) w->setEnabled(on);
+}
+
+}  // namespace
+
+Realtime* install(frm_main& w)
+{
+    w.create_panes();
+    auto* vi = new VirtualInstrumentPane(w.frame(4));
+    box_of(w.frame(4))->addWidget(vi);
+    auto* rtp = new RtChartPane(w.frame(3));
+    box_of(w.frame(3))->addWidget(rtp);
+    auto* panel = new TestControlPanel(w.frame4(0));
+    if (QLayout* l = w.frame4(0)->layout()) l->addWidget(panel);
+    auto* rt = new Realtime(vi, rtp, panel, &w);
+    app().press_parent = &w;
+
+    const Realtime::Books& b = rt->books();
+    auto* steady = sheet_view(w.frame(1), "F1Book1_3", b.steady);
+    box_of(w.frame(1))->addWidget(steady);
+    auto* alarm = sheet_view(w.frame(5), "F1Book1_4", b.alarm);
+    box_of(w.frame(5))->addWidget(alarm, 1);
+    auto* clear_alarms = new QPushButton(QStringLiteral("清空"), w.frame(5));
+    clear_alarms->setObjectName(QStringLiteral("CurtButton4_3"));
+    box_of(w.frame(5))->addWidget(clear_alarms, 0, Qt::AlignRight);
+    auto* rt_log = sheet_view(rtp, "F1Book2", b.rt);
+    rtp->log_host->addWidget(rt_log);
+
+    QObject::connect(clear_alarms, &QPushButton::clicked, rt, [rt, alarm] {
+        if (dialogs().message(QStringLiteral("确定要清空实时数据吗？"), Buttons::OkCancel, Icon::None,
+                              QStringLiteral("提示")) == Answer::Cancel)
+            return;
+        rt->books().alarm->clear_range(rt->books().alarm->active_sheet(), {1, 1, wb::kMaxRow, 4},
+                                       wb::ClearWhat::All);
+        *rt->books().alarm_count = 0;
+        alarm->refresh();
+    });
+
+    Realtime::Host h;
+    h.status = [&w](const QString& t) {
+        // The task's status text goes to the last panel of the status bar.
+        if (QLabel* p = w.status_panel(3)) p->setText(t);
+    };
+    h.station_text = [&w] { return w.station_text(); };
+    h.run_time = [&w](const QString& t) {
+        if (auto* t1 = w.findChild<QLineEdit*>(QStringLiteral("Text1"))) t1->setText(t);
+    };
+    h.dis_btn = [&w] { w.dis_btn(); };
+    h.en_btn = [&w] { w.en_btn(); };
+    h.show_desk = [&w] { if (QWidget* d = w.picdesk()) d->setVisible(true); };
+    h.task_title = [&w] { return w.task_title; };
+    h.set_task_title = [&w](const QString& t) { w.task_title = t; };
+    h.alarm_log_shown = [alarm](int row) { alarm->refresh(); alarm->scroll_to(row, 1); };
+    h.rt_log_shown = [rt_log, steady](int row) {
+        steady->refresh();
+        rt_log->refresh();
+        rt_log->scroll_to(row, 1);
+    };
+    rt->set_host(h);
+    QObject::connect(panel->xpcmdbutton1_0, &QPushButton::clicked, steady, &SheetView::refresh);
+
+    frm_main::Hooks& hk = w.hooks();
+    hk.pego1_init = [rtp] { rtp->Pego1->pego1_init(); };
+    hk.pego2_init = [vi] { vi->Pego2->restore_100(); };
+    hk.startup_phasor = [vi] { vi->Pepso1->creat_pepso({0, 120, 240, 0, 120, 240, 100, 100, 100, 100, 100, 100}); };
+    hk.stop_chime = [rt] { rt->sound_off(); };
+    hk.stop_blinking = [vi] {
+        for (SegmentDisplay* d : vi->GXLEDDisplay1) d->set_blinking(false);
+    };
+    hk.unload_windows = [prev = hk.unload_windows] {
+        if (prev) prev();
+        if (frm_press* d = press_if_loaded()) d->unload();
+    };
+    hk.dis_btn_extra = [panel, prev = hk.dis_btn_extra] {
+        if (prev) prev();
+        set_enabled(panel->xpcmdbutton1_0, false);
+        set_enabled(panel->xpcmdbutton1_6, false);
+        panel->FWTrafficLight1->set_value(3);
+        panel->FWTrafficLight1->setToolTip(QStringLiteral("通讯端口任务进行中，请勿召测数据..."));
+    };
+    hk.en_btn_extra = [panel, prev = hk.en_btn_extra] {
+        if (prev) prev();
+        set_enabled(panel->xpcmdbutton1_0, true);
+        set_enabled(panel->xpcmdbutton1_6, true);
+        panel->FWTrafficLight1->set_value(2);
+        panel->FWTrafficLight1->setToolTip(QStringLiteral("通讯端口空闲，可以与仪表通讯..."));
+    };
+    // Once the record session exists, the polls write into the record's own
+    // books and the panes show them.
+    hk.records_attached = [&w, rt, steady, alarm, rt_log] {
+        records::RecordBooks& rb = w.records()->books;
+        rt->set_books({&rb.steady_book, &rb.alarm_log, &rb.rt_log, &rb.alarm_count, &rb.tick_count});
+        steady->set_workbook(&rb.steady_book);
+        alarm->set_workbook(&rb.alarm_log);
+        rt_log->set_workbook(&rb.rt_log);
+        auto& lh = w.records()->lifecycle.hooks;
+        lh.books_changed = [steady, alarm, rt_log, prev = lh.books_changed] {
+            if (prev) prev();
+            steady->refresh();
+            alarm->refresh();
+            rt_log->refresh();
+        };
+    };
+    if (!hk.new_record) {
+        // Until the record life cycle starts new records, start-up takes the
+        // steady-state book from its template itself.
+        hk.new_record = [&w, rt, steady] {
+            QString error;
+            if (!rt->load_steady_template(app().home, app().three_phase, &error))
+                dialogs().message(error);
+            steady->set_workbook(rt->books().steady);
+            w.en_btn();
+        };
+    }
+    return rt;
+}
+
+}  // namespace realtime

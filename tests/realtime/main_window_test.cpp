@@ -1,0 +1,106 @@
+// The steady-state road in the main window: the poll button of the panel
+// column fills the steady-state pane, the status bar and the run-time box.
+#include "support/meter_sim_fixture.h"
+#include "platform/beeper.h"
+#include "platform/sheet_view.h"
+#include "platform/workbook.h"
+#include "realtime/install.h"
+#include "realtime/realtime.h"
+#include "shell/frm_main.h"
+#include "testcontrol/frm_press.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+class MainWindowPoll : public LinkSimTest {};
+
+TEST_F(MainWindowPoll, PollButtonFillsThePanesOfTheWindow)
+{
+    RecordingBeeper beeper;
+    app().beeper = &beeper;
+    const QString path = testing_support::source_dir() + "/tools/metersim/scenarios/steady.json";
+    sim_.with_model([&](metersim::MeterModel& m) { m.load_scenario(path, nullptr); });
+    {
+        frm_main w;
+        realtime::Realtime* rt = realtime::install(w);
+        QString error;
+        ASSERT_TRUE(w.start_up(&error)) << qPrintable(error);
+        // The start-up read the steady-state template: eleven load steps.
+        ASSERT_EQ(rt->books().steady->sheet_count(), 11);
+        EXPECT_EQ(rt->books().steady->sheet_name(7), " 100%");
+        auto* button = w.findChild<QPushButton*>("xpcmdbutton1_0");
+        ASSERT_NE(button, nullptr);
+        EXPECT_TRUE(button->isEnabled());
+        button->click();
+        auto* view = w.findChild<SheetView*>("F1Book1_3");
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(view->workbook()->text(1, 1, 2), "230.01");
+        EXPECT_EQ(w.status_panel(3)->text(), "0%负载,召测稳态数据:成功!");
+        EXPECT_EQ(w.findChild<QLineEdit*>("Text1")->text(), "01时01分01秒");
+        EXPECT_EQ(w.task_title, "0%负载,召测稳态数据:");
+        EXPECT_FALSE(app().link_busy);
+        EXPECT_TRUE(button->isEnabled());
+        ASSERT_FALSE(sim_.requests().empty());
+        if (frm_press* d = press_if_loaded()) d->unload();
+    }
+    app().beeper = nullptr;
+}
+
+#include "records/record_session.h"
+
+TEST_F(MainWindowPoll, ThePollWritesTheRecordsBooks)
+{
+    const QString path = testing_support::source_dir() + "/tools/metersim/scenarios/steady_over.json";
+    sim_.with_model([&](metersim::MeterModel& m) { m.load_scenario(path, nullptr); });
+    {
+        frm_main w;
+        realtime::Realtime* rt = realtime::install(w);
+        QString error;
+        ASSERT_TRUE(w.start_up(&error)) << qPrintable(error);
+        app().alarm_limits = {250, 200, 20, 0, 100, 0, 0.95f, 0, 51, 49};
+        app().alarm_enabled = true;
+        app().alarm_sound = false;
+        ASSERT_NE(w.records(), nullptr);
+        records::RecordBooks& books = w.records()->books;
+        EXPECT_EQ(rt->books().steady, &books.steady_book);
+        w.findChild<QPushButton*>("xpcmdbutton1_0")->click();
+        EXPECT_EQ(books.steady_book.text(1, 1, 2), "260.50");
+        EXPECT_EQ(books.alarm_count, 12);
+        EXPECT_EQ(books.alarm_log.text(1, 1, 2), "A相电压超上限！");
+        EXPECT_EQ(w.findChild<SheetView*>("F1Book1_4")->workbook(), &books.alarm_log);
+        if (frm_press* d = press_if_loaded()) d->unload();
+    }
+}
+
+#include "widgets/indicators.h"
+#include <QToolButton>
+
+TEST_F(MainWindowPoll, SoundAndFlashIconsStopTheChimeAndTheBlinking)
+{
+    RecordingBeeper beeper;
+    app().beeper = &beeper;
+    const QString path = testing_support::source_dir() + "/tools/metersim/scenarios/steady_over.json";
+    sim_.with_model([&](metersim::MeterModel& m) { m.load_scenario(path, nullptr); });
+    {
+        frm_main w;
+        realtime::Realtime* rt = realtime::install(w);
+        QString error;
+        ASSERT_TRUE(w.start_up(&error)) << qPrintable(error);
+        app().alarm_limits = {250, 200, 20, 0, 100, 0, 0.95f, 0, 51, 49};
+        app().alarm_enabled = app().alarm_sound = app().alarm_flash = true;
+        w.findChild<QPushButton*>("xpcmdbutton1_0")->click();
+        EXPECT_TRUE(rt->chime().repeating());
+        auto* led = w.findChild<SegmentDisplay*>("GXLEDDisplay1_0");
+        EXPECT_TRUE(led->blinking());
+        const int offs = beeper.offs;
+        w.findChild<QToolButton*>("Image2_0")->click();  // sound off
+        EXPECT_FALSE(rt->chime().repeating());
+        EXPECT_GT(beeper.offs, offs);
+        w.findChild<QToolButton*>("Image2_2")->click();  // flashing off
+        EXPECT_FALSE(led->blinking());
+        if (frm_press* d = press_if_loaded()) d->unload();
+    }
+    app().beeper = nullptr;
+}
