@@ -6,6 +6,7 @@
 #include "records/database.h"
 #include "records/record_files.h"
 
+#include <QDir>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
@@ -77,6 +78,8 @@ bool RecordLoader::read_files(const QString& serial, Stored& s, QString* error)
         QString why;
         const QString path = record_file(home_, QLatin1String(it.prefix), serial, &why);
         if (path.isEmpty() || !it.book->load(path, &why)) {
+            if (!path.isEmpty())
+                why = QStringLiteral("无法读取 %1：%2").arg(QDir::toNativeSeparators(path), why);
             // The data book holds the curves and results; its absence has a
             // message of its own.
             if (QLatin1String(it.prefix) == QLatin1String("wp"))
