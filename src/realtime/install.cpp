@@ -8,6 +8,7 @@
 #include "realtime/phasor.h"
 #include "realtime/realtime.h"
 #include "realtime/rt_chart.h"
+#include "records/record_books.h"
 #include "records/record_session.h"
 #include "shell/frm_main.h"
 #include "testcontrol/frm_press.h"
@@ -17,6 +18,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -57,6 +59,15 @@ Realtime* install(frm_main& w)
     if (QLayout* l = w.frame4(0)->layout()) l->addWidget(panel);
     auto* rt = new Realtime(vi, rtp, panel, &w);
     app().press_parent = &w;
+    QObject::connect(&w, &QObject::destroyed, [] { app().press_parent = nullptr; });
+    if (!app().press_countdown_end) {
+        // Whatever window started the countdown, its end hands the main
+        // window's controls back; test windows wrap this with the restore
+        // of their own buttons (by the dialog's tag).
+        app().press_countdown_end = [win = QPointer<frm_main>(&w)](const QString&) {
+            if (win) win->en_btn();
+        };
+    }
 
     const Realtime::Books& b = rt->books();
     auto* steady = sheet_view(w.frame(1), "F1Book1_3", b.steady);
@@ -90,6 +101,7 @@ Realtime* install(frm_main& w)
     };
     h.dis_btn = [&w] { w.dis_btn(); };
     h.en_btn = [&w] { w.en_btn(); };
+    h.show_desk = [&w] { if (QWidget* d = w.picdesk()) d->setVisible(true); };
     h.task_title = [&w] { return w.task_title; };
     h.set_task_title = [&w](const QString& t) { w.task_title = t; };
     h.alarm_log_shown = [alarm](int row) { alarm->refresh(); alarm->scroll_to(row, 1); };
@@ -106,6 +118,9 @@ Realtime* install(frm_main& w)
     hk.pego2_init = [vi] { vi->Pego2->restore_100(); };
     hk.startup_phasor = [vi] { vi->Pepso1->creat_pepso({0, 120, 240, 0, 120, 240, 100, 100, 100, 100, 100, 100}); };
     hk.stop_chime = [rt] { rt->sound_off(); };
+    hk.stop_blinking = [vi] {
+        for (SegmentDisplay* d : vi->GXLEDDisplay1) d->set_blinking(false);
+    };
     hk.unload_windows = [prev = hk.unload_windows] {
         if (prev) prev();
         if (frm_press* d = press_if_loaded()) d->unload();
