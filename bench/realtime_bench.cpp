@@ -83,35 +83,49 @@ int main(int argc, char** argv)
 
     const int polls = argc > 1 ? std::atoi(argv[1]) : 30;
     const double prescribed = 8 * 20.0;
-    std::vector<double> ms;
-    for (int i = 0; i < polls; ++i) {
-        QElapsedTimer t;
-        t.start();
-        panel->xpcmdbutton1_0->click();
-        vi->grab();  // the displays and the phasor diagram drawn
-        ms.push_back(t.nsecsElapsed() / 1e6);
-    }
-    // Where the time goes: the exchanges alone (the same 12 frames).
-    std::vector<double> wire;
-    for (int i = 0; i < polls; ++i) {
-        QElapsedTimer t;
-        t.start();
+    // Polls and bare exchanges alternate, so that the machine's load weighs
+    // on both alike; the difference is the poll's own work and drawing.
+    auto bare_exchanges = [&] {
         meter::LinkEndpoint& ep = rt.endpoint();
         ep.para_set(0, 128, 2);
         ep.para_set(0, 128, 2);
         for (const auto& r : realtime::steady_reads) ep.TX(1, r.reg, r.type, r.count);
         ep.para_set(0, 0, 2);
         ep.para_set(0, 0, 2);
-        wire.push_back(t.nsecsElapsed() / 1e6);
+    };
+    std::vector<double> ms, wire, own;
+    for (int i = 0; i < polls; ++i) {
+        QElapsedTimer t;
+        t.start();
+        panel->xpcmdbutton1_0->click();
+        vi->grab();  // the displays and the phasor diagram drawn
+        const double p = t.nsecsElapsed() / 1e6;
+        t.restart();
+        bare_exchanges();
+        const double w = t.nsecsElapsed() / 1e6;
+        ms.push_back(p);
+        wire.push_back(w);
+        own.push_back(p - w);
     }
+    std::sort(own.begin(), own.end());
     std::sort(wire.begin(), wire.end());
+    std::vector<double> draw;
+    for (int i = 0; i < polls; ++i) {
+        QElapsedTimer t;
+        t.start();
+        vi->grab();
+        draw.push_back(t.nsecsElapsed() / 1e6);
+    }
+    std::sort(draw.begin(), draw.end());
+    std::printf("draw: the virtual instrument pane (LEDs, waveform chart, phasor) renders in %.2f ms (median)\n",
+                draw[draw.size() / 2]);
     std::printf("wire: the poll's 12 frames alone take %.2f ms (median)\n", wire[wire.size() / 2]);
     std::sort(ms.begin(), ms.end());
     const double median = ms[ms.size() / 2];
     const double w = wire[wire.size() / 2];
     std::printf("poll: median %.2f ms total, %.2f ms beyond the %.0f ms of prescribed pauses (target < 15);\n"
                 "      of that, %.2f ms are the link's own exchanges and %.2f ms the poll's work and drawing\n",
-                median, median - prescribed, prescribed, w - prescribed, median - w);
+                median, median - prescribed, prescribed, w - prescribed, own[own.size() / 2]);
 
     const int ticks = 10000;
     auto pct = [](std::vector<double> v, double q) {

@@ -142,6 +142,7 @@ bool VtsReader::run(const QByteArray& data)
     book.sheets_.clear();
     const char* p = data.constData();
     const char* end = p + data.size();
+    if (data.startsWith("\xEF\xBB\xBF")) p += 3;  // a byte-order mark from a Windows editor
     bool seen_header = false, seen_end = false;
     std::vector<Token> tokens;
     while (p < end) {

@@ -139,11 +139,9 @@ bool VtsReader::command(const std::vector<Token>& t)
     const QByteArray& cmd = t[0].key;
     const std::size_t n = t.size();
     int v = 0;
-    if (cmd == "active" || cmd == "nextid" || cmd == "current") {
+    if (cmd == "active" || cmd == "current") {
         if (n != 2 || !integer(t[1], 0, 1 << 30, v)) return fail(QStringLiteral("bad %1 line").arg(cmd.constData()));
-        if (cmd == "active") book.active_ = v;
-        else if (cmd == "current") book.current_object_ = v;
-        else { book.next_object_id_ = v; has_nextid_ = true; }
+        (cmd == "active" ? book.active_ : book.current_object_) = v;
         return true;
     }
     if (cmd == "sheet") {
@@ -153,6 +151,8 @@ bool VtsReader::command(const std::vector<Token>& t)
         cur_ = book.sheets_.back().get();
         cur_->name = QString::fromUtf8(t[1].value);
         formats_.clear();
+        ids_.clear();
+        has_nextid_ = false;
         return true;
     }
     if (!cur_) return fail(QStringLiteral("'%1' before the first sheet").arg(QString::fromUtf8(cmd)));
@@ -221,6 +221,10 @@ bool VtsReader::sheet_command(const QByteArray& cmd, const std::vector<Token>& t
                     return done[id] = cur_->intern(f);
                 });
         }
+    } else if (cmd == "nextid") {
+        if (n != 2 || !integer(t[1], 1, 1 << 30, v) || has_nextid_ || !ids_.empty()) return bad();
+        cur_->next_object_id = v;
+        has_nextid_ = true;
     } else if (cmd == "page") {
         return page_attrs(t);
     } else if (cmd == "header" || cmd == "footer" || cmd == "printarea") {
@@ -234,6 +238,8 @@ bool VtsReader::sheet_command(const QByteArray& cmd, const std::vector<Token>& t
         if (it == br.end() || *it != v) br.insert(it, v);
     } else if (cmd == "picture") {
         if (n != 7 || !integer(t[1], 1, 1 << 30, v) || ids_.count(v)) return bad();
+        if (has_nextid_ && v >= cur_->next_object_id)
+            return fail(QStringLiteral("picture %1 is not below the sheet's nextid").arg(v));
         Picture p;
         p.id = v;
         double* corners[4] = {&p.anchor.x1, &p.anchor.y1, &p.anchor.x2, &p.anchor.y2};
@@ -247,6 +253,7 @@ bool VtsReader::sheet_command(const QByteArray& cmd, const std::vector<Token>& t
         if (!data || t[6].quoted || !p.image.loadFromData(*data, "PNG"))
             return fail(QStringLiteral("picture %1 is damaged").arg(v));
         ids_.insert(v);
+        if (!has_nextid_) cur_->next_object_id = std::max(cur_->next_object_id, v + 1);
         cur_->pictures.push_back(std::move(p));
     } else {
         return fail(QStringLiteral("unknown line '%1'").arg(QString::fromUtf8(cmd)));
@@ -259,9 +266,6 @@ bool VtsReader::finish()
     if (book.sheets_.empty()) return fail(QStringLiteral("the workbook has no sheet"));
     if (book.active_ < 1 || book.active_ > int(book.sheets_.size()))
         return fail(QStringLiteral("the active sheet %1 does not exist").arg(book.active_));
-    const int next = ids_.empty() ? 1 : *ids_.rbegin() + 1;
-    if (!has_nextid_) book.next_object_id_ = next;
-    else if (book.next_object_id_ < next) return fail(QStringLiteral("bad nextid (below a picture id)"));
     if (book.current_object_ != 0) {
         bool found = false;
         for (const auto& p : book.sheets_[std::size_t(book.active_ - 1)]->pictures)

@@ -176,6 +176,7 @@ void write_sheet(Out& o, const Sheet& sh)
     o.raw("size ").num(sh.row_count).ch(' ').num(sh.col_count).nl();
     o.raw("headings ").num(sh.row_heading_width).ch(' ').num(sh.col_heading_height).nl();
     o.raw("select ").range(sh.selection).nl();
+    if (sh.next_object_id != 1) o.raw("nextid ").num(sh.next_object_id).nl();
     write_sizes(o, sh.col_widths, "width", true);
     write_sizes(o, sh.row_heights, "height", false);
     for (const auto& [r, t] : sh.row_headings) o.raw("rowhead ").num(r).ch(' ').str(t).nl();
@@ -212,7 +213,6 @@ QByteArray Workbook::to_bytes() const
     Out o;
     o.raw("vts ").num(vts::kVersion).nl();
     o.raw("active ").num(active_).nl();
-    o.raw("nextid ").num(next_object_id_).nl();
     o.raw("current ").num(current_object_).nl();
     for (const auto& s : sheets_) write_sheet(o, *s);
     const QByteArray sum = vts::checksum(o.bytes().constData(), o.bytes().size());

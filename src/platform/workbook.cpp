@@ -22,11 +22,12 @@ std::unique_ptr<Sheet> new_sheet(int n)
     return s;
 }
 
-// Up to 15 significant digits, as a plain cell shows a number.
+// Up to 15 significant digits, as a plain cell shows a number; very large
+// and very small ones in exponent form ("1E-05").
 QString general_text(double v)
 {
     if (v == 0) return QStringLiteral("0");
-    return QString::number(v, 'g', 15);
+    return QString::number(v, 'g', 15).toUpper();
 }
 
 }  // namespace
@@ -141,7 +142,6 @@ void Workbook::assign_from(const Workbook& o)
     for (const auto& s : o.sheets_) copy.push_back(std::make_unique<Sheet>(*s));
     sheets_ = std::move(copy);
     active_ = o.active_;
-    next_object_id_ = o.next_object_id_;
     current_object_ = o.current_object_;
 }
 
@@ -150,7 +150,6 @@ void Workbook::clear()
     sheets_.clear();
     sheets_.push_back(new_sheet(1));
     active_ = 1;
-    next_object_id_ = 1;
     current_object_ = 0;
 }
 
@@ -186,8 +185,7 @@ void Workbook::insert_sheets(int at, int count)
 void Workbook::delete_sheet(int s)
 {
     if (!sheet(s) || sheet_count() == 1) return;
-    for (const auto& p : sheet(s)->pictures)
-        if (p.id == current_object_) current_object_ = 0;
+    if (s == active_) current_object_ = 0;
     sheets_.erase(sheets_.begin() + (s - 1));
     if (active_ > s || active_ > sheet_count()) active_ = std::max(1, active_ - 1);
 }

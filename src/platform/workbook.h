@@ -84,8 +84,14 @@ struct Anchor {
     bool operator==(const Anchor&) const = default;
 };
 
+// The anchor that covers a block of cells exactly.
+inline Anchor range_anchor(const CellRange& r)
+{
+    return {double(r.c1 - 1), double(r.r1 - 1), double(r.c2), double(r.r2)};
+}
+
 struct Picture {
-    int id = 0;  // unique in the book, never reused while the book lives
+    int id = 0;  // per sheet from 1, never reused on its sheet
     Anchor anchor;
     QImage image;
 };
@@ -232,26 +238,34 @@ public:
     QString shown_col_heading(int s, int c) const;
 
     // --- pictures ---------------------------------------------------------
-    // Adds a picture and makes it the current object; returns its id.
+    // Objects are numbered per sheet: the first picture of a sheet gets id
+    // 1, the next 2, and so on; an id is not reused on its sheet.
+    // Adds a picture (the current object when s is the active sheet);
+    // returns its id, 0 for a sheet that does not exist.
     int add_picture(int s, const QImage& image, const Anchor& a);
     const std::vector<Picture>& pictures(int s) const;
-    const Picture* picture(int id, int* sheet = nullptr) const;
-    bool set_picture_anchor(int id, const Anchor& a);
+    const Picture* picture(int s, int id) const;
+    int first_object(int s) const;  // 0 when the sheet has none
+    bool set_picture_anchor(int s, int id, const Anchor& a);
     // The current (selected) object of the active sheet; 0 when none.
+    // Changing the active sheet clears it.
     int current_object() const;
-    bool select_object(int id);  // false for an unknown id
+    bool select_object(int id);  // on the active sheet; false for an unknown id
     void clear_selection();      // no current object
-    bool delete_object(int id);
+    bool delete_object(int s, int id);
     void delete_selection();     // deletes the current object if any
-    // Copies picture id of from into sheet s here (same anchor unless given);
-    // returns the new id, 0 when from has no such picture.
-    int copy_picture(const Workbook& from, int id, int s, std::optional<Anchor> at = {});
+    // Copies picture id of from's sheet from_sheet into sheet s here (same
+    // anchor unless given); returns the new id, 0 when there is no such
+    // picture.
+    int copy_picture(const Workbook& from, int from_sheet, int id, int s,
+                     std::optional<Anchor> at = {});
 
     // --- page setup and printing --------------------------------------------
     const PageSetup& page_setup(int s) const;
     void set_page_setup(int s, const PageSetup& p);
     const PageSetup& page_setup() const { return page_setup(active_sheet()); }
     void set_page_setup(const PageSetup& p) { set_page_setup(active_sheet(), p); }
+    void set_page_setup_all(const PageSetup& p);  // every sheet
     // The print area as written ("$a$1:$h$51"); empty prints the used block.
     QString print_area(int s) const;
     void set_print_area(int s, const QString& a1);
@@ -276,7 +290,6 @@ private:
     void assign_from(const Workbook& o);
     std::vector<std::unique_ptr<Sheet>> sheets_;
     int active_ = 1;
-    int next_object_id_ = 1;
     int current_object_ = 0;
 };
 

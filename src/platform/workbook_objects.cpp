@@ -63,6 +63,7 @@ bool Sheet::operator==(const Sheet& o) const
         return v;
     };
     return name == o.name && print_flag == o.print_flag && row_count == o.row_count
+           && next_object_id == o.next_object_id
            && col_count == o.col_count && col_widths == o.col_widths
            && row_heights == o.row_heights && row_heading_width == o.row_heading_width
            && col_heading_height == o.col_heading_height && row_headings == o.row_headings
@@ -75,7 +76,7 @@ bool Sheet::operator==(const Sheet& o) const
 bool Workbook::operator==(const Workbook& o) const
 {
     if (sheet_count() != o.sheet_count() || active_ != o.active_
-        || next_object_id_ != o.next_object_id_ || current_object_ != o.current_object_)
+        || current_object_ != o.current_object_)
         return false;
     for (int s = 1; s <= sheet_count(); ++s)
         if (!(*sheet(s) == *o.sheet(s))) return false;
@@ -88,7 +89,7 @@ int Workbook::add_picture(int s, const QImage& image, const Anchor& a)
 {
     Sheet* sh = sheet(s);
     if (!sh) return 0;
-    const int id = next_object_id_++;
+    const int id = sh->next_object_id++;
     sh->pictures.push_back({id, a, image});
     if (s == active_) current_object_ = id;
     return id;
@@ -100,21 +101,22 @@ const std::vector<Picture>& Workbook::pictures(int s) const
     return sheet(s) ? sheet(s)->pictures : none;
 }
 
-const Picture* Workbook::picture(int id, int* sheet_out) const
+const Picture* Workbook::picture(int s, int id) const
 {
-    for (int s = 1; s <= sheet_count(); ++s)
-        for (const auto& p : sheet(s)->pictures)
-            if (p.id == id) {
-                if (sheet_out) *sheet_out = s;
-                return &p;
-            }
+    for (const auto& p : pictures(s))
+        if (p.id == id) return &p;
     return nullptr;
 }
 
-bool Workbook::set_picture_anchor(int id, const Anchor& a)
+int Workbook::first_object(int s) const
 {
-    int s = 0;
-    if (!picture(id, &s)) return false;
+    const auto& p = pictures(s);
+    return p.empty() ? 0 : p.front().id;
+}
+
+bool Workbook::set_picture_anchor(int s, int id, const Anchor& a)
+{
+    if (!picture(s, id)) return false;
     for (auto& p : sheet(s)->pictures)
         if (p.id == id) p.anchor = a;
     return true;
@@ -124,31 +126,29 @@ int Workbook::current_object() const { return current_object_; }
 
 bool Workbook::select_object(int id)
 {
-    int s = 0;
-    if (!picture(id, &s) || s != active_) return false;
+    if (!picture(active_, id)) return false;
     current_object_ = id;
     return true;
 }
 
 void Workbook::clear_selection() { current_object_ = 0; }
 
-bool Workbook::delete_object(int id)
+bool Workbook::delete_object(int s, int id)
 {
-    int s = 0;
-    if (id == 0 || !picture(id, &s)) return false;
+    if (!picture(s, id)) return false;
     std::erase_if(sheet(s)->pictures, [id](const Picture& p) { return p.id == id; });
-    if (current_object_ == id) current_object_ = 0;
+    if (s == active_ && current_object_ == id) current_object_ = 0;
     return true;
 }
 
 void Workbook::delete_selection()
 {
-    if (current_object_) delete_object(current_object_);
+    if (current_object_) delete_object(active_, current_object_);
 }
 
-int Workbook::copy_picture(const Workbook& from, int id, int s, std::optional<Anchor> at)
+int Workbook::copy_picture(const Workbook& from, int from_sheet, int id, int s, std::optional<Anchor> at)
 {
-    const Picture* p = from.picture(id);
+    const Picture* p = from.picture(from_sheet, id);
     if (!p || !sheet(s)) return 0;
     const Picture copy = *p;  // from may be this book
     return add_picture(s, copy.image, at.value_or(copy.anchor));
@@ -168,6 +168,11 @@ void Workbook::set_page_setup(int s, const PageSetup& p)
         sh->page = p;
         sh->page.scale = std::clamp(p.scale, 10, 400);
     }
+}
+
+void Workbook::set_page_setup_all(const PageSetup& p)
+{
+    for (int s = 1; s <= sheet_count(); ++s) set_page_setup(s, p);
 }
 
 QString Workbook::print_area(int s) const { return sheet(s) ? sheet(s)->print_area : QString(); }

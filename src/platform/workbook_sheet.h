@@ -33,6 +33,7 @@ struct Sheet {
     int row_heading_width = 600, col_heading_height = kDefaultRowHeight;
     std::map<int, QString> row_headings, col_headings;
     std::vector<Picture> pictures;
+    int next_object_id = 1;
     PageSetup page;
     QString print_area;
     std::vector<int> row_breaks;  // sorted, unique

@@ -6,6 +6,8 @@
 #include <QWheelEvent>
 #include <QPainter>
 
+#include <algorithm>
+
 MenuSurface::MenuSurface(SupMenu* menu, QWidget* parent, const QString& name)
     : QWidget(parent), menu_(menu)
 {
@@ -46,8 +48,10 @@ void MenuSurface::paintEvent(QPaintEvent*)
 
 QImage& MenuSurface::kept()
 {
-    // What was drawn stays where it was when the surface changes size.
-    const QSize s(std::max(1, width()), std::max(1, height()));
+    // What was drawn stays where it was when the surface changes size, and
+    // the kept image only grows: text drawn while the surface was still
+    // narrow (before the host window took its size) is not cut off.
+    const QSize s(std::max({kept_.width(), width(), 640}), std::max({kept_.height(), height(), 1}));
     if (kept_.size() != s) {
         QImage grown(s, QImage::Format_RGB32);
         grown.fill(Qt::white);

@@ -43,6 +43,10 @@ TEST(WorkbookModel, NumbersShowThroughTheirPattern)
     b.set_number(1, 1, 1, 2.675);
     b.set_number(1, 1, 2, 0.1 + 0.2);
     EXPECT_EQ(b.text(1, 2), "0.3");
+    b.set_number(1, 1, 3, 0.00001);
+    EXPECT_EQ(b.text(1, 3), "1E-05");
+    b.set_number(1, 1, 3, -1234567.5);
+    EXPECT_EQ(b.text(1, 3), "-1234567.5");
     EXPECT_EQ(b.entry(1, 1, 2), "0.30000000000000004");
     wb::FormatPatch p;
     p.number_pattern = QStringLiteral("######0.00");
@@ -165,11 +169,24 @@ TEST(WorkbookModel, PicturesHaveIdsAndACurrentObject)
     EXPECT_EQ(b.pictures(1).size(), 1u);
     EXPECT_FALSE(b.select_object(a));
     Workbook other;
-    const int copied = other.copy_picture(b, c, 1, wb::Anchor{2, 2, 3, 3});
-    ASSERT_NE(copied, 0);
-    EXPECT_EQ(other.picture(copied)->anchor, (wb::Anchor{2, 2, 3, 3}));
-    EXPECT_EQ(other.picture(copied)->image, b.picture(c)->image);
-    EXPECT_EQ(b.add_picture(2, {}, {}), c + 1);  // ids are never reused
+    const int copied = other.copy_picture(b, 1, c, 1, wb::range_anchor({3, 3, 3, 3}));
+    ASSERT_EQ(copied, 1);
+    EXPECT_EQ(other.picture(1, copied)->anchor, (wb::Anchor{2, 2, 3, 3}));
+    EXPECT_EQ(other.picture(1, copied)->image, b.picture(1, c)->image);
+    EXPECT_EQ(other.copy_picture(b, 1, a, 1), 0);  // deleted
+    // Ids count per sheet and are not reused on it.
+    EXPECT_EQ(b.add_picture(2, {}, {}), 1);
+    EXPECT_EQ(b.add_picture(1, {}, {}), 3);
+    EXPECT_EQ(b.first_object(1), c);
+    EXPECT_EQ(b.first_object(2), 1);
+    EXPECT_TRUE(b.delete_object(2, 1));
+    EXPECT_EQ(b.first_object(2), 0);
+    EXPECT_EQ(b.add_picture(2, {}, {}), 2);
+    // The current object belongs to the active sheet.
+    b.set_active_sheet(2);
+    EXPECT_EQ(b.current_object(), 0);
+    EXPECT_FALSE(b.select_object(3));  // an id of sheet 1
+    EXPECT_TRUE(b.select_object(2));
 }
 
 TEST(WorkbookModel, A1Ranges)

@@ -240,3 +240,23 @@ TEST_F(WorkbookPrint, HeadingsPrintWhenAsked)
     EXPECT_TRUE(page_text(headed, 1).contains(QStringLiteral("召测")));
     EXPECT_TRUE(page_text(headed, 1).contains("C"));
 }
+
+TEST_F(WorkbookPrint, EachSheetPrintsOnItsOwnPaper)
+{
+    NEED("pdfinfo");
+    Workbook b;
+    b.set_sheet_count(2);
+    b.set_text(1, 1, 1, "one");
+    b.set_text(2, 1, 1, "two");
+    wb::PageSetup p;
+    p.landscape = true;
+    b.set_page_setup(1, p);
+    p.landscape = false;
+    p.paper = wb::PaperA5;
+    b.set_page_setup(2, p);
+    const QString file = pdf("mixed.pdf");
+    ASSERT_EQ(wb::print_sheets(b, *printer_to(file), wb::PrintWhich::All), 2);
+    const QString info = poppler("pdfinfo", {"-f", "1", "-l", "2", file}).value_or("");
+    EXPECT_TRUE(info.contains(QRegularExpression("Page +1 size: +842 x 595 pts \\(A4\\)"))) << info.toStdString();
+    EXPECT_TRUE(info.contains(QRegularExpression("Page +2 size: +420 x 595 pts \\(A5\\)"))) << info.toStdString();
+}

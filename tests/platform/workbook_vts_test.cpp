@@ -43,12 +43,18 @@ TEST(WorkbookVts, ReportBookRoundTripsEqual)
     EXPECT_FALSE(back.print_flag(2));
     // Saving the loaded book gives the same bytes.
     EXPECT_EQ(back.to_bytes(), book.to_bytes());
+    // Object ids stay unused after a deletion, across a save.
+    back.delete_object(1, 1);
+    Workbook again;
+    ASSERT_TRUE(again.load_from_bytes(back.to_bytes(), &error)) << error.toStdString();
+    EXPECT_EQ(again.first_object(1), 0);
+    EXPECT_EQ(again.add_picture(1, workbook_sample::picture(Qt::green), {}), 2);
 }
 
 TEST(WorkbookVts, HandWrittenTemplateLoads)
 {
     const QByteArray text =
-        "vts 1\n"
+        "\xEF\xBB\xBFvts 1\n"
         "# a factory template\r\n"
         "active 2\n"
         "sheet \"参数\"\n"
@@ -107,6 +113,8 @@ TEST(WorkbookVts, DamagedFilesAreRefusedAndLeaveTheBook)
         {"bad active", QByteArray("vts 1\nactive 3\nsheet \"a\"\nend\n"), "active sheet"},
         {"unclosed text", QByteArray("vts 1\nsheet \"a\"\nA1 \"abc\nend\n"), "line 3"},
         {"after end", QByteArray("vts 1\nsheet \"a\"\nend\nA1 1\n"), "after the end"},
+        {"id above nextid", QByteArray("vts 1\nsheet \"a\"\nnextid 2\npicture 2 0 0 1 1 AAAA\nend\n"), "nextid"},
+        {"current not there", QByteArray("vts 1\ncurrent 1\nsheet \"a\"\nend\n"), "current object"},
     };
     for (qsizetype cut : {qsizetype(3), good.size() / 4, good.size() / 2, good.size() - 30,
                           good.size() - 2, good.size() - 3})

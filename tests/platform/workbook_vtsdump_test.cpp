@@ -56,7 +56,7 @@ TEST(WorkbookVtsdump, ShowsTheSavedCells)
     EXPECT_TRUE(r.out.contains("merge A1:H1"));
     EXPECT_TRUE(r.out.contains(QStringLiteral("footer \"&12报表类型:X\"")));
     EXPECT_TRUE(r.out.contains("object 1 picture 40x30 at (1, 0)-(8, 12)"));
-    EXPECT_TRUE(r.out.contains("object 2 picture 20x20"));
+    EXPECT_TRUE(r.out.contains("object 1 picture 20x20"));
 }
 
 TEST(WorkbookVtsdump, ReportsDamagedFiles)

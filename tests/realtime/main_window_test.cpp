@@ -47,3 +47,60 @@ TEST_F(MainWindowPoll, PollButtonFillsThePanesOfTheWindow)
     }
     app().beeper = nullptr;
 }
+
+#include "records/record_session.h"
+
+TEST_F(MainWindowPoll, ThePollWritesTheRecordsBooks)
+{
+    const QString path = testing_support::source_dir() + "/tools/metersim/scenarios/steady_over.json";
+    sim_.with_model([&](metersim::MeterModel& m) { m.load_scenario(path, nullptr); });
+    {
+        frm_main w;
+        realtime::Realtime* rt = realtime::install(w);
+        QString error;
+        ASSERT_TRUE(w.start_up(&error)) << qPrintable(error);
+        app().alarm_limits = {250, 200, 20, 0, 100, 0, 0.95f, 0, 51, 49};
+        app().alarm_enabled = true;
+        app().alarm_sound = false;
+        ASSERT_NE(w.records(), nullptr);
+        records::RecordBooks& books = w.records()->books;
+        EXPECT_EQ(rt->books().steady, &books.steady_book);
+        w.findChild<QPushButton*>("xpcmdbutton1_0")->click();
+        EXPECT_EQ(books.steady_book.text(1, 1, 2), "260.50");
+        EXPECT_EQ(books.alarm_count, 12);
+        EXPECT_EQ(books.alarm_log.text(1, 1, 2), "A相电压超上限！");
+        EXPECT_EQ(w.findChild<SheetView*>("F1Book1_4")->workbook(), &books.alarm_log);
+        if (frm_press* d = press_if_loaded()) d->unload();
+    }
+}
+
+#include "widgets/indicators.h"
+#include <QToolButton>
+
+TEST_F(MainWindowPoll, SoundAndFlashIconsStopTheChimeAndTheBlinking)
+{
+    RecordingBeeper beeper;
+    app().beeper = &beeper;
+    const QString path = testing_support::source_dir() + "/tools/metersim/scenarios/steady_over.json";
+    sim_.with_model([&](metersim::MeterModel& m) { m.load_scenario(path, nullptr); });
+    {
+        frm_main w;
+        realtime::Realtime* rt = realtime::install(w);
+        QString error;
+        ASSERT_TRUE(w.start_up(&error)) << qPrintable(error);
+        app().alarm_limits = {250, 200, 20, 0, 100, 0, 0.95f, 0, 51, 49};
+        app().alarm_enabled = app().alarm_sound = app().alarm_flash = true;
+        w.findChild<QPushButton*>("xpcmdbutton1_0")->click();
+        EXPECT_TRUE(rt->chime().repeating());
+        auto* led = w.findChild<SegmentDisplay*>("GXLEDDisplay1_0");
+        EXPECT_TRUE(led->blinking());
+        const int offs = beeper.offs;
+        w.findChild<QToolButton*>("Image2_0")->click();  // sound off
+        EXPECT_FALSE(rt->chime().repeating());
+        EXPECT_GT(beeper.offs, offs);
+        w.findChild<QToolButton*>("Image2_2")->click();  // flashing off
+        EXPECT_FALSE(led->blinking());
+        if (frm_press* d = press_if_loaded()) d->unload();
+    }
+    app().beeper = nullptr;
+}

@@ -93,6 +93,14 @@ TEST_F(InspectionTest, StopDuringAPollReleasesAfterThatExchange)
     EXPECT_FALSE(app().link_busy);
 }
 
+TEST_F(InspectionTest, StopOutsideInspectionLeavesOtherJobsAlone)
+{
+    app().link_busy = true;  // another job, e.g. a test's countdown
+    panel_->CurtButton3->click();
+    EXPECT_TRUE(app().link_busy);
+    EXPECT_TRUE(sim_.requests().empty());
+}
+
 TEST_F(InspectionTest, IntervalRules)
 {
     start("70");

@@ -1,0 +1,110 @@
+#include "reports/frm_jdcl.h"
+
+#include "platform/sheet_print.h"
+
+#include <QEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QPrinter>
+#include <QPushButton>
+
+namespace reports {
+
+frm_jdcl::frm_jdcl(ReportHost host, QWidget* parent)
+    : ReportSheetWindow(QStringLiteral("frm_jdcl"), std::move(host), parent)
+{
+    setWindowTitle(QStringLiteral("精度报告"));
+    jcbutton1 = new QPushButton(QStringLiteral("清除数据"), this);
+    jcbutton1->setObjectName(QStringLiteral("jcbutton1"));
+    bar_->insertWidget(bar_->count() - 3, jcbutton1);
+    jcb2 = new QPushButton(QStringLiteral("召测"), this);
+    jcb2->setObjectName(QStringLiteral("jcb2"));
+    jcb2->hide();
+    F1Book1->installEventFilter(this);
+    connect(F1Book1, &SheetView::heading_clicked, this, &frm_jdcl::F1Book1_HeadingClick);
+    connect(F1Book1, &SheetView::pointer_moved, this, &frm_jdcl::F1Book1_MouseMove);
+    connect(jcb2, &QPushButton::clicked, this, &frm_jdcl::jcb2_Click);
+    connect(jcbutton1, &QPushButton::clicked, this, &frm_jdcl::jcbutton1_Click);
+    connect(xpcmdbutton1, &QPushButton::clicked, this, &frm_jdcl::xpcmdbutton1_Click);
+}
+
+void frm_jdcl::Form_Activate()
+{
+    AppState& st = app();
+    if (st.report_kind == last_kind && st.single_phase_report == last_phase)
+        return;
+    st.three_phase = !st.single_phase_report;
+    Frame1_0->hide();
+    Frame1_1->hide();
+    if (st.report_kind <= 0)
+        read_book(QString::fromUtf8(accuracy_template));
+    else if (st.report_kind == kind_factory)
+        reload_factory();
+    last_kind = st.report_kind;
+    last_phase = st.single_phase_report;
+    place_logo();
+    refresh_sheet();
+}
+
+bool frm_jdcl::capturable(int row) const
+{
+    return row > 9 && book_.row_heading(book_.active_sheet(), row) == QStringLiteral("召测");
+}
+
+void frm_jdcl::F1Book1_HeadingClick(int row, int col)
+{
+    if (col == 0 && capturable(row))
+        capture(row);
+}
+
+void frm_jdcl::F1Book1_MouseMove(int row, int col, QPoint pos)
+{
+    if (col > 0 && col < 13 && capturable(row)) {
+        const QPoint at = F1Book1->mapTo(this, pos) + QPoint(15, 15);
+        jcb2->move(at);
+        jcb2->show();
+        jcb2->raise();
+        capture_row = row;
+    } else {
+        jcb2->hide();
+    }
+}
+
+void frm_jdcl::F1Book1_HideCapture() { jcb2->hide(); }
+
+bool frm_jdcl::eventFilter(QObject* o, QEvent* e)
+{
+    // Leaving the sheet (but not onto the floating button) hides the button.
+    if (o == F1Book1 && e->type() == QEvent::Leave && !jcb2->underMouse())
+        F1Book1_HideCapture();
+    return QWidget::eventFilter(o, e);
+}
+
+void frm_jdcl::jcb2_Click() { capture(capture_row); }
+
+void frm_jdcl::capture(int r)
+{
+    task_title = QStringLiteral("召测数据:");
+    std::vector<float> v;
+    if (r < 1 || !capture_read(66, capture_values, &v))
+        return;
+    reply = v;
+    write_row(r, accuracy_row(reply, QTime::currentTime()), true);
+    refresh_sheet();
+}
+
+void frm_jdcl::jcbutton1_Click()
+{
+    read_book(QString::fromUtf8(accuracy_template));
+    refresh_sheet();
+}
+
+void frm_jdcl::xpcmdbutton1_Click()
+{
+    F1Book1->setUpdatesEnabled(false);
+    auto printer = wb::make_printer();
+    wb::print_sheets_with_dialog(book_, *printer, wb::PrintWhich::Active);
+    F1Book1->setUpdatesEnabled(true);
+}
+
+}  // namespace reports

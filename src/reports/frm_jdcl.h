@@ -1,0 +1,42 @@
+#pragma once
+// The accuracy report window: the voltage and current regulation sheets
+// of "jdcx.vts", filled one row at a time from the meter by a click on a
+// row heading "召测" or on the floating button shown beside the pointer.
+// For the factory-record choice it shows that record as the report-sheet
+// window does.
+#include "reports/report_window.h"
+
+namespace reports {
+
+class frm_jdcl : public ReportSheetWindow {
+    Q_OBJECT
+public:
+    explicit frm_jdcl(ReportHost host = {}, QWidget* parent = nullptr);
+
+    void Form_Activate() override;
+    void F1Book1_HeadingClick(int row, int col);
+    void F1Book1_MouseMove(int row, int col, QPoint pos);
+    void F1Book1_HideCapture();
+    void jcb2_Click();
+    void jcbutton1_Click();     // "清除数据"
+    void xpcmdbutton1_Click();  // print
+    // The accuracy capture into row r.
+    void capture(int r);
+
+    QPushButton* jcb2 = nullptr;      // the floating "召测"
+    QPushButton* jcbutton1 = nullptr; // "清除数据"
+    int capture_row = 0;
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override;
+    QString export_name() const override { return accuracy_export_stem(app().report_kind); }
+    QString template_name() const override
+    {
+        return accuracy_saved_template(app().report_kind, app().three_phase);
+    }
+
+private:
+    bool capturable(int row) const;
+};
+
+}  // namespace reports

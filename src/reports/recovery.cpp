@@ -1,0 +1,42 @@
+#include "reports/recovery.h"
+
+#include "platform/workbook.h"
+#include "reports/report_kinds.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTime>
+
+namespace reports {
+
+double time_of_day()
+{
+    return QTime::currentTime().msecsSinceStartOfDay() / 1000.0;
+}
+
+bool RecoverySaver::tick(const Workbook& book, const QString& home)
+{
+    const double t = now();
+    double elapsed = float(t) - float(last_save_);
+    if (elapsed < 0)
+        elapsed += 86400.0;
+    if (elapsed <= 1800.0)
+        return false;
+    last_save_ = t;
+    return book.save(recovery_path(home));  // atomic: never half-written
+}
+
+QString recovery_path(const QString& home)
+{
+    return QDir(home).filePath(QString::fromUtf8(recovery_file));
+}
+
+bool recovery_exists(const QString& home) { return QFile::exists(recovery_path(home)); }
+
+bool remove_recovery(const QString& home)
+{
+    const QString p = recovery_path(home);
+    return !QFile::exists(p) || QFile::remove(p);
+}
+
+}  // namespace reports

@@ -1,0 +1,43 @@
+#pragma once
+// The crash-recovery workbook "tmp.vts" of the program folder: the
+// collections write the whole book there about every half hour, the report
+// windows delete it when they close, and a continuous-run reload finding it
+// offers it back.
+#include <QString>
+#include <functional>
+
+namespace wb { class Workbook; }
+using wb::Workbook;
+
+namespace reports {
+
+// Seconds since midnight, with fractions.
+using DayClock = std::function<double()>;
+double time_of_day();  // the system clock
+
+class RecoverySaver {
+public:
+    explicit RecoverySaver(DayClock clock = time_of_day) : clock_(std::move(clock)) {}
+    void set_clock(DayClock clock) { clock_ = std::move(clock); }
+    double now() const { return clock_(); }
+
+    // The collection's start (or a good start) takes the clock.
+    void mark() { last_save_ = now(); }
+    double last_save() const { return last_save_; }
+    // Saves book to the recovery file when more than 1800 s have passed
+    // since the last mark or save. Time is measured across midnight (a
+    // reading at 00:10 is 20 minutes after one at 23:50). A save that fails
+    // is skipped quietly; the next due tick tries again. True when saved.
+    bool tick(const Workbook& book, const QString& home);
+
+private:
+    DayClock clock_;
+    double last_save_ = 0;
+};
+
+QString recovery_path(const QString& home);
+bool recovery_exists(const QString& home);
+// Deletes the file when it exists; false when it stays behind.
+bool remove_recovery(const QString& home);
+
+}  // namespace reports

@@ -1,0 +1,280 @@
+#include "reports/report_window.h"
+
+#include "platform/dialogs.h"
+#include "platform/home.h"
+#include "platform/xlsx_export.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace reports {
+namespace {
+
+QPushButton* button(QWidget* parent, const char* name, const QString& caption)
+{
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    return b;
+}
+
+QImage find_logo(const QString& dir)
+{
+    for (const char* n : {"logo.png", "logo.svg", "logo.wmf"}) {
+        QImage img(QDir(dir).filePath(QString::fromLatin1(n)));
+        if (!img.isNull())
+            return img;
+    }
+    return {};
+}
+
+}  // namespace
+
+ReportSheetWindow::ReportSheetWindow(const QString& name, ReportHost host, QWidget* parent)
+    : QWidget(parent, Qt::Window), host_(std::move(host)),
+      ep_(meter::LinkEndpoint::for_window(name))
+{
+    setObjectName(name);
+    setWindowTitle(QStringLiteral("测试报告"));
+    auto* top = new QVBoxLayout(this);
+    bar_ = new QHBoxLayout;
+    top->addLayout(bar_);
+    auto* title = new QLabel(QStringLiteral("测试报告"), this);
+    title->setObjectName(QStringLiteral("Label1_0"));
+    bar_->addWidget(title);
+    Picture4 = new QLabel(this);
+    Picture4->setObjectName(QStringLiteral("Picture4"));
+    Picture4->hide();
+
+    Frame1_0 = new QFrame(this);
+    Frame1_0->setObjectName(QStringLiteral("Frame1_0"));
+    bar_->addWidget(Frame1_0);
+    Frame1_1 = new QFrame(this);
+    Frame1_1->setObjectName(QStringLiteral("Frame1_1"));
+    auto* fl = new QHBoxLayout(Frame1_1);
+    Combo1 = new QComboBox(Frame1_1);
+    Combo1->setObjectName(QStringLiteral("Combo1"));
+    for (int i = 1; i <= 12; ++i)
+        Combo1->addItem(QString::number(i));
+    xpcmdbutton4 = button(Frame1_1, "xpcmdbutton4", QStringLiteral("召测数据"));
+    fl->addWidget(Combo1);
+    fl->addWidget(xpcmdbutton4);
+    bar_->addWidget(Frame1_1);
+    bar_->addStretch();
+    xpcmdbutton1 = button(this, "xpcmdbutton1", QStringLiteral("打  印"));
+    xpcmdbutton3 = button(this, "xpcmdbutton3", QStringLiteral("另存为(EXCEL)"));
+    xpcmdbutton9 = button(this, "xpcmdbutton9", QStringLiteral("保存模板"));
+    for (QPushButton* b : {xpcmdbutton1, xpcmdbutton3, xpcmdbutton9})
+        bar_->addWidget(b);
+
+    F1Book1 = new SheetView(this);
+    F1Book1->setObjectName(QStringLiteral("F1Book1"));
+    F1Book1->set_workbook(&book_);
+    F1Book1->set_show_tabs(false);
+    top->addWidget(F1Book1, 1);
+
+    connect(xpcmdbutton3, &QPushButton::clicked, this, &ReportSheetWindow::xpcmdbutton3_Click);
+    connect(xpcmdbutton4, &QPushButton::clicked, this, &ReportSheetWindow::xpcmdbutton4_Click);
+    connect(xpcmdbutton9, &QPushButton::clicked, this, &ReportSheetWindow::xpcmdbutton9_Click);
+
+    // Load step: A4 landscape pages, the ruled print format, the logo.
+    page_setup_ = book_.page_setup();
+    page_setup_.paper = wb::PaperA4;
+    page_setup_.landscape = true;
+    book_.set_page_setup(page_setup_);
+    cell_format0_.borders(wb::Border::Thin);
+    logo_ = find_logo(app().home);
+    logo_loaded = !logo_.isNull();
+    if (logo_loaded)
+        Picture4->setPixmap(QPixmap::fromImage(logo_));
+    Frame1_0->hide();
+    Frame1_1->hide();
+    resize(1000, 700);
+}
+
+bool ReportSheetWindow::event(QEvent* e)
+{
+    if (e->type() == QEvent::WindowActivate)
+        Form_Activate();
+    else if (e->type() == QEvent::WindowDeactivate)
+        Form_Deactivate();
+    return QWidget::event(e);
+}
+
+void ReportSheetWindow::closeEvent(QCloseEvent* e)
+{
+    Form_Unload();
+    QWidget::closeEvent(e);
+}
+
+void ReportSheetWindow::Form_Deactivate()
+{
+    if (logo_object > 0)
+        book_.delete_object(logo_sheet, logo_object);
+    logo_object = 0;
+    refresh_sheet();
+}
+
+bool ReportSheetWindow::read_book(const QString& name)
+{
+    QString error;
+    if (book_.load(QDir(app().home).filePath(name), &error)) {
+        logo_object = 0;  // the old book's pictures are gone
+        return true;
+    }
+    dialogs().message(QStringLiteral("无法读取报表文件 %1：%2").arg(name, error));
+    return false;
+}
+
+void ReportSheetWindow::write_header(const HeaderCells& cells)
+{
+    for (const HeaderCell& c : cells)
+        book_.set_text(c.row, c.col, c.text);
+}
+
+void ReportSheetWindow::place_logo()
+{
+    if (logo_loaded && logo_object == 0) {
+        logo_sheet = book_.active_sheet();
+        logo_object = book_.add_picture(logo_sheet, logo_, {1.0, 0.0, 4.0, 2.0});
+    }
+}
+
+void ReportSheetWindow::reload_factory()
+{
+    read_book(activation_template(kind_factory, app().three_phase));
+    write_header(factory_header(host_.gen_param, app().report_title, QDateTime::currentDateTime()));
+    Combo1->setCurrentIndex(0);
+    Frame1_1->show();
+}
+
+void ReportSheetWindow::refresh_sheet() { F1Book1->refresh(); }
+
+void ReportSheetWindow::write_row(int row, const RowTexts& cells, bool entries)
+{
+    for (const CellText& c : cells) {
+        if (entries && c.col != 1)
+            book_.set_entry(row, c.col, c.text);
+        else
+            book_.set_text(row, c.col, c.text);
+    }
+}
+
+bool ReportSheetWindow::station(std::uint8_t* out)
+{
+    if (station_byte(host_.station_text(), out))
+        return true;
+    dialogs().message(QStringLiteral("台位号无效：%1").arg(host_.station_text()));
+    return false;
+}
+
+bool ReportSheetWindow::capture_read(int count, int need, std::vector<float>* out)
+{
+    if (capturing_)
+        return false;  // a second click while the meter answers the first
+    capturing_ = true;
+    struct Done {
+        bool& f;
+        ~Done() { f = false; }
+    } done{capturing_};
+    ep_.task_title = task_title;
+    try {
+        std::uint8_t st = 0;
+        if (!station(&st))
+            return false;
+        if (!ep_.para_set(0, 128, 2)) {
+            dialogs().message(QStringLiteral("锁定数据失败，请重试！"));
+            return false;
+        }
+        const meter::ReadResult r = ep_.TX(st, meter::reg::steady_block_a, 4, std::uint8_t(count));
+        if (!r.ok || r.size() < need) {
+            dialogs().message(QStringLiteral("召测失败，请重试！"));
+            return false;
+        }
+        out->assign(r.values.begin(), r.values.end());
+        return true;
+    } catch (const meter::LinkError& e) {
+        dialogs().message(e.text());
+        return false;
+    }
+}
+
+void ReportSheetWindow::xpcmdbutton3_Click()
+{
+    export_book(book_, export_name(), host_.gen_param(1));
+}
+
+void ReportSheetWindow::xpcmdbutton4_Click()
+{
+    task_title = QStringLiteral("召测稳态数据:");
+    std::vector<float> r;
+    if (!capture_read(66, capture_values, &r))
+        return;
+    reply = r;
+    write_row(Combo1->currentIndex() + first_log_row, load_step_row(reply, QTime::currentTime()));
+    if (Combo1->currentIndex() < 11)
+        Combo1->setCurrentIndex(Combo1->currentIndex() + 1);
+    refresh_sheet();
+}
+
+void ReportSheetWindow::xpcmdbutton9_Click()
+{
+    if (app().user_level < 1) {
+        dialogs().message(QStringLiteral("此功能需要管理员权限"));
+        return;
+    }
+    book_.set_selection(book_.active_sheet(), {1, 1, 1, 1});
+    if (dialogs().message(QStringLiteral("更改模板后不可恢复，确认吗？"), Buttons::OkCancel,
+                          Icon::None, QStringLiteral("提示")) != Answer::Ok)
+        return;
+    const QString name = template_name();
+    if (name.isEmpty())
+        return;
+    // The logo is placed at every reload; the template keeps none.
+    Workbook copy = book_;
+    if (logo_object > 0)
+        copy.delete_object(logo_sheet, logo_object);
+    QString error;
+    if (!copy.save(QDir(app().home).filePath(name), &error))
+        dialogs().message(QStringLiteral("模板保存失败：%1").arg(error));
+}
+
+QString proposed_export(const QString& stem, const QString& serial)
+{
+    if (!serial.isEmpty() && !home::is_safe_name(serial)) {
+        dialogs().message(QStringLiteral("产品编号“%1”不能用作文件名。").arg(serial));
+        return {};
+    }
+    QString dir = app().export_path;
+    const QFileInfo fi(dir);
+    if (!dir.isEmpty() && !fi.isDir())
+        dir = fi.absolutePath();  // the last export's file: its folder
+    return QDir(dir.isEmpty() ? QDir::homePath() : dir).filePath(stem + serial + ".xlsx");
+}
+
+void export_book(const Workbook& book, const QString& stem, const QString& serial)
+{
+    const QString proposed = proposed_export(stem, serial);
+    if (proposed.isEmpty())
+        return;
+    QString chosen = dialogs().save_file(QStringLiteral("另存为"), proposed,
+                                         QStringLiteral("Excel 工作簿 (*.xlsx)"));
+    if (chosen.isEmpty())
+        return;  // cancelled: nothing written, no message
+    if (QFileInfo(chosen).suffix().isEmpty())
+        chosen += QStringLiteral(".xlsx");
+    QString error;
+    if (!wb::export_xlsx(book, chosen, &error)) {
+        dialogs().message(QStringLiteral("导出失败：%1").arg(error));
+        return;
+    }
+    app().export_path = chosen;
+}
+
+}  // namespace reports

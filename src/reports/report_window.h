@@ -1,0 +1,100 @@
+#pragma once
+// The common part of the report windows that show one report sheet (the
+// report-sheet window frm_bglx and its copy, the accuracy window frm_jdcl):
+// the sheet, the logo, the header cells, the activation hooks, and the
+// export, load-step capture and template save buttons.
+#include "link/endpoint.h"
+#include "link/register_map.h"
+#include "platform/sheet_view.h"
+#include "platform/workbook.h"
+#include "reports/log_rows.h"
+#include "reports/report_host.h"
+#include "reports/report_kinds.h"
+
+#include <QImage>
+#include <QWidget>
+
+class QComboBox;
+class QFrame;
+class QHBoxLayout;
+class QLabel;
+class QPushButton;
+
+namespace reports {
+
+class ReportSheetWindow : public QWidget {
+    Q_OBJECT
+public:
+    ReportSheetWindow(const QString& name, ReportHost host, QWidget* parent = nullptr);
+
+    Workbook& book() { return book_; }
+    meter::LinkEndpoint& endpoint() { return ep_; }
+
+    // Runs when the window becomes active: the reload rule.
+    virtual void Form_Activate() = 0;
+    // Another window became active: the logo leaves the sheet.
+    void Form_Deactivate();
+
+    void xpcmdbutton3_Click();  // export
+    void xpcmdbutton4_Click();  // load-step capture
+    void xpcmdbutton9_Click();  // template save
+
+    SheetView* F1Book1 = nullptr;
+    QFrame* Frame1_0 = nullptr;  // collection panel
+    QFrame* Frame1_1 = nullptr;  // load-step panel
+    QComboBox* Combo1 = nullptr; // load-step rows "1".."12"
+    QPushButton* xpcmdbutton1 = nullptr;  // "打  印"
+    QPushButton* xpcmdbutton3 = nullptr;  // "另存为(EXCEL)"
+    QPushButton* xpcmdbutton4 = nullptr;  // "召测数据"
+    QPushButton* xpcmdbutton9 = nullptr;  // "保存模板"
+    QLabel* Picture4 = nullptr;           // the logo
+
+    int row_no = first_log_row;
+    int last_kind = -1;
+    bool last_phase = false;
+    std::vector<float> reply;
+    QString task_title;
+    bool logo_loaded = false;
+    int logo_object = 0;
+    int logo_sheet = 1;  // the sheet the logo picture was placed on
+
+protected:
+    // Reads a file of the program folder into the sheet; a file that cannot
+    // be read is reported and the sheet keeps what it held.
+    bool read_book(const QString& name);
+    void write_header(const HeaderCells& cells);
+    void place_logo();
+    // The reload for kind 2 (shared by both windows).
+    void reload_factory();
+    // Lock, read count registers from 30 and check that at least `need`
+    // values came back; the messages and the clean-up on failure.
+    bool capture_read(int count, int need, std::vector<float>* out);
+    // The station box as a byte; a bad text is reported.
+    bool station(std::uint8_t* out);
+    void write_row(int row, const RowTexts& cells, bool entries = false);
+    void refresh_sheet();
+    bool event(QEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    virtual void Form_Unload() {}
+
+    virtual QString export_name() const = 0;
+    virtual QString template_name() const = 0;
+
+    QHBoxLayout* bar_ = nullptr;  // the window's top row of panels and buttons
+    ReportHost host_;
+    Workbook book_;
+    meter::LinkEndpoint ep_;
+    wb::PageSetup page_setup_;
+    wb::FormatPatch cell_format0_;  // the printed range's ruling
+    QImage logo_;
+    bool capturing_ = false;
+};
+
+// The proposed export file: stem + serial + ".xlsx" in export_path's
+// folder; empty when the serial number cannot be part of a file name (the
+// message has been shown).
+QString proposed_export(const QString& stem, const QString& serial);
+// The save dialog and the export; the dialog's answer becomes export_path.
+void export_book(const Workbook& book, const QString& stem, const QString& serial);
+
+}  // namespace reports

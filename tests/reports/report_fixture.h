@@ -1,0 +1,39 @@
+#pragma once
+// The report windows against the simulated meter (steady-state scenario).
+#include "support/meter_sim_fixture.h"
+#include "reports/report_host.h"
+
+#include <QDir>
+
+class ReportSimTest : public LinkSimTest {
+protected:
+    void SetUp() override
+    {
+        LinkSimTest::SetUp();
+        const QString path = testing_support::source_dir() + "/tools/metersim/scenarios/steady.json";
+        QString error;
+        bool ok = false;
+        sim_.with_model([&](metersim::MeterModel& m) { ok = m.load_scenario(path, &error); });
+        ASSERT_TRUE(ok) << qPrintable(error);
+        host_.station_text = [this] { return boxes_.station; };
+        host_.gen_param = [](int k) { return QStringLiteral("p%1").arg(k); };
+        host_.dis_btn = [this] { app().link_busy = true; ++dis_; };
+        host_.en_btn = [this] { app().link_busy = false; ++en_; };
+        app().report_title = QStringLiteral("测试厂");
+        app().print_pdf_dir = temp_path("pdf");
+        QDir().mkpath(app().print_pdf_dir);
+    }
+    int pdf_count() const
+    {
+        return int(QDir(app().print_pdf_dir).entryList({"*.pdf"}, QDir::Files).size());
+    }
+    // A quicker reply time-out for the reads that find no meter.
+    template <class W>
+    void quick(W& w)
+    {
+        w.endpoint() = meter::LinkEndpoint(w.objectName(), 300, meter::ReadForm::B);
+    }
+
+    reports::ReportHost host_;
+    int dis_ = 0, en_ = 0;
+};
