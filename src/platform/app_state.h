@@ -62,6 +62,10 @@ public:
     // dialog's tag restores its buttons, the main window runs en_btn.
     std::function<void(const QString& tag)> press_countdown_end;
 
+    // --- genset tests: the meter's tolerance bands (settings block 5, 6) --
+    float inst_setting5 = 0.0f;
+    float inst_setting6 = 0.0f;
+
     // --- printing ----------------------------------------------------------
     QString print_pdf_dir;  // when set, print jobs become PDF files here (tests)
 

@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -58,6 +59,15 @@ Realtime* install(frm_main& w)
     if (QLayout* l = w.frame4(0)->layout()) l->addWidget(panel);
     auto* rt = new Realtime(vi, rtp, panel, &w);
     app().press_parent = &w;
+    QObject::connect(&w, &QObject::destroyed, [] { app().press_parent = nullptr; });
+    if (!app().press_countdown_end) {
+        // Whatever window started the countdown, its end hands the main
+        // window's controls back; test windows wrap this with the restore
+        // of their own buttons (by the dialog's tag).
+        app().press_countdown_end = [win = QPointer<frm_main>(&w)](const QString&) {
+            if (win) win->en_btn();
+        };
+    }
 
     const Realtime::Books& b = rt->books();
     auto* steady = sheet_view(w.frame(1), "F1Book1_3", b.steady);
@@ -91,6 +101,7 @@ Realtime* install(frm_main& w)
     };
     h.dis_btn = [&w] { w.dis_btn(); };
     h.en_btn = [&w] { w.en_btn(); };
+    h.show_desk = [&w] { if (QWidget* d = w.picdesk()) d->setVisible(true); };
     h.task_title = [&w] { return w.task_title; };
     h.set_task_title = [&w](const QString& t) { w.task_title = t; };
     h.alarm_log_shown = [alarm](int row) { alarm->refresh(); alarm->scroll_to(row, 1); };

@@ -6,7 +6,7 @@
 #include "platform/format.h"
 #include "platform/workbook.h"
 #include "realtime/displays.h"
-#include "realtime/inspection_rules.h"
+#include "realtime/patrol_rules.h"
 #include "realtime/panes.h"
 #include "realtime/rt_chart.h"
 #include "testcontrol/frm_press.h"
@@ -136,6 +136,7 @@ void Realtime::poll_button()
         dialogs().message(task_title() + QStringLiteral(",进行中!请勿操做此项!"));
         return;
     }
+    if (host_.show_desk) host_.show_desk();
     if (host_.dis_btn) host_.dis_btn();
     press().show();
     bool locked = false;
@@ -184,8 +185,10 @@ void Realtime::poll_button()
 void Realtime::Timer2_Timer()
 {
     // One exchange at a time: a tick that falls due while a poll, a
-    // waveform fetch or the chime's wait runs is skipped.
-    if (polling_ || chime_.playing() || (host_.waveform_running && host_.waveform_running()))
+    // waveform fetch, the chime's wait or another window's exchange runs is
+    // skipped.
+    if (polling_ || chime_.playing() || endpoint().link().in_flight()
+        || (host_.waveform_running && host_.waveform_running()))
         return;
     if (!jt_data(active_sheet())) {
         after_stop_exchange();

@@ -32,6 +32,7 @@ public:
         std::function<QString()> station_text;         // Combo1
         std::function<void(const QString&)> run_time;  // Text1
         std::function<void()> dis_btn, en_btn;
+        std::function<void()> show_desk;               // Picdesk visible
         std::function<QString()> task_title;           // the running job's title
         std::function<void(const QString&)> set_task_title;
         std::function<void()> xbqx;                    // the waveform fetch

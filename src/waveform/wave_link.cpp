@@ -4,6 +4,8 @@
 #include "platform/dialogs.h"
 #include "platform/format.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <cmath>
 
 namespace waveform {
@@ -72,6 +74,19 @@ bool ask_retry(const QString& text)
 {
     return dialogs().message(text, Buttons::RetryCancel, Icon::None, QStringLiteral("提示"))
            == Answer::Retry;
+}
+
+QString export_dir()
+{
+    const QString p = app().export_path;
+    if (p.isEmpty()) return QDir::homePath();
+    const QFileInfo fi(p);
+    return fi.isDir() ? fi.absoluteFilePath() : fi.absolutePath();
+}
+
+QString export_proposal(const QString& name)
+{
+    return QDir(export_dir()).filePath(name);
 }
 
 QString value_text(float v)

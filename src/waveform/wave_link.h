@@ -39,6 +39,12 @@ private:
 // "提示" with Retry and Cancel; true for Retry.
 bool ask_retry(const QString& text);
 
+// The folder the export dialogs open at: export_path is the last export's
+// full path (or a folder); the home folder when it is empty.
+QString export_dir();
+// name in the export folder, for the save dialog's proposal.
+QString export_proposal(const QString& name);
+
 // A sample or product as the stores keep it: the float's plain decimal
 // text, "0" for zero (also a negative zero).
 QString value_text(float v);

@@ -1,0 +1,141 @@
+#include "testcontrol/curve_fetch.h"
+
+#include "link/frames.h"
+#include "link/register_map.h"
+#include "platform/app_state.h"
+#include "platform/dialogs.h"
+#include "platform/format.h"
+#include "records/record_books.h"
+#include "testcontrol/frm_press.h"
+#include "testcontrol/tc_common.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+namespace testcontrol {
+
+CurveChart::CurveChart()
+{
+    for (auto& v : values) v.assign(kCurvePoints, 0.0f);
+    labels.resize(kCurvePoints);
+    for (int i = 0; i < kCurvePoints; ++i) labels[i] = QString::number((i + 1) / 2.0);
+}
+
+int data_column(TestWindow w) { return w == TestWindow::Setting ? 10 : 11; }
+
+CurveFetch::CurveFetch(meter::LinkEndpoint& ep, TestWindow w, Workbook& data, CurveChart& chart, Host host)
+    : ep_(ep), w_(w), data_(data), chart_(chart), host_(std::move(host))
+{
+}
+
+meter::ReadResult CurveFetch::read(int reg, int tp, int count)
+{
+    const QString st = host_.station_text ? host_.station_text() : QStringLiteral("1");
+    return ep_.TX(station_of(st), reg, static_cast<std::uint8_t>(tp), static_cast<std::uint8_t>(count));
+}
+
+void CurveFetch::release()
+{
+    try {
+        ep_.para_set(0, meter::codes::release, 2);
+    } catch (const std::exception&) {
+        // The release is best effort; the next job's lock/release resets the meter.
+    }
+}
+
+bool CurveFetch::run()
+{
+    AppState& st = app();
+    const bool zd = w_ == TestWindow::Setting;
+    const QString title = QStringLiteral("召测波形曲线:");
+    press().Label2->setText(title + QStringLiteral("请等待!"));
+    bool locked = false;
+    try {
+        locked = ep_.para_set(0, meter::codes::lock_page_0, 2);
+        if (!locked) {
+            dialogs().message(QStringLiteral("锁定数据失败，请重试！"));
+            return false;
+        }
+        const meter::ReadResult page = read(0, meter::tp_integer, 2);
+        QString msg;
+        if (!page.ok || page.size() < 2) msg = QStringLiteral("召测页面信息失败！\n\r");
+        else if (const int p = page.integer(0) & meter::codes::page_mask; p != 0)
+            msg = QStringLiteral("页面位置为第%1页，请重新定位！").arg(p);
+        if (!msg.isEmpty()) {
+            dialogs().message(msg);
+            release();
+            return false;
+        }
+        const meter::ReadResult info = read(zd ? 5114 : 10560, meter::tp_integer, 2);
+        if (!info.ok || info.size() < 2) {
+            dialogs().message(QStringLiteral("召测曲线点数失败！"));
+            release();
+            return false;
+        }
+        const int n = info.integer(0);
+        const int step = info.integer(1) == 0 ? 9 : info.integer(1);
+        press().show();
+
+        CurveChart staged = chart_;
+        std::vector<std::pair<int, float>> cells[5];  // (point, value) per curve
+        for (int ch = 0; ch < 5; ++ch) {
+            const bool freq_zd = zd && ch == 4;
+            const bool limited = !freq_zd;
+            const QString fail = !zd ? QStringLiteral("召测波形曲线，失败！")
+                                 : freq_zd ? QStringLiteral("召测频率整定波形曲线，失败！")
+                                           : QStringLiteral("召测电压整定波形曲线，失败！");
+            for (int p = 0; p < 10; ++p) {
+                const int reg = freq_zd ? 9450 + 108 * p : (zd ? 5116 : 10562) + 1080 * ch + 108 * p;
+                meter::ReadResult r = read(reg, meter::tp_single, 108);
+                st.comm_fail_count = 0;
+                while (!r.ok || r.size() < 54) {
+                    if (dialogs().message(fail, Buttons::RetryCancel, Icon::None, QStringLiteral("提示")) !=
+                        Answer::Retry) {
+                        release();
+                        frm_press& d = press();
+                        d.Label2->clear();
+                        d.Command1->setEnabled(true);
+                        d.Timer1.start();
+                        return false;
+                    }
+                    r = read(reg, meter::tp_single, 108);
+                    st.comm_fail_count = 0;
+                }
+                for (int i = 0; i < 54; ++i) {
+                    const int k = 54 * p + i;
+                    if (limited && k >= n) continue;
+                    staged.values[ch][k] = r.single(i);
+                    cells[ch].emplace_back(k, r.single(i));
+                    if (limited) staged.labels[k] = QString::number(1 + k / step);
+                }
+            }
+        }
+        staged.points = n;
+        chart_ = std::move(staged);
+        const int col = data_column(w_);
+        for (int ch = 0; ch < 5; ++ch)
+            for (const auto& [k, v] : cells[ch])
+                data_.set_text(records::kDataSheet, 1 + 600 * ch + k, col, fmt::single_text(v));
+        // The setting window releases before drawing, the fluctuation window after.
+        if (zd) release();
+        if (host_.redraw) host_.redraw();
+        frm_press& d = press();
+        d.show();
+        d.Label2->setText(title + QStringLiteral("成功!"));
+        d.Command1->setEnabled(true);
+        d.Timer1.start();
+        if (!zd) release();
+        return true;
+    } catch (const std::exception& ex) {
+        if (locked) release();
+        const QString why = QString::fromStdString(ex.what());
+        frm_press& d = press();
+        d.Label2->setText(why);
+        d.Command1->setEnabled(true);
+        d.Timer1.start();
+        dialogs().message(why);
+        return false;
+    }
+}
+
+}  // namespace testcontrol

@@ -1,0 +1,130 @@
+#include "testcontrol/test_plan.h"
+
+#include "platform/dialogs.h"
+#include "platform/app_state.h"
+#include "platform/format.h"
+#include "testcontrol/tc_common.h"
+
+namespace testcontrol {
+namespace {
+
+const QString k_set = QStringLiteral("定值为:");
+const QString k_actual = QStringLiteral("实际值:");
+
+double set_value(double rated, int k)
+{
+    return k == 3 ? rated : rated * kLevelFactor[k];
+}
+
+// Takes outputs from 23 down to 0 while their rating fits the rest; returns
+// what is left of the budget.
+double select(PlanForm& f, int k, double budget)
+{
+    double rest = budget;
+    for (int j = kOutputs - 1; j >= 0; --j) {
+        const double v = f.ratings[j];
+        if (v != 0 && v <= rest) {
+            f.matrix[24 * k + j] = true;
+            rest -= v;
+        }
+    }
+    return rest;
+}
+
+bool is_zero_number(const QString& text)
+{
+    bool ok = false;
+    const double v = text.trimmed().toDouble(&ok);
+    return ok && v == 0;
+}
+
+}  // namespace
+
+PlanForm::PlanForm()
+{
+    set_caption.fill(QStringLiteral("定值为："));
+    actual_caption.fill(QStringLiteral("实际值："));
+}
+
+double PlanForm::level_sum(int k) const
+{
+    double s = 0;
+    for (int j = 0; j < kOutputs; ++j)
+        if (box(k, j)) s += ratings[j];
+    return s;
+}
+
+bool load_calc(PlanForm& f)
+{
+    f.matrix.fill(false);
+    for (int k = 0; k < kLevels; ++k) f.actual_caption[k] = k_actual + general_text(0);
+    const double rated = fmt::leading_number(f.rated_text);
+    if (rated == 0) {
+        dialogs().message(QStringLiteral("请填写额定负载！"));
+        return false;
+    }
+    for (int k = 0; k < kLevels; ++k) {
+        const double t = set_value(rated, k);
+        f.set_caption[k] = k_set + general_text(t);
+        const double rest = select(f, k, t);
+        f.actual_caption[k] = k_actual + general_text(set_value(rated, k) - rest);
+    }
+    return true;
+}
+
+PlanForm read_plan(const Workbook& book, const QStringList& scheme_names)
+{
+    PlanForm f;
+    for (int j = 0; j < kOutputs; ++j) f.ratings[j] = fmt::leading_number(book.text(2001 + j, 6));
+    for (int i = 0; i < 5; ++i) f.names[i] = scheme_names.value(i);
+    std::array<QString, kLevels> stored;
+    for (int k = 0; k < kLevels; ++k) {
+        stored[k] = book.entry(2002 + k, 1);
+        f.actual_caption[k] = k_actual + stored[k];
+    }
+    f.rated_text = book.entry(2007, 1);
+    if (is_zero_number(f.rated_text)) return f;
+    const double rated = fmt::leading_number(f.rated_text);
+    for (int k = 0; k < kLevels; ++k) {
+        f.set_caption[k] = k_set + (k == 3 ? f.rated_text : general_text(set_value(rated, k)));
+        select(f, k, fmt::leading_number(stored[k]));
+    }
+    for (int s = 0; s <= 10; ++s)
+        for (int c = 1; c <= 5; ++c)
+            f.ticks[5 * s + c] = book.entry(2010 + s, c) == QLatin1String("TRUE");
+    f.ticks[56] = book.entry(2022, 1) == QLatin1String("TRUE");
+    f.ticks[57] = book.entry(2023, 1) == QLatin1String("TRUE");
+    // The "加感性负载" nodes of the two 0 % steps never stay ticked.
+    f.ticks[2] = f.ticks[52] = false;
+    return f;
+}
+
+void write_plan(Workbook& book, const PlanForm& f)
+{
+    // The sheet keeps the ticks as logical entries, which read back "TRUE" / "FALSE".
+    const auto flag = [](bool on) { return on ? QStringLiteral("TRUE") : QStringLiteral("FALSE"); };
+    for (int j = 0; j < kOutputs; ++j) book.set_text(2001 + j, 6, general_text(f.ratings[j]));
+    for (int c = 1; c <= 5; ++c) book.set_entry(2001, c, f.names[c - 1]);
+    for (int k = 0; k < kLevels; ++k) book.set_entry(2002 + k, 1, f.actual_caption[k].mid(4));
+    book.set_entry(2007, 1, f.rated_text);
+    for (int s = 0; s <= 10; ++s)
+        for (int c = 1; c <= 5; ++c) book.set_entry(2010 + s, c, flag(f.ticks[5 * s + c]));
+    book.set_entry(2022, 1, flag(f.ticks[56]));
+    book.set_entry(2023, 1, flag(f.ticks[57]));
+}
+
+bool save_plan(const PlanForm& f, Workbook& save_book, const QString& path, Workbook& data_book,
+               QString* error)
+{
+    Workbook staged = save_book;
+    write_plan(staged, f);
+    if (!staged.save(path, error)) return false;
+    save_book = std::move(staged);
+    write_plan(data_book, f);
+    QStringList names;
+    for (const QString& n : f.names) names << n;
+    app().scheme_names = names;
+    return true;
+}
+
+}  // namespace testcontrol

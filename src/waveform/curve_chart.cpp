@@ -1,0 +1,185 @@
+#include "waveform/curve_chart.h"
+
+#include <QChart>
+#include <QChartView>
+#include <QGraphicsSimpleTextItem>
+#include <QLineSeries>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QValueAxis>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace waveform {
+
+CurveChart::CurveChart(QWidget* parent) : QWidget(parent)
+{
+    chart_ = new QChart();
+    chart_->legend()->setAlignment(Qt::AlignBottom);
+    view_ = new QChartView(chart_, this);
+    view_->setRenderHint(QPainter::Antialiasing, false);
+    view_->setRubberBand(QChartView::HorizontalRubberBand);
+    view_->setMouseTracking(true);
+    view_->viewport()->setMouseTracking(true);
+    view_->viewport()->installEventFilter(this);
+    ax_ = new QValueAxis(chart_);
+    ay_ = new QValueAxis(chart_);
+    ax_->setLabelFormat(QStringLiteral("%d"));
+    chart_->addAxis(ax_, Qt::AlignBottom);
+    chart_->addAxis(ay_, Qt::AlignLeft);
+    connect(ax_, &QValueAxis::rangeChanged, this, [this] {
+        zoomed_ = true;
+        Q_EMIT zoom_changed();
+    });
+    readout_item_ = new QGraphicsSimpleTextItem(chart_);
+    readout_item_->setPos(60, 4);
+    auto* lay = new QVBoxLayout(this);
+    lay->setContentsMargins(0, 0, 0, 0);
+    lay->addWidget(view_);
+}
+
+void CurveChart::set_title(const QString& t) { chart_->setTitle(t); }
+QString CurveChart::title() const { return chart_->title(); }
+
+void CurveChart::set_subsets(const QStringList& labels, const std::vector<QColor>& colors, int points)
+{
+    for (QLineSeries* s : series_) {
+        chart_->removeSeries(s);
+        delete s;
+    }
+    series_.clear();
+    data_.assign(static_cast<std::size_t>(labels.size()), std::vector<float>(static_cast<std::size_t>(points), 0.0f));
+    points_ = points;
+    shown_.clear();
+    for (int k = 0; k < labels.size(); ++k) {
+        auto* s = new QLineSeries(chart_);
+        s->setName(labels[k]);
+        s->setColor(colors[static_cast<std::size_t>(k)]);
+        chart_->addSeries(s);
+        s->attachAxis(ax_);
+        s->attachAxis(ay_);
+        series_.push_back(s);
+        shown_.push_back(k);
+    }
+}
+
+void CurveChart::set_pen_style(int subset, Qt::PenStyle style)
+{
+    QPen p = series_[static_cast<std::size_t>(subset)]->pen();
+    p.setStyle(style);
+    series_[static_cast<std::size_t>(subset)]->setPen(p);
+}
+
+void CurveChart::set_point_count(int n)
+{
+    points_ = std::max(0, n);
+    for (auto& d : data_) d.resize(static_cast<std::size_t>(points_), 0.0f);
+}
+
+void CurveChart::set_points(int subset, const std::vector<float>& values)
+{
+    auto& d = data_[static_cast<std::size_t>(subset)];
+    d = values;
+    d.resize(static_cast<std::size_t>(points_), 0.0f);
+}
+
+QString CurveChart::subset_label(int subset) const { return series_[static_cast<std::size_t>(subset)]->name(); }
+QColor CurveChart::subset_color(int subset) const { return series_[static_cast<std::size_t>(subset)]->color(); }
+
+void CurveChart::set_shown(const std::vector<int>& subsets)
+{
+    shown_ = subsets;
+    for (std::size_t k = 0; k < series_.size(); ++k)
+        series_[k]->setVisible(std::find(shown_.begin(), shown_.end(), static_cast<int>(k)) != shown_.end());
+}
+
+void CurveChart::set_y_max(double v)
+{
+    y_max_ = v;
+    double lo = 0;
+    for (const auto& d : data_)
+        for (float x : d) lo = std::min(lo, static_cast<double>(x));
+    ay_->setRange(std::min(lo, v), v);
+}
+
+void CurveChart::set_view(int first, int count)
+{
+    const QSignalBlocker b(ax_);
+    ax_->setRange(first + 1, first + std::max(1, count));
+    zoomed_ = true;
+}
+
+int CurveChart::view_first() const { return std::max(0, static_cast<int>(ax_->min()) - 1); }
+int CurveChart::view_last() const
+{
+    return std::clamp(static_cast<int>(ax_->max()) - 1, 0, std::max(0, points_ - 1));
+}
+
+void CurveChart::refill()
+{
+    for (std::size_t k = 0; k < series_.size(); ++k) {
+        QList<QPointF> pts;
+        pts.reserve(static_cast<qsizetype>(data_[k].size()));
+        for (std::size_t i = 0; i < data_[k].size(); ++i)
+            pts.append(QPointF(static_cast<double>(i + 1), data_[k][i]));
+        series_[k]->replace(pts);
+    }
+}
+
+void CurveChart::reset()
+{
+    refill();
+    set_y_max(y_max_);
+}
+
+void CurveChart::undo_zoom()
+{
+    chart_->zoomReset();
+    const QSignalBlocker b(ax_);
+    ax_->setRange(1, std::max(2, points_));
+    set_y_max(y_max_);
+    zoomed_ = false;
+}
+
+QPointF CurveChart::graph_at(const QPoint& view_pos) const
+{
+    const QPointF scene = view_->mapToScene(view_pos);
+    const QPointF local = chart_->mapFromScene(scene);
+    return chart_->mapToValue(local, series_.empty() ? nullptr : series_.front());
+}
+
+void CurveChart::set_readout(const QStringList& cells, const QColor& color)
+{
+    readout_ = cells;
+    readout_item_->setBrush(color);
+    update_readout();
+}
+
+void CurveChart::set_readout_cell(int k, const QString& t)
+{
+    while (readout_.size() <= k) readout_.append(QString());
+    readout_[k] = t;
+    update_readout();
+}
+
+void CurveChart::update_readout() { readout_item_->setText(readout_.join(QStringLiteral(" "))); }
+
+QImage CurveChart::picture(const QSize& size) const
+{
+    QImage img(size, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    QPainter p(&img);
+    view_->render(&p, QRectF(QPointF(0, 0), QSizeF(size)), view_->rect());
+    return img;
+}
+
+bool CurveChart::eventFilter(QObject* o, QEvent* e)
+{
+    if (o == view_->viewport() && e->type() == QEvent::MouseMove) {
+        last_pointer_ = static_cast<QMouseEvent*>(e)->position().toPoint();
+        Q_EMIT pointer_moved();
+    }
+    return QWidget::eventFilter(o, e);
+}
+
+}  // namespace waveform

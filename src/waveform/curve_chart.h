@@ -1,0 +1,92 @@
+#pragma once
+// The waveform windows' curve chart (Pego1) on QtCharts: subsets of points
+// at x = 1, 2, ... (point 0 at 1), a manual upper Y limit, a list of shown
+// subsets, rubber-band zoom with its undo, a one-row read-out drawn on the
+// chart and an off-screen picture of it for sheets and JPG files.
+#include <QColor>
+#include <QImage>
+#include <QStringList>
+#include <QWidget>
+#include <functional>
+#include <vector>
+
+class QChart;
+class QChartView;
+class QGraphicsSimpleTextItem;
+class QLineSeries;
+class QValueAxis;
+
+namespace waveform {
+
+class CurveChart : public QWidget {
+    Q_OBJECT
+public:
+    explicit CurveChart(QWidget* parent = nullptr);
+
+    void set_title(const QString& t);
+    QString title() const;
+    // Subsets afresh, with their labels and colours; every point 0.
+    void set_subsets(const QStringList& labels, const std::vector<QColor>& colors, int points);
+    void set_pen_style(int subset, Qt::PenStyle style);
+    int subset_count() const { return static_cast<int>(data_.size()); }
+    int point_count() const { return points_; }
+    void set_point_count(int n);
+    void set_points(int subset, const std::vector<float>& values);
+    const std::vector<float>& points(int subset) const { return data_[static_cast<std::size_t>(subset)]; }
+    QString subset_label(int subset) const;
+    QColor subset_color(int subset) const;
+
+    // The shown-subset list; the other subsets keep their data.
+    void set_shown(const std::vector<int>& subsets);
+    const std::vector<int>& shown() const { return shown_; }
+
+    void set_y_max(double v);
+    double y_max() const { return y_max_; }
+    // The points in view, from first (0-based) for count points.
+    void set_view(int first, int count);
+    int view_first() const;
+    int view_last() const;
+    // Takes the new data into the series; undo_zoom shows every point again.
+    void reset();
+    void undo_zoom();
+    bool zoomed() const { return zoomed_; }
+
+    // Graph coordinates of a position in the chart view (x = 1 at point 0).
+    QPointF graph_at(const QPoint& view_pos) const;
+    QPoint last_pointer() const { return last_pointer_; }
+
+    // The read-out row: cells drawn in one line at the chart's top.
+    void set_readout(const QStringList& cells, const QColor& color);
+    void set_readout_cell(int k, const QString& t);
+    QString readout_cell(int k) const { return readout_.value(k); }
+
+    // The chart drawn off-screen at size.
+    QImage picture(const QSize& size) const;
+    QChartView* view() const { return view_; }
+
+Q_SIGNALS:
+    void pointer_moved();
+    void zoom_changed();
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override;
+
+private:
+    void refill();
+    void update_readout();
+    QChart* chart_;
+    QChartView* view_;
+    QValueAxis* ax_;
+    QValueAxis* ay_;
+    std::vector<QLineSeries*> series_;
+    std::vector<std::vector<float>> data_;
+    std::vector<int> shown_;
+    int points_ = 0;
+    double y_max_ = 0;
+    bool zoomed_ = false;
+    QPoint last_pointer_;
+    QStringList readout_;
+    QGraphicsSimpleTextItem* readout_item_ = nullptr;
+};
+
+}  // namespace waveform

@@ -1,0 +1,53 @@
+#pragma once
+// The modulation window: the three modulation curves with phase boxes and
+// a pointer read-out, the figures in a small print sheet, all restored from
+// tz_store when it opens; "详细录波数据" opens the wave-recording window.
+#include "waveform/tz_fetch.h"
+
+#include <QWidget>
+#include <array>
+#include <functional>
+#include <memory>
+
+class QCheckBox;
+class QFrame;
+class QPushButton;
+class SheetView;
+
+namespace waveform {
+
+class CurveChart;
+
+class frm_charttz : public QWidget {
+    Q_OBJECT
+public:
+    frm_charttz(WaveHost host, QWidget* parent = nullptr);
+    ~frm_charttz() override;
+
+    CurveChart* Pego1 = nullptr;
+    std::array<QCheckBox*, 3> Check1{};
+    QPushButton *Command2 = nullptr, *Command3 = nullptr, *Command4 = nullptr, *Command5 = nullptr;
+    SheetView* F1Book1 = nullptr;
+    QFrame* Frame1 = nullptr;
+    Workbook tz_report;
+    int tz_count = 0;
+    // The expert options (rubber-band zoom beyond the default and the
+    // chart's own context actions) are the super-user's only.
+    bool expert_options = false;
+
+    void Command4_Click();  // fetch
+    void Command5_Click();  // print
+    void pointer_moved();
+    // Opens the wave-recording window (set by the entry point).
+    std::function<void()> open_recording;
+
+private:
+    void form_load();
+    void check_click(int index);
+    void show(const TzData& d);
+    WaveHost host_;
+    std::unique_ptr<WaveLink> link_;
+    bool fetching_ = false;
+};
+
+}  // namespace waveform

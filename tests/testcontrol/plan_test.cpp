@@ -1,0 +1,95 @@
+// The automatic-test plan: load calculation, the stored block and its read-back.
+#include "support/fixtures.h"
+#include "testcontrol/test_plan.h"
+
+#include <QDir>
+#include <gtest/gtest.h>
+
+using namespace testcontrol;
+
+namespace {
+
+class PlanTest : public HomeTest {};
+
+PlanForm spec_form()
+{
+    PlanForm f;
+    f.ratings[20] = 10;
+    f.ratings[21] = 20;
+    f.ratings[22] = 30;
+    f.ratings[23] = 30;
+    f.rated_text = QStringLiteral("100");
+    return f;
+}
+
+}  // namespace
+
+TEST_F(PlanTest, LoadCalcTakesTheHighestOutputsThatFit)
+{
+    PlanForm f = spec_form();
+    ASSERT_TRUE(load_calc(f));
+    const std::vector<std::vector<int>> want{{21}, {23, 21}, {23, 22, 20}, {23, 22, 21, 20}, {23, 22, 21, 20}};
+    const QStringList actual{"20", "50", "70", "90", "90"}, set{"25", "50", "75", "100", "110"};
+    for (int k = 0; k < kLevels; ++k) {
+        std::vector<int> got;
+        for (int j = kOutputs - 1; j >= 0; --j)
+            if (f.box(k, j)) got.push_back(j);
+        EXPECT_EQ(got, want[k]) << k;
+        EXPECT_EQ(f.actual_caption[k], QStringLiteral("实际值:") + actual[k]);
+        EXPECT_EQ(f.set_caption[k], QStringLiteral("定值为:") + set[k]);
+    }
+    // No rated load: the message, and every box unticked.
+    for (const char* bad : {"0", "", "abc"}) {
+        f.rated_text = QLatin1String(bad);
+        EXPECT_FALSE(load_calc(f));
+        EXPECT_EQ(dialogs_.last()->text, QStringLiteral("请填写额定负载！"));
+        EXPECT_EQ(f.level_sum(1), 0);
+    }
+}
+
+TEST_F(PlanTest, SavedPlanReadsBackAndRebuildsTheMatrixFromTotals)
+{
+    Workbook save;
+    ASSERT_TRUE(save.load(path(QStringLiteral("save.vts"))));
+    Workbook data = save;
+    PlanForm f;
+    f.ratings[0] = 7.50;
+    f.ratings[1] = 10;
+    f.ratings[2] = 20;
+    f.ratings[3] = 30;
+    f.rated_text = QStringLiteral("200");
+    f.names = {QStringLiteral("甲"), QString(), QStringLiteral("丙"), QStringLiteral("丁"), QStringLiteral("戊")};
+    // A hand-ticked level 0: outputs 1 and 2, total 30.
+    f.matrix[1] = f.matrix[2] = true;
+    f.actual_caption[0] = QStringLiteral("实际值:") + QString::number(f.level_sum(0));
+    f.ticks[1] = f.ticks[3] = f.ticks[57] = true;
+    QString error;
+    ASSERT_TRUE(save_plan(f, save, path(QStringLiteral("save.vts")), data, &error)) << qPrintable(error);
+    EXPECT_EQ(app().scheme_names.value(2), QStringLiteral("丙"));
+
+    Workbook again;
+    ASSERT_TRUE(again.load(path(QStringLiteral("save.vts"))));
+    EXPECT_EQ(again.text(2001, 6), QStringLiteral("7.5"));
+    EXPECT_EQ(again.entry(2010, 1), QStringLiteral("TRUE"));
+    EXPECT_EQ(again.entry(2010, 2), QStringLiteral("FALSE"));
+    EXPECT_EQ(data.entry(2023, 1), QStringLiteral("TRUE"));
+    const PlanForm back = read_plan(again, app().scheme_names);
+    EXPECT_EQ(back.ratings[0], 7.5);
+    EXPECT_EQ(back.rated_text, QStringLiteral("200"));
+    EXPECT_TRUE(back.box(0, 3));  // the total 30 comes back as output 3 alone
+    EXPECT_FALSE(back.box(0, 1));
+    EXPECT_FALSE(back.box(0, 2));
+    EXPECT_TRUE(back.ticks[1]);
+    EXPECT_TRUE(back.ticks[3]);
+    EXPECT_TRUE(back.ticks[57]);
+    EXPECT_EQ(back.set_caption[3], QStringLiteral("定值为:200"));
+    EXPECT_EQ(back.set_caption[4], QStringLiteral("定值为:220"));
+
+    // A file that cannot be written: nothing else changes.
+    PlanForm g = f;
+    g.rated_text = QStringLiteral("999");
+    const Workbook data_before = data;
+    EXPECT_FALSE(save_plan(g, save, temp_path(QStringLiteral("no/such/dir/save.vts")), data, &error));
+    EXPECT_EQ(data, data_before);
+    EXPECT_EQ(save.entry(2007, 1), QStringLiteral("200"));
+}
