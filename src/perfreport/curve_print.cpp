@@ -1,5 +1,6 @@
 #include "perfreport/curve_print.h"
 
+#include "perfreport/prm_prn.h"
 #include "platform/app_state.h"
 #include "platform/dialogs.h"
 #include "platform/sheet_print.h"
@@ -7,6 +8,7 @@
 #include "shell/frm_main.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPrinter>
@@ -111,6 +113,21 @@ void print_sheet(frm_main& w, int sheet)
 }
 
 }  // namespace
+
+void print_transient_data(frm_main& w)
+{
+    if (!w.records()) return;
+    records::RecordBooks& b = w.records()->books;
+    int mask = 0;
+    {
+        prm_prn picker(b.print_book, &w);
+        const int s = b.tran_book.active_sheet();
+        if (s >= 1 && s <= kCurveSheets) picker.Check1[s - 1]->setChecked(true);
+        picker.exec();
+        mask = picker.curve_print_mask();
+    }
+    print_masked(b.tran_book, b.print_book, mask, curve_print_inputs(w));
+}
 
 void install_curve_printing(frm_main& w)
 {

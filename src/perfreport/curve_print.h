@@ -32,6 +32,10 @@ int prnqx(Workbook& tran, Workbook& print, const CurvePrintInputs& in);
 // flags. A mask of 0 prints nothing.
 int print_masked(Workbook& tran, Workbook& print, int mask, const CurvePrintInputs& in);
 
+// The toolbar print of "瞬态数据": the picker, pre-ticked with tran_book's
+// active sheet, then the picked one-per-page curves.
+void print_transient_data(frm_main& w);
+
 // The menu "曲线打印" of the main window (sheet items, harmonics, "底纹").
 void install_curve_printing(frm_main& w);
 CurvePrintInputs curve_print_inputs(frm_main& w);
