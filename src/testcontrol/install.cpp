@@ -5,7 +5,6 @@
 #include "records/record_session.h"
 #include "shell/frm_main.h"
 #include "testcontrol/frm_optsupper.h"
-#include "waveform/entry.h"
 #include "widgets/sup_menu.h"
 
 #include <QAction>
@@ -70,7 +69,8 @@ TestControl* install(frm_main& w, realtime::Realtime* rt)
         if (prev) prev();
         tc->restore_sudden_buttons();
     };
-    tc->countdown_restore[QStringLiteral("chart1")] = [&w] { waveform::countdown_end(&w, QStringLiteral("chart1")); };
+    // Replaces the measuring side's default (which only ran en_btn); the
+    // recording window's restore is chained around this by the entry.
     app().press_countdown_end = [tc](const QString& tag) { tc->countdown_end(tag); };
     QObject::connect(tc, &QObject::destroyed, [] { app().press_countdown_end = nullptr; });
     return tc;
