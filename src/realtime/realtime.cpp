@@ -6,7 +6,7 @@
 #include "platform/format.h"
 #include "platform/workbook.h"
 #include "realtime/displays.h"
-#include "realtime/inspection_rules.h"
+#include "realtime/patrol_rules.h"
 #include "realtime/panes.h"
 #include "realtime/rt_chart.h"
 #include "testcontrol/frm_press.h"

@@ -1,6 +1,6 @@
 #include "realtime/rt_chart.h"
 
-#include "realtime/inspection_rules.h"
+#include "realtime/patrol_rules.h"
 
 #include <QChart>
 #include <QChartView>

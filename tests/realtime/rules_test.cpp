@@ -1,4 +1,4 @@
-#include "realtime/inspection_rules.h"
+#include "realtime/patrol_rules.h"
 #include "realtime/rt_chart_model.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "realtime/inspection_rules.h"
+#include "realtime/patrol_rules.h"
 
 #include "platform/format.h"
 
