@@ -1,6 +1,5 @@
 #include "perfreport/frm_qx.h"
 
-#include "perfreport/curve_print.h"
 #include "platform/app_state.h"
 #include "platform/dialogs.h"
 #include "platform/format.h"
@@ -73,7 +72,6 @@ frm_qx::frm_qx(ViewerBooks books, QWidget* parent) : QDialog(parent), books_(std
                         books_.print ? *books_.print : empty, s);
     app().freq_f2 = model_.freq_f2;
     build_chart();
-    read_out(-1, 0);
     readout->setText(QStringLiteral("纵坐标：  时间："));
 }
 

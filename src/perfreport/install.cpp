@@ -28,7 +28,7 @@ void show_filled(frm_main& w)
     r->show();
     r->raise();
     QString error;
-    if (!r->bg_refresh(0, &error))
+    if (!r->main_refresh(&error))
         dialogs().message(error);
 }
 
@@ -55,7 +55,7 @@ void install(frm_main& w)
         w.records()->lifecycle.hooks.refresh_report = [&w]() -> const Workbook* {
             frm_bgxn* r = report_window(w);
             QString error;
-            if (!r->bg_refresh(0, &error)) {
+            if (!r->main_refresh(&error)) {
                 // The record is saved without its report: say why.
                 dialogs().message(error);
                 return nullptr;
