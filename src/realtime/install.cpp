@@ -5,6 +5,7 @@
 #include "platform/sheet_view.h"
 #include "platform/workbook.h"
 #include "realtime/panes.h"
+#include "realtime/chart_page.h"
 #include "realtime/phasor.h"
 #include "realtime/realtime.h"
 #include "realtime/rt_chart.h"
@@ -12,6 +13,7 @@
 #include "records/record_session.h"
 #include "shell/frm_main.h"
 #include "testcontrol/frm_press.h"
+#include "testcontrol/install.h"
 #include "widgets/indicators.h"
 
 #include <QComboBox>
@@ -141,12 +143,19 @@ Realtime* install(frm_main& w)
     };
     // Once the record session exists, the polls write into the record's own
     // books and the panes show them.
-    hk.records_attached = [&w, rt, steady, alarm, rt_log] {
+    QObject::connect(rtp->Command2_1, &QPushButton::clicked, &w, [&w] {
+        if (w.hooks().prnss)
+            w.hooks().prnss(true);
+    });
+    hk.records_attached = [&w, rt, rtp, steady, alarm, rt_log] {
         records::RecordBooks& rb = w.records()->books;
         rt->set_books({&rb.steady_book, &rb.alarm_log, &rb.rt_log, &rb.alarm_count, &rb.tick_count});
         steady->set_workbook(&rb.steady_book);
         alarm->set_workbook(&rb.alarm_log);
         rt_log->set_workbook(&rb.rt_log);
+        w.hooks().prnss = [&rb, rtp](bool print) {
+            prnss(rb.print_book, rb.rt_log, chart_picture(rtp->Pego1->view()), print);
+        };
         auto& lh = w.records()->lifecycle.hooks;
         lh.books_changed = [steady, alarm, rt_log, prev = lh.books_changed] {
             if (prev) prev();
@@ -166,6 +175,7 @@ Realtime* install(frm_main& w)
             w.en_btn();
         };
     }
+    testcontrol::install(w, rt);
     return rt;
 }
 

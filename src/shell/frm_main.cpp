@@ -100,6 +100,7 @@ void frm_main::build_toolbar()
     toolbar_->setObjectName(QStringLiteral("Tb_ShortcutBar"));
     toolbar_->setMovable(false);
     toolbar_->setFloatable(false);
+    build_toolbar_buttons();
 
     // Mode switch: Image3(0) "to automatic" and Image3(1) "to manual" in one place.
     auto* mode = new QWidget(toolbar_);
@@ -190,6 +191,13 @@ void frm_main::build_toolbar()
     runtime->setReadOnly(true);
     runtime->setFixedWidth(150);
     toolbar_->addWidget(runtime);
+
+    // "仪表参数...": enabled once the generator parameters are confirmed.
+    curt_button2_8_ = new QPushButton(QStringLiteral("仪表参数..."), toolbar_);
+    curt_button2_8_->setObjectName(QStringLiteral("CurtButton2_8"));
+    curt_button2_8_->setEnabled(false);
+    connect(curt_button2_8_, &QPushButton::clicked, this, &frm_main::show_meter_params);
+    toolbar_->addWidget(curt_button2_8_);
 }
 
 void frm_main::alarm_switch_click(int index)

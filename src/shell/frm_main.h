@@ -23,6 +23,7 @@
 #include <QMainWindow>
 #include <QString>
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -75,6 +76,20 @@ public:
         // pane workbooks, from the pane contents layout.
         std::function<void(const pane_layout::Result&)> apply_pane_layout;
         std::function<void(bool lower_case_super_user)> chart_options;  // Pego1 19/16
+        // ---- windows and procedures of later subsystems, used by the
+        // toolbar, the print menu and the pane buttons ----
+        std::function<void(int index)> test_control;  // xpcmdbutton1_Click(Index)
+        std::function<void(bool print)> prnss;        // real-time chart page (print_book 18)
+        std::function<void(bool active)> prnqx;       // curve sheets of tran_book
+        // prm_prn shown modal with the box of `sheet` ticked; curve_print_mask.
+        std::function<std::uint8_t(int sheet)> curve_picker;
+        std::function<void()> show_curve_viewer;      // frm_qx, modal
+        std::function<void()> show_harmonics;         // frm_xb, modal
+        std::function<void()> show_record_browser;    // frm_rpt, maximised (also "查询")
+        // frm_bgxn shown and in front; refresh: bg_refresh(0) first.
+        std::function<void(bool refresh)> show_performance_report;
+        std::function<void()> print_performance_report;  // frm_bgxn prnt(True)
+        std::function<void()> plan_editor;            // frm_optsupper, modal
     };
     Hooks& hooks() { return hooks_; }
     // The window a navigation item opens (item numbers 6, 7, 9, 10, 20, 21, 22, 30).
@@ -171,6 +186,30 @@ public:
     void operator_command();
     void title_command();
     void alarm_switch_click(int index);  // Image2(index)
+    void alarm_export();                 // al_exp "导出报警数据"
+    void alarm_print();                  // al_prn "打印报警数据"
+
+    // ---- toolbar (toolbar.cpp) -------------------------------------------------
+    QAction* toolbar_button(int index) const;  // Tb_ShortcutBar buttons 1..12
+    void toolbar_click(int index);             // ButtonClick
+    void print_menu_click(int index);          // ButtonMenuClick of button 12
+    void export_data();                        // button 8 "导出数据"
+    // The meter parameter window frm_qt (made on first showing; nullptr
+    // while not loaded).
+    void show_meter_params();
+    QWidget* meter_params_window() const;
+
+    // ---- transient pane (transient_pane.cpp) -----------------------------------
+    QComboBox* combo5() const { return combo5_; }
+    void Combo5_Click();
+    void tran_book_clicked();
+    void Btntjtx_Click(int k);
+    bool btntjtx_lit(int k) const;
+    void CurtButton4_Click(int index);   // 0, 1 and 5 of the pane buttons
+    // The sudden-load fetch calls this after it wrote its results and curves
+    // into tran_book and print_book: the pane redraws and shows `sheet`
+    // (1..8) in both books, with the curve-kind box following.
+    void transient_results_shown(int sheet);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -181,6 +220,14 @@ private:
     void build_toolbar();
     void build_central();
     void build_parameter_frame(QFrame* frm);
+    void build_toolbar_buttons();
+    void build_transient_frame(QFrame* frm);
+    void build_steady_buttons(QFrame* frm);
+    void attach_record_views();
+    void apply_book_layout(const pane_layout::Result& r);
+    void pointer_over_book(int index, QPoint pos);
+    // Shows the pane of `title` in front for a print and restores it after.
+    void with_pane_shown(const QString& title, const std::function<void()>& print);
     void read_preferences();
     void apply_sys_row(const SysRow& row);
     SysRow collect_sys_row() const;
@@ -221,4 +268,11 @@ private:
     bool dock_s10_ = false, dock_s8_ = false, dock_s5_ = true;
     pane_layout::Result last_layout_{};
     bool in_refresh_ = false;
+    // toolbar, transient pane, parameter window
+    std::map<int, QAction*> tb_buttons_;
+    QPushButton* curt_button2_8_ = nullptr;
+    QComboBox* combo5_ = nullptr;
+    std::array<QPushButton*, 2> btntjtx_{};
+    std::array<bool, 2> btntjtx_lit_{};
+    std::unique_ptr<QWidget> frm_qt_;
 };

@@ -161,6 +161,22 @@ void frm_main::build_menus()
     connect(action(QStringLiteral("mnuexit")), &QAction::triggered, this, &frm_main::exit_command);
     connect(action(QStringLiteral("al_en")), &QAction::toggled, this,
             [](bool on) { app().alarm_enabled = on; });
+    connect(action(QStringLiteral("al_exp")), &QAction::triggered, this, &frm_main::alarm_export);
+    connect(action(QStringLiteral("al_prn")), &QAction::triggered, this, &frm_main::alarm_print);
+    connect(action(QStringLiteral("iserch")), &QAction::triggered, this, [this] {
+        if (hooks_.show_record_browser)
+            hooks_.show_record_browser();
+    });
+    connect(action(QStringLiteral("mnusupper")), &QAction::triggered, this, [this] {
+        if (hooks_.plan_editor)
+            hooks_.plan_editor();
+    });
+    connect(action(QStringLiteral("ixn")), &QAction::triggered, this, [this] {
+        picture2_->hide();
+        picdesk_->hide();
+        if (hooks_.show_performance_report)
+            hooks_.show_performance_report(false);
+    });
 }
 
 QAction* frm_main::action(const QString& name) const { return findChild<QAction*>(name); }

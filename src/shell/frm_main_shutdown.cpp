@@ -40,6 +40,7 @@ bool frm_main::shut_down()
         }
     }
     db_->close();
+    frm_qt_.reset();
     if (hooks_.unload_windows)
         hooks_.unload_windows();
     if (SettingsStore* s = st.settings) {

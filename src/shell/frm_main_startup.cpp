@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QToolButton>
 
 bool frm_main::start_up(QString* error)
@@ -53,6 +54,7 @@ bool frm_main::start_up(QString* error)
     records_ = records::attach_to_main_window(*this, error);
     if (!records_)
         return false;
+    attach_record_views();
     if (hooks_.records_attached)
         hooks_.records_attached();
 
@@ -178,6 +180,10 @@ void frm_main::dis_btn()
         image3_[k]->setEnabled(false);
         label1_[k]->setEnabled(false);
     }
+    tb_buttons_[1]->setEnabled(false);
+    combo5_->setEnabled(false);
+    if (QWidget* tran = findChild<QWidget*>(QStringLiteral("F1Book1_0")))
+        tran->setEnabled(false);
     if (hooks_.dis_btn_extra)
         hooks_.dis_btn_extra();
 }
@@ -193,6 +199,17 @@ void frm_main::en_btn()
     for (int k = 0; k < 2; ++k) {
         image3_[k]->setEnabled(true);
         label1_[k]->setEnabled(true);
+    }
+    tb_buttons_[1]->setEnabled(true);
+    combo5_->setEnabled(true);
+    if (QWidget* tran = findChild<QWidget*>(QStringLiteral("F1Book1_0")))
+        tran->setEnabled(true);
+    const char* tjtx[2] = {"突加", "突卸"};
+    for (int k = 0; k < 2; ++k) {
+        btntjtx_[k]->setText(QString::fromUtf8(tjtx[k]));
+        btntjtx_[k]->setStyleSheet(QString());
+        btntjtx_lit_[k] = false;
+        btntjtx_[k]->show();
     }
     if (hooks_.en_btn_extra)
         hooks_.en_btn_extra();

@@ -95,6 +95,10 @@ void frm_main::create_panes()
         frm->resize(k_frame_size[i][0] / tpp, k_frame_size[i][1] / tpp);
         if (i == 0)
             build_parameter_frame(frm);
+        else if (i == 1)
+            build_steady_buttons(frm);
+        else if (i == 2)
+            build_transient_frame(frm);
         frames_[i] = frm;
         dock->setWidget(frm);
         frm->installEventFilter(watch);

@@ -116,6 +116,7 @@ void frm_main::refresh_form()
         if (rt_log)
             rt_log->resize(px(r.f1book2_w, tpp), px(r.f1book2_h, tpp));
     }
+    apply_book_layout(r);
     if (hooks_.apply_pane_layout)
         hooks_.apply_pane_layout(r);
     apply_desk_layout(r);

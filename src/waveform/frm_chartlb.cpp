@@ -283,11 +283,10 @@ void frm_chartlb::Command4_Click()
             if (!Check1[p]->isChecked()) continue;
             if (p > 0) meter::delay_ms(1);
             Label2->show();
-            frm_press& d = press();
-            d.Label2->setText(QStringLiteral("召测%1相录波数据:请等待!").arg(QChar(u'A' + p)));
-            d.show();
+            press().Label2->setText(QStringLiteral("召测%1相录波数据:请等待!").arg(QChar(u'A' + p)));
+            press().show();
             QCoreApplication::processEvents();
-            d.tag = QStringLiteral("chart1");
+            press().tag = QStringLiteral("chart1");
             Label2->hide();
             buttons_after_phase(true);
             LbPhase ph;

@@ -72,9 +72,19 @@ TEST_F(WaveSimTest, RecordingWindowRestoresStartsStopsPrintsAndExports)
     EXPECT_EQ(w.Command3->text(), "启动录波");
     EXPECT_FALSE(app().link_busy);
     EXPECT_EQ(press_if_loaded()->Label2->text(), "停止录波:成功!");
+    sim_.with_model([](metersim::MeterModel& m) { EXPECT_EQ(m.reg(0, 3), 4); });
+
+    // Fetch of the ticked phase B: stored, drawn, data released at the end.
+    sim_.with_model([](metersim::MeterModel& m) { m.set_float(3, 4, 2.0f); });
+    w.Command4->click();
+    EXPECT_FALSE(app().link_busy);
+    EXPECT_EQ(data_.text(1, 1, 13), "20");
+    EXPECT_EQ(data_.text(1, 30005, 9), "3");
+    EXPECT_FLOAT_EQ(w.Pego1->points(1)[0], 20);
+    EXPECT_FLOAT_EQ(w.Pego1->points(1)[5], 30);
+    EXPECT_EQ(press_if_loaded()->Label2->text(), "接收数据成功！");
     sim_.with_model([](metersim::MeterModel& m) {
-        EXPECT_EQ(m.codes(), (std::vector<int>{49, 32}));
-        EXPECT_EQ(m.reg(0, 3), 4);
+        EXPECT_EQ(m.codes(), (std::vector<int>{49, 32, 131, 0}));
     });
 
     const QString pdf = temp_path("pdf");

@@ -1,0 +1,322 @@
+// The toolbar's buttons, the print menu of its drop-down button, the data
+// export, and the meter parameter window it opens.
+#include "platform/app_state.h"
+#include "platform/dialogs.h"
+#include "platform/home.h"
+#include "platform/sheet_print.h"
+#include "platform/xlsx_export.h"
+#include "realtime/frm_qt.h"
+#include "records/record_session.h"
+#include "shell/frm_main.h"
+#include "widgets/indicators.h"
+
+#include <QAction>
+#include <QDir>
+#include <QDockWidget>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QPrinter>
+#include <QPushButton>
+#include <QStyle>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace {
+
+struct Tb {
+    int index;
+    const char* caption;  // nullptr: separator or placeholder
+    QStyle::StandardPixmap icon;
+};
+// Buttons 2, 5, 7 are separators, 9 and 11 placeholders, 3 an empty button.
+const Tb k_buttons[] = {
+    {1, "系统参数 ", QStyle::SP_FileDialogDetailedView},
+    {3, "", QStyle::SP_CustomBase},
+    {4, "保存", QStyle::SP_DialogSaveButton},
+    {6, "查询", QStyle::SP_FileDialogContentsView},
+    {8, "导出数据", QStyle::SP_ArrowRight},
+    {10, "性能报表", QStyle::SP_FileDialogInfoView},
+    {12, "打印", QStyle::SP_DialogApplyButton},
+};
+const char* const k_print_menu[9] = {"打印屏幕",     "-",           "打印稳态数据",
+                                     "全部瞬态数据", "实时曲线数据", "-",
+                                     "打印性能报告", "-",           "打印报警记录"};
+
+// The folder a save dialog opens in: export_path names the last exported
+// file (or a folder).
+QString export_folder()
+{
+    const QString p = app().export_path;
+    if (p.isEmpty())
+        return QDir::homePath();
+    const QFileInfo fi(p);
+    return fi.isDir() ? p : fi.absolutePath();
+}
+
+// The proposed file: base name (when safe as a file name) + ".xlsx" in the
+// export folder.
+QString proposed_file(const QString& base)
+{
+    const QString name = base + QStringLiteral(".xlsx");
+    const QString f = home::file_in(export_folder(), name);
+    return f.isEmpty() ? export_folder() : f;
+}
+
+}  // namespace
+
+// Asks where to export, writes book there and says so; empty when cancelled.
+// A write that fails says why (silence would look like an export).
+static bool export_book_dialog(const Workbook& book, const QString& base, const QString& done)
+{
+    QString path = dialogs().save_file(QStringLiteral("导出"), proposed_file(base),
+                                       QStringLiteral("Excel 工作簿 (*.xlsx)"));
+    if (path.isEmpty())
+        return false;
+    if (QFileInfo(path).suffix().isEmpty())
+        path += QStringLiteral(".xlsx");
+    app().export_path = path;
+    QString error;
+    if (!wb::export_xlsx(book, path, &error)) {
+        dialogs().message(error);
+        return false;
+    }
+    dialogs().message(done);
+    return true;
+}
+
+void frm_main::build_toolbar_buttons()
+{
+    for (int index = 1; index <= 12; ++index) {
+        const Tb* tb = nullptr;
+        for (const Tb& t : k_buttons)
+            if (t.index == index)
+                tb = &t;
+        if (!tb) {
+            if (index == 2 || index == 5 || index == 7)
+                tb_buttons_[index] = toolbar_->addSeparator();
+            continue;
+        }
+        auto* a = new QAction(QString::fromUtf8(tb->caption), toolbar_);
+        a->setObjectName(QStringLiteral("Tb_ShortcutBar_%1").arg(index));
+        if (tb->icon != QStyle::SP_CustomBase)
+            a->setIcon(style()->standardIcon(tb->icon));
+        connect(a, &QAction::triggered, this, [this, index] { toolbar_click(index); });
+        tb_buttons_[index] = a;
+        if (index != 12) {
+            toolbar_->addAction(a);
+            continue;
+        }
+        auto* menu = new QMenu(this);
+        menu->setObjectName(QStringLiteral("ButtonMenus_12"));
+        for (int i = 1; i <= 9; ++i) {
+            QAction* m = QString::fromUtf8(k_print_menu[i - 1]) == QLatin1String("-")
+                             ? menu->addSeparator()
+                             : menu->addAction(QString::fromUtf8(k_print_menu[i - 1]));
+            m->setObjectName(QStringLiteral("ButtonMenu_%1").arg(i));
+            connect(m, &QAction::triggered, this, [this, i] { print_menu_click(i); });
+        }
+        auto* tbtn = new QToolButton(toolbar_);
+        tbtn->setDefaultAction(a);
+        tbtn->setMenu(menu);
+        tbtn->setPopupMode(QToolButton::MenuButtonPopup);
+        tbtn->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        toolbar_->addWidget(tbtn);
+    }
+    toolbar_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    toolbar_->addSeparator();
+}
+
+QAction* frm_main::toolbar_button(int index) const
+{
+    const auto it = tb_buttons_.find(index);
+    return it == tb_buttons_.end() ? nullptr : it->second;
+}
+
+void frm_main::show_meter_params()
+{
+    if (!frm_qt_) {
+        auto w = std::make_unique<realtime::frm_qt>();
+        connect(w.get(), &realtime::frm_qt::unload_requested, this, [this] {
+            // Unloaded after the click that asked for it has returned.
+            if (frm_qt_) frm_qt_.release()->deleteLater();
+        });
+        connect(w.get(), &realtime::frm_qt::limits_applied, this,
+                [this] { action(QStringLiteral("al_en"))->setChecked(app().alarm_enabled); });
+        frm_qt_ = std::move(w);
+    }
+    frm_qt_->show();
+    frm_qt_->raise();
+    frm_qt_->activateWindow();
+}
+
+QWidget* frm_main::meter_params_window() const { return frm_qt_.get(); }
+
+void frm_main::toolbar_click(int index)
+{
+    switch (index) {
+    case 1:
+        if (app().link_busy) {
+            dialogs().message(task_title + QStringLiteral(",进行中!请勿操做此项!"));
+            return;
+        }
+        show_meter_params();
+        break;
+    case 4:
+        if (records_)
+            records_->lifecycle.isave_Click();
+        break;
+    case 6:
+        if (hooks_.show_record_browser)
+            hooks_.show_record_browser();
+        break;
+    case 8:
+        export_data();
+        break;
+    case 10:
+        picture2_->hide();
+        picdesk_->hide();
+        if (hooks_.show_performance_report)
+            hooks_.show_performance_report(true);
+        break;
+    case 12:
+        // The face does what a click on "仪表参数..." does, once it is enabled.
+        if (curt_button2_8_ && curt_button2_8_->isEnabled())
+            curt_button2_8_->click();
+        break;
+    default:
+        break;
+    }
+}
+
+void frm_main::export_data()
+{
+    if (!records_)
+        return;
+    records::RecordBooks& b = records_->books;
+    Workbook& pb = b.print_book;
+    if (pb.sheet_count() < records::kPrintSheets)
+        pb.set_sheet_count(records::kPrintSheets);
+    for (int i = 0; i <= 10 && i + 1 <= b.steady_book.sheet_count(); ++i) {
+        pb.copy_range(b.steady_book, i + 1, {1, 1, 34, 5}, i + 7, 1, 1);
+        pb.set_sheet_name(i + 7, b.steady_book.sheet_name(i + 1));
+    }
+    if (hooks_.prnss)
+        hooks_.prnss(false);
+    pb.copy_range(b.alarm_log, 1, {1, 1, 65500, 4}, records::kAlarmPrintSheet, 2, 1);
+    export_book_dialog(pb, text2_[1]->text(), QStringLiteral("导出数据、曲线，成功！"));
+}
+
+void frm_main::with_pane_shown(const QString& title, const std::function<void()>& print)
+{
+    const bool desk_shown = !picdesk_->isHidden();
+    picdesk_->show();
+    QDockWidget* dock = pane_by_title(title);
+    const bool hidden = dock && dock->isHidden();
+    if (dock) {
+        dock->show();
+        dock->raise();
+    }
+    print();
+    if (dock)
+        dock->setHidden(hidden);
+    picdesk_->setVisible(desk_shown);
+}
+
+void frm_main::print_menu_click(int index)
+{
+    auto printer = wb::make_printer();
+    records::RecordBooks* b = records_ ? &records_->books : nullptr;
+    switch (index) {
+    case 1: {
+        std::vector<std::pair<SegmentDisplay*, bool>> leds;
+        for (int i = 0; i < 12; ++i)
+            if (auto* d = findChild<SegmentDisplay*>(QStringLiteral("GXLEDDisplay1_%1").arg(i))) {
+                leds.emplace_back(d, d->blinking());
+                d->set_blinking(false);
+            }
+        Delay(1000);
+        const QImage shot = grab().toImage();
+        if (dialogs().print_setup(*printer)) {
+            QPainter p(printer.get());
+            const QRect page = p.viewport();
+            const QSize s = shot.size().scaled(page.size(), Qt::KeepAspectRatio);
+            p.drawImage(QRect(page.topLeft(), s), shot);
+        }
+        for (auto& [d, on] : leds)
+            d->set_blinking(on);
+        break;
+    }
+    case 3:
+        if (b)
+            with_pane_shown(QStringLiteral("稳态数据"), [&] {
+                wb::print_sheets_with_dialog(b->steady_book, *printer, wb::PrintWhich::All);
+            });
+        break;
+    case 4:
+        if (b)
+            with_pane_shown(QStringLiteral("瞬态数据"), [&] {
+                Workbook& tb = b->tran_book;
+                const std::uint8_t mask =
+                    hooks_.curve_picker ? hooks_.curve_picker(tb.active_sheet()) : 0;
+                if (mask == 0)
+                    return;
+                int first = 0;
+                for (int i = 1; i <= 8; ++i) {
+                    const bool on = mask & (1u << (i - 1));
+                    tb.set_print_flag(i, on);
+                    if (on && !first)
+                        first = i;
+                }
+                tb.set_active_sheet(first);  // flags first as well
+                if (hooks_.prnqx)
+                    hooks_.prnqx(false);
+                for (int i = 1; i <= 8; ++i)
+                    tb.set_print_flag(i, false);
+            });
+        break;
+    case 5:
+        if (b)
+            with_pane_shown(QStringLiteral("实时曲线"), [&] {
+                if (hooks_.prnss)
+                    hooks_.prnss(false);
+                Workbook& pb = b->print_book;
+                pb.set_active_sheet(records::kChartSheet);
+                pb.set_print_area(records::kChartSheet,
+                                  QStringLiteral("$a$1:$l$%1").arg(b->tick_count + 31));
+                wb::print_sheets_with_dialog(pb, *printer, wb::PrintWhich::Active);
+            });
+        break;
+    case 7:
+        if (hooks_.print_performance_report)
+            hooks_.print_performance_report();
+        break;
+    case 9:
+        if (b && b->alarm_count != 0)
+            wb::print_sheets_with_dialog(b->alarm_log, *printer, wb::PrintWhich::Active);
+        else
+            dialogs().message(QStringLiteral("没有报警数据，无须打印！"));
+        break;
+    default:
+        break;
+    }
+}
+
+void frm_main::alarm_export()
+{
+    if (records_)
+        export_book_dialog(records_->books.alarm_log,
+                           QStringLiteral("报警数据") + text2_[1]->text(),
+                           QStringLiteral("报警数据导出成功！"));
+}
+
+void frm_main::alarm_print()
+{
+    if (records_ && records_->books.alarm_count >= 1) {
+        auto printer = wb::make_printer();
+        wb::print_sheets_with_dialog(records_->books.alarm_log, *printer, wb::PrintWhich::Active);
+    } else {
+        dialogs().message(QStringLiteral("没有报警记录！"));
+    }
+}

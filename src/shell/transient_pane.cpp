@@ -1,0 +1,226 @@
+// The pane "瞬态数据" (curve-kind box, sudden-load and curve buttons, the
+// transient book), the steady-state pane's print button, and the record
+// books' column widths and row heights from the pane contents layout.
+#include "platform/app_state.h"
+#include "platform/dialogs.h"
+#include "platform/sheet_print.h"
+#include "platform/sheet_view.h"
+#include "records/record_session.h"
+#include "shell/frm_main.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QPrinter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const char* const k_kinds[8] = {"突加电压曲线", "突加频率曲线", "突加电流曲线", "突卸电压曲线",
+                                "突卸频率曲线", "突卸电流曲线", "  谐波曲线",   "  全部曲线"};
+const char* const k_tjtx[2] = {"突加", "突卸"};
+// The top strip of a book over which the pointer hands it the focus.
+constexpr int k_strip_twips = 220;
+
+QPushButton* button(QWidget* parent, const QString& name, const char* caption)
+{
+    auto* b = new QPushButton(QString::fromUtf8(caption), parent);
+    b->setObjectName(name);
+    return b;
+}
+
+SheetView* view(const frm_main* w, const char* name)
+{
+    return w->findChild<SheetView*>(QLatin1String(name));
+}
+
+}  // namespace
+
+void frm_main::build_transient_frame(QFrame* frm)
+{
+    auto* v = new QVBoxLayout(frm);
+    v->setContentsMargins(0, 0, 0, 0);
+    auto* row = new QHBoxLayout;
+    combo5_ = new QComboBox(frm);
+    combo5_->setObjectName(QStringLiteral("Combo5"));
+    for (const char* k : k_kinds)
+        combo5_->addItem(QString::fromUtf8(k));
+    connect(combo5_, &QComboBox::activated, this, [this] { Combo5_Click(); });
+    row->addWidget(combo5_);
+    auto* qx = button(frm, QStringLiteral("Btnqx"), "召测曲线数据");
+    connect(qx, &QPushButton::clicked, this, [this] {
+        if (hooks_.test_control)
+            hooks_.test_control(6);
+    });
+    row->addWidget(qx);
+    for (int k = 0; k < 2; ++k) {
+        btntjtx_[k] = button(frm, QStringLiteral("Btntjtx_%1").arg(k), k_tjtx[k]);
+        connect(btntjtx_[k], &QPushButton::clicked, this, [this, k] { Btntjtx_Click(k); });
+        row->addWidget(btntjtx_[k]);
+    }
+    const char* curve_buttons[2] = {"查看曲线", "打印曲线"};
+    for (int i = 0; i < 2; ++i) {
+        auto* b = button(frm, QStringLiteral("CurtButton4_%1").arg(i), curve_buttons[i]);
+        connect(b, &QPushButton::clicked, this, [this, i] { CurtButton4_Click(i); });
+        row->addWidget(b);
+    }
+    row->addStretch(1);
+    v->addLayout(row);
+    auto* tran = new SheetView(frm);
+    tran->setObjectName(QStringLiteral("F1Book1_0"));
+    // The sheet is chosen with the curve-kind box; the results are read-only.
+    tran->set_show_tabs(false);
+    tran->set_editable(false);
+    connect(tran, &SheetView::cell_clicked, this, [this] { tran_book_clicked(); });
+    connect(tran, &SheetView::pointer_moved, this,
+            [this](int, int, QPoint pos) { pointer_over_book(0, pos); });
+    v->addWidget(tran, 1);
+}
+
+void frm_main::build_steady_buttons(QFrame* frm)
+{
+    auto* v = new QVBoxLayout(frm);
+    v->setContentsMargins(0, 0, 0, 0);
+    auto* b = button(frm, QStringLiteral("CurtButton4_5"), "打印数据");
+    connect(b, &QPushButton::clicked, this, [this] { CurtButton4_Click(5); });
+    v->addWidget(b, 0, Qt::AlignLeft);
+}
+
+void frm_main::attach_record_views()
+{
+    if (!records_)
+        return;
+    if (SheetView* tran = view(this, "F1Book1_0"))
+        tran->set_workbook(&records_->books.tran_book);
+    if (SheetView* steady = view(this, "F1Book1_3"))
+        connect(steady, &SheetView::pointer_moved, this,
+                [this](int, int, QPoint pos) { pointer_over_book(3, pos); }, Qt::UniqueConnection);
+}
+
+void frm_main::Combo5_Click()
+{
+    const int p = combo5_->currentIndex();
+    if (!records_ || p < 0 || p >= 7)
+        return;
+    records::RecordBooks& b = records_->books;
+    b.tran_book.set_active_sheet(p + 1);
+    b.print_book.set_active_sheet(b.tran_book.active_sheet());
+    if (SheetView* tran = view(this, "F1Book1_0"))
+        tran->refresh();
+}
+
+void frm_main::tran_book_clicked()
+{
+    if (!records_)
+        return;
+    records::RecordBooks& b = records_->books;
+    const int s = b.tran_book.active_sheet();
+    b.print_book.set_active_sheet(s);
+    // A sheet the box has no entry for leaves the box as it is.
+    if (s >= 1 && s <= combo5_->count()) {
+        combo5_->setCurrentIndex(s - 1);
+        Combo5_Click();
+    }
+}
+
+void frm_main::transient_results_shown(int sheet)
+{
+    if (!records_ || sheet < 1 || sheet > combo5_->count())
+        return;
+    records_->books.tran_book.set_active_sheet(sheet);
+    tran_book_clicked();
+    if (SheetView* tran = view(this, "F1Book1_0"))
+        tran->refresh();
+}
+
+void frm_main::pointer_over_book(int index, QPoint pos)
+{
+    if (QApplication::activeWindow() != this || pos.y() >= k_strip_twips / twips_per_pixel())
+        return;
+    SheetView* v = view(this, index == 3 ? "F1Book1_3" : "F1Book1_0");
+    if (!v)
+        return;
+    v->setFocus();
+    if (index == 3)
+        v->select({1, 7, 1, 7});
+}
+
+void frm_main::Btntjtx_Click(int k)
+{
+    QPushButton* self = btntjtx_[k];
+    QPushButton* other = btntjtx_[1 - k];
+    if (self->text() == QLatin1String("停止")) {
+        for (int i = 0; i < 2; ++i)
+            btntjtx_[i]->setText(QString::fromUtf8(k_tjtx[i]));
+        if (hooks_.test_control)
+            hooks_.test_control(8);
+        btntjtx_lit_[k] = false;
+        self->setStyleSheet(QString());
+        other->show();
+        return;
+    }
+    other->hide();
+    self->setText(QStringLiteral("停止"));
+    btntjtx_lit_[k] = true;
+    self->setStyleSheet(QStringLiteral("color: red;"));
+    if (hooks_.test_control)
+        hooks_.test_control(k + 3);
+}
+
+bool frm_main::btntjtx_lit(int k) const { return btntjtx_lit_[k]; }
+
+void frm_main::CurtButton4_Click(int index)
+{
+    records::RecordBooks* b = records_ ? &records_->books : nullptr;
+    switch (index) {
+    case 0:
+        if (b && b->tran_book.active_sheet() < 7) {
+            if (hooks_.show_curve_viewer)
+                hooks_.show_curve_viewer();
+        } else if (hooks_.show_harmonics) {
+            hooks_.show_harmonics();
+        }
+        break;
+    case 1:
+        if (hooks_.prnqx)
+            hooks_.prnqx(true);
+        break;
+    case 5:
+        if (b) {
+            auto printer = wb::make_printer();
+            wb::print_sheets_with_dialog(b->steady_book, *printer, wb::PrintWhich::Active);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void frm_main::apply_book_layout(const pane_layout::Result& r)
+{
+    if (!records_)
+        return;
+    // The layout's widths and heights are in twips, the books' own unit.
+    records::RecordBooks& b = records_->books;
+    if (r.steady_col)
+        for (int s = 1; s <= std::min(11, b.steady_book.sheet_count()); ++s)
+            for (int c = 1; c <= 5; ++c)
+                b.steady_book.set_col_width(s, c, *r.steady_col);
+    if (r.tran_col)
+        for (int s = 1; s <= std::min(8, b.tran_book.sheet_count()); ++s)
+            for (int c = 2; c <= 8; ++c)
+                b.tran_book.set_col_width(s, c, *r.tran_col);
+    if (r.rt_col)
+        for (int c = 2; c <= 10; ++c)
+            b.rt_log.set_col_width(b.rt_log.active_sheet(), c, *r.rt_col);
+    if (r.tran_row)
+        for (int s = 1; s <= std::min(6, b.tran_book.sheet_count()); ++s)
+            for (int row = 1; row <= 12; ++row)
+                b.tran_book.set_row_height(s, row, *r.tran_row);
+    b.tran_book.set_active_sheet(1);
+    for (const char* name : {"F1Book1_0", "F1Book1_3", "F1Book2"})
+        if (SheetView* v = view(this, name))
+            v->refresh();
+}

@@ -1,0 +1,36 @@
+#include "shell/window_wiring.h"
+
+#include "platform/app_state.h"
+#include "records/record_session.h"
+#include "shell/frm_main.h"
+#include "waveform/entry.h"
+
+#include <QPointer>
+
+void wire_windows(frm_main& w)
+{
+    w.set_item_action(9, [&w] { waveform::show_frm_chartbx(&w); });
+    w.set_item_action(10, [&w] { waveform::show_frm_charttz(&w); });
+
+    // The countdown's end hands back the buttons of the window that started
+    // it (by the dialog's tag), then the main window's.
+    app().press_countdown_end = [win = QPointer<frm_main>(&w), prev = app().press_countdown_end](
+                                    const QString& tag) {
+        if (win)
+            waveform::countdown_end(win, tag);
+        if (prev)
+            prev(tag);
+    };
+
+    frm_main::Hooks& hk = w.hooks();
+    hk.records_attached = [&w, prev = hk.records_attached] {
+        if (prev)
+            prev();
+        auto& lh = w.records()->lifecycle.hooks;
+        lh.unload_test_windows = [&w, before = lh.unload_test_windows] {
+            if (before)
+                before();
+            waveform::unload_waveform_windows(&w);
+        };
+    };
+}

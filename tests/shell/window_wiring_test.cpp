@@ -1,0 +1,33 @@
+// The navigation items open the windows of the other subsystems.
+#include "realtime/install.h"
+#include "shell/frm_main.h"
+#include "shell/window_wiring.h"
+#include "support/fixtures.h"
+#include "widgets/sup_menu.h"
+
+#include <gtest/gtest.h>
+
+class WindowWiring : public HomeTest {};
+
+TEST_F(WindowWiring, NavigationItemsOpenTheirWindows)
+{
+    const auto press_end = app().press_countdown_end;
+    {
+        frm_main w;
+        w.on_quit = [] {};
+        realtime::install(w);
+        wire_windows(w);
+        QString error;
+        ASSERT_TRUE(w.start_up(&error)) << qPrintable(error);
+        const std::pair<const char*, const char*> items[] = {
+            {"wp_09", "frm_chartbx"}, {"wp_10", "frm_charttz"}};
+        for (auto [key, window] : items) {
+            w.menu_left()->SetClickButton("CheckDnb2", key);
+            QWidget* opened = w.findChild<QWidget*>(window);
+            ASSERT_NE(opened, nullptr) << key;
+            EXPECT_TRUE(opened->isVisible()) << key;
+            EXPECT_TRUE(w.picdesk()->isHidden()) << key;
+        }
+    }
+    app().press_countdown_end = press_end;
+}
