@@ -1,5 +1,6 @@
 #include "records/main_window_records.h"
 
+#include "platform/sheet_view.h"
 #include "realtime/rt_chart.h"
 #include "records/frm_rpt.h"
 #include "records/record_binding.h"
@@ -97,8 +98,10 @@ std::unique_ptr<RecordSession> attach_to_main_window(frm_main& w, QString* error
         if (rs->browser)
             rs->browser->hide();
         win->refresh_form();
-        if (QWidget* tran = win->findChild<QWidget*>(QStringLiteral("F1Book1_0")))
+        if (auto* tran = win->findChild<SheetView*>(QStringLiteral("F1Book1_0"))) {
+            tran->refresh();  // the rebuilt result cells
             tran->setFocus();
+        }
     };
     frm_main::Hooks& wh = w.hooks();
     // "查询" of the menu and of the toolbar; the browser is a maximised
