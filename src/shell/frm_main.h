@@ -80,7 +80,6 @@ public:
         // ---- windows and procedures of later subsystems, used by the
         // toolbar, the print menu and the pane buttons ----
         std::function<void(int index)> test_control;  // xpcmdbutton1_Click(Index)
-        std::function<void(bool print)> prnss;        // real-time chart page (print_book 18)
         std::function<void(bool active)> prnqx;       // curve sheets of tran_book
         // prm_prn shown modal with the box of `sheet` ticked; curve_print_mask.
         std::function<std::uint8_t(int sheet)> curve_picker;

@@ -151,7 +151,7 @@ void frm_main::Btntjtx_Click(int k)
 {
     QPushButton* self = btntjtx_[k];
     QPushButton* other = btntjtx_[1 - k];
-    if (self->text() == QLatin1String("停止")) {
+    if (self->text() == QStringLiteral("停止")) {
         for (int i = 0; i < 2; ++i)
             btntjtx_[i]->setText(QString::fromUtf8(k_tjtx[i]));
         if (hooks_.test_control)
