@@ -13,6 +13,7 @@
 #include "records/record_session.h"
 #include "shell/frm_main.h"
 #include "testcontrol/frm_press.h"
+#include "testcontrol/install.h"
 #include "widgets/indicators.h"
 
 #include <QComboBox>
@@ -174,6 +175,7 @@ Realtime* install(frm_main& w)
             w.en_btn();
         };
     }
+    testcontrol::install(w, rt);
     return rt;
 }
 

@@ -1,5 +1,7 @@
 #include "records/main_window_records.h"
 
+#include "realtime/rt_chart.h"
+#include "records/frm_rpt.h"
 #include "records/record_binding.h"
 #include "shell/frm_main.h"
 #include "widgets/sup_menu.h"
@@ -11,6 +13,24 @@
 #include <QMenu>
 
 namespace records {
+
+namespace {
+
+// The record browser, loaded on its first showing; shown again as it was
+// while it stays loaded.
+void show_browser(frm_main& w, RecordSession& s, bool maximized)
+{
+    if (!s.browser)
+        s.browser = new frm_rpt(s, w.db());  // a window of its own; the session deletes it
+    if (maximized)
+        s.browser->showMaximized();
+    else
+        s.browser->show();
+    s.browser->raise();
+    s.browser->activateWindow();
+}
+
+}  // namespace
 
 std::unique_ptr<RecordSession> attach_to_main_window(frm_main& w, QString* error)
 {
@@ -62,6 +82,34 @@ std::unique_ptr<RecordSession> attach_to_main_window(frm_main& w, QString* error
         if (SupMenu* m = win->menu_left())
             m->SetClickButton(QStringLiteral("CheckDnb1"), QStringLiteral("常规测试"));
     };
+
+    h.replot_realtime = [win](const std::vector<RtRow>& points) {
+        auto* chart = win->findChild<realtime::RtChart*>(QStringLiteral("Pego1"));
+        if (!chart)
+            return;
+        for (const RtRow& p : points) {
+            realtime::ChartPoint y{};
+            for (std::size_t k = 0; k < y.size(); ++k)
+                y[k] = float(p.y[k]);
+            chart->append(p.label, y);
+        }
+    };
+    h.after_load = [win, rs] {
+        win->raise();
+        win->activateWindow();
+        if (rs->browser)
+            rs->browser->hide();
+        win->refresh_form();
+        if (QWidget* tran = win->findChild<QWidget*>(QStringLiteral("F1Book1_0")))
+            tran->setFocus();
+    };
+    if (QAction* a = w.action(QStringLiteral("iserch")))
+        QObject::connect(a, &QAction::triggered, win, [win, rs] { show_browser(*win, *rs, false); });
+    // Toolbar button 6 "查询" opens it maximized.
+    if (auto* b = w.findChild<QAbstractButton*>(QStringLiteral("CheckDnb_3")))
+        QObject::connect(b, &QAbstractButton::clicked, win, [win, rs] { show_browser(*win, *rs, true); });
+    else if (auto* a = w.findChild<QAction*>(QStringLiteral("CheckDnb_3")))
+        QObject::connect(a, &QAction::triggered, win, [win, rs] { show_browser(*win, *rs, true); });
 
     frm_main::Hooks& wh = w.hooks();
     wh.prepare_books = [rs] {

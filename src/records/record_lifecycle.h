@@ -12,10 +12,13 @@
 #include "records/gen_params.h"
 #include "records/record_books.h"
 #include "records/record_store.h"
+#include "records/transient_rebuild.h"
 
 #include <QDate>
 #include <QString>
+#include <array>
 #include <functional>
+#include <vector>
 
 namespace records {
 
@@ -27,6 +30,13 @@ struct RecordControls {
     bool curve_chooser = false; // Combo5
     bool serial_editable = true;  // Text2_18, the top-bar serial box
     bool operator==(const RecordControls&) const = default;
+};
+
+// One point of the real-time chart: the time text of a row of rt_log and
+// the nine values of its columns 2 to 10.
+struct RtRow {
+    QString label;
+    std::array<double, 9> y{};
 };
 
 struct LifecycleHooks {
@@ -47,6 +57,17 @@ struct LifecycleHooks {
     std::function<void()> reset_realtime_chart;  // pego1_init and creat_pepso
     std::function<void()> unload_test_windows;
     std::function<void()> select_regular_group;  // navigation group "常规测试"
+
+    // Loading a stored record. The real-time chart is first set up afresh
+    // (reset_realtime_chart), then given the loaded log's points.
+    std::function<void(const std::vector<RtRow>&)> replot_realtime;
+    // The sudden-load curve chart draws one transient sheet; chart_fmt(i, i)
+    // then places its picture on sheet i of tran_book and print_book. Unset
+    // until the curve chart exists: the sheets keep their pictures.
+    std::function<void(const TransientCurve&)> draw_transient;
+    // The load completed: main window to the front, record browser hidden,
+    // panes laid out, input focus to tran_book.
+    std::function<void()> after_load;
 };
 
 class RecordLifecycle {

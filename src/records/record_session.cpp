@@ -3,8 +3,14 @@
 namespace records {
 
 RecordSession::RecordSession(Database& db, const QString& home_dir)
-    : home(home_dir), store(db, home_dir), lifecycle(params, books, store, home_dir)
+    : home(home_dir), store(db, home_dir), lifecycle(params, books, store, home_dir),
+      loader(db, home_dir, params, books, lifecycle)
 {
+}
+
+RecordSession::~RecordSession()
+{
+    delete browser.data();
 }
 
 bool RecordSession::start_up(const QString& report_title, QString* error)

@@ -5,9 +5,12 @@
 #include "records/gen_params.h"
 #include "records/record_books.h"
 #include "records/record_lifecycle.h"
+#include "records/record_loader.h"
 #include "records/record_store.h"
 
 #include <QObject>
+#include <QPointer>
+#include <QWidget>
 #include <QString>
 #include <memory>
 
@@ -18,6 +21,7 @@ namespace records {
 class RecordSession {
 public:
     RecordSession(Database& db, const QString& home_dir);
+    ~RecordSession();
 
     // The load step's part: the design books, "save.vts" and the report
     // title in print_book. false with the reason.
@@ -28,6 +32,13 @@ public:
     RecordBooks books;
     RecordStore store;
     RecordLifecycle lifecycle;
+    RecordLoader loader;
+    // The record browser's current record (current_key): kept for the whole
+    // run, also while the browser is closed.
+    QString browser_key;
+    // The record browser frm_rpt while it is loaded. It is a window of its
+    // own (no owner); the session deletes it when the main window goes.
+    QPointer<QWidget> browser;
     // The binding to the window's controls, if any; it goes first, before
     // the parts it refers to.
     std::unique_ptr<QObject> binding;

@@ -9,6 +9,7 @@
 #include "platform/usb_bridge.h"
 #include "shell/frm_main.h"
 #include "shell/window_wiring.h"
+#include "perfreport/install.h"
 #include "realtime/install.h"
 
 #include <QApplication>
@@ -121,6 +122,7 @@ int run_program(int argc, char** argv)
     frm_main window;
     realtime::install(window);
     wire_windows(window);
+    perfreport::install(window);
     if (!window.start_up(&error)) {
         std::fprintf(stderr, "gentest: %s\n", qPrintable(error));
         dialogs().message(error, Buttons::Ok, Icon::Critical);

@@ -65,7 +65,6 @@ public:
         std::function<void()> startup_phasor;   // creat_pepso with the start-up values
         std::function<void()> new_record;       // inew_Click; unset: en_btn()
         std::function<void()> records_attached; // the record session exists (records())
-        std::function<void(bool print)> prnss;  // compose (and print) the chart page of print_book
         std::function<void()> usb_open;         // open the bridge, time-outs 1000/2000 ms
         std::function<void()> unload_windows;   // frm_qt, frm_press when loaded
         std::function<void()> stop_chime;       // Timer3 off, speaker off

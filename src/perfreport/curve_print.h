@@ -1,0 +1,43 @@
+#pragma once
+// Printing the curve sheets of the record through print_book (the never
+// shown twin of tran_book): the report title, two result cells and the
+// logo stamped on the sheet, a footer naming the sheet and the genset, then
+// every sheet flagged in tran_book, with the print dialog.
+#include "platform/workbook.h"
+
+#include <QImage>
+#include <QString>
+
+class frm_main;
+
+namespace perfreport {
+
+struct CurvePrintInputs {
+    QString title;       // report_title
+    QString genset_no;   // Text2(18), the top bar's genset number
+    QImage logo;         // null when no logo was loaded
+};
+
+// The footer line "&12报表类型:<sheet>           产品编号:<genset>".
+QString curve_title_line(const QString& sheet_name, const QString& genset_no);
+
+// Prints the flagged sheets of tran (as flagged in print); returns the
+// pages printed (0 also when nothing was flagged or the dialog was
+// cancelled). The logo is placed only for the print and removed again from
+// the sheet it was placed on.
+int prnqx(Workbook& tran, Workbook& print, const CurvePrintInputs& in);
+
+// The toolbar's print of picked curves: flags the tran sheets of mask's
+// bits (bit i = sheet i + 1), the first one active, prints, clears the
+// flags. A mask of 0 prints nothing.
+int print_masked(Workbook& tran, Workbook& print, int mask, const CurvePrintInputs& in);
+
+// The toolbar print of "瞬态数据": the picker, pre-ticked with tran_book's
+// active sheet, then the picked one-per-page curves.
+void print_transient_data(frm_main& w);
+
+// The menu "曲线打印" of the main window (sheet items, harmonics, "底纹").
+void install_curve_printing(frm_main& w);
+CurvePrintInputs curve_print_inputs(frm_main& w);
+
+}  // namespace perfreport

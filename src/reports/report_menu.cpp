@@ -1,0 +1,125 @@
+#include "reports/report_menu.h"
+
+#include "reports/frm_bgbl.h"
+#include "reports/frm_bglx.h"
+#include "reports/frm_jdcl.h"
+#include "shell/frm_main.h"
+
+#include <QAction>
+#include <QLineEdit>
+
+namespace reports {
+
+ReportMenu::ReportMenu(ReportHost host, QWidget* owner)
+    : QObject(owner), host_(std::move(host)), owner_(owner)
+{
+}
+
+ReportMenu::~ReportMenu() { release(); }
+
+frm_bglx* ReportMenu::window(QPointer<frm_bglx>& slot)
+{
+    if (!slot) {
+        // Closing discards the window; the next show loads it afresh.
+        slot = new frm_bglx(host_, owner_);
+        slot->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    return slot;
+}
+
+void ReportMenu::bring_up(QWidget* w)
+{
+    w->show();
+    w->raise();
+    w->activateWindow();
+}
+
+void ReportMenu::open_report_window(int kind)
+{
+    AppState& st = app();
+    st.report_kind = kind;
+    if (kind == kind_inspection_sheet || kind == kind_test_sheet) {
+        frm_bglx* w = window(shared_);
+        w->setWindowModality(Qt::ApplicationModal);
+        bring_up(w);
+        w->Form_Activate();
+        return;
+    }
+    host_.hide_desk();
+    st.single_phase_report = false;
+    frm_bglx* w = window(windows_[kind == kind_inspection ? 0 : 1]);
+    bring_up(w);
+    w->Form_Activate();  // also when the platform delivers no activation
+}
+
+void ReportMenu::ixjbg_Click() { open_report_window(kind_inspection); }
+void ReportMenu::ichu_Click() { open_report_window(kind_factory); }
+void ReportMenu::xn97_Click() { open_report_window(kind_perf97); }
+void ReportMenu::ijl_Click() { open_report_window(kind_inspection_sheet); }
+void ReportMenu::isy_Click() { open_report_window(kind_test_sheet); }
+
+void ReportMenu::mnubl_Click()
+{
+    app().report_kind = kind_inspection;
+    if (!bgbl_)
+        bgbl_ = new frm_bgbl(host_, owner_);
+    bring_up(bgbl_);
+    bgbl_->form_init();
+}
+
+void ReportMenu::show_frm_jdcl()
+{
+    if (!jdcl_) {
+        jdcl_ = new frm_jdcl(host_, owner_);
+        jdcl_->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    bring_up(jdcl_);
+    jdcl_->Form_Activate();
+}
+
+void ReportMenu::release()
+{
+    for (auto& w : windows_)
+        delete w.data();
+    delete shared_.data();
+    delete jdcl_.data();
+    delete bgbl_.data();
+}
+
+ReportHost host_from(frm_main& m)
+{
+    ReportHost h;
+    h.station_text = [&m] { return m.station_text(); };
+    h.gen_param = [&m](int k) {
+        QLineEdit* e = m.text2(k);
+        return e ? e->text() : QString();
+    };
+    h.dis_btn = [&m] { m.dis_btn(); };
+    h.en_btn = [&m] { m.en_btn(); };
+    h.hide_desk = [&m] {
+        if (QWidget* d = m.picdesk())
+            d->setVisible(false);
+    };
+    h.hide_picture2 = [&m] {
+        if (QWidget* p = m.picture2())
+            p->setVisible(false);
+    };
+    return h;
+}
+
+void wire(frm_main& m, ReportMenu& menu)
+{
+    const std::pair<const char*, void (ReportMenu::*)()> entries[] = {
+        {"ixjbg", &ReportMenu::ixjbg_Click}, {"ichu", &ReportMenu::ichu_Click},
+        {"xn97", &ReportMenu::xn97_Click},   {"ijl", &ReportMenu::ijl_Click},
+        {"isy", &ReportMenu::isy_Click},     {"mnubl", &ReportMenu::mnubl_Click},
+    };
+    for (const auto& [name, fn] : entries)
+        if (QAction* a = m.action(QString::fromLatin1(name)))
+            QObject::connect(a, &QAction::triggered, &menu, fn);
+    m.set_item_action(20, [&menu] { menu.ichu_Click(); });
+    m.set_item_action(21, [&menu] { menu.ixjbg_Click(); });
+    m.set_item_action(22, [&menu] { menu.show_frm_jdcl(); });
+}
+
+}  // namespace reports

@@ -1,0 +1,63 @@
+#pragma once
+// The report menu's entries and the navigation items of the group
+// "测试报告": they set the report choice and open the report windows.
+//
+// Wiring (frm_main): ReportMenu menu(reports::host_from(main), &main);
+// reports::wire(main, menu) connects the actions "ixjbg", "ichu", "xn97",
+// "ijl", "isy", "mnubl" and the navigation items 20, 21, 22 (the shell hides
+// Picture2 / Picdesk before it runs an item); menu.release() at exit.
+#include "reports/frm_bgbl.h"
+#include "reports/frm_bglx.h"
+#include "reports/frm_jdcl.h"
+#include "reports/report_host.h"
+
+#include <QObject>
+#include <QPointer>
+#include <array>
+
+class QWidget;
+class frm_main;
+
+namespace reports {
+
+class ReportMenu : public QObject {
+    Q_OBJECT
+public:
+    explicit ReportMenu(ReportHost host, QWidget* owner = nullptr);
+    ~ReportMenu() override;
+
+    void ixjbg_Click();    // "巡检报告": kind 0, report_windows(0)
+    void ichu_Click();     // "机组出厂记录": kind 2, report_windows(1)
+    void xn97_Click();     // hidden "机组性能报告97": kind 1, report_windows(1)
+    void ijl_Click();      // hidden "巡检记录单": kind 5, the shared window, modal
+    void isy_Click();      // hidden "试验记录单": kind 6, the shared window, modal
+    void mnubl_Click();    // hidden "并联测试报告": kind 0, the parallel-run window, modal
+    void show_frm_jdcl();  // navigation "精度报告"
+    // The report-sheet window for a kind: 0 the continuous-run window,
+    // 1 and 2 the factory-record window, 5 and 6 the shared one.
+    void open_report_window(int kind);
+
+    frm_bglx* report_window(int i) const { return windows_[std::size_t(i)]; }
+    frm_bglx* shared_window() const { return shared_; }
+    frm_jdcl* accuracy_window() const { return jdcl_; }
+    frm_bgbl* parallel_window() const { return bgbl_; }
+    // The program ends: every report window goes.
+    void release();
+
+private:
+    frm_bglx* window(QPointer<frm_bglx>& slot);
+    void bring_up(QWidget* w);
+
+    ReportHost host_;
+    QWidget* owner_;
+    std::array<QPointer<frm_bglx>, 2> windows_;
+    QPointer<frm_bglx> shared_;
+    QPointer<frm_jdcl> jdcl_;
+    QPointer<frm_bgbl> bgbl_;
+};
+
+// The hooks the report windows use, from the main window's controls.
+ReportHost host_from(frm_main& m);
+void wire(frm_main& m, ReportMenu& menu);
+
+}  // namespace reports

@@ -1,0 +1,46 @@
+#pragma once
+// The test-control dispatcher of the main window, xpcmdbutton1_Click(Index):
+//   0 steady-state poll (the measuring side's own handler)
+//   3 / 4 start the sudden load application / removal test (15 s countdown)
+//   6 fetch the transient data (settings, lock page 1, qxjx_data)
+//   8 back to static measurement (stop code 32, then release)
+#include "link/endpoint.h"
+#include "testcontrol/test_routine.h"
+#include "testcontrol/transient_fetch.h"
+
+#include <QString>
+#include <functional>
+
+namespace testcontrol {
+
+class Dispatcher {
+public:
+    struct Host {
+        std::function<void()> poll;                  // Index 0
+        std::function<void()> dis_btn, en_btn;
+        std::function<QString()> station_text;       // Combo1
+        std::function<void(const QString&)> status;  // StatusBar2 panel 5
+        std::function<void()> show_desk;             // Picdesk visible
+        std::function<void(int box, const QString&)> show_param;  // Text2(box)
+        std::function<void()> focus_tran;            // F1Book1(0) gets the focus
+        std::function<void(const QString& title)> activate_pane;
+        std::function<void(const TransientCurves&)> draw;
+    };
+    Dispatcher(meter::LinkEndpoint& ep, TransientFetch::Books books, Host host);
+
+    void xpcmdbutton1_Click(int index);
+    TestRoutine& routine() { return routine_; }
+
+private:
+    void transient_fetch();
+    void common_end();
+    bool write(int code);
+    void call(const std::function<void()>& f) { if (f) f(); }
+
+    meter::LinkEndpoint& ep_;
+    TransientFetch::Books books_;
+    Host host_;
+    TestRoutine routine_;
+};
+
+}  // namespace testcontrol

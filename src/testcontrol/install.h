@@ -1,0 +1,15 @@
+#pragma once
+// Joins the genset tests to the main window: the dispatcher behind the
+// test-control panel's transient button, the sudden-load buttons, "返回静态",
+// the busy dialog's countdown end, and the navigation items of the test
+// windows. Called by the measuring side's install, once.
+class frm_main;
+namespace realtime { class Realtime; }
+
+namespace testcontrol {
+
+class TestControl;
+
+TestControl* install(frm_main& w, realtime::Realtime* rt);
+
+}  // namespace testcontrol

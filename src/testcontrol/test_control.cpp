@@ -1,0 +1,125 @@
+#include "testcontrol/test_control.h"
+
+#include "records/record_session.h"
+#include "shell/frm_main.h"
+#include "testcontrol/frm_press.h"
+
+#include <QAction>
+#include <QDockWidget>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QWidget>
+
+namespace testcontrol {
+
+TestControl::TestControl(frm_main& w, meter::LinkEndpoint& ep, QObject* parent)
+    : QObject(parent), w_(w), ep_(ep)
+{
+    for (Workbook* b : {&own_tran_, &own_print_}) b->set_sheet_count(8);
+}
+
+TestControl::~TestControl() = default;
+
+TransientFetch::Books TestControl::books()
+{
+    if (records::RecordSession* r = w_.records())
+        return {&r->books.tran_book, &r->books.print_book, &r->books.data_book};
+    return {&own_tran_, &own_print_, &own_data_};
+}
+
+Dispatcher& TestControl::dispatcher()
+{
+    // Made at first use: by then the record session's books exist.
+    if (dispatcher_) return *dispatcher_;
+    Dispatcher::Host h;
+    frm_main* w = &w_;
+    h.poll = nullptr;
+    h.dis_btn = [w] { w->dis_btn(); };
+    h.en_btn = [w] { w->en_btn(); };
+    h.station_text = [w] { return w->station_text(); };
+    h.status = [w](const QString& t) {
+        if (QLabel* p = w->status_panel(3)) p->setText(t);
+    };
+    h.show_desk = [w] {
+        if (QWidget* d = w->picdesk()) d->setVisible(true);
+    };
+    h.show_param = [w](int box, const QString& t) {
+        if (QLineEdit* e = w->text2(box)) e->setText(t);
+    };
+    h.focus_tran = [w] {
+        if (auto* v = w->findChild<QWidget*>(QStringLiteral("F1Book1_0"))) v->setFocus();
+    };
+    h.activate_pane = [w](const QString& title) {
+        for (int i = 1; i <= 6; ++i)
+            if (QDockWidget* p = w->pane(i); p && p->windowTitle() == title) {
+                p->show();
+                p->raise();
+                return;
+            }
+    };
+    h.draw = [this](const TransientCurves& c) { draw(c); };
+    dispatcher_ = std::make_unique<Dispatcher>(ep_, books(), h);
+    return *dispatcher_;
+}
+
+void TestControl::chart_init()
+{
+    const TransientFetch::Books b = books();
+    chart.chart_init(*b.tran, *b.print);
+}
+
+void TestControl::chart_fmt(int first, int last)
+{
+    const TransientFetch::Books b = books();
+    const QAction* dw = w_.action(QStringLiteral("iqxdw"));
+    chart.chart_fmt(first, last, *b.tran, *b.print, dw && dw->isChecked());
+}
+
+void TestControl::draw(const TransientCurves& c)
+{
+    chart.set_curves(c);
+    chart_fmt(c.sheet, c.sheet);
+}
+
+void TestControl::Btntjtx_Click(int i)
+{
+    QPushButton* me = Btntjtx[i];
+    QPushButton* other = Btntjtx[1 - i];
+    if (me->text() == QStringLiteral("停止")) {
+        restore_sudden_buttons();
+        xpcmdbutton1_Click(8);
+        me->setChecked(false);
+        other->setVisible(true);
+        return;
+    }
+    other->setVisible(false);
+    me->setText(QStringLiteral("停止"));
+    me->setChecked(true);
+    xpcmdbutton1_Click(i + 3);
+}
+
+void TestControl::restore_sudden_buttons()
+{
+    if (!Btntjtx[0]) return;
+    Btntjtx[0]->setText(QStringLiteral("突加"));
+    Btntjtx[1]->setText(QStringLiteral("突卸"));
+    for (QPushButton* b : Btntjtx) {
+        b->setChecked(false);
+        b->setVisible(true);
+    }
+}
+
+void TestControl::countdown_end(const QString& tag)
+{
+    if (auto it = countdown_restore.find(tag); it != countdown_restore.end()) {
+        if (it->second) it->second();
+    } else if (tag != QLatin1String("chartbx")) {
+        w_.en_btn();
+        restore_sudden_buttons();
+    }
+    app().link_busy = false;
+    w_.en_btn();
+}
+
+}  // namespace testcontrol

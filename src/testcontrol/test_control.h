@@ -1,0 +1,51 @@
+#pragma once
+// The main window's side of the genset tests: owns the dispatcher and the
+// sudden-load buttons Btntjtx(0) "突加" and Btntjtx(1) "突卸". A child of
+// the main window.
+#include "testcontrol/dispatcher.h"
+#include "testcontrol/transient_chart.h"
+
+#include <QObject>
+#include <QString>
+#include <array>
+#include <functional>
+#include <map>
+#include <memory>
+
+class QPushButton;
+class frm_main;
+
+namespace testcontrol {
+
+class TestControl : public QObject {
+    Q_OBJECT
+public:
+    TestControl(frm_main& w, meter::LinkEndpoint& ep, QObject* parent = nullptr);
+    ~TestControl() override;
+
+    Dispatcher& dispatcher();
+    void xpcmdbutton1_Click(int index) { dispatcher().xpcmdbutton1_Click(index); }
+    // Btntjtx(i) click: start the test, or stop it while the caption is "停止".
+    void Btntjtx_Click(int i);
+    // en_btn's part: captions back, both unlit and visible.
+    void restore_sudden_buttons();
+    std::array<QPushButton*, 2> Btntjtx{};
+
+    // The windows that restore their buttons at a countdown end ("chart2", "chart3").
+    std::map<QString, std::function<void()>> countdown_restore;
+    void countdown_end(const QString& tag);
+    // The transient chart and its pictures on the record's two books.
+    TransientChart chart;
+    void chart_init();
+    void chart_fmt(int first, int last);
+    void draw(const TransientCurves& c);
+    TransientFetch::Books books();
+
+private:
+    frm_main& w_;
+    meter::LinkEndpoint& ep_;
+    std::unique_ptr<Dispatcher> dispatcher_;
+    Workbook own_tran_, own_print_, own_data_;  // until the record session exists
+};
+
+}  // namespace testcontrol

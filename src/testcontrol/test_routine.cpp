@@ -1,0 +1,56 @@
+#include "testcontrol/test_routine.h"
+
+#include "platform/app_state.h"
+#include "platform/dialogs.h"
+#include "testcontrol/frm_press.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <cmath>
+
+namespace testcontrol {
+
+TestRoutine::TestRoutine(meter::LinkEndpoint& ep, QString& task_title, Host host)
+    : ep_(ep), title_(task_title), host_(std::move(host))
+{
+}
+
+bool TestRoutine::test(const QString& cmd_type, int para, int delay_s)
+{
+    const auto status = [&](const QString& t) {
+        if (host_.status) host_.status(t);
+        press().Label2->setText(t);
+    };
+    try {
+        title_ = cmd_type + u':';
+        press().show();
+        status(title_ + QStringLiteral("实验进行中，请等待!"));
+        const bool ok = ep_.para_set(0, para, 2);
+        frm_press& d = press();
+        if (ok && delay_s > 0) {
+            const int ms = std::max(1, static_cast<int>(std::lround(tick_ms(delay_s) * time_scale)));
+            d.start_countdown(ms, title_ + QStringLiteral("进行中，请等待%1秒！").arg(delay_s));
+            if (host_.dis_btn) host_.dis_btn();
+            return true;
+        }
+        if (ok) {
+            status(title_ + QStringLiteral("成功!"));
+            d.tmrDemo.stop();
+            d.Command1->setEnabled(true);
+            d.Timer1.start();
+            return true;
+        }
+        status(title_ + QStringLiteral("通讯失败!"));
+        d.Command1->setEnabled(true);
+        d.Timer1.start();
+        if (host_.en_btn) host_.en_btn();
+        return false;
+    } catch (const std::exception& ex) {
+        if (frm_press* d = press_if_loaded()) d->hide();
+        dialogs().message(QString::fromStdString(ex.what()));
+        if (host_.en_btn) host_.en_btn();
+        return false;
+    }
+}
+
+}  // namespace testcontrol

@@ -1,0 +1,51 @@
+#pragma once
+// The transient chart (VtChart1): four subsets "A相", "B相", "C相", "平均相"
+// of up to 804 points with a time label per point and one vertical axis per
+// subset. It draws nothing on screen: chart_fmt renders it off-screen into
+// the pictures of the six transient sheets of tran_book and print_book.
+#include "platform/workbook.h"
+#include "testcontrol/transient_fetch.h"
+
+#include <QImage>
+#include <QSize>
+#include <QStringList>
+#include <array>
+#include <vector>
+
+namespace testcontrol {
+
+class TransientChart {
+public:
+    static constexpr int kPoints = 804;
+    TransientChart();
+
+    // Empty state: zero curves, labels 1..12 at every 67th point, and the
+    // first result row's value and time cells of both books emptied.
+    void chart_init(Workbook& tran, Workbook& print);
+    // A sheet's curves, point count and scales (the fetch and the loader).
+    void set_curves(const TransientCurves& c);
+    // Pictures of sheets first..last onto both books; print_shading is the
+    // menu option "底纹" (the print picture keeps the background).
+    void chart_fmt(int first, int last, Workbook& tran, Workbook& print, bool print_shading);
+
+    // One rendering: style 0 the screen look, 1 without background shading.
+    QImage render(int sheet, int style, QSize size = {960, 600}) const;
+
+    int points() const { return points_; }
+    const std::array<std::vector<float>, 4>& values() const { return values_; }
+    const std::vector<QString>& labels() const { return labels_; }
+    double axis_min() const { return min_; }
+    double axis_max() const { return max_; }
+
+private:
+    int points_ = kPoints;
+    std::array<std::vector<float>, 4> values_;
+    std::vector<QString> labels_;
+    double min_ = 0, max_ = 1;
+};
+
+// Where the pictures go (chart_rect; print_book two rows lower).
+inline constexpr wb::Anchor kTranPictureAnchor{1.0, 0.0, 8.0, 12.0};
+inline constexpr wb::Anchor kPrintPictureAnchor{1.0, 2.0, 8.0, 12.0};
+
+}  // namespace testcontrol

@@ -1,0 +1,65 @@
+#include "perfreport/rates.h"
+#include "platform/app_state.h"
+
+#include <gtest/gtest.h>
+
+using namespace perfreport;
+
+TEST(Rates, VoltageRegulation)
+{
+    struct Case { const char *a, *b, *c; bool single; float rated; const char* want; float rated_after; };
+    const Case cases[] = {
+        {"410", "405", "395", false, 400, "0.83", 400},
+        {"410", "405", "395", true, 400, "2.50", 400},
+        {"", "405", "395", false, 0, "", 0},      // empty phase A: rated untouched
+        {"396", "", "", false, 400, "67.00", 400},
+        {"220", "220", "220", false, 0, "0.00", 220},
+        {"231.1", "231.1", "231.1", false, 230.1f, "0.43", 230.1f},
+    };
+    for (const Case& t : cases) {
+        float rated = t.rated;
+        EXPECT_EQ(voltage_rate(t.a, t.b, t.c, t.single, rated), QString::fromUtf8(t.want)) << t.a;
+        EXPECT_EQ(rated, t.rated_after);
+    }
+}
+
+TEST(Rates, FrequencyRegulation)
+{
+    struct Case { const char *f, *full; float rated; const char* want; float rated_after; };
+    const Case cases[] = {
+        {"50.5", "", 50, "1.00", 50},
+        {"49.0", "50.0", 60, "1.67", 60},
+        {"50.5", "", 0, "1.00", 50},
+        {"", "50", 0, "", 0},
+    };
+    for (const Case& t : cases) {
+        float rated = t.rated;
+        EXPECT_EQ(frequency_rate(t.f, t.full, rated), QString::fromUtf8(t.want)) << t.f;
+        EXPECT_EQ(rated, t.rated_after);
+    }
+}
+
+TEST(Rates, Fluctuation)
+{
+    EXPECT_EQ(bodonglv(11, 12), "4.35");
+    EXPECT_EQ(bodonglv(12, 11), "0");
+    EXPECT_EQ(bodonglv(5, 5), "0");
+    EXPECT_EQ(bodonglv(0, 7.5f), "100.00");
+    EXPECT_EQ(bodonglv(-3, 3), kNoRate);  // low + high = 0: no division by zero
+}
+
+TEST(Rates, ReportRowKinds)
+{
+    app().reset();
+    Workbook rep;
+    rep.set_text(18, 3, "410");
+    rep.set_text(18, 4, "405");
+    rep.set_text(18, 5, "395");
+    rep.set_text(18, 10, "49.0");
+    app().rated_voltage = 400;
+    app().rated_frequency = 60;
+    EXPECT_EQ(Cal_TiaoZhengLv(1, rep, 18, 0, false, ""), "0.83");
+    EXPECT_EQ(Cal_TiaoZhengLv(2, rep, 18, 0, false, "50.0"), "1.67");
+    EXPECT_EQ(Cal_TiaoZhengLv(3, rep, 18, 0, false, ""), "");
+    app().reset();
+}

@@ -1,0 +1,81 @@
+// The genset tests in the main window: the transient pictures of a new
+// record, the sudden-load buttons and "召测瞬态数据" end to end.
+#include "records/record_session.h"
+#include "realtime/install.h"
+#include "shell/frm_main.h"
+#include "support/meter_sim_fixture.h"
+#include "testcontrol/frm_press.h"
+#include "testcontrol/transient_chart.h"
+
+#include <QAction>
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+using namespace testcontrol;
+
+class GensetMainWindow : public LinkSimTest {};
+
+TEST_F(GensetMainWindow, ChartInitAndFmtKeepOnePicturePerSheet)
+{
+    Workbook tran, print;
+    tran.set_sheet_count(8);
+    print.set_sheet_count(8);
+    tran.set_text(4, 13, 6, QStringLiteral("x"));
+    tran.set_text(4, 13, 3, QStringLiteral("keep"));
+    TransientChart c;
+    c.chart_init(tran, print);
+    EXPECT_TRUE(tran.text(4, 13, 6).isEmpty());
+    EXPECT_EQ(tran.text(4, 13, 3), QStringLiteral("keep"));
+    EXPECT_EQ(c.labels()[66], QStringLiteral("1"));
+    EXPECT_EQ(c.labels()[803], QStringLiteral("12"));
+    c.chart_fmt(4, 4, tran, print, false);
+    c.chart_fmt(4, 4, tran, print, false);
+    ASSERT_EQ(tran.pictures(4).size(), 1u);
+    ASSERT_EQ(print.pictures(4).size(), 1u);
+    EXPECT_EQ(print.pictures(4)[0].anchor.y1, 2.0);
+    EXPECT_NE(tran.pictures(4)[0].image, print.pictures(4)[0].image);  // no shading in print
+    EXPECT_TRUE(tran.pictures(3).empty());
+    EXPECT_EQ(tran.active_sheet(), 4);
+    c.chart_fmt(2, 2, tran, print, true);
+    EXPECT_EQ(tran.pictures(2)[0].image, print.pictures(2)[0].image);
+    c.chart_fmt(3, 1, tran, print, true);
+    EXPECT_TRUE(tran.pictures(1).empty());
+}
+
+TEST_F(GensetMainWindow, SuddenLoadButtonsAndTransientFetch)
+{
+    {
+        frm_main w;
+        realtime::install(w);
+        QString error;
+        ASSERT_TRUE(w.start_up(&error)) << qPrintable(error);
+        records::RecordBooks& rb = w.records()->books;
+        // The new record put a picture of the empty chart on every transient sheet.
+        for (int s = 1; s <= 6; ++s) EXPECT_EQ(rb.tran_book.pictures(s).size(), 1u) << s;
+
+        auto* on = w.findChild<QPushButton*>(QStringLiteral("Btntjtx_0"));
+        auto* off = w.findChild<QPushButton*>(QStringLiteral("Btntjtx_1"));
+        ASSERT_TRUE(on && off);
+        on->click();
+        EXPECT_EQ(on->text(), QStringLiteral("停止"));
+        EXPECT_TRUE(off->isHidden());
+        EXPECT_TRUE(app().link_busy);
+        on->click();  // stop
+        EXPECT_EQ(on->text(), QStringLiteral("突加"));
+        EXPECT_FALSE(off->isHidden());
+        EXPECT_FALSE(app().link_busy);
+
+        w.findChild<QPushButton*>(QStringLiteral("xpcmdbutton1_6"))->click();
+        EXPECT_EQ(w.task_title, QStringLiteral("召测瞬态曲线数据:"));
+        EXPECT_FALSE(rb.data_book.text(records::kDataSheet, 51, 1).isEmpty());
+        EXPECT_EQ(rb.tran_book.pictures(1).size(), 1u);
+        EXPECT_FALSE(app().link_busy);
+        std::vector<int> c;
+        sim_.with_model([&](metersim::MeterModel& m) { c = m.codes(); });
+        ASSERT_GE(c.size(), 4u);
+        EXPECT_EQ((std::vector<int>{c[0], c[1], c[2]}), (std::vector<int>{36, 32, 0}));
+        EXPECT_EQ(c.back(), 0);
+        if (frm_press* d = press_if_loaded()) d->unload();
+    }
+}
