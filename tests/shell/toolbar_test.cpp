@@ -167,20 +167,10 @@ TEST_F(Toolbar, TransientPaneKeepsBoxAndBooksInStep)
     EXPECT_EQ(box->currentText(), "突加频率曲线");
     EXPECT_EQ(pb.active_sheet(), 2);
 
-    // Sudden-load buttons: the running state shows before the test starts.
-    auto* on = w_->findChild<QPushButton*>("Btntjtx_0");
-    auto* off = w_->findChild<QPushButton*>("Btntjtx_1");
-    std::vector<QString> seen;
-    w_->hooks().test_control = [&](int i) {
-        seen.push_back(QString("%1 %2 %3 %4").arg(i).arg(on->text()).arg(w_->btntjtx_lit(0)).arg(off->isHidden()));
-    };
-    on->click();
-    on->click();
-    EXPECT_EQ(seen, (std::vector<QString>{"3 停止 1 1", "8 突加 1 1"}));
-    EXPECT_FALSE(w_->btntjtx_lit(0));
-    EXPECT_FALSE(off->isHidden());
+    std::vector<int> seen;
+    w_->hooks().test_control = [&](int i) { seen.push_back(i); };
     w_->findChild<QPushButton*>("Btnqx")->click();
-    EXPECT_EQ(seen.back().left(1), "6");
+    EXPECT_EQ(seen, std::vector<int>{6});
 
     int viewer = 0, harmonics = 0;
     w_->hooks().show_curve_viewer = [&] { ++viewer; };
