@@ -2,10 +2,13 @@
 
 #include "perfreport/curve_print.h"
 #include "perfreport/frm_bgxn.h"
+#include "platform/dialogs.h"
+#include "perfreport/prm_prn.h"
 #include "records/record_session.h"
 #include "shell/frm_main.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QPointer>
 
 namespace perfreport {
@@ -26,9 +29,9 @@ void show_filled(frm_main& w)
     frm_bgxn* r = report_window(w);
     r->show();
     r->raise();
-    if (!r->bg_refresh(0)) {
-        // The load already told the user when the template is missing.
-    }
+    QString error;
+    if (!r->main_refresh(&error))
+        dialogs().message(error);
 }
 
 }  // namespace
@@ -53,7 +56,12 @@ void install(frm_main& w)
         if (prev) prev();
         w.records()->lifecycle.hooks.refresh_report = [&w]() -> const Workbook* {
             frm_bgxn* r = report_window(w);
-            if (!r->bg_refresh(0)) return nullptr;
+            QString error;
+            if (!r->main_refresh(&error)) {
+                // The record is saved without its report: say why.
+                dialogs().message(error);
+                return nullptr;
+            }
             return &r->book();
         };
     };
@@ -64,6 +72,29 @@ void install(frm_main& w)
             r->raise();
         });
     install_curve_printing(w);
+    // The toolbar, its print menu and the transient pane's buttons.
+    hk.show_performance_report = [&w](bool refresh) {
+        frm_bgxn* r = report_window(w);
+        r->show();
+        r->raise();
+        if (refresh) r->bg_refresh(0);
+    };
+    hk.print_performance_report = [&w] { report_window(w)->prnt(true); };
+    hk.curve_picker = [&w](int s) -> std::uint8_t {
+        prm_prn picker(w.records()->books.print_book, &w);
+        if (s >= 1 && s <= 8) picker.Check1[s - 1]->setChecked(true);
+        picker.exec();
+        return static_cast<std::uint8_t>(picker.curve_print_mask());
+    };
+    hk.prnqx = [&w](bool active) {
+        records::RecordBooks& b = w.records()->books;
+        // true: the sheet in view only; false: the sheets the caller flagged.
+        if (active)
+            for (int i = 1; i <= 8; ++i) b.tran_book.set_print_flag(i, i == b.tran_book.active_sheet());
+        prnqx(b.tran_book, b.print_book, curve_print_inputs(w));
+        if (active)
+            for (int i = 1; i <= 8; ++i) b.tran_book.set_print_flag(i, false);
+    };
 }
 
 }  // namespace perfreport

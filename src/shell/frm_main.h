@@ -79,7 +79,7 @@ public:
         // ---- windows and procedures of later subsystems, used by the
         // toolbar, the print menu and the pane buttons ----
         std::function<void(int index)> test_control;  // xpcmdbutton1_Click(Index)
-        std::function<void(bool print)> prnss;        // real-time chart page (print_book 18)
+        std::function<void(bool print)> prnss;  // compose (and print) the chart page of print_book
         std::function<void(bool active)> prnqx;       // curve sheets of tran_book
         // prm_prn shown modal with the box of `sheet` ticked; curve_print_mask.
         std::function<std::uint8_t(int sheet)> curve_picker;
@@ -203,8 +203,6 @@ public:
     QComboBox* combo5() const { return combo5_; }
     void Combo5_Click();
     void tran_book_clicked();
-    void Btntjtx_Click(int k);
-    bool btntjtx_lit(int k) const;
     void CurtButton4_Click(int index);   // 0, 1 and 5 of the pane buttons
     // The sudden-load fetch calls this after it wrote its results and curves
     // into tran_book and print_book: the pane redraws and shows `sheet`
@@ -272,7 +270,5 @@ private:
     std::map<int, QAction*> tb_buttons_;
     QPushButton* curt_button2_8_ = nullptr;
     QComboBox* combo5_ = nullptr;
-    std::array<QPushButton*, 2> btntjtx_{};
-    std::array<bool, 2> btntjtx_lit_{};
     std::unique_ptr<QWidget> frm_qt_;
 };

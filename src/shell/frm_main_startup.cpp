@@ -204,13 +204,6 @@ void frm_main::en_btn()
     combo5_->setEnabled(true);
     if (QWidget* tran = findChild<QWidget*>(QStringLiteral("F1Book1_0")))
         tran->setEnabled(true);
-    const char* tjtx[2] = {"突加", "突卸"};
-    for (int k = 0; k < 2; ++k) {
-        btntjtx_[k]->setText(QString::fromUtf8(tjtx[k]));
-        btntjtx_[k]->setStyleSheet(QString());
-        btntjtx_lit_[k] = false;
-        btntjtx_[k]->show();
-    }
     if (hooks_.en_btn_extra)
         hooks_.en_btn_extra();
 }

@@ -20,7 +20,6 @@ namespace {
 
 const char* const k_kinds[8] = {"突加电压曲线", "突加频率曲线", "突加电流曲线", "突卸电压曲线",
                                 "突卸频率曲线", "突卸电流曲线", "  谐波曲线",   "  全部曲线"};
-const char* const k_tjtx[2] = {"突加", "突卸"};
 // The top strip of a book over which the pointer hands it the focus.
 constexpr int k_strip_twips = 220;
 
@@ -55,11 +54,7 @@ void frm_main::build_transient_frame(QFrame* frm)
             hooks_.test_control(6);
     });
     row->addWidget(qx);
-    for (int k = 0; k < 2; ++k) {
-        btntjtx_[k] = button(frm, QStringLiteral("Btntjtx_%1").arg(k), k_tjtx[k]);
-        connect(btntjtx_[k], &QPushButton::clicked, this, [this, k] { Btntjtx_Click(k); });
-        row->addWidget(btntjtx_[k]);
-    }
+    // The sudden-load buttons Btntjtx(0..1) are the test control's own.
     const char* curve_buttons[2] = {"查看曲线", "打印曲线"};
     for (int i = 0; i < 2; ++i) {
         auto* b = button(frm, QStringLiteral("CurtButton4_%1").arg(i), curve_buttons[i]);
@@ -146,30 +141,6 @@ void frm_main::pointer_over_book(int index, QPoint pos)
     if (index == 3)
         v->select({1, 7, 1, 7});
 }
-
-void frm_main::Btntjtx_Click(int k)
-{
-    QPushButton* self = btntjtx_[k];
-    QPushButton* other = btntjtx_[1 - k];
-    if (self->text() == QLatin1String("停止")) {
-        for (int i = 0; i < 2; ++i)
-            btntjtx_[i]->setText(QString::fromUtf8(k_tjtx[i]));
-        if (hooks_.test_control)
-            hooks_.test_control(8);
-        btntjtx_lit_[k] = false;
-        self->setStyleSheet(QString());
-        other->show();
-        return;
-    }
-    other->hide();
-    self->setText(QStringLiteral("停止"));
-    btntjtx_lit_[k] = true;
-    self->setStyleSheet(QStringLiteral("color: red;"));
-    if (hooks_.test_control)
-        hooks_.test_control(k + 3);
-}
-
-bool frm_main::btntjtx_lit(int k) const { return btntjtx_lit_[k]; }
 
 void frm_main::CurtButton4_Click(int index)
 {

@@ -2,6 +2,7 @@
 
 #include "platform/app_state.h"
 #include "records/record_session.h"
+#include "reports/report_menu.h"
 #include "shell/frm_main.h"
 #include "waveform/entry.h"
 
@@ -9,6 +10,7 @@
 
 void wire_windows(frm_main& w)
 {
+    reports::install(w);
     w.set_item_action(9, [&w] { waveform::show_frm_chartbx(&w); });
     w.set_item_action(10, [&w] { waveform::show_frm_charttz(&w); });
 

@@ -77,6 +77,7 @@ TestControl* install(frm_main& w, realtime::Realtime* rt)
             dlg.exec();
         });
     hk.return_to_static = [tc] { tc->xpcmdbutton1_Click(8); };
+    hk.test_control = [tc](int index) { tc->xpcmdbutton1_Click(index); };  // Btnqx: 6
     hk.en_btn_extra = [tc, prev = hk.en_btn_extra] {
         if (prev) prev();
         tc->restore_sudden_buttons();

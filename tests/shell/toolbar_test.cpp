@@ -1,0 +1,188 @@
+// The toolbar, its print menu, the alarm-log menu and the transient pane,
+// driven through the main window's controls.
+#include "platform/sheet_view.h"
+#include "platform/xlsx_export.h"
+#include "records/record_session.h"
+#include "shell/frm_main.h"
+#include "support/fixtures.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QDockWidget>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+class Toolbar : public HomeTest {
+protected:
+    void SetUp() override
+    {
+        HomeTest::SetUp();
+        w_ = std::make_unique<frm_main>();
+        w_->on_quit = [] {};
+        QString error;
+        ASSERT_TRUE(w_->start_up(&error)) << qPrintable(error);
+        dialogs_.clear();
+        app().print_pdf_dir = temp_path("pdf");
+        QDir().mkpath(app().print_pdf_dir);
+    }
+    void TearDown() override
+    {
+        w_.reset();
+        HomeTest::TearDown();
+    }
+    records::RecordBooks& books() { return w_->records()->books; }
+    int pdfs() { return QDir(app().print_pdf_dir).entryList(QDir::Files).size(); }
+    std::unique_ptr<frm_main> w_;
+};
+
+TEST_F(Toolbar, ButtonsOpenTheirWindowsAndButtonOneRefusesDuringAJob)
+{
+    int browser = 0;
+    w_->hooks().show_record_browser = [&] { ++browser; };
+    w_->toolbar_click(3);
+    w_->toolbar_click(2);
+    EXPECT_EQ(w_->meter_params_window(), nullptr);
+    EXPECT_TRUE(dialogs_.shown().empty());
+
+    w_->dis_btn();
+    w_->task_title = "0%负载,召测稳态数据:";
+    EXPECT_FALSE(w_->toolbar_button(1)->isEnabled());
+    w_->toolbar_click(1);
+    EXPECT_EQ(dialogs_.messages(), std::vector<QString>{"0%负载,召测稳态数据:,进行中!请勿操做此项!"});
+    EXPECT_EQ(w_->meter_params_window(), nullptr);
+    w_->en_btn();
+    w_->toolbar_button(1)->trigger();
+    ASSERT_NE(w_->meter_params_window(), nullptr);
+    EXPECT_TRUE(w_->meter_params_window()->isVisible());
+    // "退出" unloads it.
+    w_->meter_params_window()->findChild<QPushButton*>("CurtButton3")->click();
+    testing_support::pump(20);
+    EXPECT_EQ(w_->meter_params_window(), nullptr);
+
+    w_->toolbar_click(6);
+    w_->action("iserch")->trigger();
+    EXPECT_EQ(browser, 2);
+}
+
+TEST_F(Toolbar, DataExportWritesTheCompositionBook)
+{
+    app().export_path = temp_path("");
+    w_->text2(1)->setText("A123");
+    books().alarm_log.set_text(1, 1, 1, "kept?");
+    for (int r = 1; r <= 12; ++r)
+        books().alarm_log.set_text(1, r, 2, QString("alarm %1").arg(r));
+    books().steady_book.set_text(1, 3, 2, "230.0");
+
+    w_->toolbar_click(8);  // cancelled: no file, no message
+    ASSERT_EQ(dialogs_.shown().size(), 1u);
+    EXPECT_EQ(dialogs_.shown()[0].text, QDir(temp_path("")).filePath("A123.xlsx"));
+    EXPECT_EQ(app().export_path, temp_path(""));
+
+    const QString file = temp_path("out/A123");
+    QDir().mkpath(temp_path("out"));
+    dialogs_.push(file);
+    w_->toolbar_click(8);
+    EXPECT_TRUE(QFile::exists(file + ".xlsx"));
+    EXPECT_EQ(app().export_path, file + ".xlsx");
+    EXPECT_EQ(dialogs_.messages(), std::vector<QString>{"导出数据、曲线，成功！"});
+    const Workbook& pb = books().print_book;
+    EXPECT_EQ(pb.text(19, 13, 2), "alarm 12");
+    EXPECT_EQ(pb.text(19, 2, 1), "kept?");
+    EXPECT_EQ(pb.text(7, 3, 2), "230.0");
+    EXPECT_EQ(pb.sheet_name(7), books().steady_book.sheet_name(1));
+
+    // The next dialog opens in the folder of the last export.
+    w_->action("al_exp")->trigger();
+    EXPECT_EQ(dialogs_.last()->text, QDir(temp_path("out")).filePath("报警数据A123.xlsx"));
+}
+
+TEST_F(Toolbar, AlarmLogPrintsOnlyWithRows)
+{
+    w_->action("al_prn")->trigger();
+    w_->print_menu_click(9);
+    EXPECT_EQ(dialogs_.messages(), (std::vector<QString>{"没有报警记录！", "没有报警数据，无须打印！"}));
+    books().alarm_log.set_text(1, 1, 1, "12:00:00");
+    books().alarm_count = 1;
+    dialogs_.push(true);
+    w_->action("al_prn")->trigger();
+    EXPECT_EQ(pdfs(), 1);
+
+    dialogs_.clear();
+    dialogs_.push(temp_path("alarm.xlsx"));
+    w_->action("al_exp")->trigger();
+    EXPECT_EQ(dialogs_.messages(), std::vector<QString>{"报警数据导出成功！"});
+}
+
+TEST_F(Toolbar, PrintMenuRestoresWhatItChanged)
+{
+    QDockWidget* pane = w_->pane_by_title("瞬态数据");
+    pane->hide();
+    w_->picdesk()->hide();
+    Workbook& tb = books().tran_book;
+    int picker_sheet = 0;
+    bool shown_during = false;
+    std::vector<bool> flags;
+    w_->hooks().curve_picker = [&](int s) {
+        picker_sheet = s;
+        return std::uint8_t(0b10100);  // sheets 3 and 5
+    };
+    w_->hooks().prnqx = [&](bool active) {
+        EXPECT_FALSE(active);
+        shown_during = !pane->isHidden() && !w_->picdesk()->isHidden();
+        for (int i = 1; i <= 8; ++i) flags.push_back(tb.print_flag(i));
+        EXPECT_EQ(tb.active_sheet(), 3);
+    };
+    tb.set_active_sheet(2);
+    w_->print_menu_click(4);
+    EXPECT_EQ(picker_sheet, 2);
+    EXPECT_TRUE(shown_during);
+    EXPECT_EQ(flags, (std::vector<bool>{false, false, true, false, true, false, false, false}));
+    for (int i = 1; i <= 8; ++i) EXPECT_FALSE(tb.print_flag(i));
+    EXPECT_TRUE(pane->isHidden());
+    EXPECT_TRUE(w_->picdesk()->isHidden());
+
+    w_->print_menu_click(5);
+    EXPECT_EQ(books().print_book.print_area(18).toLower(), "$a$1:$l$31");
+    EXPECT_EQ(books().print_book.active_sheet(), 18);
+}
+
+TEST_F(Toolbar, TransientPaneKeepsBoxAndBooksInStep)
+{
+    QComboBox* box = w_->combo5();
+    Workbook& tb = books().tran_book;
+    Workbook& pb = books().print_book;
+    box->setCurrentIndex(4);
+    Q_EMIT box->activated(4);
+    EXPECT_EQ(tb.active_sheet(), 5);
+    EXPECT_EQ(pb.active_sheet(), 5);
+    box->setCurrentIndex(7);
+    Q_EMIT box->activated(7);
+    EXPECT_EQ(tb.active_sheet(), 5);
+
+    tb.set_active_sheet(2);
+    Q_EMIT w_->findChild<SheetView*>("F1Book1_0")->cell_clicked(3, 3);
+    EXPECT_EQ(box->currentText(), "突加频率曲线");
+    EXPECT_EQ(pb.active_sheet(), 2);
+
+    std::vector<int> seen;
+    w_->hooks().test_control = [&](int i) { seen.push_back(i); };
+    w_->findChild<QPushButton*>("Btnqx")->click();
+    EXPECT_EQ(seen, std::vector<int>{6});
+
+    int viewer = 0, harmonics = 0;
+    w_->hooks().show_curve_viewer = [&] { ++viewer; };
+    w_->hooks().show_harmonics = [&] { ++harmonics; };
+    tb.set_active_sheet(7);
+    w_->findChild<QPushButton*>("CurtButton4_0")->click();
+    tb.set_active_sheet(6);
+    w_->findChild<QPushButton*>("CurtButton4_0")->click();
+    EXPECT_EQ(viewer, 1);
+    EXPECT_EQ(harmonics, 1);
+
+    w_->transient_results_shown(4);
+    EXPECT_EQ(box->currentIndex(), 3);
+    EXPECT_EQ(pb.active_sheet(), 4);
+}
