@@ -4,7 +4,11 @@
 #include "realtime/install.h"
 #include "shell/frm_main.h"
 #include "support/meter_sim_fixture.h"
+#include "testcontrol/frm_chart.h"
 #include "testcontrol/frm_press.h"
+#include "widgets/sup_menu.h"
+
+#include <QCoreApplication>
 #include "testcontrol/transient_chart.h"
 
 #include <QAction>
@@ -76,6 +80,18 @@ TEST_F(GensetMainWindow, SuddenLoadButtonsAndTransientFetch)
         ASSERT_GE(c.size(), 4u);
         EXPECT_EQ((std::vector<int>{c[0], c[1], c[2]}), (std::vector<int>{36, 32, 0}));
         EXPECT_EQ(c.back(), 0);
+
+        // "2.整定实验" and "1.波动实验" open the test windows; a new test after a save unloads them.
+        w.menu_left()->SetClickButton(QStringLiteral("CheckDnb2"), QStringLiteral("wp_07"));
+        EXPECT_NE(w.findChild<frm_chart*>(QStringLiteral("frm_chartzd")), nullptr);
+        w.menu_left()->SetClickButton(QStringLiteral("CheckDnb2"), QStringLiteral("wp_06"));
+        auto* bd = w.findChild<frm_chart*>(QStringLiteral("frm_chartbd"));
+        ASSERT_NE(bd, nullptr);
+        EXPECT_TRUE(bd->isVisible());
+        w.records()->lifecycle.hooks.unload_test_windows();
+        testing_support::pump(10);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(w.findChild<frm_chart*>(QStringLiteral("frm_chartbd")), nullptr);
         if (frm_press* d = press_if_loaded()) d->unload();
     }
 }
