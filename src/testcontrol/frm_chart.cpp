@@ -166,8 +166,9 @@ void frm_chart::set_running(WindowTest t, bool running)
                                                        : idle_caption(WindowTest::Fluctuation));
         if (Command9) Command9->setText(idle_caption(WindowTest::Frequency));
     }
+    // Running: only the test's own button (now its stop button) stays usable.
     for (QPushButton* b : {Command7, Command3, Command8, Command9})
-        if (b && b != me) b->setEnabled(!running);
+        if (b) b->setEnabled(!running || b == me);
 }
 
 void frm_chart::countdown_end()

@@ -73,6 +73,8 @@ TEST_F(WindowsTest, SettingTestsFileTheirRowsInThreePlaces)
     EXPECT_FALSE(app().link_busy);
 
     w.zdtestF(10);
+    ASSERT_TRUE(idle_within(5000));
+    EXPECT_TRUE(w.Command8->isEnabled());  // disabled while the frequency test ran
     EXPECT_EQ(w.own.text(20, 12), QStringLiteral("9440.0/9436.0"));  // f2 / f0
     EXPECT_EQ(data_.text(records::kDataSheet, 3513, 10), w.own.text(20, 12));
     EXPECT_EQ(steady_.text(11, 39, 2), w.own.text(22, 12));
