@@ -62,6 +62,15 @@ TEST_F(Toolbar, ButtonsOpenTheirWindowsAndButtonOneRefusesDuringAJob)
     testing_support::pump(20);
     EXPECT_EQ(w_->meter_params_window(), nullptr);
 
+    // The print button's face clicks "仪表参数..." once that is enabled.
+    auto* meter = w_->findChild<QPushButton*>("CurtButton2_8");
+    meter->setEnabled(false);
+    w_->toolbar_click(12);
+    EXPECT_EQ(w_->meter_params_window(), nullptr);
+    meter->setEnabled(true);
+    w_->toolbar_click(12);
+    EXPECT_NE(w_->meter_params_window(), nullptr);
+
     w_->toolbar_click(6);
     w_->action("iserch")->trigger();
     EXPECT_EQ(browser, 2);
@@ -110,6 +119,13 @@ TEST_F(Toolbar, AlarmLogPrintsOnlyWithRows)
     w_->action("al_prn")->trigger();
     EXPECT_EQ(pdfs(), 1);
 
+    // The steady-state prints: the active sheet, and the whole book.
+    dialogs_.push(true);
+    w_->findChild<QPushButton*>("CurtButton4_5")->click();
+    dialogs_.push(true);
+    w_->print_menu_click(3);
+    EXPECT_EQ(pdfs(), 3);
+
     dialogs_.clear();
     dialogs_.push(temp_path("alarm.xlsx"));
     w_->action("al_exp")->trigger();
@@ -146,6 +162,11 @@ TEST_F(Toolbar, PrintMenuRestoresWhatItChanged)
 
     w_->print_menu_click(5);
     EXPECT_EQ(books().print_book.print_area(18).toLower(), "$a$1:$l$31");
+
+    // "打印屏幕": the window's picture through the print dialog.
+    dialogs_.push(true);
+    w_->print_menu_click(1);
+    EXPECT_EQ(pdfs(), 1);
     EXPECT_EQ(books().print_book.active_sheet(), 18);
 }
 
