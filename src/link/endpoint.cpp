@@ -145,9 +145,10 @@ ReadResult LinkEndpoint::TX(std::uint8_t addr, std::int32_t cmd, std::uint8_t tp
         return failed(e.text(), true);
     }
     if (form_ == ReadForm::B) {
-        // The release after every report read; its outcome changes nothing.
+        // The release after every report read goes to the meter that was
+        // read; its outcome changes nothing.
         try {
-            para_set(0, 0, tp_integer);
+            para_set_at(addr, 0, 0, tp_integer);
         } catch (const LinkError&) {
         }
     }
@@ -171,8 +172,12 @@ bool LinkEndpoint::write_frame_once(const QByteArray& frame)
 
 bool LinkEndpoint::para_set(std::int32_t cmd, double para, int tp)
 {
-    const std::uint8_t station = station_byte(link().settings().station);
-    return write_frame_once(write_frame(station, cmd, para, tp));
+    return para_set_at(station_byte(link().settings().station), cmd, para, tp);
+}
+
+bool LinkEndpoint::para_set_at(std::uint8_t addr, std::int32_t cmd, double para, int tp)
+{
+    return write_frame_once(write_frame(addr, cmd, para, tp));
 }
 
 bool LinkEndpoint::para_set(const QString& title, std::int32_t cmd, double para, int tp)

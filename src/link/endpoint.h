@@ -59,6 +59,9 @@ public:
     // LinkError when the frame cannot be built or the port not be used, and
     // LinkBusy while another exchange runs; nothing is sent then.
     bool para_set(std::int32_t cmd, double para, int tp);
+    // The same write to a given station (the parallel run speaks to each
+    // station in turn, whatever the station box shows).
+    bool para_set_at(std::uint8_t addr, std::int32_t cmd, double para, int tp);
     // The parameter window's write: the same, then "<title>:设置成功！"
     // (not for "锁定数据") or "<title>:设置失败！".
     bool para_set(const QString& title, std::int32_t cmd, double para, int tp);

@@ -52,8 +52,8 @@ frm_bgxn::frm_bgxn(BgxnHost host, QWidget* parent) : QWidget(parent), host_(std:
     xpcmdbutton2 = button(frame, row, "xpcmdbutton2", QStringLiteral("打印设置"), 4);
     xpcmdbutton3 = button(frame, row, "xpcmdbutton3", QStringLiteral("另存为(EXCEL)"), 7);
     xpcmdbutton4 = button(frame, row, "xpcmdbutton4", QStringLiteral("刷新数据"), 18);
-    xpcmdbutton11 = button(frame, row, "xpcmdbutton11", kEnglishCaption, 10);
-    xpcmdbutton9 = button(frame, row, "xpcmdbutton9", QStringLiteral("保存 模板"), 11);
+    xpcmdbutton11 = button(frame, row, "xpcmdbutton11", kEnglishCaption, 11);
+    xpcmdbutton9 = button(frame, row, "xpcmdbutton9", QStringLiteral("保存 模板"), 10);
     xpcmdbutton6 = button(frame, row, "xpcmdbutton6", QStringLiteral("返回"), 15);
     row->addStretch();
     v->addWidget(frame);
@@ -114,6 +114,15 @@ bool frm_bgxn::bg_refresh(int nlanguage, QString* error)
     fill_report(book_, src);
     F1Book1->refresh();
     return true;
+}
+
+bool frm_bgxn::main_refresh(QString* error)
+{
+    // The main window always fills the Chinese report; the window follows
+    // it, so that a later refresh or template save acts on what is shown.
+    report_language = 0;
+    xpcmdbutton11->setText(kEnglishCaption);
+    return bg_refresh(0, error);
 }
 
 void frm_bgxn::prnt(bool whole)

@@ -37,6 +37,9 @@ public:
     // Rebuilds the report from the template of nlanguage (0 Chinese);
     // false with the reason (the cells written so far stay).
     bool bg_refresh(int nlanguage, QString* error = nullptr);
+    // The main window's fill (record save, navigation item): Chinese, and
+    // the language state follows.
+    bool main_refresh(QString* error = nullptr);
     // Prints the whole book or the active sheet with the print dialog.
     void prnt(bool whole);
 

@@ -3,6 +3,7 @@
 #include "perfreport/curve_print.h"
 #include "perfreport/frm_bgxn.h"
 #include "perfreport/prm_prn.h"
+#include "platform/dialogs.h"
 #include "records/record_session.h"
 #include "shell/frm_main.h"
 
@@ -28,9 +29,9 @@ void show_filled(frm_main& w)
     frm_bgxn* r = report_window(w);
     r->show();
     r->raise();
-    if (!r->bg_refresh(0)) {
-        // The load already told the user when the template is missing.
-    }
+    QString error;
+    if (!r->main_refresh(&error))
+        dialogs().message(error);
 }
 
 }  // namespace
@@ -55,7 +56,12 @@ void install(frm_main& w)
         if (prev) prev();
         w.records()->lifecycle.hooks.refresh_report = [&w]() -> const Workbook* {
             frm_bgxn* r = report_window(w);
-            if (!r->bg_refresh(0)) return nullptr;
+            QString error;
+            if (!r->main_refresh(&error)) {
+                // The record is saved without its report: say why.
+                dialogs().message(error);
+                return nullptr;
+            }
             return &r->book();
         };
     };

@@ -1,5 +1,6 @@
 #include "records/main_window_records.h"
 
+#include "platform/sheet_view.h"
 #include "realtime/rt_chart.h"
 #include "records/frm_rpt.h"
 #include "records/record_binding.h"
@@ -18,14 +19,11 @@ namespace {
 
 // The record browser, loaded on its first showing; shown again as it was
 // while it stays loaded.
-void show_browser(frm_main& w, RecordSession& s, bool maximized)
+void show_browser(frm_main& w, RecordSession& s)
 {
     if (!s.browser)
         s.browser = new frm_rpt(s, w.db());  // a window of its own; the session deletes it
-    if (maximized)
-        s.browser->showMaximized();
-    else
-        s.browser->show();
+    s.browser->showMaximized();
     s.browser->raise();
     s.browser->activateWindow();
 }
@@ -100,18 +98,15 @@ std::unique_ptr<RecordSession> attach_to_main_window(frm_main& w, QString* error
         if (rs->browser)
             rs->browser->hide();
         win->refresh_form();
-        if (QWidget* tran = win->findChild<QWidget*>(QStringLiteral("F1Book1_0")))
+        if (auto* tran = win->findChild<SheetView*>(QStringLiteral("F1Book1_0"))) {
+            tran->refresh();  // the rebuilt result cells
             tran->setFocus();
+        }
     };
-    if (QAction* a = w.action(QStringLiteral("iserch")))
-        QObject::connect(a, &QAction::triggered, win, [win, rs] { show_browser(*win, *rs, false); });
-    // Toolbar button 6 "查询" opens it maximized.
-    if (auto* b = w.findChild<QAbstractButton*>(QStringLiteral("CheckDnb_3")))
-        QObject::connect(b, &QAbstractButton::clicked, win, [win, rs] { show_browser(*win, *rs, true); });
-    else if (auto* a = w.findChild<QAction*>(QStringLiteral("CheckDnb_3")))
-        QObject::connect(a, &QAction::triggered, win, [win, rs] { show_browser(*win, *rs, true); });
-
     frm_main::Hooks& wh = w.hooks();
+    // "查询" of the menu and of the toolbar; the browser is a maximised
+    // window by design.
+    wh.show_record_browser = [win, rs] { show_browser(*win, *rs); };
     wh.prepare_books = [rs] {
         rs->books.set_report_title(app().report_title);
         rs->books.tran_book.set_active_sheet(1);

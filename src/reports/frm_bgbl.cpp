@@ -44,10 +44,9 @@ frm_bgbl::frm_bgbl(ReportHost host, QWidget* parent)
 
 frm_bgbl::~frm_bgbl()
 {
-    if (running) {
+    // The owner may already be half destroyed: only the flag is handed back.
+    if (running)
         app().link_busy = false;
-        host_.en_btn();
-    }
 }
 
 void frm_bgbl::build()

@@ -203,7 +203,7 @@ bool frm_bgbl::jt_data(std::uint8_t addr)
 {
     bool good = false;
     try {
-        ep_.para_set(0, 128, 2);
+        ep_.para_set_at(addr, 0, 128, 2);
         const meter::ReadResult r = ep_.TX(addr, meter::reg::steady_block_a, 4, 60);
         good = r.ok && r.size() >= log_values;
         if (good)
@@ -213,7 +213,7 @@ bool frm_bgbl::jt_data(std::uint8_t addr)
     }
     bg_result(good ? QStringLiteral("成功") : QStringLiteral("通讯失败!"));
     try {
-        ep_.para_set(0, 0, 2);
+        ep_.para_set_at(addr, 0, 0, 2);
     } catch (const meter::LinkError&) {
     }
     return good;

@@ -25,8 +25,9 @@ frm_bglx::frm_bglx(ReportHost host, QWidget* parent)
 
 frm_bglx::~frm_bglx()
 {
+    // The owner may already be half destroyed: only the flag is handed back.
     if (running)
-        stop();  // a window that goes away hands the link back
+        app().link_busy = false;
 }
 
 void frm_bglx::build_panel()

@@ -123,3 +123,20 @@ void wire(frm_main& m, ReportMenu& menu)
 }
 
 }  // namespace reports
+
+namespace reports {
+
+ReportMenu* install(frm_main& m)
+{
+    auto* menu = new ReportMenu(host_from(m), &m);
+    menu->setObjectName(QStringLiteral("report_menu"));
+    wire(m, *menu);
+    return menu;
+}
+
+ReportMenu* report_menu(frm_main& m)
+{
+    return m.findChild<ReportMenu*>(QStringLiteral("report_menu"), Qt::FindDirectChildrenOnly);
+}
+
+}  // namespace reports

@@ -2,10 +2,11 @@
 // The report menu's entries and the navigation items of the group
 // "测试报告": they set the report choice and open the report windows.
 //
-// Wiring (frm_main): ReportMenu menu(reports::host_from(main), &main);
-// reports::wire(main, menu) connects the actions "ixjbg", "ichu", "xn97",
-// "ijl", "isy", "mnubl" and the navigation items 20, 21, 22 (the shell hides
-// Picture2 / Picdesk before it runs an item); menu.release() at exit.
+// Wiring: reports::install(main) once before the load step. It makes the
+// menu (a child of the main window, so the windows go with it) and connects
+// the actions "ixjbg", "ichu", "xn97", "ijl", "isy", "mnubl" and the
+// navigation items 20, 21, 22 (the shell hides Picture2 / Picdesk before it
+// runs an item).
 #include "reports/frm_bgbl.h"
 #include "reports/frm_bglx.h"
 #include "reports/frm_jdcl.h"
@@ -59,5 +60,7 @@ private:
 // The hooks the report windows use, from the main window's controls.
 ReportHost host_from(frm_main& m);
 void wire(frm_main& m, ReportMenu& menu);
+ReportMenu* install(frm_main& m);
+ReportMenu* report_menu(frm_main& m);  // nullptr before install
 
 }  // namespace reports

@@ -1,7 +1,9 @@
 #include "shell/window_wiring.h"
 
+#include "perfreport/frm_qx.h"
 #include "platform/app_state.h"
 #include "records/record_session.h"
+#include "reports/report_menu.h"
 #include "shell/frm_main.h"
 #include "waveform/entry.h"
 
@@ -9,6 +11,7 @@
 
 void wire_windows(frm_main& w)
 {
+    reports::install(w);
     w.set_item_action(9, [&w] { waveform::show_frm_chartbx(&w); });
     w.set_item_action(10, [&w] { waveform::show_frm_charttz(&w); });
 
@@ -23,6 +26,10 @@ void wire_windows(frm_main& w)
     };
 
     frm_main::Hooks& hk = w.hooks();
+    // "查看曲线" of the transient pane: the viewer, or on a harmonics sheet
+    // the harmonics window.
+    hk.show_curve_viewer = [&w] { perfreport::show_curve_viewer(w); };
+    hk.show_harmonics = [&w] { waveform::show_frm_xb(&w); };
     hk.records_attached = [&w, prev = hk.records_attached] {
         if (prev)
             prev();

@@ -4,7 +4,10 @@
 #include "realtime/panes.h"
 #include "records/record_session.h"
 #include "shell/frm_main.h"
-#include "waveform/entry.h"
+#include "testcontrol/frm_optsupper.h"
+#include "widgets/sup_menu.h"
+
+#include <QAction>
 #include "platform/app_state.h"
 #include "testcontrol/test_control.h"
 
@@ -42,14 +45,33 @@ TestControl* install(frm_main& w, realtime::Realtime* rt)
         if (prev) prev();
         auto& lh = w.records()->lifecycle.hooks;
         lh.chart_fmt = [tc](int first, int last) { tc->chart_fmt(first, last); };
+        lh.unload_test_windows = [tc, prev = lh.unload_test_windows] {
+            if (prev) prev();
+            tc->unload_test_windows();
+        };
     };
+    // "1.波动实验" and "2.整定实验".
+    w.set_item_action(6, [tc] { tc->chart_window(TestWindow::Fluctuation, true); });
+    w.set_item_action(7, [tc] { tc->chart_window(TestWindow::Setting, true); });
+    // "管理员功能": the plan editor, modal, loaded afresh at every opening.
+    if (QAction* a = w.action(QStringLiteral("mnusupper")))
+        QObject::connect(a, &QAction::triggered, tc, [&w] {
+            Workbook* data = w.records() ? &w.records()->books.data_book : nullptr;
+            frm_optsupper dlg(data, [&w] {
+                if (MenuButton* g = w.scheme_group())
+                    for (int k = 1; k <= 5 && k <= g->Count(); ++k) g->Nodes[k - 1]->Caption = app().scheme_names.value(k - 1);
+                if (SupMenu* m = w.menu_left()) m->SetClickButton(QStringLiteral("CheckDnb1"), QStringLiteral("常规测试"));
+            }, &w);
+            dlg.exec();
+        });
     hk.return_to_static = [tc] { tc->xpcmdbutton1_Click(8); };
     hk.test_control = [tc](int index) { tc->xpcmdbutton1_Click(index); };  // Btnqx: 6
     hk.en_btn_extra = [tc, prev = hk.en_btn_extra] {
         if (prev) prev();
         tc->restore_sudden_buttons();
     };
-    tc->countdown_restore[QStringLiteral("chart1")] = [&w] { waveform::countdown_end(&w, QStringLiteral("chart1")); };
+    // Replaces the measuring side's default (which only ran en_btn); the
+    // recording window's restore is chained around this by the entry.
     app().press_countdown_end = [tc](const QString& tag) { tc->countdown_end(tag); };
     QObject::connect(tc, &QObject::destroyed, [] { app().press_countdown_end = nullptr; });
     return tc;

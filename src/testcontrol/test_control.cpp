@@ -2,6 +2,7 @@
 
 #include "records/record_session.h"
 #include "shell/frm_main.h"
+#include "testcontrol/frm_chart.h"
 #include "testcontrol/frm_press.h"
 
 #include <QAction>
@@ -17,6 +18,7 @@ TestControl::TestControl(frm_main& w, meter::LinkEndpoint& ep, QObject* parent)
     : QObject(parent), w_(w), ep_(ep)
 {
     for (Workbook* b : {&own_tran_, &own_print_}) b->set_sheet_count(8);
+    own_steady_.set_sheet_count(11);
 }
 
 TestControl::~TestControl() = default;
@@ -80,6 +82,46 @@ void TestControl::draw(const TransientCurves& c)
 {
     chart.set_curves(c);
     chart_fmt(c.sheet, c.sheet);
+}
+
+frm_chart* TestControl::chart_window(TestWindow kind, bool show)
+{
+    QPointer<frm_chart>& slot = windows_[kind == TestWindow::Setting ? 0 : 1];
+    if (!slot) {
+        frm_main* w = &w_;
+        records::RecordSession* r = w_.records();
+        frm_chart::Context c;
+        c.ep = &ep_;
+        c.data = r ? &r->books.data_book : &own_data_;
+        c.steady = r ? &r->books.steady_book : &own_steady_;
+        c.station_text = [w] { return w->station_text(); };
+        c.dis_btn = [w] { w->dis_btn(); };
+        c.en_btn = [w] { w->en_btn(); };
+        c.status = [w](const QString& t) {
+            if (QLabel* p = w->status_panel(3)) p->setText(t);
+        };
+        slot = new frm_chart(kind, c, &w_);
+        slot->setWindowFlag(Qt::Window);
+        const char* tag = kind == TestWindow::Setting ? "chart2" : "chart3";
+        countdown_restore[QLatin1String(tag)] = [p = QPointer<frm_chart>(slot)] {
+            if (p) p->countdown_end();  // a window closed meanwhile has nothing to restore
+        };
+    }
+    if (show) {
+        if (QWidget* d = w_.picdesk()) d->hide();
+        if (QWidget* p = w_.picture2()) p->hide();
+        slot->showMaximized();
+    }
+    return slot;
+}
+
+void TestControl::unload_test_windows()
+{
+    for (auto& p : windows_)
+        if (p) {
+            p->close();
+            p = nullptr;
+        }
 }
 
 void TestControl::Btntjtx_Click(int i)

@@ -2,10 +2,12 @@
 // The main window's side of the genset tests: owns the dispatcher and the
 // sudden-load buttons Btntjtx(0) "突加" and Btntjtx(1) "突卸". A child of
 // the main window.
+#include "testcontrol/curve_fetch.h"
 #include "testcontrol/dispatcher.h"
 #include "testcontrol/transient_chart.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <array>
 #include <functional>
@@ -16,6 +18,8 @@ class QPushButton;
 class frm_main;
 
 namespace testcontrol {
+
+class frm_chart;
 
 class TestControl : public QObject {
     Q_OBJECT
@@ -41,11 +45,16 @@ public:
     void draw(const TransientCurves& c);
     TransientFetch::Books books();
 
+    // The test windows (made when first needed, gone when unloaded).
+    frm_chart* chart_window(TestWindow kind, bool show);
+    void unload_test_windows();
+
 private:
+    QPointer<frm_chart> windows_[2];
     frm_main& w_;
     meter::LinkEndpoint& ep_;
     std::unique_ptr<Dispatcher> dispatcher_;
-    Workbook own_tran_, own_print_, own_data_;  // until the record session exists
+    Workbook own_tran_, own_print_, own_data_, own_steady_;  // until the record session exists
 };
 
 }  // namespace testcontrol

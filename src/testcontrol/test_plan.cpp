@@ -5,6 +5,8 @@
 #include "platform/format.h"
 #include "testcontrol/tc_common.h"
 
+#include <algorithm>
+
 namespace testcontrol {
 namespace {
 
@@ -29,13 +31,6 @@ double select(PlanForm& f, int k, double budget)
         }
     }
     return rest;
-}
-
-bool is_zero_number(const QString& text)
-{
-    bool ok = false;
-    const double v = text.trimmed().toDouble(&ok);
-    return ok && v == 0;
 }
 
 }  // namespace
@@ -83,11 +78,14 @@ PlanForm read_plan(const Workbook& book, const QStringList& scheme_names)
         f.actual_caption[k] = k_actual + stored[k];
     }
     f.rated_text = book.entry(2007, 1);
-    if (is_zero_number(f.rated_text)) return f;
+    // An empty or non-numeric rated load counts as 0: nothing to rebuild.
     const double rated = fmt::leading_number(f.rated_text);
+    if (rated == 0) return f;
     for (int k = 0; k < kLevels; ++k) {
         f.set_caption[k] = k_set + (k == 3 ? f.rated_text : general_text(set_value(rated, k)));
         select(f, k, fmt::leading_number(stored[k]));
+        if (f.level_sum(k) != 0 || std::any_of(f.matrix.begin() + 24 * k, f.matrix.begin() + 24 * k + 24, [](bool b) { return b; }))
+            f.actual_caption[k] = k_actual + general_text(f.level_sum(k));
     }
     for (int s = 0; s <= 10; ++s)
         for (int c = 1; c <= 5; ++c)
@@ -97,6 +95,24 @@ PlanForm read_plan(const Workbook& book, const QStringList& scheme_names)
     // The "加感性负载" nodes of the two 0 % steps never stay ticked.
     f.ticks[2] = f.ticks[52] = false;
     return f;
+}
+
+bool tree_node_check(PlanForm& f, int n, bool ticked)
+{
+    if ((n == 2 || n == 52) && ticked) {
+        dialogs().message(QStringLiteral("空载下不允许加感性负载！"), Buttons::Ok, Icon::Information);
+        f.ticks[n] = false;  // the focus rule unticks it once the tree loses the focus
+        return true;
+    }
+    f.ticks[n] = ticked;
+    const bool step = n <= 51 && (n - 1) % 5 == 0;
+    if (step) {
+        for (int i = n + 1; i <= n + 4; ++i) f.ticks[i] = ticked;
+        if (ticked) f.ticks[2] = f.ticks[52] = false;
+    } else if (ticked) {
+        f.ticks[5 * ((n - 1) / 5) + 1] = true;
+    }
+    return false;
 }
 
 void write_plan(Workbook& book, const PlanForm& f)

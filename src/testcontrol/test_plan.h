@@ -41,6 +41,10 @@ bool load_calc(PlanForm& f);
 // rebuilt from each level's stored total by the same selection rule.
 PlanForm read_plan(const Workbook& book, const QStringList& scheme_names);
 
+// A node ticked or unticked by the user (the tree's rules); true when the
+// tick was refused ("加感性负载" at no load).
+bool tree_node_check(PlanForm& f, int n, bool ticked);
+
 // The plan block onto the book's active sheet (cells outside it untouched).
 void write_plan(Workbook& book, const PlanForm& f);
 

@@ -56,6 +56,10 @@ TEST_F(Window, LoadLanguageAndRefresh)
     EXPECT_EQ(w.xpcmdbutton11->text(), "英文报表");
     EXPECT_EQ(w.book().text(1, 3, 2), "产品型号");
     EXPECT_EQ(w.book().active_sheet(), 1);
+    w.xpcmdbutton11->click();
+    ASSERT_TRUE(w.main_refresh());  // the main window's fill: Chinese again
+    EXPECT_EQ(w.xpcmdbutton11->text(), "英文报表");
+    EXPECT_EQ(w.book().text(1, 3, 2), "产品型号");
 }
 
 TEST_F(Window, MissingTemplateIsReported)

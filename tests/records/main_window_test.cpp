@@ -1,4 +1,5 @@
 #include "records/database.h"
+#include "records/frm_rpt.h"
 #include "records/record_files.h"
 #include "records/record_session.h"
 #include "shell/frm_main.h"
@@ -7,6 +8,7 @@
 #include <QAction>
 #include <QDir>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSqlQuery>
 #include <gtest/gtest.h>
 
@@ -70,4 +72,40 @@ TEST_F(MainWindowRecords, AMissingDesignBookStopsTheStartUpWithItsName)
     QString error;
     EXPECT_FALSE(w.start_up(&error));
     EXPECT_TRUE(error.contains("print_book.vts")) << qPrintable(error);
+}
+
+TEST_F(MainWindowRecords, QueryOpensTheBrowserAndItsDetailsLoadTheRecordIntoTheWindow)
+{
+    frm_main w;
+    w.on_quit = [] {};
+    QString error;
+    ASSERT_TRUE(w.start_up(&error)) << qPrintable(error);
+    RecordSession& r = *w.records();
+    box(w, 18)->setText("GX-7");
+    box(w, 0)->setText("MODEL-7");
+    dialogs_.clear();
+    dialogs_.push(Answer::Ok);  // start a new test after the save
+    dialogs_.push(Answer::Ok);
+    w.action("isave")->trigger();
+    ASSERT_EQ(box(w, 1)->text(), "0");
+
+    w.action("iserch")->trigger();
+    ASSERT_NE(r.browser, nullptr);
+    auto* rpt = qobject_cast<frm_rpt*>(r.browser.data());
+    ASSERT_NE(rpt, nullptr);
+    EXPECT_TRUE(rpt->isVisible());
+    EXPECT_EQ(rpt->Text1->text(), "GX-7");
+    w.action("iserch")->trigger();  // shown again, not rebuilt
+    EXPECT_EQ(r.browser.data(), rpt);
+
+    r.browser_key = "wpGX-7";  // as a click on its node leaves it
+    dialogs_.clear();
+    rpt->SmartButton1_Click(0);
+    EXPECT_EQ(dialogs_.messages(), std::vector<QString>{"主界面中当前试验数据未保存，继续吗？"});
+    EXPECT_EQ(box(w, 0)->text(), "MODEL-7");
+    EXPECT_EQ(box(w, 18)->text(), "GX-7");
+    EXPECT_FALSE(rpt->isVisible());  // the load hides the browser
+    rpt->SmartButton1_Click(3);       // "返  回" unloads it
+    testing_support::pump(50);
+    EXPECT_EQ(r.browser, nullptr);
 }

@@ -49,6 +49,9 @@ TEST_F(ReportSimTest, ParallelRunSheetsPollsPrintsAndExports)
     EXPECT_TRUE(app().link_busy);
     EXPECT_FALSE(w.xpcmdbutton6->isEnabled());
     EXPECT_EQ(b.text(1, 12, 3), "230.01");
+    // Station 1 is locked and released itself, though the station box shows 3.
+    EXPECT_TRUE(received().contains("01 16 00 00 00 01 02 00 80 27 DA"));
+    EXPECT_TRUE(received().contains("01 16 00 00 00 01 02 00 00 26 7A"));
     EXPECT_EQ(b.text(2, 12, 2), "通讯失败!");
     EXPECT_EQ(b.text(3, 12, 1), "台位1");
     EXPECT_EQ(b.text(3, 12, 3), "230.01");

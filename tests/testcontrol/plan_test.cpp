@@ -93,3 +93,65 @@ TEST_F(PlanTest, SavedPlanReadsBackAndRebuildsTheMatrixFromTotals)
     EXPECT_EQ(data, data_before);
     EXPECT_EQ(save.entry(2007, 1), QStringLiteral("200"));
 }
+
+#include "testcontrol/frm_optsupper.h"
+
+#include <QCheckBox>
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTreeWidget>
+
+TEST_F(PlanTest, EditorRebuildsFromTheFileAndKeepsTheTreeRules)
+{
+    {
+        Workbook save;
+        ASSERT_TRUE(save.load(path(QStringLiteral("save.vts"))));
+        PlanForm f;
+        f.ratings[0] = 50;
+        f.ratings[1] = 30;
+        f.ratings[2] = 20;
+        f.rated_text = QStringLiteral("125");
+        f.actual_caption[0] = QStringLiteral("实际值:20");
+        f.actual_caption[3] = QStringLiteral("实际值:100");
+        write_plan(save, f);
+        ASSERT_TRUE(save.save(path(QStringLiteral("save.vts"))));
+    }
+    Workbook data;
+    int saved = 0;
+    frm_optsupper w(&data, [&] { ++saved; });
+    const QStringList set{"31.25", "62.5", "93.75", "125", "137.5"};
+    for (int k = 0; k < kLevels; ++k) EXPECT_EQ(w.Label4[2 * k]->text(), QStringLiteral("定值为:") + set[k]);
+    EXPECT_TRUE(w.Check1[2]->isChecked());
+    EXPECT_FALSE(w.Check1[0]->isChecked());
+    EXPECT_EQ(w.Label4[1]->text(), QStringLiteral("实际值:20"));
+    EXPECT_TRUE(w.Check1[72]->isChecked() && w.Check1[73]->isChecked() && w.Check1[74]->isChecked());
+
+    // Ticking a box shows the level's sum; the last one off gives 0.
+    w.Check1[2]->setChecked(false);
+    EXPECT_EQ(w.Label4[1]->text(), QStringLiteral("实际值:0"));
+
+    const auto tick = [&](int n, bool on) { w.node(n)->setCheckState(0, on ? Qt::Checked : Qt::Unchecked); };
+    const auto ticked = [&](int n) { return w.node(n)->checkState(0) == Qt::Checked; };
+    tick(6, true);
+    for (int n = 7; n <= 10; ++n) EXPECT_TRUE(ticked(n)) << n;
+    tick(8, false);
+    EXPECT_TRUE(ticked(6));
+    tick(57, true);
+    EXPECT_TRUE(ticked(56));
+    tick(52, true);
+    EXPECT_EQ(dialogs_.last()->text, QStringLiteral("空载下不允许加感性负载！"));
+    EXPECT_FALSE(ticked(52));
+
+    w.Text1[0]->setText(QStringLiteral("方案甲"));
+    w.NiceButton1_Click(0);
+    EXPECT_EQ(saved, 1);
+    EXPECT_EQ(app().scheme_names.value(0), QStringLiteral("方案甲"));
+    Workbook again;
+    ASSERT_TRUE(again.load(path(QStringLiteral("save.vts"))));
+    EXPECT_EQ(again.entry(2001, 1), QStringLiteral("方案甲"));
+    EXPECT_EQ(again.entry(2002, 1), QStringLiteral("0"));
+    EXPECT_EQ(again.entry(2011, 1), QStringLiteral("TRUE"));   // node 6
+    EXPECT_EQ(again.entry(2011, 3), QStringLiteral("FALSE"));  // node 8
+    EXPECT_EQ(data.entry(2023, 1), QStringLiteral("TRUE"));
+}

@@ -1,0 +1,72 @@
+#pragma once
+// The two test windows: frm_chartzd (voltage and frequency setting tests)
+// and frm_chartbd (fluctuation test). Both are views of the record's data
+// book: loading rebuilds the five-curve chart and the result table from it.
+// The table view shows the own sheet with the chart's picture below it; the
+// chart view ("   查看曲线    ") shows the chart with its curve boxes.
+#include "testcontrol/curve_fetch.h"
+#include "testcontrol/window_tests.h"
+
+#include <QWidget>
+#include <array>
+#include <memory>
+
+class QCheckBox;
+class QChart;
+class QChartView;
+class QLineSeries;
+class QMenu;
+class QPushButton;
+class QFrame;
+class SheetView;
+
+namespace testcontrol {
+
+class frm_chart : public QWidget {
+    Q_OBJECT
+public:
+    struct Context {
+        meter::LinkEndpoint* ep = nullptr;
+        Workbook* data = nullptr;
+        Workbook* steady = nullptr;
+        std::function<QString()> station_text;
+        std::function<void()> dis_btn, en_btn;
+        std::function<void(const QString&)> status;
+    };
+    frm_chart(TestWindow kind, Context ctx, QWidget* parent = nullptr);
+    ~frm_chart() override;
+
+    TestWindow kind() const { return kind_; }
+    void Form_Load();
+    void cr_chart();
+    void zdtestU(int step) { run_->run(WindowTest::Voltage, step); }
+    void zdtestF(int step) { run_->run(WindowTest::Frequency, step); }
+    void bdtest(int step) { run_->run(WindowTest::Fluctuation, step); }
+    void Command7_Click();
+    // The busy dialog's countdown end ("chart2" / "chart3"): buttons back.
+    void countdown_end();
+    void Check1_Click(int index);
+
+    Workbook own;
+    CurveChart chart;
+    WindowTestRun& runner() { return *run_; }
+    QPushButton *Command1, *Command2, *Command3, *Command7, *Command8, *Command9 = nullptr, *BtnqxM;
+    std::array<QCheckBox*, 5> Check1{};
+    QFrame* Frame2 = nullptr;
+    SheetView* F1Book1 = nullptr;
+    QMenu* step_menu[2] = {};  // mnuzdV / mnuzdF, or mnubd
+
+private:
+    void redraw();
+    void set_running(WindowTest t, bool running);
+    QPushButton* button_of(WindowTest t) const;
+
+    TestWindow kind_;
+    Context ctx_;
+    std::unique_ptr<WindowTestRun> run_;
+    QChart* qchart_ = nullptr;
+    QChartView* view_ = nullptr;
+    std::array<QLineSeries*, 5> series_{};
+};
+
+}  // namespace testcontrol

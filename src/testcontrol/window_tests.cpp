@@ -1,0 +1,211 @@
+#include "testcontrol/window_tests.h"
+
+#include "link/frames.h"
+#include "link/register_map.h"
+#include "platform/app_state.h"
+#include "platform/dialogs.h"
+#include "platform/format.h"
+#include "records/record_books.h"
+#include "testcontrol/frm_press.h"
+#include "testcontrol/tc_common.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QThread>
+#include <array>
+#include <cmath>
+
+namespace testcontrol {
+namespace {
+
+constexpr int kSheet = records::kDataSheet;
+constexpr std::array<int, 15> kZdRows{4, 5, 6, 8, 9, 10, 12, 13, 14, 16, 17, 18, 20, 21, 22};
+constexpr std::array<int, 15> kBdRows{4, 8, 12, 16, 5, 9, 13, 17, 6, 10, 14, 18, 20, 21, 22};
+constexpr std::array<int, 9> kSteadyRows{4, 5, 6, 16, 17, 18, 20, 21, 22};
+constexpr std::array<double, 11> kFractions{0, 0.25, 0.5, 0.75, 1, 1.1, 1, 0.75, 0.5, 0.25, 0};
+
+QString pair(double a, double b)
+{
+    const QString p = QStringLiteral("######0.0");
+    return fmt::number(a, p) + u'/' + fmt::number(b, p);
+}
+
+int code_of(WindowTest t) { return t == WindowTest::Voltage ? 33 : t == WindowTest::Frequency ? 34 : 35; }
+
+}  // namespace
+
+QStringList load_step_captions()
+{
+    QStringList out;
+    for (const char* c : {"0%", "25%", "50%", "75%", "100%", "110%", "100%", "75%", "50%", "25%", "0%"})
+        out << QLatin1String(c) + QStringLiteral("负载下");
+    return out;
+}
+
+QString idle_caption(WindowTest t)
+{
+    return t == WindowTest::Voltage ? QStringLiteral("电压整定")
+           : t == WindowTest::Frequency ? QStringLiteral("频率整定") : QStringLiteral("波动试验");
+}
+
+QString stop_caption(WindowTest t)
+{
+    return t == WindowTest::Fluctuation ? QStringLiteral("停止波动") : QStringLiteral("停止试验");
+}
+
+void build_own_sheet(TestWindow w, Workbook& own)
+{
+    const bool zd = w == TestWindow::Setting;
+    own.set_text(1, 1, QString(28, u' ') + (zd ? QStringLiteral("机组整定试验测定") : QStringLiteral("机组波动试验测定")));
+    if (zd) own.set_text(3, 1, QStringLiteral("上升/下降"));
+    for (int s = 0; s <= 10; ++s) own.set_text(3, s + 2, fmt::number(kFractions[s], QStringLiteral("0%")));
+    const QStringList zd_labels{"电压1绝对范围", "电压1相对范围", "电压1最大/最小", "电压2绝对范围", "电压2相对范围",
+                                "电压2最大/最小", "电压3绝对范围", "电压3相对范围", "电压3最大/最小", "电压绝对范围",
+                                "电压相对范围", "电压最大/最小", "频率绝对范围", "频率相对范围", "频率最大/最小"};
+    const QStringList bd_labels{"电压1最大值", "电压1最小值", "稳态电压偏差1", "电压2最大值", "电压2最小值",
+                                "稳态电压偏差2", "电压3最大值", "电压3最小值", "稳态电压偏差3", "平均电压最大值",
+                                "平均电压最小值", "稳态电压偏差", "频率波动最大值", "频率波动最小值", "稳态频率带"};
+    for (int i = 0; i < 15; ++i) own.set_text(kZdRows[i], 1, (zd ? zd_labels : bd_labels)[i]);
+}
+
+void load_from_data(TestWindow w, const Workbook& data, Workbook& own, CurveChart& chart)
+{
+    const int col = data_column(w);
+    chart.points = kCurvePoints;
+    for (int i = 0; i < kCurvePoints; ++i) {
+        for (int ch = 0; ch < 5; ++ch)
+            chart.values[ch][i] = static_cast<float>(fmt::leading_number(data.text(kSheet, 1 + 600 * ch + i, col)));
+        chart.labels[i] = QString::number((i + 1) / 2.0);
+    }
+    const auto& rows = w == TestWindow::Setting ? kZdRows : kBdRows;
+    for (int s = 0; s <= 10; ++s)
+        for (int n = 1; n <= 15; ++n) own.set_text(rows[n - 1], s + 2, data.text(kSheet, 3000 + 50 * s + n, col));
+}
+
+void file_results(WindowTest t, const std::vector<double>& v, int step, Workbook& own, Workbook& data,
+                  Workbook& steady)
+{
+    const int c = step + 2;
+    const int block = 3001 + 50 * step;
+    const auto at = [&](int k) { return k < static_cast<int>(v.size()) ? v[k] : 0.0; };
+    if (t == WindowTest::Fluctuation) {
+        for (int k = 0; k < 15; ++k) own.set_text(kBdRows[k], c, fmt::number(at(k), QStringLiteral("######0.00")));
+        for (int k = 0; k < 15; ++k) data.set_text(kSheet, block + k, 11, fmt::number(at(k), QStringLiteral("######0.00")));
+        for (int i = 0; i < 9; ++i) steady.set_text(step + 1, 31 + i, 1, own.text(kSteadyRows[i], c));
+        return;
+    }
+    if (t == WindowTest::Voltage) {
+        for (int ch = 0; ch < 4; ++ch) {
+            const int base = 4 + 4 * ch;
+            own.set_text(base, c, pair(at(8 + ch), at(ch)));
+            own.set_text(base + 1, c, pair(at(12 + ch), at(4 + ch)));
+            own.set_text(base + 2, c, pair(at(16 + ch), at(20 + ch)));
+        }
+        for (int i = 0; i < 12; ++i) data.set_text(kSheet, block + i, 10, own.text(kZdRows[i], c));
+        for (int i = 0; i < 6; ++i) steady.set_text(step + 1, 31 + i, 2, own.text(kSteadyRows[i], c));
+        return;
+    }
+    own.set_text(20, c, pair(at(2), at(0)));
+    own.set_text(21, c, pair(at(3), at(1)));
+    own.set_text(22, c, pair(at(4), at(5)));
+    for (int i = 0; i < 3; ++i) data.set_text(kSheet, block + 12 + i, 10, own.text(20 + i, c));
+    for (int i = 0; i < 3; ++i) steady.set_text(step + 1, 37 + i, 2, own.text(20 + i, c));
+}
+
+WindowTestRun::WindowTestRun(meter::LinkEndpoint& ep, Host host)
+    : ep_(ep), host_(std::move(host)), routine_(ep, task_title, {host_.status, nullptr, nullptr})
+{
+}
+
+void WindowTestRun::release()
+{
+    try {
+        ep_.para_set(0, meter::codes::release, 2);
+    } catch (const std::exception&) {
+        // Best effort: the next job's lock and release reset the meter.
+    }
+}
+
+void WindowTestRun::restore(WindowTest t)
+{
+    if (host_.set_running) host_.set_running(t, false);
+    if (frm_press* d = press_if_loaded()) d->stop_countdown();
+    app().link_busy = false;
+    if (host_.en_btn) host_.en_btn();
+}
+
+void WindowTestRun::stop(WindowTest t)
+{
+    if (host_.set_running) host_.set_running(t, false);
+    if (frm_press* d = press_if_loaded()) d->stop_countdown();
+    routine_.test(stop_caption(t), meter::codes::stop_test, 0);
+    app().link_busy = false;
+    if (host_.en_btn) host_.en_btn();
+}
+
+bool WindowTestRun::run(WindowTest t, int step)
+{
+    AppState& st = app();
+    // A second start while a job talks to the meter would interleave two tests.
+    if (st.link_busy) {
+        dialogs().message(st.task_title + QStringLiteral(",进行中!请勿操做此项!"));
+        return false;
+    }
+    const bool bd = t == WindowTest::Fluctuation;
+    try {
+        st.link_busy = true;
+        if (host_.dis_btn) host_.dis_btn();
+        st.task_title = bd ? QStringLiteral("启动波动") : idle_caption(t);
+        task_title = idle_caption(t) + u':';
+        const QString title = bd ? QStringLiteral("波动实验") : idle_caption(t);
+        if (!routine_.test(title, code_of(t), 0)) {
+            st.link_busy = false;
+            dialogs().message(task_title + QStringLiteral("通讯失败!"));
+            restore(t);
+            release();
+            return false;
+        }
+        const int tick = std::max(1, static_cast<int>(std::lround(400 * time_scale)));
+        press().show();
+        press().start_countdown(tick, QStringLiteral("实验中，请等待60秒！"),
+                                bd ? QStringLiteral("chart3") : QStringLiteral("chart2"));
+        if (host_.set_running) host_.set_running(t, true);
+
+        QElapsedTimer waited;
+        waited.start();
+        const qint64 limit = static_cast<qint64>(65000 * time_scale);
+        while (waited.elapsed() <= limit) {
+            if (host_.caption && host_.caption(t) == idle_caption(t)) break;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            QThread::msleep(1);  // a pass without a pause would spin a core for a minute
+        }
+        if (bd && !ep_.para_set(0, meter::codes::lock_page_0, 2)) {
+            dialogs().message(QStringLiteral("锁定数据失败，请重试！"));
+            restore(t);
+            release();
+            return false;
+        }
+        if (!bd) release();
+        const QString station = host_.station_text ? host_.station_text() : QStringLiteral("1");
+        const int reg = t == WindowTest::Voltage ? 5066 : t == WindowTest::Frequency ? 9436 : 10530;
+        const int count = t == WindowTest::Voltage ? 48 : t == WindowTest::Frequency ? 12 : 30;
+        const meter::ReadResult r = ep_.TX(station_of(station), reg, meter::tp_single, static_cast<std::uint8_t>(count));
+        if (!r.ok || r.size() < count / 2) {
+            dialogs().message(QStringLiteral("召测试验数据失败！"));
+            restore(t);
+            release();
+            return false;
+        }
+        if (host_.own && host_.data && host_.steady) file_results(t, r.values, step, *host_.own, *host_.data, *host_.steady);
+        if (bd) release();
+        return true;
+    } catch (const std::exception& ex) {
+        dialogs().message(QString::fromStdString(ex.what()));
+        restore(t);
+        release();
+        return false;
+    }
+}
+
+}  // namespace testcontrol
