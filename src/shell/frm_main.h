@@ -89,7 +89,6 @@ public:
         // frm_bgxn shown and in front; refresh: bg_refresh(0) first.
         std::function<void(bool refresh)> show_performance_report;
         std::function<void()> print_performance_report;  // frm_bgxn prnt(True)
-        std::function<void()> plan_editor;            // frm_optsupper, modal
     };
     Hooks& hooks() { return hooks_; }
     // The window a navigation item opens (item numbers 6, 7, 9, 10, 20, 21, 22, 30).
