@@ -207,6 +207,10 @@ public:
     // into tran_book and print_book: the pane redraws and shows `sheet`
     // (1..8) in both books, with the curve-kind box following.
     void transient_results_shown(int sheet);
+    // The pointer at pos over book F1Book1(index) (0 transient, 3 steady):
+    // over its top strip, while this window is the active one, the book
+    // takes the keyboard focus (the steady book also selects row 1, col 7).
+    void pointer_over_book(int index, QPoint pos);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -222,7 +226,6 @@ private:
     void build_steady_buttons(QFrame* frm);
     void attach_record_views();
     void apply_book_layout(const pane_layout::Result& r);
-    void pointer_over_book(int index, QPoint pos);
     // Shows the pane of `title` in front for a print and restores it after.
     void with_pane_shown(const QString& title, const std::function<void()>& print);
     void read_preferences();

@@ -7,6 +7,7 @@
 #include "support/fixtures.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QDockWidget>
@@ -175,6 +176,7 @@ TEST_F(Toolbar, TransientPaneKeepsBoxAndBooksInStep)
     QComboBox* box = w_->combo5();
     Workbook& tb = books().tran_book;
     Workbook& pb = books().print_book;
+    EXPECT_EQ(box->currentText(), "  全部曲线");  // start-up's choice
     box->setCurrentIndex(4);
     Q_EMIT box->activated(4);
     EXPECT_EQ(tb.active_sheet(), 5);
@@ -206,4 +208,27 @@ TEST_F(Toolbar, TransientPaneKeepsBoxAndBooksInStep)
     w_->transient_results_shown(4);
     EXPECT_EQ(box->currentIndex(), 3);
     EXPECT_EQ(pb.active_sheet(), 4);
+}
+
+TEST_F(Toolbar, PointerOverABooksTopStripGivesItTheFocus)
+{
+    w_->show();
+    QApplication::setActiveWindow(w_.get());
+    auto* steady = w_->findChild<SheetView*>("F1Book1_3");
+    auto* tran = w_->findChild<SheetView*>("F1Book1_0");
+    ASSERT_NE(tran, nullptr);
+    if (!steady) {  // the measuring panes are not installed here
+        steady = new SheetView(w_->frame(1));
+        steady->setObjectName("F1Book1_3");
+        steady->set_workbook(&books().steady_book);
+    }
+    w_->pane(2)->show();
+    w_->pane(3)->show();
+    testing_support::pump(20);
+    w_->pointer_over_book(3, QPoint(5, 100));  // below the strip: nothing
+    EXPECT_NE(steady->selection(), (wb::CellRange{1, 7, 1, 7}));
+    w_->pointer_over_book(3, QPoint(5, 2));
+    EXPECT_EQ(steady->selection(), (wb::CellRange{1, 7, 1, 7}));
+    Q_EMIT tran->pointer_moved(1, 1, QPoint(5, 2));
+    EXPECT_TRUE(tran->hasFocus());
 }
