@@ -230,8 +230,17 @@ void frm_chart::cr_chart()
 
 void frm_chart::Command7_Click()
 {
+    // The fetch locks the meter for many pages: no second job may start meanwhile.
+    AppState& st = app();
+    if (st.link_busy) {
+        dialogs().message(st.task_title + QStringLiteral(",进行中!请勿操做此项!"));
+        return;
+    }
+    st.link_busy = true;
+    st.task_title = QStringLiteral("召测波形曲线:");
     CurveFetch f(*ctx_.ep, kind_, *ctx_.data, chart, {ctx_.station_text, [this] { redraw(); }});
     f.run();
+    st.link_busy = false;
 }
 
 void frm_chart::Check1_Click(int index)

@@ -45,6 +45,18 @@ TestControl* install(frm_main& w, realtime::Realtime* rt)
         if (prev) prev();
         auto& lh = w.records()->lifecycle.hooks;
         lh.chart_fmt = [tc](int first, int last) { tc->chart_fmt(first, last); };
+        // A loaded record's curves go into the chart; the loader then calls chart_fmt.
+        lh.draw_transient = [tc](const records::TransientCurve& c) {
+            TransientCurves t;
+            t.sheet = c.sheet;
+            t.points = c.points();
+            for (int s = 0; s < 4; ++s)
+                for (double v : c.y[s]) t.values[s].push_back(static_cast<float>(v));
+            t.labels = c.labels;
+            t.axis_min = c.y_min;
+            t.axis_max = c.y_max;
+            tc->chart.set_curves(t);
+        };
         lh.unload_test_windows = [tc, prev = lh.unload_test_windows] {
             if (prev) prev();
             tc->unload_test_windows();

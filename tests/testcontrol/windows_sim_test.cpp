@@ -61,6 +61,7 @@ TEST_F(WindowsTest, SettingTestsFileTheirRowsInThreePlaces)
 {
     frm_chart& w = open(TestWindow::Setting);
     w.zdtestU(0);
+    for (const QString& m : dialogs_.messages()) ADD_FAILURE() << qPrintable(m);
     EXPECT_EQ(codes(), (std::vector<int>{33, 0}));
     EXPECT_EQ(w.own.text(4, 2), QStringLiteral("5082.0/5066.0"));  // r8 / r0
     EXPECT_EQ(data_.text(records::kDataSheet, 3001, 10), QStringLiteral("5082.0/5066.0"));
@@ -116,4 +117,20 @@ TEST_F(WindowsTest, FailedReadFilesNothingAndOpeningReadsTheDataBook)
     EXPECT_EQ(codes().back(), 0);
     EXPECT_FALSE(app().link_busy);
     EXPECT_EQ(w.Command8->text(), QStringLiteral("波动试验"));
+}
+
+TEST_F(WindowsTest, CurveFetchButtonDrawsAndRefusesWhileBusy)
+{
+    frm_chart& w = open(TestWindow::Fluctuation);
+    app().link_busy = true;
+    app().task_title = QStringLiteral("突加实验:");
+    w.Command7->click();
+    EXPECT_EQ(dialogs_.last()->text, QStringLiteral("突加实验:,进行中!请勿操做此项!"));
+    EXPECT_TRUE(codes().empty());
+    app().link_busy = false;
+    w.Command7->click();
+    EXPECT_EQ(data_.text(records::kDataSheet, 1, 11), QStringLiteral("10562"));
+    EXPECT_EQ(w.chart.values[4][0], 10562.0f + 4 * 1080);
+    EXPECT_EQ(w.own.pictures(1).size(), 1u);  // the chart's picture replaced, not added
+    EXPECT_FALSE(app().link_busy);
 }
