@@ -2,8 +2,8 @@
 
 #include "perfreport/curve_print.h"
 #include "perfreport/frm_bgxn.h"
-#include "platform/dialogs.h"
 #include "perfreport/prm_prn.h"
+#include "platform/dialogs.h"
 #include "records/record_session.h"
 #include "shell/frm_main.h"
 

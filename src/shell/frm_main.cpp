@@ -4,6 +4,7 @@
 #include "records/database.h"
 #include "records/record_session.h"
 #include "shell/icons.h"
+#include "widgets/indicators.h"
 #include "widgets/sup_menu.h"
 
 #include <QAction>
@@ -212,8 +213,15 @@ void frm_main::alarm_switch_click(int index)
         st.alarm_flash = on;
     if (!st.alarm_sound && hooks_.stop_chime)
         hooks_.stop_chime();
-    if (!st.alarm_flash && hooks_.stop_blinking)
-        hooks_.stop_blinking();
+    if (!st.alarm_flash) {
+        if (hooks_.stop_blinking) {
+            hooks_.stop_blinking();
+        } else {
+            for (int i = 0; i < 12; ++i)
+                if (auto* d = findChild<SegmentDisplay*>(QStringLiteral("GXLEDDisplay1_%1").arg(i)))
+                    d->set_blinking(false);
+        }
+    }
 }
 
 void frm_main::build_central()

@@ -89,7 +89,6 @@ public:
         // frm_bgxn shown and in front; refresh: bg_refresh(0) first.
         std::function<void(bool refresh)> show_performance_report;
         std::function<void()> print_performance_report;  // frm_bgxn prnt(True)
-        std::function<void()> plan_editor;            // frm_optsupper, modal
     };
     Hooks& hooks() { return hooks_; }
     // The window a navigation item opens (item numbers 6, 7, 9, 10, 20, 21, 22, 30).
@@ -208,6 +207,10 @@ public:
     // into tran_book and print_book: the pane redraws and shows `sheet`
     // (1..8) in both books, with the curve-kind box following.
     void transient_results_shown(int sheet);
+    // The pointer at pos over book F1Book1(index) (0 transient, 3 steady):
+    // over its top strip, while this window is the active one, the book
+    // takes the keyboard focus (the steady book also selects row 1, col 7).
+    void pointer_over_book(int index, QPoint pos);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -223,7 +226,6 @@ private:
     void build_steady_buttons(QFrame* frm);
     void attach_record_views();
     void apply_book_layout(const pane_layout::Result& r);
-    void pointer_over_book(int index, QPoint pos);
     // Shows the pane of `title` in front for a print and restores it after.
     void with_pane_shown(const QString& title, const std::function<void()>& print);
     void read_preferences();

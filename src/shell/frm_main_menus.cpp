@@ -167,15 +167,11 @@ void frm_main::build_menus()
         if (hooks_.show_record_browser)
             hooks_.show_record_browser();
     });
-    connect(action(QStringLiteral("mnusupper")), &QAction::triggered, this, [this] {
-        if (hooks_.plan_editor)
-            hooks_.plan_editor();
-    });
+    // "机组性能报告": the panel and desk go first; the report's own
+    // connection, made later, shows the window.
     connect(action(QStringLiteral("ixn")), &QAction::triggered, this, [this] {
         picture2_->hide();
         picdesk_->hide();
-        if (hooks_.show_performance_report)
-            hooks_.show_performance_report(false);
     });
 }
 

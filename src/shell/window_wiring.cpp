@@ -1,5 +1,6 @@
 #include "shell/window_wiring.h"
 
+#include "perfreport/frm_qx.h"
 #include "platform/app_state.h"
 #include "records/record_session.h"
 #include "reports/report_menu.h"
@@ -25,6 +26,10 @@ void wire_windows(frm_main& w)
     };
 
     frm_main::Hooks& hk = w.hooks();
+    // "查看曲线" of the transient pane: the viewer, or on a harmonics sheet
+    // the harmonics window.
+    hk.show_curve_viewer = [&w] { perfreport::show_curve_viewer(w); };
+    hk.show_harmonics = [&w] { waveform::show_frm_xb(&w); };
     hk.records_attached = [&w, prev = hk.records_attached] {
         if (prev)
             prev();

@@ -1,3 +1,4 @@
+#include "started_main.h"
 #include "shell/factory_layouts.h"
 #include "shell/frm_main.h"
 #include "shell/layouts.h"
@@ -25,24 +26,14 @@ void put(const QString& p, const QByteArray& b)
 
 }  // namespace
 
-class Layouts : public HomeTest {
+class Layouts : public StartedMainTest {
 protected:
     void SetUp() override
     {
-        HomeTest::SetUp();
-        w = std::make_unique<frm_main>();
-        w->on_quit = [] {};
-        QString error;
-        ASSERT_TRUE(w->start_up(&error)) << qPrintable(error);
+        StartedMainTest::SetUp();
         w->show();
         testing_support::pump(20);
     }
-    void TearDown() override
-    {
-        w.reset();
-        HomeTest::TearDown();
-    }
-    std::unique_ptr<frm_main> w;
 };
 
 TEST_F(Layouts, FactoryHomeHasTheDefaultAndTheFactoryCopies)

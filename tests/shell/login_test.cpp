@@ -1,3 +1,4 @@
+#include "started_main.h"
 #include "platform/password.h"
 #include "records/database.h"
 #include "shell/accounts.h"
@@ -30,24 +31,15 @@ void type(QWidget* w, const QString& text)
 }
 }  // namespace
 
-class Login : public HomeTest {
+class Login : public StartedMainTest {
 protected:
     void SetUp() override
     {
-        HomeTest::SetUp();
-        w = std::make_unique<frm_main>();
-        w->on_quit = [] {};
-        QString error;
-        ASSERT_TRUE(w->start_up(&error)) << qPrintable(error);
+        StartedMainTest::SetUp();
         Accounts acc(w->db());
         ASSERT_TRUE(acc.add("admin", "pw", 1));
         ASSERT_TRUE(acc.add("op", "Op1", 0));
         ASSERT_TRUE(settings_->set_super_user("Boss", "Key9"));
-    }
-    void TearDown() override
-    {
-        w.reset();
-        HomeTest::TearDown();
     }
     // Types into the login window and presses Enter; true when it closed.
     bool login(const QString& name, const QString& pass)
@@ -64,7 +56,6 @@ protected:
     }
     bool gl_visible() { return w->menu("mnugl")->menuAction()->isVisible(); }
     QString last_password_box;
-    std::unique_ptr<frm_main> w;
 };
 
 TEST_F(Login, AdministratorNameIgnoresCasePasswordDoesNot)

@@ -1,3 +1,4 @@
+#include "started_main.h"
 #include "shell/frm_main.h"
 #include "shell/layouts.h"
 #include "shell/nav_items.h"
@@ -9,21 +10,8 @@
 #include <QPushButton>
 #include <gtest/gtest.h>
 
-class Navigation : public HomeTest {
+class Navigation : public StartedMainTest {
 protected:
-    void SetUp() override
-    {
-        HomeTest::SetUp();
-        w = std::make_unique<frm_main>();
-        w->on_quit = [] {};
-        QString error;
-        ASSERT_TRUE(w->start_up(&error)) << qPrintable(error);
-    }
-    void TearDown() override
-    {
-        w.reset();
-        HomeTest::TearDown();
-    }
     void click(const char* group, const char* key) { w->menu_left()->SetClickButton(group, key); }
     QStringList captions(int group)
     {
@@ -32,7 +20,6 @@ protected:
             out << n->Caption;
         return out;
     }
-    std::unique_ptr<frm_main> w;
 };
 
 TEST_F(Navigation, GroupsItemsAndStartState)

@@ -7,6 +7,7 @@
 #include "support/fixtures.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QDockWidget>
@@ -62,6 +63,15 @@ TEST_F(Toolbar, ButtonsOpenTheirWindowsAndButtonOneRefusesDuringAJob)
     testing_support::pump(20);
     EXPECT_EQ(w_->meter_params_window(), nullptr);
 
+    // The print button's face clicks "仪表参数..." once that is enabled.
+    auto* meter = w_->findChild<QPushButton*>("CurtButton2_8");
+    meter->setEnabled(false);
+    w_->toolbar_click(12);
+    EXPECT_EQ(w_->meter_params_window(), nullptr);
+    meter->setEnabled(true);
+    w_->toolbar_click(12);
+    EXPECT_NE(w_->meter_params_window(), nullptr);
+
     w_->toolbar_click(6);
     w_->action("iserch")->trigger();
     EXPECT_EQ(browser, 2);
@@ -110,6 +120,13 @@ TEST_F(Toolbar, AlarmLogPrintsOnlyWithRows)
     w_->action("al_prn")->trigger();
     EXPECT_EQ(pdfs(), 1);
 
+    // The steady-state prints: the active sheet, and the whole book.
+    dialogs_.push(true);
+    w_->findChild<QPushButton*>("CurtButton4_5")->click();
+    dialogs_.push(true);
+    w_->print_menu_click(3);
+    EXPECT_EQ(pdfs(), 3);
+
     dialogs_.clear();
     dialogs_.push(temp_path("alarm.xlsx"));
     w_->action("al_exp")->trigger();
@@ -146,6 +163,11 @@ TEST_F(Toolbar, PrintMenuRestoresWhatItChanged)
 
     w_->print_menu_click(5);
     EXPECT_EQ(books().print_book.print_area(18).toLower(), "$a$1:$l$31");
+
+    // "打印屏幕": the window's picture through the print dialog.
+    dialogs_.push(true);
+    w_->print_menu_click(1);
+    EXPECT_EQ(pdfs(), 1);
     EXPECT_EQ(books().print_book.active_sheet(), 18);
 }
 
@@ -154,6 +176,7 @@ TEST_F(Toolbar, TransientPaneKeepsBoxAndBooksInStep)
     QComboBox* box = w_->combo5();
     Workbook& tb = books().tran_book;
     Workbook& pb = books().print_book;
+    EXPECT_EQ(box->currentText(), "  全部曲线");  // start-up's choice
     box->setCurrentIndex(4);
     Q_EMIT box->activated(4);
     EXPECT_EQ(tb.active_sheet(), 5);
@@ -185,4 +208,27 @@ TEST_F(Toolbar, TransientPaneKeepsBoxAndBooksInStep)
     w_->transient_results_shown(4);
     EXPECT_EQ(box->currentIndex(), 3);
     EXPECT_EQ(pb.active_sheet(), 4);
+}
+
+TEST_F(Toolbar, PointerOverABooksTopStripGivesItTheFocus)
+{
+    w_->show();
+    QApplication::setActiveWindow(w_.get());
+    auto* steady = w_->findChild<SheetView*>("F1Book1_3");
+    auto* tran = w_->findChild<SheetView*>("F1Book1_0");
+    ASSERT_NE(tran, nullptr);
+    if (!steady) {  // the measuring panes are not installed here
+        steady = new SheetView(w_->frame(1));
+        steady->setObjectName("F1Book1_3");
+        steady->set_workbook(&books().steady_book);
+    }
+    w_->pane(2)->show();
+    w_->pane(3)->show();
+    testing_support::pump(20);
+    w_->pointer_over_book(3, QPoint(5, 100));  // below the strip: nothing
+    EXPECT_NE(steady->selection(), (wb::CellRange{1, 7, 1, 7}));
+    w_->pointer_over_book(3, QPoint(5, 2));
+    EXPECT_EQ(steady->selection(), (wb::CellRange{1, 7, 1, 7}));
+    Q_EMIT tran->pointer_moved(1, 1, QPoint(5, 2));
+    EXPECT_TRUE(tran->hasFocus());
 }
