@@ -8,6 +8,7 @@
 #include "widgets/sup_menu.h"
 
 #include <QAction>
+#include <QPointer>
 #include "platform/app_state.h"
 #include "testcontrol/test_control.h"
 
@@ -84,7 +85,9 @@ TestControl* install(frm_main& w, realtime::Realtime* rt)
     };
     // Replaces the measuring side's default (which only ran en_btn); the
     // recording window's restore is chained around this by the entry.
-    app().press_countdown_end = [tc](const QString& tag) { tc->countdown_end(tag); };
+    app().press_countdown_end = [tc = QPointer<TestControl>(tc)](const QString& tag) {
+        if (tc) tc->countdown_end(tag);
+    };
     QObject::connect(tc, &QObject::destroyed, [] { app().press_countdown_end = nullptr; });
     return tc;
 }
