@@ -7,6 +7,11 @@
 #include "realtime/panes.h"
 #include "realtime/chart_page.h"
 #include "realtime/phasor.h"
+#include "realtime/wave_poll.h"
+#include "platform/format.h"
+
+#include <cmath>
+#include <memory>
 #include "realtime/realtime.h"
 #include "realtime/rt_chart.h"
 #include "records/record_books.h"
@@ -16,6 +21,7 @@
 #include "testcontrol/install.h"
 #include "widgets/indicators.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLayout>
@@ -111,6 +117,32 @@ Realtime* install(frm_main& w)
         steady->refresh();
         rt_log->refresh();
         rt_log->scroll_to(row, 1);
+    };
+    // The waveform poll after a steady-state poll with "波形" ticked.
+    auto wave_running = std::make_shared<bool>(false);
+    h.waveform_running = [wave_running] { return *wave_running; };
+    h.xbqx = [&w, rt, vi, panel, wave_running] {
+        const double st = fmt::leading_number(w.station_text());
+        if (st < -0.5 || st >= 255.5) {
+            dialogs().message(QStringLiteral("溢出"));
+            return;
+        }
+        WavePollHost wh;
+        wh.status = [&w](const QString& t) {
+            if (QLabel* p = w.status_panel(3)) p->setText(t);
+        };
+        wh.busy_text = [](const QString& t) {
+            if (frm_press* d = press_if_loaded()) d->Label2->setText(t);
+        };
+        wh.busy_finish = [](const QString& t) {
+            if (frm_press* d = press_if_loaded()) d->finish(t);
+        };
+        wh.set_task_title = [&w](const QString& t) { w.task_title = t; };
+        wh.set_trace = [vi](int ch, const std::vector<float>& samples) { vi->Pego2->set_trace(ch, samples); };
+        wh.patrol = panel->Check1->isChecked();
+        *wave_running = true;
+        xbqx(rt->endpoint(), static_cast<std::uint8_t>(std::lround(st)), wh);
+        *wave_running = false;
     };
     rt->set_host(h);
     QObject::connect(panel->xpcmdbutton1_0, &QPushButton::clicked, steady, &SheetView::refresh);
