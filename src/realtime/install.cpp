@@ -196,17 +196,6 @@ Realtime* install(frm_main& w)
             rt_log->refresh();
         };
     };
-    if (!hk.new_record) {
-        // Until the record life cycle starts new records, start-up takes the
-        // steady-state book from its template itself.
-        hk.new_record = [&w, rt, steady] {
-            QString error;
-            if (!rt->load_steady_template(app().home, app().three_phase, &error))
-                dialogs().message(error);
-            steady->set_workbook(rt->books().steady);
-            w.en_btn();
-        };
-    }
     testcontrol::install(w, rt);
     return rt;
 }

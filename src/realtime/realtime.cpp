@@ -67,13 +67,6 @@ void Realtime::set_books(const Books& b)
     if (!books_.tick_count) books_.tick_count = &own_->tick_count;
 }
 
-bool Realtime::load_steady_template(const QString& home, bool three_phase, QString* error)
-{
-    return books_.steady->load(QDir(home).filePath(three_phase ? QStringLiteral("JT.VTS")
-                                                               : QStringLiteral("JT1.VTS")),
-                               error);
-}
-
 meter::LinkEndpoint& Realtime::endpoint()
 {
     if (!ep_) {

@@ -54,11 +54,10 @@ public:
 
     void set_host(Host h) { host_ = std::move(h); }
     Host& host() { return host_; }
-    // The books the poll writes; until set, books of its own (steady_book
-    // loaded from the three-phase template by load_steady_template).
+    // The books the poll writes (the record's, once the record session
+    // exists); until set, empty books of its own.
     void set_books(const Books& b);
     const Books& books() const { return books_; }
-    bool load_steady_template(const QString& home, bool three_phase, QString* error);
     // The link endpoint of the main window (time-out, read form, lamp).
     meter::LinkEndpoint& endpoint();
     // Another endpoint (tests: a shorter reply time-out).
