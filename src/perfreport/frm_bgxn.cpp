@@ -191,13 +191,7 @@ void frm_bgxn::xpcmdbutton11_Click()
 
 void frm_bgxn::xpcmdbutton9_Click()
 {
-    if (app().user_level == 0) {
-        dialogs().message(QStringLiteral("此功能需要管理员权限"));
-        return;
-    }
-    book_.set_selection(book_.active_sheet(), {1, 1, 1, 1});
-    if (dialogs().message(QStringLiteral("更改模板后不可恢复，确认吗？"), Buttons::OkCancel,
-                          Icon::None, QStringLiteral("提示")) != Answer::Ok)
+    if (!reports::confirm_template_save(book_))
         return;
     const QString name = xpcmdbutton11->text() == kChineseCaption ? QStringLiteral("bge.vts")
                                                                    : QStringLiteral("bg.vts");

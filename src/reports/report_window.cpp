@@ -225,13 +225,7 @@ void ReportSheetWindow::xpcmdbutton4_Click()
 
 void ReportSheetWindow::xpcmdbutton9_Click()
 {
-    if (app().user_level < 1) {
-        dialogs().message(QStringLiteral("此功能需要管理员权限"));
-        return;
-    }
-    book_.set_selection(book_.active_sheet(), {1, 1, 1, 1});
-    if (dialogs().message(QStringLiteral("更改模板后不可恢复，确认吗？"), Buttons::OkCancel,
-                          Icon::None, QStringLiteral("提示")) != Answer::Ok)
+    if (!confirm_template_save(book_))
         return;
     const QString name = template_name();
     if (name.isEmpty())
@@ -256,6 +250,18 @@ QString proposed_export(const QString& stem, const QString& serial)
     if (!dir.isEmpty() && !fi.isDir())
         dir = fi.absolutePath();  // the last export's file: its folder
     return QDir(dir.isEmpty() ? QDir::homePath() : dir).filePath(stem + serial + ".xlsx");
+}
+
+bool confirm_template_save(Workbook& book)
+{
+    if (app().user_level < 1) {
+        dialogs().message(QStringLiteral("此功能需要管理员权限"));
+        return false;
+    }
+    book.set_selection(book.active_sheet(), {1, 1, 1, 1});
+    return dialogs().message(QStringLiteral("更改模板后不可恢复，确认吗？"), Buttons::OkCancel,
+                             Icon::None, QStringLiteral("提示"))
+           == Answer::Ok;
 }
 
 void export_book(const Workbook& book, const QString& stem, const QString& serial)

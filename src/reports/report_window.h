@@ -96,5 +96,8 @@ protected:
 QString proposed_export(const QString& stem, const QString& serial);
 // The save dialog and the export; the dialog's answer becomes export_path.
 void export_book(const Workbook& book, const QString& stem, const QString& serial);
+// Whether a template may be saved from book: administrators only, after
+// the user confirmed; the selection goes back to A1 of the active sheet.
+bool confirm_template_save(Workbook& book);
 
 }  // namespace reports
