@@ -42,12 +42,7 @@ frm_bgbl::frm_bgbl(ReportHost host, QWidget* parent)
     Form_Load();
 }
 
-frm_bgbl::~frm_bgbl()
-{
-    // The owner may already be half destroyed: only the flag is handed back.
-    if (running)
-        app().link_busy = false;
-}
+frm_bgbl::~frm_bgbl() = default;  // a running collection's job ends with job_
 
 void frm_bgbl::build()
 {
@@ -254,15 +249,13 @@ void frm_bgbl::xpcmdbutton6_Click()
 
 void frm_bgbl::closeEvent(QCloseEvent* e)
 {
-    if (running || Timer2.isActive()) {
-        // Closing ends the collection and hands the link back.
+    // Refused while the collection runs: it is stopped with its button.
+    if (job_.refuse_close(e))
+        return;
+    if (Timer2.isActive()) {
+        // A stop the next tick would finish.
         Timer2.stop();
-        running = false;
-        xpcmdbutton5->setText(QStringLiteral("循环测试"));
-        set_command_buttons(true);
         F1Book1->setEnabled(true);
-        app().link_busy = false;
-        host_.en_btn();
     }
     if (!remove_recovery(app().home))
         dialogs().message(QStringLiteral("无法删除恢复文件：%1").arg(recovery_path(app().home)));
