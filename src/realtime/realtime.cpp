@@ -46,7 +46,7 @@ Realtime::Realtime(VirtualInstrumentPane* vi, RtChartPane* rt, TestControlPanel*
     if (rt_) {
         connect(rt_->CurtButton4_2, &QPushButton::clicked, this, [this] {
             if (dialogs().message(QStringLiteral("确定要清空实时数据吗？"), Buttons::OkCancel, Icon::None,
-                                  QStringLiteral("提示")) == Answer::Cancel)
+                                  QStringLiteral("提示"), Answer::Cancel) == Answer::Cancel)
                 return;
             books_.rt->clear_range(1, {1, 1, wb::kMaxRow, 10}, wb::ClearWhat::All);
             books_.rt->set_row_count(1, wb::kMaxRow);

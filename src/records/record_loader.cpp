@@ -95,7 +95,7 @@ bool RecordLoader::read_files(const QString& serial, Stored& s, QString* error)
 RecordLoader::Outcome RecordLoader::cx(const QString& serial)
 {
     if (dialogs().message(QStringLiteral("主界面中当前试验数据未保存，继续吗？"), Buttons::OkCancel,
-                          Icon::None, QStringLiteral("提示")) != Answer::Ok)
+                          Icon::None, QStringLiteral("提示"), Answer::Cancel) != Answer::Ok)
         return Outcome::Cancelled;
     if (serial.isEmpty()) {
         dialogs().message(QStringLiteral("发电机编号错误！"));

@@ -260,7 +260,7 @@ bool confirm_template_save(Workbook& book)
     }
     book.set_selection(book.active_sheet(), {1, 1, 1, 1});
     return dialogs().message(QStringLiteral("更改模板后不可恢复，确认吗？"), Buttons::OkCancel,
-                             Icon::None, QStringLiteral("提示"))
+                             Icon::None, QStringLiteral("提示"), Answer::Cancel)
            == Answer::Ok;
 }
 
