@@ -14,6 +14,7 @@
 
 #include <QAction>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QPushButton>
 #include <gtest/gtest.h>
 
@@ -73,6 +74,8 @@ TEST_F(GensetMainWindow, SuddenLoadButtonsAndTransientFetch)
 
         w.findChild<QPushButton*>(QStringLiteral("xpcmdbutton1_6"))->click();
         EXPECT_EQ(w.task_title, QStringLiteral("召测瞬态曲线数据:"));
+        EXPECT_EQ(w.text2(2)->text(), QStringLiteral("400."));  // the meter's rated voltage
+        EXPECT_EQ(w.text2(3)->text(), QStringLiteral("50."));
         EXPECT_FALSE(rb.data_book.text(records::kDataSheet, 51, 1).isEmpty());
         EXPECT_EQ(rb.tran_book.pictures(1).size(), 1u);
         EXPECT_FALSE(app().link_busy);
