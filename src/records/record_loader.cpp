@@ -175,8 +175,9 @@ void RecordLoader::install(Stored& s)
     books_.print_book.set_active_sheet(1);
     life_.record_loaded(params_.text(kSerialBox));
     call(life_.hooks.after_load);
-    if (life_.hooks.refresh_report)
-        life_.hooks.refresh_report();
+    QString error;
+    if (life_.hooks.refresh_report && !life_.hooks.refresh_report(&error))
+        dialogs().message(error);
     call(life_.hooks.books_changed);
 }
 
