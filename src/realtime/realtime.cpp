@@ -230,11 +230,9 @@ void Realtime::after_stop_exchange()
 
 void Realtime::CurtButton3_Click()
 {
-    // "停止" stays usable while other jobs run; it only ends inspection, so
-    // that it can never hand the controls back in the middle of another
-    // job (a test's countdown) or release data that job has locked.
-    if (!inspecting_ && !(polling_ && check1()))
-        return;
+    // No refusal and no question: "停止" ends inspection, and with none
+    // running it still releases the meter and hands the controls back, the
+    // way out of a busy state that a job left behind.
     timer2_.stop();
     inspecting_ = false;
     if (panel_) {
@@ -250,6 +248,10 @@ void Realtime::CurtButton3_Click()
         stop_pending_ = true;
         return;
     }
+    // Another window's exchange is on the wire: a write now would start a
+    // second exchange inside its wait; that job releases and hands back.
+    if (endpoint().link().in_flight())
+        return;
     release();
     if (host_.en_btn) host_.en_btn();
 }

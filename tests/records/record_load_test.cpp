@@ -26,7 +26,7 @@ protected:
         s = std::make_unique<RecordSession>(db, home());
         ASSERT_TRUE(s->start_up("测试报告", &error)) << qPrintable(error);
         LifecycleHooks& h = s->lifecycle.hooks;
-        h.refresh_report = [this]() -> const Workbook* { return &report; };
+        h.refresh_report = [this](QString*) -> const Workbook* { return &report; };
         h.replot_realtime = [this](const std::vector<RtRow>& p) { plotted = p; };
         h.draw_transient = [this](const TransientCurve& c) { curves.push_back(c); };
         h.after_load = [this] { ++after_load; };
