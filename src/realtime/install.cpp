@@ -81,7 +81,7 @@ Realtime* install(frm_main& w)
 
     QObject::connect(clear_alarms, &QPushButton::clicked, rt, [rt, alarm] {
         if (dialogs().message(QStringLiteral("确定要清空实时数据吗？"), Buttons::OkCancel, Icon::None,
-                              QStringLiteral("提示")) == Answer::Cancel)
+                              QStringLiteral("提示"), Answer::Cancel) == Answer::Cancel)
             return;
         rt->books().alarm->clear_range(rt->books().alarm->active_sheet(), {1, 1, wb::kMaxRow, 4},
                                        wb::ClearWhat::All);

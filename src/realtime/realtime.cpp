@@ -46,7 +46,7 @@ Realtime::Realtime(VirtualInstrumentPane* vi, RtChartPane* rt, TestControlPanel*
     if (rt_) {
         connect(rt_->CurtButton4_2, &QPushButton::clicked, this, [this] {
             if (dialogs().message(QStringLiteral("确定要清空实时数据吗？"), Buttons::OkCancel, Icon::None,
-                                  QStringLiteral("提示")) == Answer::Cancel)
+                                  QStringLiteral("提示"), Answer::Cancel) == Answer::Cancel)
                 return;
             books_.rt->clear_range(1, {1, 1, wb::kMaxRow, 10}, wb::ClearWhat::All);
             books_.rt->set_row_count(1, wb::kMaxRow);
@@ -243,10 +243,12 @@ void Realtime::after_stop_exchange()
 
 void Realtime::CurtButton3_Click()
 {
-    // "停止" stays usable while other jobs run; it only ends inspection, so
-    // that it can never hand the controls back in the middle of another
-    // job (a test's countdown) or release data that job has locked.
-    if (!inspecting_ && !(polling_ && check1()))
+    // No refusal and no question: "停止" ends inspection, and with none
+    // running it still releases the meter and hands the controls back. It
+    // never touches another window's running job (nor joins its exchange on
+    // the wire): that job's own end releases.
+    const bool ours = inspecting_ || job_.held();
+    if (!ours && meter::JobHandle::busy())
         return;
     timer2_.stop();
     inspecting_ = false;
@@ -265,7 +267,10 @@ void Realtime::CurtButton3_Click()
         return;
     }
     release();
-    job_.end();
+    if (job_.held())
+        job_.end();
+    else if (app().unlock_controls)
+        app().unlock_controls();  // nothing holds the busy state: idle already
 }
 
 }  // namespace realtime

@@ -100,7 +100,8 @@ RecordBrowser::Deleted RecordBrowser::delete_record(const QString& serial)
         dialogs().message(QStringLiteral("只有管理员可以删除记录！"));
         return Deleted::Refused;
     }
-    if (dialogs().message(QStringLiteral("确定删除此记录吗？"), Buttons::OkCancel) != Answer::Ok)
+    if (dialogs().message(QStringLiteral("确定删除此记录吗？"), Buttons::OkCancel, Icon::None, {},
+                          Answer::Cancel) != Answer::Ok)
         return Deleted::Cancelled;
     auto fail = [](const QString& why) {
         dialogs().message(why + QStringLiteral(",删除记录失败！\""));

@@ -142,11 +142,20 @@ void RecordLifecycle::isave_Click()
                               .arg(row.serial(), saved_key_));
         return;
     }
+    if (!save_allowed(row, insert))
+        return;
     QString error;
-    const Workbook* report = hooks.refresh_report ? hooks.refresh_report() : nullptr;
+    const Workbook* report = &empty_report_;
+    if (hooks.refresh_report) {
+        report = hooks.refresh_report(&error);
+        if (!report) {
+            // A record without its report is not what the user asked to keep.
+            dialogs().message(QStringLiteral("性能报告无法生成，记录未保存：%1").arg(error));
+            return;
+        }
+    }
     const RecordStore::Outcome out = store_.save(row, insert, insert ? QString() : saved_key_,
-                                                 books_.writers(report ? *report : empty_report_),
-                                                 today(), &error);
+                                                 books_.writers(*report), today(), &error);
     if (out != RecordStore::Outcome::Saved) {
         dialogs().message(error);
         return;
@@ -174,6 +183,27 @@ void RecordLifecycle::isave_Click()
     new_test();
 }
 
+bool RecordLifecycle::save_allowed(const RecordRow& row, bool insert)
+{
+    QString error;
+    if (!RecordStore::validate(row, &error)) {
+        dialogs().message(error);
+        return false;
+    }
+    if (!insert)
+        return true;
+    const std::optional<bool> dup = store_.exists(row.serial(), &error);
+    if (!dup) {
+        dialogs().message(error);
+        return false;
+    }
+    if (*dup) {
+        dialogs().message(QStringLiteral("此发电机编号重复，请修改后重试！ "));
+        return false;
+    }
+    return true;
+}
+
 void RecordLifecycle::new_test()
 {
     data_new();
@@ -181,8 +211,9 @@ void RecordLifecycle::new_test()
     call(hooks.reset_realtime_chart);
     call(hooks.unload_test_windows);
     call(hooks.select_regular_group);
-    if (hooks.refresh_report)
-        hooks.refresh_report();
+    QString error;
+    if (hooks.refresh_report && !hooks.refresh_report(&error))
+        dialogs().message(error);
     call(hooks.books_changed);
 }
 

@@ -198,7 +198,8 @@ void frm_bgbl::Command1_Click(int index)
 {
     switch (index) {
     case 0:
-        build_sheets();
+        if (Command1[0]->isEnabled())
+            build_sheets();
         break;
     case 1:
         Frame3_0->hide();
@@ -256,9 +257,8 @@ void frm_bgbl::closeEvent(QCloseEvent* e)
         // A stop the next tick would finish.
         Timer2.stop();
         F1Book1->setEnabled(true);
+        sync_station_ok();
     }
-    if (!remove_recovery(app().home))
-        dialogs().message(QStringLiteral("无法删除恢复文件：%1").arg(recovery_path(app().home)));
     QWidget::closeEvent(e);
     Form_Load();  // the workbook goes with the display; the flags stay
 }

@@ -6,6 +6,7 @@
 #include "shell/icons.h"
 #include "widgets/indicators.h"
 #include "widgets/sup_menu.h"
+#include "widgets/typing_limit.h"
 
 #include <QAction>
 #include <QApplication>
@@ -166,7 +167,7 @@ void frm_main::build_toolbar()
     caption("Text4_3", "机组编号：");
     text2_[18] = new QLineEdit(QStringLiteral("0"), toolbar_);
     text2_[18]->setObjectName(QStringLiteral("Text2_18"));
-    text2_[18]->setMaxLength(15);
+    widgets::limit_typing(text2_[18], 15);
     text2_[18]->setFixedWidth(110);
     toolbar_->addWidget(text2_[18]);
 

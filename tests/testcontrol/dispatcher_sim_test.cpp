@@ -110,7 +110,10 @@ TEST_F(DispatchTest, TransientFetchShowsSettingsAndReleasesTheMeter)
     EXPECT_EQ(c.back(), 0);
     sim_.with_model([](metersim::MeterModel& m) { EXPECT_EQ(m.locked_page(), -1); });
     const float rated = app().rated_voltage;
-    EXPECT_EQ(params_[2], fmt::number(rated, QStringLiteral("######0.###")));
+    // Whole values keep the pattern's point: the meter's 400 V shows "400.".
+    EXPECT_EQ(params_[2], QStringLiteral("400."));
+    EXPECT_EQ(params_[3], QStringLiteral("50."));
+    EXPECT_EQ(params_[4], QStringLiteral("1."));
     EXPECT_EQ(data_.text(records::kDataSheet, 3, 8), fmt::single_text(rated));
     EXPECT_EQ(drawn_, 6);
     EXPECT_EQ(status_, QStringLiteral("召测瞬态曲线数据:成功!"));
