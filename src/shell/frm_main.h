@@ -110,6 +110,9 @@ public:
     int cur_item = 0;     // last navigation item or display scheme
     bool logo_loaded = false;
 
+    // The controls that start jobs, locked while a job runs and unlocked at
+    // its end. Only the job handle (link/job_handle.h) calls them; they do
+    // not touch the busy state itself.
     void dis_btn();
     void en_btn();
     // The main window's pause: n ms rounded to whole seconds (halves to

@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -24,8 +25,14 @@ bool frm_main::start_up(QString* error)
 {
     AppState& st = app();
     st.desk_width_offset = 300;
-    if (st.meter_link)
+    if (st.meter_link) {
         st.meter_link->set_settings_source([this] { return link_settings(); });
+        // The link's failures (port, device, reason) show in the middle panel
+        // of the status bar, beside the task's own text.
+        st.meter_link->on_status = [panel = QPointer<QLabel>(panels_[1])](const QString& t) {
+            if (panel) panel->setText(t);
+        };
+    }
     // The close command is gone from the title bar since construction.
     if (!db_->open(QDir(st.home).filePath(QLatin1String(Database::file_name)), error))
         return false;
@@ -171,7 +178,6 @@ void frm_main::update_mnubl_from_text()
 
 void frm_main::dis_btn()
 {
-    app().link_busy = true;
     if (nav_widget_)
         nav_widget_->setEnabled(false);
     menu(QStringLiteral("mnudata"))->menuAction()->setEnabled(false);
@@ -184,13 +190,15 @@ void frm_main::dis_btn()
     combo5_->setEnabled(false);
     if (QWidget* tran = findChild<QWidget*>(QStringLiteral("F1Book1_0")))
         tran->setEnabled(false);
+    // "查看曲线" opens windows that read the books the job writes.
+    if (QWidget* curves = findChild<QWidget*>(QStringLiteral("CurtButton4_0")))
+        curves->setEnabled(false);
     if (hooks_.dis_btn_extra)
         hooks_.dis_btn_extra();
 }
 
 void frm_main::en_btn()
 {
-    app().link_busy = false;
     if (nav_widget_)
         nav_widget_->setEnabled(true);
     menu(QStringLiteral("mnudata"))->menuAction()->setEnabled(true);
@@ -204,6 +212,8 @@ void frm_main::en_btn()
     combo5_->setEnabled(true);
     if (QWidget* tran = findChild<QWidget*>(QStringLiteral("F1Book1_0")))
         tran->setEnabled(true);
+    if (QWidget* curves = findChild<QWidget*>(QStringLiteral("CurtButton4_0")))
+        curves->setEnabled(true);
     if (hooks_.en_btn_extra)
         hooks_.en_btn_extra();
 }

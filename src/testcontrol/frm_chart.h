@@ -4,6 +4,8 @@
 // book: loading rebuilds the five-curve chart and the result table from it.
 // The table view shows the own sheet with the chart's picture below it; the
 // chart view ("   查看曲线    ") shows the chart with its curve boxes.
+// While a test or a curve fetch of the window runs, its close is refused:
+// the window never goes away under its job.
 #include "testcontrol/curve_fetch.h"
 #include "testcontrol/window_tests.h"
 
@@ -29,7 +31,6 @@ public:
         Workbook* data = nullptr;
         Workbook* steady = nullptr;
         std::function<QString()> station_text;
-        std::function<void()> dis_btn, en_btn;
         std::function<void(const QString&)> status;
     };
     frm_chart(TestWindow kind, Context ctx, QWidget* parent = nullptr);
@@ -49,6 +50,9 @@ public:
     // The sheet scrolled: "   查看曲线    " moves with it.
     void F1Book1_Scroll(int top_row);
 
+    // A test or a curve fetch of this window runs.
+    bool job_running() const { return run_->running() || fetch_job_.held(); }
+
     Workbook own;
     CurveChart chart;
     WindowTestRun& runner() { return *run_; }
@@ -61,6 +65,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
 
 private:
     void redraw();
@@ -71,6 +76,7 @@ private:
     Context ctx_;
     std::unique_ptr<WindowTestRun> run_;
     int top_row_ = 1;
+    meter::JobHandle fetch_job_;  // the curve fetch
 };
 
 }  // namespace testcontrol

@@ -26,7 +26,7 @@ protected:
         s = std::make_unique<RecordSession>(db, home());
         ASSERT_TRUE(s->start_up("测试报告", &error)) << qPrintable(error);
         LifecycleHooks& h = s->lifecycle.hooks;
-        h.refresh_report = [this]() -> const Workbook* { return &report; };
+        h.refresh_report = [this](QString*) -> const Workbook* { return &report; };
         h.replot_realtime = [this](const std::vector<RtRow>& p) { plotted = p; };
         h.draw_transient = [this](const TransientCurve& c) { curves.push_back(c); };
         h.after_load = [this] { ++after_load; };
@@ -90,9 +90,11 @@ TEST_F(RecordLoadTest, ASavedRecordComesBackWithItsLogsCurvesAndResults)
     app().three_phase = false;
     dialogs_.clear();
 
+    dialogs_.push(Answer::Ok);
     EXPECT_EQ(s->loader.cx("o'brien-1"), RecordLoader::Outcome::Loaded);
     ASSERT_EQ(dialogs_.messages().size(), 1u);
     EXPECT_EQ(dialogs_.shown()[0].title, "提示");
+    EXPECT_EQ(dialogs_.shown()[0].default_button, Answer::Cancel);
     EXPECT_EQ(s->params.text(1), serial);
     EXPECT_EQ(s->params.text(18), serial);
     EXPECT_EQ(s->params.text(2), "400");
@@ -167,6 +169,7 @@ TEST_F(RecordLoadTest, RefusalsAndFailuresLeaveTheCurrentRecord)
         if (c.damage)
             c.damage();
         dialogs_.clear();
+        dialogs_.push(Answer::Ok);
         EXPECT_EQ(s->loader.cx(c.serial), c.outcome) << c.name;
         ASSERT_EQ(dialogs_.messages().size(), 2u) << c.name;
         EXPECT_TRUE(dialogs_.messages()[1].startsWith(c.message)) << c.name;
@@ -175,7 +178,7 @@ TEST_F(RecordLoadTest, RefusalsAndFailuresLeaveTheCurrentRecord)
         EXPECT_TRUE(curves.empty()) << c.name;
     }
     dialogs_.clear();
-    dialogs_.push(Answer::Cancel);
+    // Enter on the confirmation keeps the record on screen.
     EXPECT_EQ(s->loader.cx("G-01"), RecordLoader::Outcome::Cancelled);
     EXPECT_EQ(dialogs_.messages().size(), 1u);
 }
@@ -246,6 +249,13 @@ TEST_F(RecordLoadTest, BrowserShowsTheNewestAndDeletesOnlyForAdministrators)
         EXPECT_NE(w.node("wpA1"), nullptr);
 
         app().user_level = 1;
+        dialogs_.clear();
+        w.mnudel_Click();  // Enter on the question keeps the record
+        EXPECT_EQ(dialogs_.messages(), std::vector<QString>{"确定删除此记录吗？"});
+        EXPECT_EQ(dialogs_.shown().front().default_button, Answer::Cancel);
+        EXPECT_TRUE(QFile::exists(record_file(home(), "wp", "A1")));
+        EXPECT_NE(w.node("wpA1"), nullptr);
+
         dialogs_.clear();
         dialogs_.push(Answer::Ok);
         w.mnudel_Click();

@@ -49,8 +49,6 @@ protected:
         c.data = &data_;
         c.steady = &steady_;
         c.station_text = [] { return QStringLiteral("1"); };
-        c.dis_btn = [] {};
-        c.en_btn = [] {};
         win_ = std::make_unique<frm_chart>(k, c);
         win_->resize(929, 568);  // the design size: 13935 x 8520 twips
         win_->findChild<QPushButton*>(QStringLiteral("BtnqxM"))->click();  // the chart view
