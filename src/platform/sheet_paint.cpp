@@ -144,15 +144,12 @@ void paint_block(QPainter& p, const Workbook& book, int s, const SheetGrid& g,
     // Texts. Rows past the last used one hold none.
     const int last_r = std::min(b.r2, int(sh->rows.size()));
     for (int r = b.r1; r <= last_r; ++r) {
-        const auto& row = sh->rows[std::size_t(r - 1)];
-        const int last_c = std::min(b.c2, int(row.size()));
-        for (int c = b.c1; c <= last_c; ++c) {
-            const Cell& cell = row[std::size_t(c - 1)];
-            if (cell.kind == Cell::Empty) continue;
+        sh->rows[std::size_t(r - 1)].for_each(b.c1, b.c2, [&](const CellView& cell) {
+            const int c = cell.col;
             const CellRange* m = merge_of(r, c);
-            if (m && (m->r1 != r || m->c1 != c)) continue;
+            if (m && (m->r1 != r || m->c1 != c)) return;
             QRectF rect = m ? g.range_rect(*m) : g.cell_rect(r, c);
-            if (rect.width() <= 0 || rect.height() <= 0) continue;
+            if (rect.width() <= 0 || rect.height() <= 0) return;
             const CellFormat& f = sh->format_at(r, c);
             const QString t = book.text(s, r, c);
             HAlign h = f.halign;
@@ -164,11 +161,7 @@ void paint_block(QPainter& p, const Workbook& book, int s, const SheetGrid& g,
             // A left-aligned text runs on over empty neighbours, as sheets show it.
             if (!m && !f.wrap && h == HAlign::Left) {
                 int n = c + 1;
-                while (n <= b.c2 && !merge_of(r, n)) {
-                    const Cell* next = sh->cell(r, n);
-                    if (next && next->kind != Cell::Empty) break;
-                    ++n;
-                }
+                while (n <= b.c2 && !merge_of(r, n) && sh->cell(r, n).empty()) ++n;
                 clip.setRight(g.x(n));
             }
             p.setFont(cell_font(f, opt));
@@ -180,7 +173,7 @@ void paint_block(QPainter& p, const Workbook& book, int s, const SheetGrid& g,
             p.setClipRect(clip, Qt::IntersectClip);
             p.drawText(text_rect, flags, t);
             p.restore();
-        }
+        });
     }
     // Borders: each cell its own edges; inside a merge only the outer ones.
     for (int c = b.c1; c <= b.c2; ++c) {

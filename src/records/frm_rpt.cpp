@@ -1,5 +1,6 @@
 #include "records/frm_rpt.h"
 
+#include "link/job_handle.h"
 #include "platform/app_state.h"
 #include "platform/dialogs.h"
 #include "platform/settings_store.h"
@@ -275,6 +276,9 @@ void frm_rpt::mnuxx_Click()
         dialogs().message(QStringLiteral("没有选择记录！"));
         return;
     }
+    // Refused while a job runs: the windows of the record stay as they are.
+    if (meter::JobHandle::refuse_if_busy())
+        return;
     session_.loader.cx(serial);
     const LifecycleHooks& h = session_.lifecycle.hooks;
     if (h.unload_test_windows)

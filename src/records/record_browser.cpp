@@ -1,5 +1,6 @@
 #include "records/record_browser.h"
 
+#include "link/job_handle.h"
 #include "platform/app_state.h"
 #include "platform/dialogs.h"
 #include "records/database.h"
@@ -94,6 +95,8 @@ bool RecordBrowser::preview_load(const QString& serial, int sheets, std::array<W
 
 RecordBrowser::Deleted RecordBrowser::delete_record(const QString& serial)
 {
+    if (meter::JobHandle::refuse_if_busy())
+        return Deleted::Refused;
     if (app().user_level < 1) {
         dialogs().message(QStringLiteral("只有管理员可以删除记录！"));
         return Deleted::Refused;

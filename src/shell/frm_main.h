@@ -113,6 +113,9 @@ public:
     // The balloon tip of the guided tour; the load step makes it.
     ExToolTip* tour_tip() const { return tour_tip_; }
 
+    // The controls that start jobs, locked while a job runs and unlocked at
+    // its end. Only the job handle (link/job_handle.h) calls them; they do
+    // not touch the busy state itself.
     void dis_btn();
     void en_btn();
     // The main window's pause: n ms rounded to whole seconds (halves to

@@ -186,7 +186,6 @@ void frm_main::update_mnubl_from_text()
 
 void frm_main::dis_btn()
 {
-    app().link_busy = true;
     if (nav_widget_)
         nav_widget_->setEnabled(false);
     menu(QStringLiteral("mnudata"))->menuAction()->setEnabled(false);
@@ -199,13 +198,15 @@ void frm_main::dis_btn()
     combo5_->setEnabled(false);
     if (QWidget* tran = findChild<QWidget*>(QStringLiteral("F1Book1_0")))
         tran->setEnabled(false);
+    // "查看曲线" opens windows that read the books the job writes.
+    if (QWidget* curves = findChild<QWidget*>(QStringLiteral("CurtButton4_0")))
+        curves->setEnabled(false);
     if (hooks_.dis_btn_extra)
         hooks_.dis_btn_extra();
 }
 
 void frm_main::en_btn()
 {
-    app().link_busy = false;
     if (nav_widget_)
         nav_widget_->setEnabled(true);
     menu(QStringLiteral("mnudata"))->menuAction()->setEnabled(true);
@@ -219,6 +220,8 @@ void frm_main::en_btn()
     combo5_->setEnabled(true);
     if (QWidget* tran = findChild<QWidget*>(QStringLiteral("F1Book1_0")))
         tran->setEnabled(true);
+    if (QWidget* curves = findChild<QWidget*>(QStringLiteral("CurtButton4_0")))
+        curves->setEnabled(true);
     if (hooks_.en_btn_extra)
         hooks_.en_btn_extra();
 }

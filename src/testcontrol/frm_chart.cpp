@@ -7,6 +7,7 @@
 
 #include <QChart>
 #include <QChartView>
+#include <QCloseEvent>
 #include <QCheckBox>
 #include <QCursor>
 #include <QGraphicsScene>
@@ -137,8 +138,6 @@ frm_chart::frm_chart(TestWindow kind, Context ctx, QWidget* parent)
 
     WindowTestRun::Host h;
     h.station_text = ctx_.station_text;
-    h.dis_btn = ctx_.dis_btn;
-    h.en_btn = ctx_.en_btn;
     h.status = ctx_.status;
     h.set_running = [this](WindowTest t, bool on) { set_running(t, on); };
     h.caption = [this](WindowTest t) { return button_of(t)->text(); };
@@ -231,17 +230,21 @@ void frm_chart::cr_chart()
 
 void frm_chart::Command7_Click()
 {
-    // The fetch locks the meter for many pages: no second job may start meanwhile.
-    AppState& st = app();
-    if (st.link_busy) {
-        dialogs().message(st.task_title + QStringLiteral(",进行中!请勿操做此项!"));
+    // The fetch locks the meter for many pages: no second job may start
+    // meanwhile. Its title is the window's own; the main window's stays.
+    if (!fetch_job_.take(QStringLiteral("召测波形曲线:")))
         return;
-    }
-    st.link_busy = true;
-    st.task_title = QStringLiteral("召测波形曲线:");
-    CurveFetch f(*ctx_.ep, kind_, *ctx_.data, chart, {ctx_.station_text, [this] { redraw(); }});
+    CurveFetch f(*ctx_.ep, kind_, *ctx_.data, chart,
+                 {ctx_.station_text, [this] { redraw(); }, &run_->task_title});
     f.run();
-    st.link_busy = false;
+    fetch_job_.end();
+}
+
+void frm_chart::closeEvent(QCloseEvent* e)
+{
+    if (run_->refuse_close(e) || fetch_job_.refuse_close(e))
+        return;
+    QWidget::closeEvent(e);
 }
 
 void frm_chart::Check1_Click(int index)

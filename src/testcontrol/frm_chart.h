@@ -4,6 +4,8 @@
 // book: loading rebuilds the five-curve chart and the result table from it.
 // The table view shows the own sheet with the chart's picture below it; the
 // chart view ("   查看曲线    ") shows the chart with its curve boxes.
+// While a test or a curve fetch of the window runs, its close is refused:
+// the window never goes away under its job.
 #include "testcontrol/curve_fetch.h"
 #include "testcontrol/window_tests.h"
 
@@ -30,7 +32,6 @@ public:
         Workbook* data = nullptr;
         Workbook* steady = nullptr;
         std::function<QString()> station_text;
-        std::function<void()> dis_btn, en_btn;
         std::function<void(const QString&)> status;
     };
     frm_chart(TestWindow kind, Context ctx, QWidget* parent = nullptr);
@@ -47,6 +48,9 @@ public:
     void countdown_end();
     void Check1_Click(int index);
 
+    // A test or a curve fetch of this window runs.
+    bool job_running() const { return run_->running() || fetch_job_.held(); }
+
     Workbook own;
     CurveChart chart;
     WindowTestRun& runner() { return *run_; }
@@ -56,6 +60,9 @@ public:
     SheetView* F1Book1 = nullptr;
     QMenu* step_menu[2] = {};  // mnuzdV / mnuzdF, or mnubd
 
+protected:
+    void closeEvent(QCloseEvent* e) override;
+
 private:
     void redraw();
     void set_running(WindowTest t, bool running);
@@ -64,6 +71,7 @@ private:
     TestWindow kind_;
     Context ctx_;
     std::unique_ptr<WindowTestRun> run_;
+    meter::JobHandle fetch_job_;  // the curve fetch
     QChart* qchart_ = nullptr;
     QChartView* view_ = nullptr;
     std::array<QLineSeries*, 5> series_{};

@@ -1,3 +1,4 @@
+#include "link/job_handle.h"
 #include "link/meter_link.h"
 #include "records/database.h"
 #include "shell/frm_main.h"
@@ -116,14 +117,13 @@ TEST_F(FrmMainStart, ExitRefusesWhileAJobRuns)
     w.on_quit = [&] { quit = true; };
     QString error;
     ASSERT_TRUE(w.start_up(&error)) << qPrintable(error);
-    w.dis_btn();
-    w.task_title = "电压整定";
+    meter::JobHandle job("电压整定");  // a running job
     w.exit_command();
     EXPECT_FALSE(quit);
     ASSERT_FALSE(dialogs_.messages().empty());
     EXPECT_EQ(dialogs_.messages().back(), "电压整定,进行中!请停止后退出!");
     EXPECT_FALSE(QFile::exists(path("Layout0.lay")));
-    w.en_btn();
+    job.end();
     w.exit_command();
     EXPECT_TRUE(quit);
 }
@@ -224,11 +224,12 @@ TEST_F(FrmMainStart, MenuBarAsAnOperatorSeesIt)
             reports << (a->isSeparator() ? "-" : a->text());
     EXPECT_EQ(reports, QStringList({"巡检报告", "机组出厂记录", "-", "机组性能报告", "-"}));
     EXPECT_EQ(w.menu("mnuzdV")->actions().size(), 11);
-    w.dis_btn();
+    meter::JobHandle job("job");  // a job locks the window's controls
     EXPECT_FALSE(w.menu("mnudata")->menuAction()->isEnabled());
     EXPECT_TRUE(app().link_busy);
-    w.en_btn();
+    job.end();
     EXPECT_TRUE(w.menu("mnubg")->menuAction()->isEnabled());
+    EXPECT_FALSE(app().link_busy);
 }
 
 TEST_F(FrmMainStart, TheLinkReadsTheBoxesAfresh)

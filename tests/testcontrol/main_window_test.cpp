@@ -100,8 +100,11 @@ TEST_F(GensetMainWindow, SuddenLoadButtonsAndTransientFetch)
     }
 }
 
-TEST_F(GensetMainWindow, InspectionStopDuringACountdownReleasesAndEnablesTheControls)
+TEST_F(GensetMainWindow, InspectionStopDuringACountdownLeavesThatTestToItsOwnEnd)
 {
+    // Only the job that took the busy state gives it back: "停止" without an
+    // inspection neither releases the countdown's job nor writes to the
+    // meter under it; "返回静态" (the test's own stop) ends it.
     frm_main w;
     realtime::install(w);
     QString error;
@@ -117,11 +120,16 @@ TEST_F(GensetMainWindow, InspectionStopDuringACountdownReleasesAndEnablesTheCont
     panel->CurtButton3->click();  // "停止": no inspection runs
     std::vector<int> c;
     sim_.with_model([&](metersim::MeterModel& m) { c = m.codes(); });
-    EXPECT_EQ(c, (std::vector<int>{36, 0}));
-    EXPECT_FALSE(app().link_busy);
-    EXPECT_TRUE(poll->isEnabled());
+    EXPECT_EQ(c, (std::vector<int>{36}));
+    EXPECT_TRUE(app().link_busy);
+    EXPECT_FALSE(poll->isEnabled());
+    EXPECT_TRUE(press().counting());
 
     w.findChild<QPushButton*>(QStringLiteral("CurtButton4_4"))->click();  // "返回静态" ends the countdown
     EXPECT_FALSE(press().counting());
+    sim_.with_model([&](metersim::MeterModel& m) { c = m.codes(); });
+    EXPECT_EQ(c, (std::vector<int>{36, 32, 0}));
+    EXPECT_FALSE(app().link_busy);
+    EXPECT_TRUE(poll->isEnabled());
     if (frm_press* d = press_if_loaded()) d->unload();
 }
