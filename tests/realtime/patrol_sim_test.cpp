@@ -97,9 +97,7 @@ TEST_F(InspectionTest, StopDuringAPollReleasesAfterThatExchange)
 TEST_F(InspectionTest, StopWithNoInspectionReleasesAndHandsTheControlsBack)
 {
     int handed_back = 0;
-    realtime::Realtime::Host h = rt_->host();
-    h.en_btn = [&] { app().link_busy = false; ++handed_back; };
-    rt_->set_host(h);
+    app().unlock_controls = [&] { ++handed_back; };
     panel_->CurtButton3->click();
     ASSERT_EQ(sim_.requests().size(), 1u);
     EXPECT_TRUE(is_release(sim_.requests().back()));

@@ -1,5 +1,6 @@
 // The toolbar, its print menu, the alarm-log menu and the transient pane,
 // driven through the main window's controls.
+#include "link/job_handle.h"
 #include "platform/sheet_view.h"
 #include "platform/xlsx_export.h"
 #include "records/record_session.h"
@@ -48,13 +49,12 @@ TEST_F(Toolbar, ButtonsOpenTheirWindowsAndButtonOneRefusesDuringAJob)
     EXPECT_EQ(w_->meter_params_window(), nullptr);
     EXPECT_TRUE(dialogs_.shown().empty());
 
-    w_->dis_btn();
-    w_->task_title = "0%负载,召测稳态数据:";
+    meter::JobHandle job("0%负载,召测稳态数据:");  // a running job
     EXPECT_FALSE(w_->toolbar_button(1)->isEnabled());
     w_->toolbar_click(1);
     EXPECT_EQ(dialogs_.messages(), std::vector<QString>{"0%负载,召测稳态数据:,进行中!请勿操做此项!"});
     EXPECT_EQ(w_->meter_params_window(), nullptr);
-    w_->en_btn();
+    job.end();
     w_->toolbar_button(1)->trigger();
     ASSERT_NE(w_->meter_params_window(), nullptr);
     EXPECT_TRUE(w_->meter_params_window()->isVisible());

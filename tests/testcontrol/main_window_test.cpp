@@ -7,6 +7,7 @@
 #include "support/meter_sim_fixture.h"
 #include "testcontrol/frm_chart.h"
 #include "testcontrol/frm_press.h"
+#include "widgets/chart_axes.h"
 #include "widgets/sup_menu.h"
 
 #include <QCoreApplication>
@@ -44,7 +45,11 @@ TEST_F(GensetMainWindow, ChartInitAndFmtKeepOnePicturePerSheet)
     EXPECT_TRUE(tran.pictures(3).empty());
     EXPECT_EQ(tran.active_sheet(), 4);
     c.chart_fmt(2, 2, tran, print, true);
-    EXPECT_EQ(tran.pictures(2)[0].image, print.pictures(2)[0].image);
+    // With 底纹 the paper gets the screen look: the shaded plot.
+    const QImage& shaded = print.pictures(2)[0].image;
+    EXPECT_EQ(shaded.pixelColor(shaded.width() / 2, shaded.height() / 3), plot_background());
+    const QImage& plain = print.pictures(4)[0].image;
+    EXPECT_EQ(plain.pixelColor(plain.width() / 2, plain.height() / 3), QColor(Qt::white));
     c.chart_fmt(3, 1, tran, print, true);
     EXPECT_TRUE(tran.pictures(1).empty());
 }
@@ -100,8 +105,11 @@ TEST_F(GensetMainWindow, SuddenLoadButtonsAndTransientFetch)
     }
 }
 
-TEST_F(GensetMainWindow, InspectionStopDuringACountdownReleasesAndEnablesTheControls)
+TEST_F(GensetMainWindow, InspectionStopDuringACountdownLeavesThatTestToItsOwnEnd)
 {
+    // Only the job that took the busy state gives it back: "停止" without an
+    // inspection neither releases the countdown's job nor writes to the
+    // meter under it; "返回静态" (the test's own stop) ends it.
     frm_main w;
     realtime::install(w);
     QString error;
@@ -117,11 +125,16 @@ TEST_F(GensetMainWindow, InspectionStopDuringACountdownReleasesAndEnablesTheCont
     panel->CurtButton3->click();  // "停止": no inspection runs
     std::vector<int> c;
     sim_.with_model([&](metersim::MeterModel& m) { c = m.codes(); });
-    EXPECT_EQ(c, (std::vector<int>{36, 0}));
-    EXPECT_FALSE(app().link_busy);
-    EXPECT_TRUE(poll->isEnabled());
+    EXPECT_EQ(c, (std::vector<int>{36}));
+    EXPECT_TRUE(app().link_busy);
+    EXPECT_FALSE(poll->isEnabled());
+    EXPECT_TRUE(press().counting());
 
     w.findChild<QPushButton*>(QStringLiteral("CurtButton4_4"))->click();  // "返回静态" ends the countdown
     EXPECT_FALSE(press().counting());
+    sim_.with_model([&](metersim::MeterModel& m) { c = m.codes(); });
+    EXPECT_EQ(c, (std::vector<int>{36, 32, 0}));
+    EXPECT_FALSE(app().link_busy);
+    EXPECT_TRUE(poll->isEnabled());
     if (frm_press* d = press_if_loaded()) d->unload();
 }
