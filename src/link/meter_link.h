@@ -78,8 +78,9 @@ public:
     // time-outs (1000 ms write, 2000 ms read). true when the device opened.
     bool usb_start_up();
 
-    // The busy dialog's hide and show around the failure prompt (the busy
-    // dialog sets them; endpoints may override).
+    // The busy dialog's hide and show around the failure prompt: the busy
+    // dialog (testcontrol/frm_press.h) sets them while it exists, so every
+    // window's prompt gets it out of the way; an endpoint may override them.
     std::function<void()> hide_busy;
     std::function<void()> show_busy;
 

@@ -1,5 +1,6 @@
 #include "records/record_browser.h"
 
+#include "link/job_handle.h"
 #include "platform/app_state.h"
 #include "platform/dialogs.h"
 #include "records/database.h"
@@ -51,9 +52,10 @@ RecordBrowser::RecordBrowser(Database& db, QString home) : db_(db), home_(std::m
 
 bool RecordBrowser::read_rows(std::vector<DateRow>* rows, QString* error)
 {
+    // Serial numbers sort the way the table compares them: without case.
     QSqlQuery q = db_.query(QStringLiteral(
         "SELECT nian, yue, ri, bianhao FROM fdj ORDER BY nian DESC, yue DESC, ri DESC, "
-        "bianhao COLLATE BINARY DESC"));
+        "bianhao DESC"));
     if (!q.exec()) {
         *error = q.lastError().text();
         return false;
@@ -94,11 +96,14 @@ bool RecordBrowser::preview_load(const QString& serial, int sheets, std::array<W
 
 RecordBrowser::Deleted RecordBrowser::delete_record(const QString& serial)
 {
+    if (meter::JobHandle::refuse_if_busy())
+        return Deleted::Refused;
     if (app().user_level < 1) {
         dialogs().message(QStringLiteral("只有管理员可以删除记录！"));
         return Deleted::Refused;
     }
-    if (dialogs().message(QStringLiteral("确定删除此记录吗？"), Buttons::OkCancel) != Answer::Ok)
+    if (dialogs().message(QStringLiteral("确定删除此记录吗？"), Buttons::OkCancel, Icon::None, {},
+                          Answer::Cancel) != Answer::Ok)
         return Deleted::Cancelled;
     auto fail = [](const QString& why) {
         dialogs().message(why + QStringLiteral(",删除记录失败！\""));

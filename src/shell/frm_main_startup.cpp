@@ -12,6 +12,7 @@
 #include "shell/frm_main.h"
 #include "shell/scheme_names.h"
 #include "shell/sys_settings.h"
+#include "widgets/ex_tooltip.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -37,6 +38,13 @@ bool frm_main::start_up(QString* error)
         };
     }
     // The close command is gone from the title bar since construction.
+    // The guided tour's balloon tip, in its looks: a balloon on the tooltip colours.
+    if (!tour_tip_) {
+        tour_tip_ = new ExToolTip(this);
+        tour_tip_->setObjectName(QStringLiteral("tour_tip"));
+        tour_tip_->looks.style = 1;
+        tour_tip_->Shadow = true;
+    }
     if (!db_->open(QDir(st.home).filePath(QLatin1String(Database::file_name)), error))
         return false;
     recover_interrupted_saves();
@@ -196,7 +204,6 @@ void frm_main::update_mnubl_from_text()
 
 void frm_main::dis_btn()
 {
-    app().link_busy = true;
     if (nav_widget_)
         nav_widget_->setEnabled(false);
     menu(QStringLiteral("mnudata"))->menuAction()->setEnabled(false);
@@ -209,13 +216,15 @@ void frm_main::dis_btn()
     combo5_->setEnabled(false);
     if (QWidget* tran = findChild<QWidget*>(QStringLiteral("F1Book1_0")))
         tran->setEnabled(false);
+    // "查看曲线" opens windows that read the books the job writes.
+    if (QWidget* curves = findChild<QWidget*>(QStringLiteral("CurtButton4_0")))
+        curves->setEnabled(false);
     if (hooks_.dis_btn_extra)
         hooks_.dis_btn_extra();
 }
 
 void frm_main::en_btn()
 {
-    app().link_busy = false;
     if (nav_widget_)
         nav_widget_->setEnabled(true);
     menu(QStringLiteral("mnudata"))->menuAction()->setEnabled(true);
@@ -229,6 +238,8 @@ void frm_main::en_btn()
     combo5_->setEnabled(true);
     if (QWidget* tran = findChild<QWidget*>(QStringLiteral("F1Book1_0")))
         tran->setEnabled(true);
+    if (QWidget* curves = findChild<QWidget*>(QStringLiteral("CurtButton4_0")))
+        curves->setEnabled(true);
     if (hooks_.en_btn_extra)
         hooks_.en_btn_extra();
 }
