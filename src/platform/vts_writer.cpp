@@ -29,10 +29,10 @@ public:
         b_.append(buf, res.ptr - buf);
         return *this;
     }
-    Out& str(const QString& s)
+    Out& str(const QString& s) { return str(QByteArrayView(s.toUtf8())); }
+    Out& str(QByteArrayView u)
     {
         b_.append('"');
-        const QByteArray u = s.toUtf8();
         for (char c : u) {
             switch (c) {
             case '"': b_.append("\\\""); break;
@@ -193,17 +193,13 @@ void write_sheet(Out& o, const Sheet& sh)
         o.ch(' ').dbl(p.anchor.x2).ch(' ').dbl(p.anchor.y2).ch(' ');
         o.raw(png.toBase64()).nl();
     }
-    for (std::size_t r = 0; r < sh.rows.size(); ++r) {
-        const auto& row = sh.rows[r];
-        for (std::size_t c = 0; c < row.size(); ++c) {
-            const Cell& cell = row[c];
-            if (cell.kind == Cell::Empty) continue;
-            o.ref(int(r + 1), int(c + 1)).ch(' ');
+    for (std::size_t r = 0; r < sh.rows.size(); ++r)
+        sh.rows[r].for_each([&](const CellView& cell) {
+            o.ref(int(r + 1), cell.col).ch(' ');
             if (cell.kind == Cell::Number) o.dbl(cell.num);
-            else o.str(cell.str);
+            else o.str(cell.bytes());
             o.nl();
-        }
-    }
+        });
 }
 
 }  // namespace

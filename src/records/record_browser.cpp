@@ -51,9 +51,10 @@ RecordBrowser::RecordBrowser(Database& db, QString home) : db_(db), home_(std::m
 
 bool RecordBrowser::read_rows(std::vector<DateRow>* rows, QString* error)
 {
+    // Serial numbers sort the way the table compares them: without case.
     QSqlQuery q = db_.query(QStringLiteral(
         "SELECT nian, yue, ri, bianhao FROM fdj ORDER BY nian DESC, yue DESC, ri DESC, "
-        "bianhao COLLATE BINARY DESC"));
+        "bianhao DESC"));
     if (!q.exec()) {
         *error = q.lastError().text();
         return false;

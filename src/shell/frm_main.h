@@ -40,6 +40,7 @@ class QPushButton;
 class QToolBar;
 class QToolButton;
 class SupMenu;
+class ExToolTip;
 class MenuButton;
 class MenuNode;
 struct SysRow;
@@ -109,6 +110,8 @@ public:
     QString& task_title = app().task_title;
     int cur_item = 0;     // last navigation item or display scheme
     bool logo_loaded = false;
+    // The balloon tip of the guided tour; the load step makes it.
+    ExToolTip* tour_tip() const { return tour_tip_; }
 
     // The controls that start jobs, locked while a job runs and unlocked at
     // its end. Only the job handle (link/job_handle.h) calls them; they do
@@ -260,6 +263,7 @@ private:
     QToolBar* toolbar_ = nullptr;
     QWidget* column_ = nullptr;      // Picture1(25): navigation bar and test panel
     SupMenu* menu_left_ = nullptr;
+    ExToolTip* tour_tip_ = nullptr;
     QWidget* nav_widget_ = nullptr;  // Menu_Left as a widget
     QPushButton* return_static_ = nullptr;  // CurtButton4(4)
     QWidget* picture2_ = nullptr;

@@ -9,6 +9,7 @@
 #include "shell/frm_main.h"
 #include "shell/scheme_names.h"
 #include "shell/sys_settings.h"
+#include "widgets/ex_tooltip.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -34,6 +35,13 @@ bool frm_main::start_up(QString* error)
         };
     }
     // The close command is gone from the title bar since construction.
+    // The guided tour's balloon tip, in its looks: a balloon on the tooltip colours.
+    if (!tour_tip_) {
+        tour_tip_ = new ExToolTip(this);
+        tour_tip_->setObjectName(QStringLiteral("tour_tip"));
+        tour_tip_->looks.style = 1;
+        tour_tip_->Shadow = true;
+    }
     if (!db_->open(QDir(st.home).filePath(QLatin1String(Database::file_name)), error))
         return false;
     read_preferences();

@@ -80,7 +80,7 @@ void frm_charttz::form_load()
     Pego1->set_readout({QStringLiteral("纵坐标："), QString(), QString()}, QColor(198, 0, 0));
     const SettingsStore* s = app().settings;
     expert_options = s && s->is_super_user_name_lower(app().user_name);
-    if (!expert_options) Pego1->view()->setContextMenuPolicy(Qt::NoContextMenu);
+    Pego1->set_expert_options(expert_options);
     check_click(0);
 }
 

@@ -32,8 +32,8 @@ public:
     QFrame* Frame1 = nullptr;
     Workbook tz_report;
     int tz_count = 0;
-    // The expert options (rubber-band zoom beyond the default and the
-    // chart's own context actions) are the super-user's only.
+    // The chart's expert options (zooming into values too, its context
+    // actions) are the super-user's only: user_name as the lower-case name.
     bool expert_options = false;
 
     void Command4_Click();  // fetch

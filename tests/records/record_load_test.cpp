@@ -4,6 +4,7 @@
 #include "records/record_files.h"
 #include "records/record_session.h"
 #include "support/fixtures.h"
+#include "widgets/ex_tooltip.h"
 
 #include <QFile>
 #include <QAction>
@@ -12,6 +13,7 @@
 #include <QTabBar>
 #include <QSqlQuery>
 #include <QTreeWidget>
+#include <QtTest/QTest>
 #include <gtest/gtest.h>
 
 using namespace records;
@@ -270,4 +272,44 @@ TEST_F(RecordLoadTest, BrowserShowsTheNewestAndDeletesOnlyForAdministrators)
         EXPECT_FALSE(QFile::exists(record_file(home(), p, "A1"))) << p;
         EXPECT_TRUE(QFile::exists(record_file(home(), p, "B2"))) << p;
     }
+}
+
+TEST_F(RecordLoadTest, BrowserSortsSerialsWithoutCaseTipsOnDetailAndExportsXlsx)
+{
+    save_record("a2");
+    s->lifecycle.data_new();
+    save_record("B1");
+    frm_rpt w(*s, db);
+    // The same day: "B1" sorts above "a2", as the table compares serials.
+    EXPECT_EQ(w.Text1->text(), "B1");
+    QTreeWidgetItem* day = w.node("wpB1")->parent();
+    ASSERT_EQ(day->childCount(), 2);
+    EXPECT_EQ(day->child(1)->text(0), "a2");
+
+    // Resting on "详细" brings up its balloon tip; leaving takes it away.
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    w.NiceToolTip1->DelayTime = 2;
+    QTest::mouseMove(w.SmartButton1[0], w.SmartButton1[0]->rect().center());
+    QTest::mouseMove(w.SmartButton1[0], w.SmartButton1[0]->rect().center() + QPoint(1, 0));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.NiceToolTip1->tip_window() != nullptr; }, 3000));
+    ASSERT_NE(w.NiceToolTip1->tip_window(), nullptr);
+    EXPECT_TRUE(w.NiceToolTip1->tip_window()->isVisible());
+    EXPECT_EQ(w.NiceToolTip1->content().title, "提示：");
+    EXPECT_EQ(w.NiceToolTip1->content().text, "将此记录的数据恢复到主界面，重现试验时的状态！");
+    QTest::mouseMove(w.Text1, w.Text1->rect().center());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.NiceToolTip1->tip_window() == nullptr; }, 3000));
+    QTest::mouseMove(w.SmartButton1[4], w.SmartButton1[4]->rect().center());
+    testing_support::pump(200);
+    EXPECT_EQ(w.NiceToolTip1->tip_window(), nullptr) << "the other buttons have no tip";
+
+    // The export's box proposes the tab and the serial; a name typed without
+    // a suffix is written as ".xlsx".
+    dialogs_.clear();
+    dialogs_.push(temp_path("steady"));
+    w.SmartButton1[1]->click();
+    ASSERT_FALSE(dialogs_.shown().empty());
+    EXPECT_TRUE(dialogs_.shown().front().text.endsWith("稳态数据.xlsx"));
+    EXPECT_TRUE(QFile::exists(temp_path("steady.xlsx")));
+    EXPECT_EQ(dialogs_.messages().back(), "导出数据成功!");
 }

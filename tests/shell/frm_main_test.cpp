@@ -3,6 +3,7 @@
 #include "records/database.h"
 #include "shell/frm_main.h"
 #include "support/fixtures.h"
+#include "widgets/ex_tooltip.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -170,9 +171,14 @@ TEST_F(FrmMainStart, NotADatabaseStopsStartUpWithTheReason)
     f.write("not a database at all, just text that fills the first page of the file");
     f.close();
     frm_main w;
+    EXPECT_EQ(w.tour_tip(), nullptr);
     QString error;
     EXPECT_FALSE(w.start_up(&error));
     EXPECT_FALSE(error.isEmpty());
+    // The balloon tip is made before the database is opened.
+    ASSERT_NE(w.tour_tip(), nullptr);
+    EXPECT_EQ(w.tour_tip()->parent(), &w);
+    EXPECT_EQ(w.tour_tip()->looks.style, 1);
 }
 
 TEST_F(FrmMainStart, AlarmSwitchesAndTheAllowMenu)
