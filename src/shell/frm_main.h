@@ -279,5 +279,6 @@ private:
     std::map<int, QAction*> tb_buttons_;
     QPushButton* curt_button2_8_ = nullptr;
     QComboBox* combo5_ = nullptr;
+    QMetaObject::Connection steady_pointer_;  // the steady book's top-strip rule, made once
     std::unique_ptr<QWidget> frm_qt_;
 };
