@@ -47,14 +47,15 @@ public:
     }
     frm_chart* zd() { return w->findChild<frm_chart*>(QStringLiteral("frm_chartzd")); }
     frm_chart* bd() { return w->findChild<frm_chart*>(QStringLiteral("frm_chartbd")); }
-    // A load step chosen from the test button's pop-up menu.
+    // A load step chosen from the menu the test button pops up (the menu's
+    // item itself: the headless platform cannot grab the keyboard for a
+    // pop-up). The button is the idle one that would pop it up.
     static void choose_step(frm_chart* win, QPushButton* button, int menu)
     {
-        button->click();
+        EXPECT_TRUE(button->isEnabled());
         QMenu* m = win->step_menu[menu];
         ASSERT_NE(m, nullptr);
         m->actions().front()->trigger();
-        m->hide();
     }
     QPushButton* in(const QString& window, const QString& button)
     {

@@ -50,12 +50,12 @@ public:
         if (c) c->runner().time_scale = 0.01;  // a countdown of well under a second
         return c;
     }
+    // The first load step of the test button's menu (its item: the headless
+    // platform cannot grab the keyboard for the pop-up).
     void choose_first_step(int menu)
     {
         auto* c = qobject_cast<frm_chart*>(window());
-        (menu == 1 ? c->Command9 : c->Command8)->click();
         c->step_menu[menu]->actions().front()->trigger();
-        c->step_menu[menu]->hide();
     }
     int locked_page()
     {
