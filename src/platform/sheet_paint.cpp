@@ -58,6 +58,17 @@ QRectF SheetGrid::anchor_rect(const Anchor& a) const
     return QRectF(QPointF(x1, y1), QPointF(x2, y2)).normalized();
 }
 
+QSizeF anchor_size_px(const Workbook& book, int s, const Anchor& a)
+{
+    const Sheet* sh = book.sheet(s);
+    if (!sh)
+        return {};
+    const int cols = std::min(kMaxCol, int(std::ceil(std::max(a.x1, a.x2))) + 1);
+    const int rows = std::min(kMaxRow, int(std::ceil(std::max(a.y1, a.y2))) + 1);
+    const SheetGrid grid(*sh, {1, 1, rows, cols}, QPointF(0, 0), 1.0 / 15.0);
+    return grid.anchor_rect(a).size();
+}
+
 double border_twips(Border b)
 {
     switch (b) {
@@ -196,7 +207,14 @@ void paint_block(QPainter& p, const Workbook& book, int s, const SheetGrid& g,
     }
     for (const auto& pic : sh->pictures) {
         const QRectF r = g.anchor_rect(pic.anchor);
-        if (r.intersects(area) && !pic.image.isNull()) p.drawImage(r, pic.image);
+        if (r.intersects(area) && !pic.image.isNull()) {
+            // Pictures are drawn finer than the sheet shows them; scaled
+            // down smoothly their texts stay readable.
+            p.save();
+            p.setRenderHint(QPainter::SmoothPixmapTransform);
+            p.drawImage(r, pic.image);
+            p.restore();
+        }
     }
     p.restore();
 }

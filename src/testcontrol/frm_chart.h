@@ -14,15 +14,14 @@
 #include <memory>
 
 class QCheckBox;
-class QChart;
-class QChartView;
-class QLineSeries;
 class QMenu;
 class QPushButton;
 class QFrame;
 class SheetView;
 
 namespace testcontrol {
+
+class TestCurveView;
 
 class frm_chart : public QWidget {
     Q_OBJECT
@@ -47,6 +46,9 @@ public:
     // The busy dialog's countdown end ("chart2" / "chart3"): buttons back.
     void countdown_end();
     void Check1_Click(int index);
+    void Command3_Click();  // "打  印"
+    // The sheet scrolled: "   查看曲线    " moves with it.
+    void F1Book1_Scroll(int top_row);
 
     // A test or a curve fetch of this window runs.
     bool job_running() const { return run_->running() || fetch_job_.held(); }
@@ -57,10 +59,12 @@ public:
     QPushButton *Command1, *Command2, *Command3, *Command7, *Command8, *Command9 = nullptr, *BtnqxM;
     std::array<QCheckBox*, 5> Check1{};
     QFrame* Frame2 = nullptr;
+    TestCurveView* Pego1 = nullptr;
     SheetView* F1Book1 = nullptr;
     QMenu* step_menu[2] = {};  // mnuzdV / mnuzdF, or mnubd
 
 protected:
+    void resizeEvent(QResizeEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
 
 private:
@@ -71,10 +75,8 @@ private:
     TestWindow kind_;
     Context ctx_;
     std::unique_ptr<WindowTestRun> run_;
+    int top_row_ = 1;
     meter::JobHandle fetch_job_;  // the curve fetch
-    QChart* qchart_ = nullptr;
-    QChartView* view_ = nullptr;
-    std::array<QLineSeries*, 5> series_{};
 };
 
 }  // namespace testcontrol

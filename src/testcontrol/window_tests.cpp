@@ -69,6 +69,17 @@ void build_own_sheet(TestWindow w, Workbook& own)
                                 "稳态电压偏差2", "电压3最大值", "电压3最小值", "稳态电压偏差3", "平均电压最大值",
                                 "平均电压最小值", "稳态电压偏差", "频率波动最大值", "频率波动最小值", "稳态频率带"};
     for (int i = 0; i < 15; ++i) own.set_text(kZdRows[i], 1, (zd ? zd_labels : bd_labels)[i]);
+    // Room for the longest label and a "231.2/229.5" pair; the chart
+    // picture's rows a little taller, and the page laid across so that the
+    // table and the picture print on one sheet of paper.
+    own.set_col_width(1, 1900);
+    for (int c = 2; c <= 12; ++c) own.set_col_width(c, 1200);
+    for (int r = 24; r <= 36; ++r) own.set_row_height(r, 300);
+    wb::PageSetup ps = own.page_setup(1);
+    ps.landscape = true;
+    ps.margin_left = ps.margin_right = 0.5;
+    ps.margin_top = ps.margin_bottom = 0.5;
+    own.set_page_setup(1, ps);
 }
 
 void load_from_data(TestWindow w, const Workbook& data, Workbook& own, CurveChart& chart)

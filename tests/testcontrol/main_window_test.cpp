@@ -7,6 +7,7 @@
 #include "support/meter_sim_fixture.h"
 #include "testcontrol/frm_chart.h"
 #include "testcontrol/frm_press.h"
+#include "widgets/chart_axes.h"
 #include "widgets/sup_menu.h"
 
 #include <QCoreApplication>
@@ -44,7 +45,11 @@ TEST_F(GensetMainWindow, ChartInitAndFmtKeepOnePicturePerSheet)
     EXPECT_TRUE(tran.pictures(3).empty());
     EXPECT_EQ(tran.active_sheet(), 4);
     c.chart_fmt(2, 2, tran, print, true);
-    EXPECT_EQ(tran.pictures(2)[0].image, print.pictures(2)[0].image);
+    // With 底纹 the paper gets the screen look: the shaded plot.
+    const QImage& shaded = print.pictures(2)[0].image;
+    EXPECT_EQ(shaded.pixelColor(shaded.width() / 2, shaded.height() / 3), plot_background());
+    const QImage& plain = print.pictures(4)[0].image;
+    EXPECT_EQ(plain.pixelColor(plain.width() / 2, plain.height() / 3), QColor(Qt::white));
     c.chart_fmt(3, 1, tran, print, true);
     EXPECT_TRUE(tran.pictures(1).empty());
 }
