@@ -234,6 +234,7 @@ private:
     void apply_book_layout(const pane_layout::Result& r);
     // Shows the pane of `title` in front for a print and restores it after.
     void with_pane_shown(const QString& title, const std::function<void()>& print);
+    void recover_interrupted_saves();
     void read_preferences();
     void apply_sys_row(const SysRow& row);
     SysRow collect_sys_row() const;
