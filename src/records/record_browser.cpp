@@ -5,6 +5,7 @@
 #include "platform/dialogs.h"
 #include "records/database.h"
 #include "records/record_files.h"
+#include "records/record_store.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -108,17 +109,10 @@ RecordBrowser::Deleted RecordBrowser::delete_record(const QString& serial)
         dialogs().message(why + QStringLiteral(",删除记录失败！\""));
         return Deleted::Failed;
     };
-    if (!db_.exec(QStringLiteral("DELETE FROM fdj WHERE bianhao = ?"), {serial}))
-        return fail(db_.error());
-    // A serial that cannot name a file in qx97 has no files to remove; it
-    // must never reach a path outside the folder.
-    if (serial_usable(serial)) {
-        for (const char* p : kDeleteOrder) {
-            const QString path = record_file(home_, QLatin1String(p), serial);
-            if (QFileInfo(path).isFile() && !QFile::remove(path))
-                return fail(QStringLiteral("无法删除 %1").arg(path));
-        }
-    }
+    // The row and the files go together or not at all.
+    QString why;
+    if (!RecordStore(db_, home_).remove(serial, &why))
+        return fail(why);
     dialogs().message(QStringLiteral("删除记录成功！"));
     return Deleted::Done;
 }

@@ -234,6 +234,7 @@ private:
     void apply_book_layout(const pane_layout::Result& r);
     // Shows the pane of `title` in front for a print and restores it after.
     void with_pane_shown(const QString& title, const std::function<void()>& print);
+    void recover_interrupted_saves();
     void read_preferences();
     void apply_sys_row(const SysRow& row);
     SysRow collect_sys_row() const;
@@ -279,5 +280,6 @@ private:
     std::map<int, QAction*> tb_buttons_;
     QPushButton* curt_button2_8_ = nullptr;
     QComboBox* combo5_ = nullptr;
+    QMetaObject::Connection steady_pointer_;  // the steady book's top-strip rule, made once
     std::unique_ptr<QWidget> frm_qt_;
 };

@@ -1,11 +1,14 @@
 // The load step of the main window and the settings it reads.
 #include "platform/app_state.h"
+#include "platform/dialogs.h"
+#include "platform/file_set.h"
 #include "platform/format.h"
 #include "link/meter_link.h"
 #include "platform/settings_store.h"
 #include "platform/usb_bridge.h"
 #include "records/database.h"
 #include "records/main_window_records.h"
+#include "records/record_store.h"
 #include "shell/frm_main.h"
 #include "shell/scheme_names.h"
 #include "shell/sys_settings.h"
@@ -33,6 +36,11 @@ bool frm_main::start_up(QString* error)
         st.meter_link->on_status = [panel = QPointer<QLabel>(panels_[1])](const QString& t) {
             if (panel) panel->setText(t);
         };
+        // A changed port or baud lets go of the port held open until now.
+        for (QComboBox* box : {combos_[1], combos_[2]})
+            connect(box, &QComboBox::currentTextChanged, this, [] {
+                if (app().meter_link) app().meter_link->release_port();
+            });
     }
     // The close command is gone from the title bar since construction.
     // The guided tour's balloon tip, in its looks: a balloon on the tooltip colours.
@@ -44,6 +52,7 @@ bool frm_main::start_up(QString* error)
     }
     if (!db_->open(QDir(st.home).filePath(QLatin1String(Database::file_name)), error))
         return false;
+    recover_interrupted_saves();
     read_preferences();
 
     QStringList names;
@@ -117,6 +126,20 @@ bool frm_main::start_up(QString* error)
         usb->set_timeouts(0, UsbBridge::write_timeout_ms, UsbBridge::read_timeout_ms);
     }
     return true;
+}
+
+void frm_main::recover_interrupted_saves()
+{
+    // A record save or delete, or a layout restore, that a crash cut short is
+    // finished or undone before anything reads those files.
+    const QString home = app().home;
+    QStringList problems = fileset::recover(home).problems;
+    QString why;
+    if (!records::RecordStore(*db_, home).recover(&why))
+        problems << why;
+    if (!problems.isEmpty())
+        dialogs().message(QStringLiteral("上次程序中断时未完成的保存未能处理：\n%1")
+                              .arg(problems.join(QLatin1Char('\n'))));
 }
 
 void frm_main::read_preferences()

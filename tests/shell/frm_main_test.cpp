@@ -265,3 +265,35 @@ TEST_F(FrmMainStart, LogoIsLoadedWhenPresent)
     EXPECT_TRUE(w.logo_loaded);
     EXPECT_FALSE(w.findChild<QLabel*>("Picture1_3")->pixmap().isNull());
 }
+
+TEST_F(FrmMainStart, StartUpSettlesWhatACrashCutShort)
+{
+    // A layout restore stopped after its moves, before its commit, and a
+    // record save stopped while it wrote its staging files.
+    auto put = [](const QString& p, const QByteArray& bytes) {
+        QFile f(p);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    };
+    QFile old(path("Layout1.lay"));
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    const QByteArray before = old.readAll();
+    old.close();
+    ASSERT_TRUE(QFile::rename(path("Layout1.lay"), path(".~Layout1.lay.old")));
+    put(path("Layout1.lay"), "half-restored");
+    put(path(".~7.journal"),
+        R"({"format":1,"token":"7","commit":"journal","state":"prepared","files":[{"name":"Layout1.lay","action":"replace","had_old":true}]})");
+    put(path("qx97/.~dA1.vts.saving"), "staged");
+    {
+        frm_main w;
+        w.on_quit = [] {};
+        QString error;
+        ASSERT_TRUE(w.start_up(&error)) << qPrintable(error);
+    }
+    QFile back(path("Layout1.lay"));
+    ASSERT_TRUE(back.open(QIODevice::ReadOnly));
+    EXPECT_EQ(back.readAll(), before);
+    for (const char* gone : {".~Layout1.lay.old", ".~7.journal", "qx97/.~dA1.vts.saving"})
+        EXPECT_FALSE(QFile::exists(path(gone))) << gone;
+    EXPECT_TRUE(dialogs_.messages().empty());
+}

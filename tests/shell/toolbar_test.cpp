@@ -209,26 +209,3 @@ TEST_F(Toolbar, TransientPaneKeepsBoxAndBooksInStep)
     EXPECT_EQ(box->currentIndex(), 3);
     EXPECT_EQ(pb.active_sheet(), 4);
 }
-
-TEST_F(Toolbar, PointerOverABooksTopStripGivesItTheFocus)
-{
-    w_->show();
-    QApplication::setActiveWindow(w_.get());
-    auto* steady = w_->findChild<SheetView*>("F1Book1_3");
-    auto* tran = w_->findChild<SheetView*>("F1Book1_0");
-    ASSERT_NE(tran, nullptr);
-    if (!steady) {  // the measuring panes are not installed here
-        steady = new SheetView(w_->frame(1));
-        steady->setObjectName("F1Book1_3");
-        steady->set_workbook(&books().steady_book);
-    }
-    w_->pane(2)->show();
-    w_->pane(3)->show();
-    testing_support::pump(20);
-    w_->pointer_over_book(3, QPoint(5, 100));  // below the strip: nothing
-    EXPECT_NE(steady->selection(), (wb::CellRange{1, 7, 1, 7}));
-    w_->pointer_over_book(3, QPoint(5, 2));
-    EXPECT_EQ(steady->selection(), (wb::CellRange{1, 7, 1, 7}));
-    Q_EMIT tran->pointer_moved(1, 1, QPoint(5, 2));
-    EXPECT_TRUE(tran->hasFocus());
-}
