@@ -139,7 +139,7 @@ Realtime* install(frm_main& w)
     frm_main::Hooks& hk = w.hooks();
     hk.pego1_init = [rtp] { rtp->Pego1->pego1_init(); };
     hk.pego2_init = [vi] { vi->Pego2->restore_100(); };
-    hk.startup_phasor = [vi] { vi->Pepso1->creat_pepso({0, 120, 240, 0, 120, 240, 100, 100, 100, 100, 100, 100}); };
+    hk.startup_phasor = [vi] { vi->Pepso1->creat_pepso({0, 120, 240, 0, 120, 240, 100, 100, 100, 100, 100, 100}, false); };
     hk.stop_chime = [rt] { rt->sound_off(); };
     hk.stop_blinking = [vi] {
         for (SegmentDisplay* d : vi->GXLEDDisplay1) d->set_blinking(false);
