@@ -7,6 +7,7 @@
 #include "platform/format.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QGridLayout>
@@ -209,6 +210,13 @@ void frm_qt::load()
     for (int i = 0; i < 10; ++i)
         PVNumeric1[static_cast<std::size_t>(i)]->setValue(st.alarm_limits[static_cast<std::size_t>(i)]);
     Check1_0->setChecked(st.alarm_enabled);
+}
+
+void frm_qt::closeEvent(QCloseEvent* e)
+{
+    if (job_.refuse_close(e))
+        return;
+    QWidget::closeEvent(e);
 }
 
 std::uint8_t frm_qt::station() const { return meter::station_byte(ep_.link().settings().station); }

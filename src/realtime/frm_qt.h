@@ -57,6 +57,9 @@ Q_SIGNALS:
     // "确定" stored new limits and the alarm switch.
     void limits_applied();
 
+protected:
+    void closeEvent(QCloseEvent* e) override;
+
 private:
     void load();
     void release();  // code 0 to register 0, best effort

@@ -127,6 +127,7 @@ void Realtime::poll_button()
     const QString title = books_.steady->sheet_name(active_sheet()) + QStringLiteral("负载,召测稳态数据:");
     if (!job_.take(title))
         return;
+    stop_pending_ = false;
     if (host_.show_desk) host_.show_desk();
     press().show();
     bool sent = false;
@@ -151,7 +152,6 @@ void Realtime::poll_button()
         job_.end();
         return;
     }
-    stop_pending_ = false;
     jt_data(active_sheet());
     if (panel_ && panel_->Check2_6->isChecked() && host_.xbqx)
         host_.xbqx();
@@ -248,8 +248,8 @@ void Realtime::CurtButton3_Click()
     // running it still releases the meter and hands the controls back. It
     // never touches another window's running job (nor joins its exchange on
     // the wire): that job's own end releases.
-    const bool ours = inspecting_ || job_.held();
-    if (!ours && meter::JobHandle::busy())
+    const bool was_inspecting = inspecting_;
+    if (!was_inspecting && !job_.held() && meter::JobHandle::busy())
         return;
     timer2_.stop();
     inspecting_ = false;
@@ -260,10 +260,11 @@ void Realtime::CurtButton3_Click()
     if (rt_) rt_->GXLight2_0->set_lit(false);
     link_lamp(false);
     QCoreApplication::processEvents();
-    if (polling_ || ticking_) {
-        // The poll (or the tick's waveform fetch) on the wire ends first; the
-        // release follows it, so the meter ends released, no frames
-        // interleave, and the busy state stays held until then.
+    if (job_.held() && (polling_ || ticking_ || !was_inspecting)) {
+        // A poll (the button's, or a tick's with its waveform fetch) is under
+        // way: it ends first, then the release follows, so the meter ends
+        // released, no frames interleave, and the busy state stays held
+        // until then.
         stop_pending_ = true;
         return;
     }

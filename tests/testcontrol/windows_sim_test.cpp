@@ -82,11 +82,16 @@ TEST_F(WindowsTest, StopEndsTheFluctuationTestWhichStillReadsAndReleases)
 {
     frm_chart& w = open(TestWindow::Fluctuation);
     w.runner().time_scale = 1;  // a full minute unless stopped
-    QTimer::singleShot(200, &w, [&] {
-        EXPECT_EQ(w.Command8->text(), QStringLiteral("停止波动"));
+    // The stop is pressed once the test runs (however long its start took).
+    QTimer probe;
+    probe.setInterval(5);
+    QObject::connect(&probe, &QTimer::timeout, &w, [&] {
+        if (w.Command8->text() != QStringLiteral("停止波动")) return;
+        probe.stop();
         EXPECT_FALSE(w.Command7->isEnabled());
         w.Command8->click();
     });
+    probe.start();
     w.bdtest(4);
     EXPECT_EQ(codes(), (std::vector<int>{35, 32, 128, 0}));
     EXPECT_EQ(w.own.text(4, 6), QStringLiteral("10530.00"));
