@@ -113,6 +113,7 @@ public:
     // The running job's title; refusals begin with it (the program-wide value).
     QString& task_title = app().task_title;
     int cur_item = 0;     // last navigation item or display scheme
+    int shown_scheme = 0; // the scheme whose arrangement is on screen (last loaded)
     bool logo_loaded = false;
 
     void dis_btn();
