@@ -1,5 +1,6 @@
 #include "perfreport/frm_bgxn.h"
 #include "perfreport/install.h"
+#include "perfreport/rates.h"
 #include "records/database.h"
 #include "records/record_files.h"
 #include "records/record_session.h"
@@ -165,4 +166,21 @@ TEST_F(PerfInstall, ARefreshComputesWithTheFallbackButKeepsAZeroRatedValue)
     ASSERT_TRUE(q.exec() && q.next());
     EXPECT_EQ(q.value(0).toDouble(), 0.0);
     EXPECT_EQ(q.value(1).toDouble(), 0.0);
+}
+
+TEST_F(PerfInstall, SummariesLeaveOutTheLoadStepsThatWereNotTested)
+{
+    w_->toolbar_button(10)->trigger();  // a record with no polls
+    perfreport::frm_bgxn* r = perfreport::report_window(*w_);
+    EXPECT_EQ(r->book().text(1, 29, 7), perfreport::kNoRate);
+    EXPECT_EQ(r->book().text(3, 31, 5), perfreport::kNoRate);
+    EXPECT_EQ(r->book().text(2, 32, 11), perfreport::kNoRate);
+
+    Workbook& steady = w_->records()->books.steady_book;  // the 50 % step polled
+    for (int c = 2; c <= 4; ++c)
+        steady.set_text(3, 1, c, "388");
+    w_->toolbar_button(10)->trigger();
+    EXPECT_EQ(r->book().text(1, 29, 7), "2.11/2.11");
+    EXPECT_EQ(r->book().text(3, 31, 5), "0.0");
+    r->close();
 }
