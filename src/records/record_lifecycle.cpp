@@ -1,5 +1,6 @@
 #include "records/record_lifecycle.h"
 
+#include "link/job_handle.h"
 #include "platform/app_state.h"
 #include "platform/dialogs.h"
 #include "platform/format.h"
@@ -32,9 +33,11 @@ RecordLifecycle::RecordLifecycle(GenParams& params, RecordBooks& books, RecordSt
 
 bool RecordLifecycle::refuse_while_busy()
 {
-    if (!app().link_busy)
+    // A job holds the busy state, or an exchange waits for its reply: the
+    // record's books must stay where the job writes them.
+    if (!meter::JobHandle::busy())
         return false;
-    dialogs().message(busy_refusal(hooks.task_title ? hooks.task_title() : app().task_title));
+    dialogs().message(hooks.task_title ? busy_refusal(hooks.task_title()) : meter::JobHandle::refusal());
     return true;
 }
 
@@ -58,6 +61,8 @@ void RecordLifecycle::data_new()
 {
     AppState& st = app();
     call(hooks.hide_picture);
+    // The previous record's alarms do not carry over into the new one.
+    call(hooks.alarms_off);
     st.new_record = true;
     saved_key_.clear();
 
@@ -100,7 +105,7 @@ void RecordLifecycle::CurtButton1_Click(int index)
     AppState& st = app();
     // While a meter job runs the check must not release it: link_busy and
     // the controls the job disabled stay as the job left them.
-    const bool busy = st.link_busy;
+    const bool busy = meter::JobHandle::busy();
     if (!busy) {
         call(hooks.en_btn);
         call(hooks.enable_job_controls);

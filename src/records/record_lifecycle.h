@@ -57,6 +57,8 @@ struct LifecycleHooks {
     // is stored).
     std::function<const Workbook*(QString* error)> refresh_report;
     std::function<void()> reset_realtime_chart;  // pego1_init and creat_pepso
+    // A new record: the LED displays stop blinking and the alarm chime stops.
+    std::function<void()> alarms_off;
     std::function<void()> unload_test_windows;
     std::function<void()> select_regular_group;  // navigation group "常规测试"
 

@@ -1,5 +1,6 @@
 #include "records/record_loader.h"
 
+#include "link/job_handle.h"
 #include "platform/app_state.h"
 #include "platform/dialogs.h"
 #include "platform/format.h"
@@ -107,8 +108,11 @@ bool RecordLoader::read_files(const QString& serial, Stored& s, QString* error)
 
 RecordLoader::Outcome RecordLoader::cx(const QString& serial)
 {
+    // Loading while a job runs would pull the books away from under it.
+    if (meter::JobHandle::refuse_if_busy())
+        return Outcome::Refused;
     if (dialogs().message(QStringLiteral("主界面中当前试验数据未保存，继续吗？"), Buttons::OkCancel,
-                          Icon::None, QStringLiteral("提示")) != Answer::Ok)
+                          Icon::None, QStringLiteral("提示"), Answer::Cancel) != Answer::Ok)
         return Outcome::Cancelled;
     if (serial.isEmpty()) {
         dialogs().message(QStringLiteral("发电机编号错误！"));

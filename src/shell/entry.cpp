@@ -5,6 +5,7 @@
 #include "platform/beeper.h"
 #include "platform/dialogs.h"
 #include "platform/home.h"
+#include "platform/qt_messages.h"
 #include "platform/settings_store.h"
 #include "platform/usb_bridge.h"
 #include "shell/frm_main.h"
@@ -72,6 +73,7 @@ int set_super_user(const QString& name)
 
 int run_program(int argc, char** argv)
 {
+    qt_messages::install_filter();
     QApplication qapp(argc, argv);
     QApplication::setApplicationName(application_title());
     QApplication::setOrganizationName(QStringLiteral("gentest"));

@@ -73,9 +73,17 @@ frm_main::frm_main(QWidget* parent) : QMainWindow(parent), db_(std::make_unique<
     create_panes();
     resize(1280, 800);
     connect(qApp, &QGuiApplication::commitDataRequest, this, [this] { shut_down(); });
+    // Every job locks and releases these controls through its job handle.
+    app().lock_controls = [this] { dis_btn(); };
+    app().unlock_controls = [this] { en_btn(); };
 }
 
-frm_main::~frm_main() = default;
+frm_main::~frm_main()
+{
+    // First: a job handle ended while the window's parts go must not reach them.
+    app().lock_controls = nullptr;
+    app().unlock_controls = nullptr;
+}
 
 QLabel* frm_main::status_panel(int n) const { return n >= 1 && n <= 3 ? panels_[n - 1] : nullptr; }
 QComboBox* frm_main::combo(int n) const { return n >= 1 && n <= 3 ? combos_[n - 1] : nullptr; }

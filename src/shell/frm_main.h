@@ -42,6 +42,7 @@ class QPushButton;
 class QToolBar;
 class QToolButton;
 class SupMenu;
+class ExToolTip;
 class MenuButton;
 class MenuNode;
 struct SysRow;
@@ -115,7 +116,12 @@ public:
     int cur_item = 0;     // last navigation item or display scheme
     int shown_scheme = 0; // the scheme whose arrangement is on screen (last loaded)
     bool logo_loaded = false;
+    // The balloon tip of the guided tour; the load step makes it.
+    ExToolTip* tour_tip() const { return tour_tip_; }
 
+    // The controls that start jobs, locked while a job runs and unlocked at
+    // its end. Only the job handle (link/job_handle.h) calls them; they do
+    // not touch the busy state itself.
     void dis_btn();
     void en_btn();
     // The main window's pause: n ms rounded to whole seconds (halves to
@@ -234,6 +240,7 @@ private:
     void apply_book_layout(const pane_layout::Result& r);
     // Shows the pane of `title` in front for a print and restores it after.
     void with_pane_shown(const QString& title, const std::function<void()>& print);
+    void recover_interrupted_saves();
     void read_preferences();
     void apply_sys_row(const SysRow& row);
     SysRow collect_sys_row() const;
@@ -263,6 +270,7 @@ private:
     QToolBar* toolbar_ = nullptr;
     QWidget* column_ = nullptr;      // Picture1(25): navigation bar and test panel
     SupMenu* menu_left_ = nullptr;
+    ExToolTip* tour_tip_ = nullptr;
     QWidget* nav_widget_ = nullptr;  // Menu_Left as a widget
     QPushButton* return_static_ = nullptr;  // CurtButton4(4)
     QWidget* picture2_ = nullptr;
@@ -278,5 +286,6 @@ private:
     std::map<int, QAction*> tb_buttons_;
     QPushButton* curt_button2_8_ = nullptr;
     QComboBox* combo5_ = nullptr;
+    QMetaObject::Connection steady_pointer_;  // the steady book's top-strip rule, made once
     std::unique_ptr<QWidget> frm_qt_;
 };

@@ -214,9 +214,11 @@ bool TransientFetch::qxjx_data()
             dialogs().message(msg);
             return false;
         }
+        // Going on replaces the record's sudden-load results with incomplete
+        // ones, so Enter keeps what the record holds.
         if (page.integer(1) > 1 &&
             dialogs().message(QStringLiteral("突加试验非正常结束，数据不完整：继续吗？"), Buttons::YesNo,
-                              Icon::None, k_tip) == Answer::No)
+                              Icon::None, k_tip, Answer::No) == Answer::No)
             return false;
         press().show();
         const auto on = read(SuddenKind::On);

@@ -100,6 +100,7 @@ TEST_F(MainWindowRecords, QueryOpensTheBrowserAndItsDetailsLoadTheRecordIntoTheW
 
     r.browser_key = "wpGX-7";  // as a click on its node leaves it
     dialogs_.clear();
+    dialogs_.push(Answer::Ok);
     rpt->SmartButton1_Click(0);
     EXPECT_EQ(dialogs_.messages(), std::vector<QString>{"主界面中当前试验数据未保存，继续吗？"});
     EXPECT_EQ(box(w, 0)->text(), "MODEL-7");

@@ -4,6 +4,7 @@
 #include "records/record_files.h"
 #include "records/record_session.h"
 #include "support/fixtures.h"
+#include "widgets/ex_tooltip.h"
 
 #include <QFile>
 #include <QAction>
@@ -12,6 +13,7 @@
 #include <QTabBar>
 #include <QSqlQuery>
 #include <QTreeWidget>
+#include <QtTest/QTest>
 #include <gtest/gtest.h>
 
 using namespace records;
@@ -90,9 +92,11 @@ TEST_F(RecordLoadTest, ASavedRecordComesBackWithItsLogsCurvesAndResults)
     app().three_phase = false;
     dialogs_.clear();
 
+    dialogs_.push(Answer::Ok);
     EXPECT_EQ(s->loader.cx("o'brien-1"), RecordLoader::Outcome::Loaded);
     ASSERT_EQ(dialogs_.messages().size(), 1u);
     EXPECT_EQ(dialogs_.shown()[0].title, "提示");
+    EXPECT_EQ(dialogs_.shown()[0].default_button, Answer::Cancel);
     EXPECT_EQ(s->params.text(1), serial);
     EXPECT_EQ(s->params.text(18), serial);
     EXPECT_EQ(s->params.text(2), "400");
@@ -167,6 +171,7 @@ TEST_F(RecordLoadTest, RefusalsAndFailuresLeaveTheCurrentRecord)
         if (c.damage)
             c.damage();
         dialogs_.clear();
+        dialogs_.push(Answer::Ok);
         EXPECT_EQ(s->loader.cx(c.serial), c.outcome) << c.name;
         ASSERT_EQ(dialogs_.messages().size(), 2u) << c.name;
         EXPECT_TRUE(dialogs_.messages()[1].startsWith(c.message)) << c.name;
@@ -175,7 +180,7 @@ TEST_F(RecordLoadTest, RefusalsAndFailuresLeaveTheCurrentRecord)
         EXPECT_TRUE(curves.empty()) << c.name;
     }
     dialogs_.clear();
-    dialogs_.push(Answer::Cancel);
+    // Enter on the confirmation keeps the record on screen.
     EXPECT_EQ(s->loader.cx("G-01"), RecordLoader::Outcome::Cancelled);
     EXPECT_EQ(dialogs_.messages().size(), 1u);
 }
@@ -247,6 +252,13 @@ TEST_F(RecordLoadTest, BrowserShowsTheNewestAndDeletesOnlyForAdministrators)
 
         app().user_level = 1;
         dialogs_.clear();
+        w.mnudel_Click();  // Enter on the question keeps the record
+        EXPECT_EQ(dialogs_.messages(), std::vector<QString>{"确定删除此记录吗？"});
+        EXPECT_EQ(dialogs_.shown().front().default_button, Answer::Cancel);
+        EXPECT_TRUE(QFile::exists(record_file(home(), "wp", "A1")));
+        EXPECT_NE(w.node("wpA1"), nullptr);
+
+        dialogs_.clear();
         dialogs_.push(Answer::Ok);
         w.mnudel_Click();
         EXPECT_EQ(dialogs_.messages(),
@@ -260,4 +272,44 @@ TEST_F(RecordLoadTest, BrowserShowsTheNewestAndDeletesOnlyForAdministrators)
         EXPECT_FALSE(QFile::exists(record_file(home(), p, "A1"))) << p;
         EXPECT_TRUE(QFile::exists(record_file(home(), p, "B2"))) << p;
     }
+}
+
+TEST_F(RecordLoadTest, BrowserSortsSerialsWithoutCaseTipsOnDetailAndExportsXlsx)
+{
+    save_record("a2");
+    s->lifecycle.data_new();
+    save_record("B1");
+    frm_rpt w(*s, db);
+    // The same day: "B1" sorts above "a2", as the table compares serials.
+    EXPECT_EQ(w.Text1->text(), "B1");
+    QTreeWidgetItem* day = w.node("wpB1")->parent();
+    ASSERT_EQ(day->childCount(), 2);
+    EXPECT_EQ(day->child(1)->text(0), "a2");
+
+    // Resting on "详细" brings up its balloon tip; leaving takes it away.
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    w.NiceToolTip1->DelayTime = 2;
+    QTest::mouseMove(w.SmartButton1[0], w.SmartButton1[0]->rect().center());
+    QTest::mouseMove(w.SmartButton1[0], w.SmartButton1[0]->rect().center() + QPoint(1, 0));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.NiceToolTip1->tip_window() != nullptr; }, 3000));
+    ASSERT_NE(w.NiceToolTip1->tip_window(), nullptr);
+    EXPECT_TRUE(w.NiceToolTip1->tip_window()->isVisible());
+    EXPECT_EQ(w.NiceToolTip1->content().title, "提示：");
+    EXPECT_EQ(w.NiceToolTip1->content().text, "将此记录的数据恢复到主界面，重现试验时的状态！");
+    QTest::mouseMove(w.Text1, w.Text1->rect().center());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.NiceToolTip1->tip_window() == nullptr; }, 3000));
+    QTest::mouseMove(w.SmartButton1[4], w.SmartButton1[4]->rect().center());
+    testing_support::pump(200);
+    EXPECT_EQ(w.NiceToolTip1->tip_window(), nullptr) << "the other buttons have no tip";
+
+    // The export's box proposes the tab and the serial; a name typed without
+    // a suffix is written as ".xlsx".
+    dialogs_.clear();
+    dialogs_.push(temp_path("steady"));
+    w.SmartButton1[1]->click();
+    ASSERT_FALSE(dialogs_.shown().empty());
+    EXPECT_TRUE(dialogs_.shown().front().text.endsWith("稳态数据.xlsx"));
+    EXPECT_TRUE(QFile::exists(temp_path("steady.xlsx")));
+    EXPECT_EQ(dialogs_.messages().back(), "导出数据成功!");
 }
