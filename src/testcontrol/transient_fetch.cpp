@@ -95,7 +95,7 @@ std::optional<SuddenLoadData> TransientFetch::read(SuddenKind kind)
         for (int k = 0, reg = kCurveReg[ch] + off; k < 799; k += 50, reg += 100) {
             meter::ReadResult r = read_regs(reg, meter::tp_single, 100);
             while (!r.ok || r.size() < 50) {
-                if (!retry(QStringLiteral("召测%1%2失败！重试吗？").arg(w, QLatin1String(kCurveName[ch]))))
+                if (!retry(QStringLiteral("召测%1%2失败！重试吗？").arg(w, QString::fromUtf8(kCurveName[ch]))))
                     return std::nullopt;
                 r = read_regs(reg, meter::tp_single, 100);
             }
