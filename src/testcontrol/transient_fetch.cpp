@@ -106,7 +106,7 @@ std::optional<SuddenLoadData> TransientFetch::read(SuddenKind kind)
             const int reg = at.curves.address(ch, 2 * k);  // two registers a value
             meter::ReadResult r = read_regs(reg, at.curves.tp, 100);
             while (!r.ok || r.size() < 50) {
-                if (!retry(QStringLiteral("召测%1%2失败！重试吗？").arg(w, QLatin1String(kCurveName[ch]))))
+                if (!retry(QStringLiteral("召测%1%2失败！重试吗？").arg(w, QString::fromUtf8(kCurveName[ch]))))
                     return std::nullopt;
                 r = read_regs(reg, at.curves.tp, 100);
             }
