@@ -36,6 +36,11 @@ bool frm_main::start_up(QString* error)
         st.meter_link->on_status = [panel = QPointer<QLabel>(panels_[1])](const QString& t) {
             if (panel) panel->setText(t);
         };
+        // A changed port or baud lets go of the port held open until now.
+        for (QComboBox* box : {combos_[1], combos_[2]})
+            connect(box, &QComboBox::currentTextChanged, this, [] {
+                if (app().meter_link) app().meter_link->release_port();
+            });
     }
     // The close command is gone from the title bar since construction.
     // The guided tour's balloon tip, in its looks: a balloon on the tooltip colours.
