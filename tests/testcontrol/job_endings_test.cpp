@@ -55,10 +55,13 @@ public:
         sim_.with_model([&](metersim::MeterModel& m) { p = m.locked_page(); });
         return p;
     }
-    // Presses `press` once cond holds, from inside the waits of a running job.
+    // Presses `press` once cond holds, from inside the waits of a running job
+    // (the probe looks at every pass of the event loop, so even a short
+    // exchange is seen).
     void when(const std::function<bool()>& cond, std::function<void()> press)
     {
-        probe_.setInterval(5);
+        probe_.disconnect();
+        probe_.setInterval(0);
         QObject::connect(&probe_, &QTimer::timeout, [this, cond, press = std::move(press)] {
             if (!cond()) return;
             probe_.stop();
