@@ -3,6 +3,7 @@
 #include "records/record_browser.h"
 #include "records/record_files.h"
 #include "records/record_session.h"
+#include "support/box_check.h"
 #include "support/fixtures.h"
 #include "widgets/ex_tooltip.h"
 
@@ -37,13 +38,17 @@ protected:
         dialogs_.clear();
     }
     // A record with logs and sudden load results, saved and left on screen.
-    void save_record(const QString& serial)
+    void fill_params(const QString& serial)
     {
         const QStringList t = {"GF-50", serial, "400", "50", "2", "200", "柴油机", "电子",
                                "同步机", "无刷", "0.8", "50.5", "20℃", "55%", "100kPa",
                                "王五", "赵六"};
         for (int i = 0; i < t.size(); ++i)
             s->params.set_text(i, t[i]);
+    }
+    void save_record(const QString& serial)
+    {
+        fill_params(serial);
         RecordBooks& b = s->books;
         b.steady_book.set_text(1, 1, 2, "231.5");
         b.alarm_log.set_text(1, 1, 1, "10:00:00");
@@ -312,4 +317,63 @@ TEST_F(RecordLoadTest, BrowserSortsSerialsWithoutCaseTipsOnDetailAndExportsXlsx)
     EXPECT_TRUE(dialogs_.shown().front().text.endsWith("稳态数据.xlsx"));
     EXPECT_TRUE(QFile::exists(temp_path("steady.xlsx")));
     EXPECT_EQ(dialogs_.messages().back(), "导出数据成功!");
+}
+
+// The record commands' message boxes as a user reads them, one row each.
+TEST_F(RecordLoadTest, RecordCommandsShowTheirTexts)
+{
+    save_record("A1");
+    app().user_level = 1;
+    frm_rpt w(*s, db);
+    struct Row {
+        const char* name;
+        std::function<void()> act;       // the command, with the answers it needs
+        std::vector<ExpectedBox> boxes;  // every box it shows, in order
+    };
+    const Row rows[] = {
+        {"parameters missing",
+         [&] {
+             s->params.set_text(2, "");
+             s->lifecycle.CurtButton1_Click(1);
+             s->params.set_text(2, "400");
+         },
+         {{"请填写主要参数！"}}},
+        {"serial taken",
+         [&] {
+             s->lifecycle.data_new();
+             fill_params("A1");
+             s->lifecycle.isave_Click();
+         },
+         {{"此发电机编号重复，请修改后重试！ "}}},
+        {"saved, no new test",
+         [&] {
+             s->lifecycle.data_new();
+             fill_params("B2");
+             dialogs_.push(Answer::Ok);
+             dialogs_.push(Answer::Cancel);
+             s->lifecycle.isave_Click();
+         },
+         {{"保存成功!开始新的测试吗？\r\n注意：选确定则清除所有数据！", Buttons::OkCancel},
+          {"确定开始新的测试吗？", Buttons::OkCancel}}},
+        {"load, no serial", [&] { dialogs_.push(Answer::Ok); s->loader.cx(""); },
+         {{"主界面中当前试验数据未保存，继续吗？", Buttons::OkCancel, "提示"}, {"发电机编号错误！"}}},
+        {"load, unknown", [&] { dialogs_.push(Answer::Ok); s->loader.cx("NONE"); },
+         {{"主界面中当前试验数据未保存，继续吗？", Buttons::OkCancel, "提示"}, {"记录未找到！"}}},
+        {"load, curves missing",
+         [&] {
+             QFile::remove(record_file(home(), "wp", "B2"));
+             dialogs_.push(Answer::Ok);
+             s->loader.cx("B2");
+         },
+         {{"主界面中当前试验数据未保存，继续吗？", Buttons::OkCancel, "提示"}, {"该记录的图表曲线未找到！"}}},
+        {"browser, nothing chosen", [&] { w.SmartButton1_Click(0); }, {{"没有选择记录！"}}},
+        {"browser, delete nothing chosen", [&] { w.mnudel_Click(); }, {{"没有选择记录！"}}},
+    };
+    for (const Row& r : rows) {
+        dialogs_.clear();
+        r.act();
+        ASSERT_EQ(dialogs_.shown().size(), r.boxes.size()) << r.name;
+        for (std::size_t i = 0; i < r.boxes.size(); ++i)
+            expect_box(dialogs_.shown()[i], r.boxes[i], r.name);
+    }
 }
