@@ -69,7 +69,7 @@ int main(int argc, char** argv)
     for (auto it = landed.cbegin(); it != landed.cend(); ++it)
         std::printf("%s %d  ", qPrintable(it.key()), it.value());
     std::printf("\nchildren that failed  %d\n", failures);
-    std::printf("leftover work files   %d\n", leftovers);
+    std::printf("leftover files        %d\n", leftovers);
     std::printf("disagreeing records   %d   (target 0)\n", disagreeing);
     return disagreeing == 0 && leftovers == 0 && failures == 0 ? 0 : 1;
 }

@@ -1,6 +1,5 @@
 #include "recordchurn/churn.h"
 
-#include "platform/file_set.h"
 #include "platform/workbook.h"
 #include "records/database.h"
 #include "records/record_files.h"
@@ -170,10 +169,16 @@ Check check(const QString& home, int serials)
                            .arg(ser, rows.isEmpty() ? QStringLiteral("none") : rows.join(','),
                                 versions.isEmpty() ? QStringLiteral("none") : versions.join(','));
     }
+    // Anything but the records' own files is left over: staging files, old
+    // copies, journals, a temporary file of an interrupted write.
+    QStringList own = {QStringLiteral(".keep")};
+    for (int i = 0; i < serials; ++i)
+        for (const char* p : records::kSaveOrder)
+            own << QLatin1String(p) + serial(i) + QStringLiteral(".vts");
     const QStringList left = QDir(records::record_folder(home))
                                  .entryList(QDir::Files | QDir::Hidden | QDir::System);
     for (const QString& n : left) {
-        if (fileset::is_work_file(n)) {
+        if (!own.contains(n)) {
             ++out.leftovers;
             out.details << QStringLiteral("left over: %1").arg(n);
         }

@@ -34,7 +34,8 @@ struct Check {
     int agreeing = 0;     // records whose row and six files tell one version
     int disagreeing = 0;  // a row without all its files, files without a row,
                           // or a file of another version than its row
-    int leftovers = 0;    // staging files, old copies or journals after recovery
+    int leftovers = 0;    // any other file in "qx97" after recovery (staging files,
+                          // old copies, journals, temporary files)
     QStringList details;  // one line per fault
     bool ok() const { return disagreeing == 0 && leftovers == 0 && details.isEmpty(); }
 };
