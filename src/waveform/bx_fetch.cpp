@@ -99,6 +99,8 @@ QString chart_call(WaveLink& link, Workbook& report, BxData& data, const BxHooks
             dialogs().message(QStringLiteral("锁定数据失败，请重试！"));
             // The dialog would otherwise wait for a close that never comes.
             press().finish(press().Label2->text());
+            // A lock whose echo was lost or damaged may still hold the meter.
+            link.release();
             return {};
         }
         QStringList texts;
@@ -135,6 +137,7 @@ QString chart_call(WaveLink& link, Workbook& report, BxData& data, const BxHooks
         try {
             link.release();
         } catch (const std::exception&) {
+            // Nothing could be sent: the next job's lock and release reset the meter.
         }
         return QStringLiteral("cancel");
     }

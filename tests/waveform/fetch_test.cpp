@@ -198,15 +198,19 @@ TEST_F(WaveSimTest, AnalysisFetchFillsReportStoreAndWaves)
     EXPECT_EQ(writes_of(0), 1);
 }
 
-TEST_F(WaveSimTest, AnalysisLockRefusedSendsNothingMore)
+TEST_F(WaveSimTest, AnalysisLockRefusedReadsNothingAndReleases)
 {
+    // The lock may have reached the meter although its echo did not: the
+    // release follows it, and nothing is read.
     sim_.set_fault({metersim::Fault::NoEcho, 0});
     Workbook report = make_bx_report();
     BxData data;
     WaveLink link(QStringLiteral("frm_chartbx"), host_);
     EXPECT_EQ(chart_call(link, report, data, {}), "");
     EXPECT_EQ(dialogs_.messages().back(), "锁定数据失败，请重试！");
-    EXPECT_EQ(sim_.requests().size(), 1u);
+    EXPECT_EQ(sim_.requests().size(), 2u);
+    EXPECT_EQ(writes_of(128), 1);
+    EXPECT_EQ(writes_of(0), 1);
     EXPECT_EQ(data_.text(1, 1, 16), "");
 }
 
