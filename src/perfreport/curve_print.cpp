@@ -19,8 +19,8 @@ constexpr int kCurveSheets = 8;
 
 QString curve_title_line(const QString& sheet_name, const QString& genset_no)
 {
-    return QStringLiteral("&12报表类型:") + sheet_name + QStringLiteral("           产品编号:") +
-           genset_no;
+    return QStringLiteral("&12报表类型:") + wb::header_literal(sheet_name) +
+           QStringLiteral("           产品编号:") + wb::header_literal(genset_no);
 }
 
 int prnqx(Workbook& tran, Workbook& print, const CurvePrintInputs& in)

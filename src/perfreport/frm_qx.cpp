@@ -242,8 +242,8 @@ Workbook frm_qx::print_book_for(int s) const
     wb::PageSetup ps = b.page_setup(s);
     ps.landscape = true;
     ps.header.clear();
-    ps.footer = QStringLiteral("&12报表类型:") + b.sheet_name(s) +
-                QStringLiteral("                产品编号:") + books_.genset_no;
+    ps.footer = QStringLiteral("&12报表类型:") + wb::header_literal(b.sheet_name(s)) +
+                QStringLiteral("                产品编号:") + wb::header_literal(books_.genset_no);
     ps.margin_top = 1.5 - 0.75 * (s / 6);
     ps.paper = wb::PaperA4;
     b.set_page_setup(s, ps);

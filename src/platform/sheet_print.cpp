@@ -158,6 +158,12 @@ HeaderText parse_header(const QString& codes, const HeaderFields& fields)
     return out;
 }
 
+QString header_literal(const QString& text)
+{
+    QString out = text;
+    return out.replace(u'&', QStringLiteral("&&"));
+}
+
 std::vector<int> sheets_to_print(const Workbook& book, PrintWhich which)
 {
     std::vector<int> out;

@@ -145,7 +145,7 @@ void frm_chartbx::prnx()
 {
     wb::PageSetup ps = bx_report.page_setup(1);
     const QString title = host_.report_title ? host_.report_title() : app().report_title;
-    ps.header = QStringLiteral("&20") + title + QStringLiteral("-波形曲线");
+    ps.header = QStringLiteral("&20") + wb::header_literal(title) + QStringLiteral("-波形曲线");
     ps.footer.clear();
     ps.fit_to_width = true;
     bx_report.set_page_setup(1, ps);
