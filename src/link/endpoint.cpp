@@ -1,5 +1,6 @@
 #include "link/endpoint.h"
 
+#include "link/port_problems.h"
 #include "platform/app_state.h"
 #include "platform/dialogs.h"
 
@@ -121,15 +122,16 @@ ReadResult LinkEndpoint::TX(std::uint8_t addr, std::int32_t cmd, std::uint8_t tp
                 frame, n, timeout_ms_, a ? 3 : 1,
                 a ? std::function<int(int)>([](int k) { return 20 * k; }) : std::function<int(int)>(),
                 &reply_state_);
-            if (out.reply_state != reply_good_state)
-                return failed(out.reply_state == reply_none ? QStringLiteral("仪表无应答")
-                                                            : QStringLiteral("仪表应答有误"), true);
+            if (out.reply_state != reply_good_state) return failed(link().last_failure(), true);
+            link().note_good_read();
             return decode(out.reply, tp, reg_c);
         }
         const auto reply = link().usb_transfer(frame, n);
         const bool good = reply && reply_good(*reply, frame, n);
         reply_state_ = good ? reply_good_state : (reply ? reply_bad : reply_none);
-        if (!good) return failed(QStringLiteral("USB通讯失败"), true);
+        if (reply && !good) link().note_failure(usb_label() + QStringLiteral("通讯失败：仪表应答有误"));
+        if (!good) return failed(link().last_failure(), true);
+        link().note_good_read();
         return decode(*reply, tp, reg_c);
     };
 
@@ -165,6 +167,7 @@ bool LinkEndpoint::write_frame_once(const QByteArray& frame)
     const auto reply = link().usb_transfer(frame, echo_length);
     const bool ok = reply && reply_good(*reply, frame, echo_length);
     reply_state_ = ok ? reply_good_state : (reply ? reply_bad : reply_none);
+    if (reply && !ok) link().note_failure(usb_label() + QStringLiteral("通讯失败：仪表应答有误"));
     if (usb_write_box)
         dialogs().message(task_title + (ok ? QStringLiteral("成功!") : QStringLiteral("通讯失败!")));
     return ok;

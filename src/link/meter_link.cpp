@@ -1,5 +1,6 @@
 #include "link/meter_link.h"
 
+#include "link/port_problems.h"
 #include "platform/app_state.h"
 #include "platform/format.h"
 #include "platform/settings_store.h"
@@ -64,22 +65,37 @@ QString MeterLink::port_device(int n)
     return QStringLiteral("/dev/ttyS%1").arg(n - 1);
 }
 
+void MeterLink::note_failure(const QString& text)
+{
+    last_failure_ = text;
+    if (on_status) on_status(text);
+}
+
+void MeterLink::note_good_read()
+{
+    if (last_failure_.isEmpty()) return;
+    last_failure_.clear();
+    if (on_status) on_status(QString());
+}
+
 namespace {
 
-// Applies a settings text "baud,parity,data,stop" (only "n,8,1" is used).
-void apply_settings(QSerialPort& port, const QString& text)
+// Applies a settings text "baud,parity,data,stop" (only "n,8,1" is used);
+// false when the text is not one.
+bool apply_settings(QSerialPort& port, const QString& text)
 {
     const QStringList f = text.split(u',');
     bool ok = f.size() == 4;
     const int baud = ok ? f[0].trimmed().toInt(&ok) : 0;
     if (!ok || baud <= 0 || f[1].trimmed().compare(QLatin1String("n"), Qt::CaseInsensitive) != 0
         || f[2].trimmed() != QLatin1String("8") || f[3].trimmed() != QLatin1String("1"))
-        throw LinkError(QStringLiteral("通讯口设置无效：“%1”").arg(text));
+        return false;
     port.setBaudRate(baud);
     port.setDataBits(QSerialPort::Data8);
     port.setParity(QSerialPort::NoParity);
     port.setStopBits(QSerialPort::OneStop);
     port.setFlowControl(QSerialPort::NoFlowControl);
+    return true;
 }
 
 }  // namespace
@@ -89,23 +105,32 @@ SerialOutcome MeterLink::serial_exchange(const QByteArray& frame, int expected, 
                                          int* reply_state)
 {
     Guard guard(*this);
+    const auto fail = [this](const QString& text) {
+        note_failure(text);
+        return LinkError(text);
+    };
     const LinkSettings s = settings();
     const int n = port_number(s.port);
-    if (n <= 0) throw LinkError(QStringLiteral("通讯口无效：“%1”").arg(s.port));
+    if (n <= 0) throw fail(QStringLiteral("通讯口无效：“%1”").arg(s.port));
     QSerialPort& port = *port_;
-    port.setPortName(port_device(n));
+    const QString device = port_device(n);
+    const QString label = port_label(n, device);
     const QString settings_text = serial_settings(s);
 
     SerialOutcome out;
+    bool gone = false;
     int local_state = reply_none;
     int& state = reply_state ? *reply_state : local_state;
     for (int k = 1; k <= attempts; ++k) {
         if (pause_ms) delay_ms(pause_ms(k));
         if (!port.isOpen()) {
-            apply_settings(port, settings_text);
+            if (const auto why = device_problem(device))
+                throw fail(label + QStringLiteral("无法打开：") + *why);
+            port.setPortName(device_path(device));
+            if (!apply_settings(port, settings_text))
+                throw fail(label + QStringLiteral("无法设置：“%1”不是有效的通讯设置").arg(settings_text));
             if (!port.open(QIODevice::ReadWrite))
-                throw LinkError(QStringLiteral("无法打开通讯口%1（%2）：%3")
-                                    .arg(n).arg(port.portName(), port.errorString()));
+                throw fail(label + QStringLiteral("无法打开：") + serial_error_reason(port.error()));
         }
         // Bytes that came between exchanges belong to nobody.
         port.clear(QSerialPort::Input);
@@ -134,8 +159,10 @@ SerialOutcome MeterLink::serial_exchange(const QByteArray& frame, int expected, 
         const auto c2 = QObject::connect(&port, &QSerialPort::errorOccurred, &loop,
                                          [&](QSerialPort::SerialPortError e) {
                                              // The device went away mid-wait.
-                                             if (e == QSerialPort::ResourceError)
+                                             if (e == QSerialPort::ResourceError) {
+                                                 gone = true;
                                                  finish(reply_bad);
+                                             }
                                          });
         QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
             out.reply += port.readAll();
@@ -152,6 +179,11 @@ SerialOutcome MeterLink::serial_exchange(const QByteArray& frame, int expected, 
         if (state == reply_good_state) break;
     }
     out.reply_state = state;
+    if (state != reply_good_state)
+        note_failure(label + QStringLiteral("通讯失败：")
+                     + (gone ? QStringLiteral("设备已断开")
+                             : state == reply_none ? QStringLiteral("仪表无应答")
+                                                   : QStringLiteral("仪表应答有误")));
     return out;
 }
 
@@ -176,15 +208,30 @@ void MeterLink::usb_close()
 std::optional<QByteArray> MeterLink::usb_transfer(const QByteArray& frame, int n_in)
 {
     Guard guard(*this);
-    if (!usb_open()) return std::nullopt;
+    if (!usb_open()) {
+        const UsbBridge* b = app().usb;
+        note_failure(usb_label() + QStringLiteral("无法打开：")
+                     + (b && b->loaded() ? QStringLiteral("找不到USB通讯设备")
+                                         : QStringLiteral("USB驱动未能加载")));
+        return std::nullopt;
+    }
     UsbBridge& b = *app().usb;
     b.set_timeouts(0, UsbBridge::write_timeout_ms, UsbBridge::read_timeout_ms);
     std::optional<QByteArray> reply;
-    if (b.write_data(0, frame)) {
+    QString why;
+    if (!b.write_data(0, frame)) {
+        why = QStringLiteral("发送失败");
+    } else {
         reply = b.read_data(0);
-        if (reply && reply->size() != n_in) reply.reset();
+        if (!reply) {
+            why = QStringLiteral("仪表无应答");
+        } else if (reply->size() != n_in) {
+            why = QStringLiteral("应答长度有误（收到%1字节，应为%2字节）").arg(reply->size()).arg(n_in);
+            reply.reset();
+        }
     }
     b.close_device(0);
+    if (!why.isEmpty()) note_failure(usb_label() + QStringLiteral("通讯失败：") + why);
     return reply;
 }
 

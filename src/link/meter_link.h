@@ -44,8 +44,18 @@ public:
 
     void set_settings_source(LinkSettingsSource source) { source_ = std::move(source); }
     LinkSettings settings() const;
-    // The device of serial port n: the setting Ports/<n>.
+    // The device of serial port n: the setting Ports/<n>, read afresh from
+    // the settings file each time (an exchange reads it when it opens the
+    // port, so a changed setting applies without a restart).
     static QString port_device(int n);
+
+    // The link's status line: the last failure, naming the port, its device
+    // and the reason in Chinese ("通讯口1（/dev/ttyS4）无法打开：设备不存在");
+    // emptied by the next good read. on_status hears every change.
+    QString last_failure() const { return last_failure_; }
+    std::function<void(const QString&)> on_status;
+    void note_failure(const QString& text);
+    void note_good_read();
 
     bool in_flight() const { return in_flight_; }
 
@@ -78,6 +88,7 @@ private:
     LinkSettingsSource source_;
     std::unique_ptr<QSerialPort> port_;
     bool in_flight_ = false;
+    QString last_failure_;
 };
 
 // The program's link (AppState::meter_link); aborts when none is installed.

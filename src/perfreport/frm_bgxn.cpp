@@ -8,7 +8,6 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDir>
-#include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPrinter>
@@ -207,7 +206,8 @@ void frm_bgxn::xpcmdbutton6_Click()
 
 void frm_bgxn::Form_Unload()
 {
-    QFile::remove(QDir(app().home).filePath(QStringLiteral("tmp.vts")));
+    // Nothing is stored and nothing removed: the recovery file of the
+    // report collections belongs to the collection that wrote it.
 }
 
 void frm_bgxn::closeEvent(QCloseEvent* e)

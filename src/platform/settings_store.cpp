@@ -59,6 +59,9 @@ void SettingsStore::set_auto_layout_shown(bool shown) { s_->setValue(QStringLite
 QString SettingsStore::port_device(int n) const
 {
     const QString fallback = QStringLiteral("/dev/ttyS%1").arg(n - 1);
+    // The file may have been changed since it was read (by hand, or by the
+    // simulated meter's --set-port): take what it holds now.
+    s_->sync();
     return s_->value(QStringLiteral("Ports/%1").arg(n), fallback).toString();
 }
 

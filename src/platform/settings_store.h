@@ -30,7 +30,8 @@ public:
     void set_auto_layout_shown(bool shown);
     QString raw(const QString& key) const;  // "Settings/<key>" as stored, empty when absent
 
-    // Ports/<n>: the serial device of port number n (1 to 6).
+    // Ports/<n>: the serial device of port number n (1 to 6), as the file
+    // holds it at the moment of the call; /dev/ttyS<n-1> when absent.
     QString port_device(int n) const;
     void set_port_device(int n, const QString& device);
 

@@ -4,18 +4,30 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace platform {
 
 void pump_wait(int ms)
 {
     QElapsedTimer clock;
     clock.start();
-    const qint64 target = ms < 0 ? 0 : ms;
-    while (clock.elapsed() <= target) {
+    constexpr qint64 ns_per_ms = 1000000;
+    // ms <= 0 still lets the clock move by a millisecond.
+    const qint64 target = ms > 0 ? ms * ns_per_ms : ns_per_ms - 1;
+    for (;;) {
+        const qint64 left = target - clock.nsecsElapsed();
+        if (left < 0) return;
         QEventLoop loop;
-        const int left = static_cast<int>(target - clock.elapsed()) + 1;
-        QTimer::singleShot(left < 1 ? 1 : left, Qt::PreciseTimer, &loop, &QEventLoop::quit);
-        loop.exec();
+        if (left >= ns_per_ms) {
+            // One timer for the whole milliseconds left; it never fires early.
+            QTimer::singleShot(static_cast<int>(left / ns_per_ms), Qt::PreciseTimer, &loop, &QEventLoop::quit);
+            loop.exec();
+        } else {
+            // Under a millisecond: finer than any timer, so the events are
+            // pumped until the time has come.
+            loop.processEvents(QEventLoop::AllEvents);
+        }
     }
 }
 

@@ -1,6 +1,8 @@
 #include "realtime/rt_chart.h"
 
+#include "platform/format.h"
 #include "realtime/patrol_rules.h"
+#include "widgets/chart_axes.h"
 
 #include <QChart>
 #include <QChartView>
@@ -17,11 +19,19 @@ RtChart::RtChart(QWidget* parent) : QWidget(parent)
     setObjectName(QStringLiteral("Pego1"));
     chart_ = new QChart;
     chart_->setTitle(QStringLiteral("实时曲线"));
-    ax_ = new QValueAxis;
-    ax_->setLabelFormat(QStringLiteral("%d"));
-    ay_ = new QValueAxis;
+    // The time axis names each tick by its point's time label; the value
+    // axis prints through the chart's number pattern.
+    ax_ = new LabelAxis([this](double gx) { return point_label(gx); }, true, 5, chart_);
+    ay_ = new LabelAxis([](double v) { return fmt::number(v, QStringLiteral("000.000")); }, false, 5,
+                        chart_);
+    style_plot(chart_, {ax_, ay_});
+    // Room on the right for the last time label, which sits on the edge.
+    chart_->setMargins(QMargins(8, 8, 28, 8));
+    keep_legend_fitted(chart_, Qt::AlignTop);
     chart_->addAxis(ax_, Qt::AlignBottom);
     chart_->addAxis(ay_, Qt::AlignLeft);
+    ax_->fit_labels_to(chart_);
+    ay_->fit_labels_to(chart_);
     const auto& subs = chart_subsets();
     for (std::size_t k = 0; k < series_.size(); ++k) {
         auto* s = new QLineSeries;
@@ -56,6 +66,18 @@ void RtChart::pego1_init()
     for (QLineSeries* s : series_)
         s->clear();
     ax_->setRange(1, shown_);
+    ax_->relabel();
+}
+
+QString RtChart::point_label(double gx) const
+{
+    const int n = model_.count();
+    if (n == 0)
+        return {};
+    const auto i = static_cast<std::int64_t>(std::llround(gx)) - model_.x_of(0);
+    if (i < 0 || i >= n)
+        return {};
+    return model_.label(static_cast<int>(i));
 }
 
 void RtChart::append(const QString& label, const ChartPoint& y)
@@ -73,6 +95,7 @@ void RtChart::append(const QString& label, const ChartPoint& y)
     }
     const double first = std::max<double>(1.0, x - shown_ + 1);
     ax_->setRange(first, first + shown_ - 1);
+    ax_->relabel();  // the new point's label, where the range stayed
 }
 
 void RtChart::rebuild_view()
@@ -88,6 +111,7 @@ void RtChart::rebuild_view()
     }
     const double first = n > 0 ? static_cast<double>(model_.x_of(from)) : 1.0;
     ax_->setRange(first, first + shown_ - 1);
+    ax_->relabel();
 }
 
 void RtChart::set_points_shown(int n)

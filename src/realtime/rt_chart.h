@@ -12,6 +12,7 @@ class QChart;
 class QChartView;
 class QLineSeries;
 class QValueAxis;
+class LabelAxis;
 
 namespace realtime {
 
@@ -41,6 +42,8 @@ public:
     QChartView* view() const { return view_; }
     QChart* chart() const { return chart_; }
     QLineSeries* series(int k) const { return series_[static_cast<std::size_t>(k)]; }
+    LabelAxis* time_axis() const { return ax_; }
+    LabelAxis* value_axis() const { return ay_; }
 
 Q_SIGNALS:
     void pointer_moved(double gx);
@@ -50,11 +53,12 @@ protected:
 
 private:
     void rebuild_view();
+    QString point_label(double gx) const;
     RtChartModel model_;
     QChart* chart_;
     QChartView* view_;
-    QValueAxis* ax_;
-    QValueAxis* ay_;
+    LabelAxis* ax_;
+    LabelAxis* ay_;
     std::array<QLineSeries*, kChartSubsets> series_{};
     int shown_ = 20;
 };

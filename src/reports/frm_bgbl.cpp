@@ -203,7 +203,8 @@ void frm_bgbl::Command1_Click(int index)
 {
     switch (index) {
     case 0:
-        build_sheets();
+        if (Command1[0]->isEnabled())
+            build_sheets();
         break;
     case 1:
         Frame3_0->hide();
@@ -263,9 +264,9 @@ void frm_bgbl::closeEvent(QCloseEvent* e)
         F1Book1->setEnabled(true);
         app().link_busy = false;
         host_.en_btn();
+        sync_station_ok();
+        end_recovery();
     }
-    if (!remove_recovery(app().home))
-        dialogs().message(QStringLiteral("无法删除恢复文件：%1").arg(recovery_path(app().home)));
     QWidget::closeEvent(e);
     Form_Load();  // the workbook goes with the display; the flags stay
 }

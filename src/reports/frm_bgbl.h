@@ -80,6 +80,9 @@ private:
     void build_sheets();
     void poll_cycle(bool manual);
     void set_command_buttons(bool on);
+    void sync_station_ok();
+    // The collection ended normally: the recovery file it wrote goes.
+    void end_recovery();
 
     ReportHost host_;
     Workbook book_;

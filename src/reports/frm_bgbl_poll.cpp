@@ -99,6 +99,19 @@ void frm_bgbl::build_sheets()
     F1Book1->refresh();
 }
 
+void frm_bgbl::sync_station_ok()
+{
+    // The station panel's "确定" rebuilds the workbook from its template:
+    // never while a collection runs or a cycle still writes its rows.
+    Command1[0]->setEnabled(!running && !cycling_ && !Timer2.isActive());
+}
+
+void frm_bgbl::end_recovery()
+{
+    if (!saver_.collection_ended(app().home))
+        dialogs().message(QStringLiteral("无法删除恢复文件：%1").arg(recovery_path(app().home)));
+}
+
 void frm_bgbl::set_command_buttons(bool on)
 {
     for (QPushButton* b : {xpcmdbutton3, xpcmdbutton6, xpcmdbutton12[0], xpcmdbutton14})
@@ -114,6 +127,7 @@ void frm_bgbl::xpcmdbutton5_Click()
         set_command_buttons(true);
         xpcmdbutton5->setText(QStringLiteral("循环测试"));
         running = false;  // the next tick finishes the stop
+        end_recovery();
         return;
     }
     if (st.link_busy) {
@@ -122,6 +136,7 @@ void frm_bgbl::xpcmdbutton5_Click()
     }
     running = true;
     set_command_buttons(false);
+    sync_station_ok();
     F1Book1->setEnabled(false);
     xpcmdbutton5->setText(QStringLiteral("停止"));
     st.link_busy = true;
@@ -167,6 +182,7 @@ void frm_bgbl::Timer2_Timer()
     xpcmdbutton12[0]->setEnabled(true);
     book_.set_text(row_no, 20, QString());
     F1Book1->setFocus();
+    sync_station_ok();
 }
 
 void frm_bgbl::xpcmdbutton14_Click()
@@ -179,10 +195,15 @@ void frm_bgbl::xpcmdbutton14_Click()
 void frm_bgbl::poll_cycle(bool manual)
 {
     cycling_ = true;
+    sync_station_ok();
     struct Done {
-        bool& f;
-        ~Done() { f = false; }
-    } done{cycling_};
+        frm_bgbl& w;
+        ~Done()
+        {
+            w.cycling_ = false;
+            w.sync_station_ok();
+        }
+    } done{*this};
     sheet_pos = 1;
     for (int i = 0; i < 6; ++i) {
         if (!station_on[std::size_t(i)])

@@ -59,26 +59,16 @@ void frm_bglx::build_panel()
     }
 }
 
-void frm_bglx::Form_Activate()
+void frm_bglx::reload()
 {
-    AppState& st = app();
-    if (st.report_kind == last_kind && st.single_phase_report == last_phase)
-        return;
-    st.three_phase = !st.single_phase_report;
-    Frame1_0->hide();
-    Frame1_1->hide();
     for (int i = 0; i < 4; ++i) {
-        Label4[i]->setVisible(st.report_kind <= 0);
-        Text3[i]->setVisible(st.report_kind <= 0);
+        Label4[i]->setVisible(kind_ <= 0);
+        Text3[i]->setVisible(kind_ <= 0);
     }
-    if (st.report_kind <= 0)
+    if (kind_ <= 0)
         reload_inspection();
-    else if (st.report_kind == kind_factory)
+    else if (kind_ == kind_factory)
         reload_factory();
-    last_kind = st.report_kind;
-    last_phase = st.single_phase_report;
-    place_logo();
-    refresh_sheet();
 }
 
 void frm_bglx::reload_inspection()
@@ -89,7 +79,7 @@ void frm_bglx::reload_inspection()
                           Icon::None, QStringLiteral("数据恢复")) == Answer::Ok)
         recovered = read_book(QString::fromUtf8(recovery_file));
     if (!recovered)
-        read_book(activation_template(kind_inspection, app().three_phase));
+        read_book(activation_template(kind_inspection, !single_phase_));
     Frame1_0->show();
     write_header(inspection_header(host_.gen_param, app().report_title, QDate::currentDate()));
     Combo2->setCurrentIndex(0);
@@ -97,8 +87,7 @@ void frm_bglx::reload_inspection()
 
 void frm_bglx::xpcmdbutton1_Click()
 {
-    const AppState& st = app();
-    const int kind = st.report_kind;
+    const int kind = last_kind;  // the report the sheet holds
     page_setup_.header.clear();
     if (kind == kind_inspection) {
         page_setup_.footer = inspection_footer(host_.gen_param(15), host_.gen_param(16));
@@ -112,7 +101,7 @@ void frm_bglx::xpcmdbutton1_Click()
     book_.set_page_setup(s, page_setup_);
     book_.set_print_area(s, print_area(kind, row_no));
 
-    const PrintPlan plan = print_plan(kind, st.three_phase, row_no);
+    const PrintPlan plan = print_plan(kind, sheet_three_phase(), row_no);
     for (int c = 1; c <= plan.cols; ++c)
         book_.set_col_width(s, c, scaled(book_.col_width(s, c), plan.width_factor));
     if (plan.height_factor != 1)
@@ -142,10 +131,10 @@ void frm_bglx::xpcmdbutton1_Click()
 
 void frm_bglx::Form_Unload()
 {
+    // Closing ends this window's collection as its stop does; the recovery
+    // file is left to the collection that wrote it.
     if (running)
         stop();
-    if (!remove_recovery(app().home))
-        dialogs().message(QStringLiteral("无法删除恢复文件：%1").arg(recovery_path(app().home)));
 }
 
 }  // namespace reports

@@ -1,7 +1,8 @@
 #pragma once
 // The report-sheet window: the continuous-run (inspection) report with its
 // cyclic collection, and the factory record with its load-step capture.
-// It reloads its template when it is activated after a new report choice.
+// It reloads its template when it is activated after a new choice was made
+// for it in the report menu.
 #include "reports/recovery.h"
 #include "reports/report_window.h"
 
@@ -19,7 +20,6 @@ public:
     explicit frm_bglx(ReportHost host = {}, QWidget* parent = nullptr);
     ~frm_bglx() override;
 
-    void Form_Activate() override;
     void xpcmdbutton1_Click();  // print
     void xpcmdbutton5_Click();  // start / stop the collection
     void Timer2_Timer();        // the collection tick
@@ -42,11 +42,12 @@ public:
     int printed_pages() const { return printed_pages_; }
 
 protected:
+    void reload() override;
     void Form_Unload() override;
-    QString export_name() const override { return export_stem(app().report_kind); }
+    QString export_name() const override { return export_stem(last_kind); }
     QString template_name() const override
     {
-        return saved_template(app().report_kind, app().three_phase);
+        return saved_template(last_kind, sheet_three_phase());
     }
 
 private:

@@ -114,6 +114,8 @@ void frm_bglx::stop()
     xpcmdbutton5->setText(caption_idle);
     running = false;
     Timer2.stop();
+    if (!saver_.collection_ended(app().home))
+        dialogs().message(QStringLiteral("无法删除恢复文件：%1").arg(recovery_path(app().home)));
 }
 
 void frm_bglx::Timer2_Timer()

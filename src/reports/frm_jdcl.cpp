@@ -28,22 +28,12 @@ frm_jdcl::frm_jdcl(ReportHost host, QWidget* parent)
     connect(xpcmdbutton1, &QPushButton::clicked, this, &frm_jdcl::xpcmdbutton1_Click);
 }
 
-void frm_jdcl::Form_Activate()
+void frm_jdcl::reload()
 {
-    AppState& st = app();
-    if (st.report_kind == last_kind && st.single_phase_report == last_phase)
-        return;
-    st.three_phase = !st.single_phase_report;
-    Frame1_0->hide();
-    Frame1_1->hide();
-    if (st.report_kind <= 0)
+    if (kind_ <= 0)
         read_book(QString::fromUtf8(accuracy_template));
-    else if (st.report_kind == kind_factory)
+    else if (kind_ == kind_factory)
         reload_factory();
-    last_kind = st.report_kind;
-    last_phase = st.single_phase_report;
-    place_logo();
-    refresh_sheet();
 }
 
 bool frm_jdcl::capturable(int row) const

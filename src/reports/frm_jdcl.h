@@ -13,7 +13,6 @@ class frm_jdcl : public ReportSheetWindow {
 public:
     explicit frm_jdcl(ReportHost host = {}, QWidget* parent = nullptr);
 
-    void Form_Activate() override;
     void F1Book1_HeadingClick(int row, int col);
     void F1Book1_MouseMove(int row, int col, QPoint pos);
     void F1Book1_HideCapture();
@@ -28,11 +27,12 @@ public:
     int capture_row = 0;
 
 protected:
+    void reload() override;
     bool eventFilter(QObject* o, QEvent* e) override;
-    QString export_name() const override { return accuracy_export_stem(app().report_kind); }
+    QString export_name() const override { return accuracy_export_stem(last_kind); }
     QString template_name() const override
     {
-        return accuracy_saved_template(app().report_kind, app().three_phase);
+        return accuracy_saved_template(last_kind, sheet_three_phase());
     }
 
 private:

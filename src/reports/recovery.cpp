@@ -23,7 +23,19 @@ bool RecoverySaver::tick(const Workbook& book, const QString& home)
     if (elapsed <= 1800.0)
         return false;
     last_save_ = t;
-    return book.save(recovery_path(home));  // atomic: never half-written
+    if (!book.save(recovery_path(home)))  // atomic: never half-written
+        return false;
+    wrote_ = true;
+    return true;
+}
+
+bool RecoverySaver::collection_ended(const QString& home)
+{
+    if (!wrote_)
+        return true;
+    wrote_ = false;
+    const QString p = recovery_path(home);
+    return !QFile::exists(p) || QFile::remove(p);
 }
 
 QString recovery_path(const QString& home)
@@ -32,11 +44,5 @@ QString recovery_path(const QString& home)
 }
 
 bool recovery_exists(const QString& home) { return QFile::exists(recovery_path(home)); }
-
-bool remove_recovery(const QString& home)
-{
-    const QString p = recovery_path(home);
-    return !QFile::exists(p) || QFile::remove(p);
-}
 
 }  // namespace reports

@@ -1,8 +1,10 @@
 #pragma once
 // The crash-recovery workbook "tmp.vts" of the program folder: the
-// collections write the whole book there about every half hour, the report
-// windows delete it when they close, and a continuous-run reload finding it
-// offers it back.
+// collections write the whole book there about every half hour, a
+// continuous-run reload finding it offers it back, and the collection that
+// wrote it removes it when it ends normally. Closing a window removes
+// nothing: another window's running collection may rely on the file, and a
+// file left by an interrupted run stays until it is offered again.
 #include <QString>
 #include <functional>
 
@@ -29,15 +31,17 @@ public:
     // reading at 00:10 is 20 minutes after one at 23:50). A save that fails
     // is skipped quietly; the next due tick tries again. True when saved.
     bool tick(const Workbook& book, const QString& home);
+    // The collection ended normally: the recovery file goes when this saver
+    // wrote it since the last end. False when it could not be removed.
+    bool collection_ended(const QString& home);
 
 private:
     DayClock clock_;
     double last_save_ = 0;
+    bool wrote_ = false;
 };
 
 QString recovery_path(const QString& home);
 bool recovery_exists(const QString& home);
-// Deletes the file when it exists; false when it stays behind.
-bool remove_recovery(const QString& home);
 
 }  // namespace reports

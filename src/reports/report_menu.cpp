@@ -40,6 +40,7 @@ void ReportMenu::open_report_window(int kind)
     st.report_kind = kind;
     if (kind == kind_inspection_sheet || kind == kind_test_sheet) {
         frm_bglx* w = window(shared_);
+        w->set_choice(kind, st.single_phase_report);
         w->setWindowModality(Qt::ApplicationModal);
         bring_up(w);
         w->Form_Activate();
@@ -48,6 +49,7 @@ void ReportMenu::open_report_window(int kind)
     host_.hide_desk();
     st.single_phase_report = false;
     frm_bglx* w = window(windows_[kind == kind_inspection ? 0 : 1]);
+    w->set_choice(kind, false);
     bring_up(w);
     w->Form_Activate();  // also when the platform delivers no activation
 }
@@ -73,6 +75,9 @@ void ReportMenu::show_frm_jdcl()
         jdcl_ = new frm_jdcl(host_, owner_);
         jdcl_->setAttribute(Qt::WA_DeleteOnClose);
     }
+    // The accuracy window shows the report chosen last, as it stood when the
+    // window was opened.
+    jdcl_->set_choice(app().report_kind, app().single_phase_report);
     bring_up(jdcl_);
     jdcl_->Form_Activate();
 }

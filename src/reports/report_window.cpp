@@ -113,6 +113,31 @@ void ReportSheetWindow::closeEvent(QCloseEvent* e)
     QWidget::closeEvent(e);
 }
 
+void ReportSheetWindow::set_choice(int kind, bool single_phase)
+{
+    kind_ = kind;
+    single_phase_ = single_phase;
+}
+
+void ReportSheetWindow::Form_Activate()
+{
+    if (reloading_ || (kind_ == last_kind && single_phase_ == last_phase))
+        return;
+    reloading_ = true;
+    struct Done {
+        bool& f;
+        ~Done() { f = false; }
+    } done{reloading_};
+    app().three_phase = !single_phase_;
+    Frame1_0->hide();
+    Frame1_1->hide();
+    reload();
+    last_kind = kind_;
+    last_phase = single_phase_;
+    place_logo();
+    refresh_sheet();
+}
+
 void ReportSheetWindow::Form_Deactivate()
 {
     if (logo_object > 0)
@@ -148,7 +173,7 @@ void ReportSheetWindow::place_logo()
 
 void ReportSheetWindow::reload_factory()
 {
-    read_book(activation_template(kind_factory, app().three_phase));
+    read_book(activation_template(kind_factory, !single_phase_));
     write_header(factory_header(host_.gen_param, app().report_title, QDateTime::currentDateTime()));
     Combo1->setCurrentIndex(0);
     Frame1_1->show();

@@ -30,8 +30,14 @@ public:
     Workbook& book() { return book_; }
     meter::LinkEndpoint& endpoint() { return ep_; }
 
-    // Runs when the window becomes active: the reload rule.
-    virtual void Form_Activate() = 0;
+    // The report this window shows, chosen where it was opened (the report
+    // menu). Its next activation reloads when the choice differs from what
+    // the sheet holds; a choice made for another window never reaches this
+    // one, so its collected rows and captured steps stay.
+    void set_choice(int kind, bool single_phase);
+    // Runs when the window becomes active: the reload rule. Once per new
+    // choice: the activations that its own questions let in are ignored.
+    void Form_Activate();
     // Another window became active: the logo leaves the sheet.
     void Form_Deactivate();
 
@@ -59,6 +65,11 @@ public:
     int logo_sheet = 1;  // the sheet the logo picture was placed on
 
 protected:
+    // The reload for kind_, after the panels were hidden.
+    virtual void reload() = 0;
+    // The phase of the template the sheet holds.
+    bool sheet_three_phase() const { return !last_phase; }
+
     // Reads a file of the program folder into the sheet; a file that cannot
     // be read is reported and the sheet keeps what it held.
     bool read_book(const QString& name);
@@ -88,6 +99,9 @@ protected:
     wb::FormatPatch cell_format0_;  // the printed range's ruling
     QImage logo_;
     bool capturing_ = false;
+    int kind_ = kind_inspection;
+    bool single_phase_ = false;
+    bool reloading_ = false;
 };
 
 // The proposed export file: stem + serial + ".xlsx" in export_path's

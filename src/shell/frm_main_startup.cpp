@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -24,8 +25,14 @@ bool frm_main::start_up(QString* error)
 {
     AppState& st = app();
     st.desk_width_offset = 300;
-    if (st.meter_link)
+    if (st.meter_link) {
         st.meter_link->set_settings_source([this] { return link_settings(); });
+        // The link's failures (port, device, reason) show in the middle panel
+        // of the status bar, beside the task's own text.
+        st.meter_link->on_status = [panel = QPointer<QLabel>(panels_[1])](const QString& t) {
+            if (panel) panel->setText(t);
+        };
+    }
     // The close command is gone from the title bar since construction.
     if (!db_->open(QDir(st.home).filePath(QLatin1String(Database::file_name)), error))
         return false;

@@ -64,12 +64,16 @@ TEST_F(UsbLinkTest, WritesNeedExactlyAGoodEcho)
             return r.leftJustified(len, '\0', true);
         };
         EXPECT_FALSE(ep.para_set(0, 0, 2)) << len;
+        EXPECT_EQ(link_->last_failure(),
+                  QStringLiteral("USB通讯口通讯失败：应答长度有误（收到%1字节，应为8字节）").arg(len));
         expect_closed();
     }
     usb_.responder = [](const QByteArray& q) -> std::optional<QByteArray> { return q.left(8); };
     EXPECT_FALSE(ep.para_set(0, 0, 2));  // 8 bytes, but not a valid echo
+    EXPECT_EQ(link_->last_failure(), QStringLiteral("USB通讯口通讯失败：仪表应答有误"));
     usb_.responder = nullptr;            // the read fails
     EXPECT_FALSE(ep.para_set(0, 0, 2));
+    EXPECT_EQ(link_->last_failure(), QStringLiteral("USB通讯口通讯失败：仪表无应答"));
     expect_closed();
     usb_.accept_writes = false;
     EXPECT_FALSE(ep.para_set(0, 0, 2));
@@ -87,8 +91,15 @@ TEST_F(UsbLinkTest, AbsentBridgeFailsAtOnce)
     EXPECT_EQ(usb_.closes, 0);
     EXPECT_TRUE(usb_.written.empty());
     EXPECT_EQ(app().comm_fail_count, 1);
+    EXPECT_EQ(link_->last_failure(), QStringLiteral("USB通讯口无法打开：USB驱动未能加载"));
     app().usb = nullptr;  // no backend installed at all
     EXPECT_FALSE(ep.para_set(0, 128, 2));
+    EXPECT_EQ(link_->last_failure(), QStringLiteral("USB通讯口无法打开：USB驱动未能加载"));
+    app().usb = &usb_;
+    usb_.present = true;
+    usb_.device = false;
+    EXPECT_FALSE(ep.para_set(0, 128, 2));
+    EXPECT_EQ(link_->last_failure(), QStringLiteral("USB通讯口无法打开：找不到USB通讯设备"));
 }
 
 TEST_F(UsbLinkTest, ReadsGoOnceWithoutPauseAndAreJudgedLikeSerial)

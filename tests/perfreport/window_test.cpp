@@ -126,7 +126,7 @@ TEST_F(Window, ExportPrintAndClose)
     tmp.close();
     w.show();
     w.xpcmdbutton6->click();
-    EXPECT_FALSE(QFile::exists(path("tmp.vts")));
+    EXPECT_TRUE(QFile::exists(path("tmp.vts")));  // the collections' file, not the report's
 }
 
 TEST_F(Window, CurveSheetPrint)

@@ -33,11 +33,21 @@ TEST(Beeper, SilentSpeakerWaitsAndKeepsEventsFlowing)
 
 TEST(Wait, PumpWaitLastsMoreThanAsked)
 {
-    for (int ms : {0, 25}) {
+    // More than asked on the nanosecond clock, not a whole millisecond more.
+    for (int ms : {0, 1, 25}) {
         QElapsedTimer t;
         t.start();
         platform::pump_wait(ms);
-        EXPECT_GT(t.elapsed(), ms);
-        EXPECT_LT(t.elapsed(), ms + 50);
+        EXPECT_GT(t.nsecsElapsed(), qint64(ms) * 1000000) << ms;
+        EXPECT_LT(t.elapsed(), ms + 50) << ms;
     }
+}
+
+TEST(Wait, PumpWaitRunsTheEventsThatComeDuringIt)
+{
+    int ticks = 0;
+    QTimer::singleShot(5, [&] { ++ticks; });
+    QTimer::singleShot(15, [&] { ++ticks; });
+    platform::pump_wait(20);
+    EXPECT_EQ(ticks, 2);
 }

@@ -48,6 +48,32 @@ TEST_F(MainWindowPoll, PollButtonFillsThePanesOfTheWindow)
     app().beeper = nullptr;
 }
 
+TEST_F(MainWindowPoll, APollThatCannotOpenThePortSaysWhichDeviceAndWhy)
+{
+    const QString missing = temp_path(QStringLiteral("ttyS4"));
+    settings_->set_port_device(1, missing);
+    frm_main w;
+    realtime::install(w);
+    QString error;
+    ASSERT_TRUE(w.start_up(&error)) << qPrintable(error);
+    auto* button = w.findChild<QPushButton*>("xpcmdbutton1_0");
+    ASSERT_NE(button, nullptr);
+    dialogs_.push(Answer::Ok);
+    button->click();
+    EXPECT_EQ(dialogs_.messages(), std::vector<QString>{QStringLiteral("锁定数据失败，请重试！")});
+    EXPECT_EQ(w.status_panel(2)->text(), "通讯口1（" + missing + "）无法打开：设备不存在");
+    EXPECT_FALSE(app().link_busy);
+
+    // The device set while the program runs is used by the next poll, and a
+    // good read empties the status line.
+    settings_->set_port_device(1, sim_.device());
+    button->click();
+    EXPECT_EQ(dialogs_.messages().size(), 1u);
+    EXPECT_EQ(w.status_panel(2)->text(), QString());
+    EXPECT_FALSE(sim_.requests().empty());
+    if (frm_press* d = press_if_loaded()) d->unload();
+}
+
 #include "records/record_session.h"
 
 TEST_F(MainWindowPoll, ThePollWritesTheRecordsBooks)

@@ -11,11 +11,11 @@
 
 using namespace reports;
 
-TEST_F(ReportSimTest, ReloadsOnANewChoiceOffersRecoveryAndDeletesItOnClose)
+TEST_F(ReportSimTest, ReloadsOnANewChoiceOffersRecoveryAndKeepsItOnClose)
 {
     frm_bglx w(host_);
-    app().report_kind = 0;
-    w.Form_Activate();
+    w.set_choice(0, false);
+    activate(w);
     EXPECT_EQ(w.book().text(1, 1), "机组连续工况试验测试报告表");
     EXPECT_EQ(w.book().text(2, 6), "测试厂");
     EXPECT_EQ(w.book().text(5, 6), "p1");
@@ -25,12 +25,11 @@ TEST_F(ReportSimTest, ReloadsOnANewChoiceOffersRecoveryAndDeletesItOnClose)
     EXPECT_TRUE(app().three_phase);
 
     w.book().set_text(5, 6, "changed");
-    w.Form_Activate();  // same choice: nothing reloads
+    activate(w);  // same choice: nothing reloads
     EXPECT_EQ(w.book().text(5, 6), "changed");
 
-    app().report_kind = 2;
-    app().single_phase_report = true;
-    w.Form_Activate();
+    w.set_choice(2, true);
+    activate(w);
     EXPECT_FALSE(app().three_phase);
     EXPECT_EQ(w.book().text(1, 1), "机组出厂记录");
     EXPECT_EQ(w.book().text(10, 3), "U(V)");  // the single-phase template
@@ -42,24 +41,22 @@ TEST_F(ReportSimTest, ReloadsOnANewChoiceOffersRecoveryAndDeletesItOnClose)
     Workbook rec;
     rec.set_text(12, 2, "recovered");
     ASSERT_TRUE(rec.save(recovery_path(home())));
-    app().report_kind = 0;
-    app().single_phase_report = false;
+    w.set_choice(0, false);
     dialogs_.push(Answer::Ok);
-    w.Form_Activate();
+    activate(w);
     ASSERT_EQ(dialogs_.messages().size(), 1u);
     EXPECT_EQ(dialogs_.last()->title, "数据恢复");
     EXPECT_EQ(dialogs_.messages()[0], "程序非法关闭，是否恢复数据？");
     EXPECT_EQ(w.book().text(12, 2), "recovered");
     EXPECT_EQ(w.book().text(5, 3), "p0");
-    w.close();
-    EXPECT_FALSE(QFile::exists(recovery_path(home())));
+    w.close();  // no collection of this window wrote it: it stays
+    EXPECT_TRUE(QFile::exists(recovery_path(home())));
 }
 
 TEST_F(ReportSimTest, CollectionWritesRowsGrowsSavesPrintsAndFails)
 {
     frm_bglx w(host_);
-    app().report_kind = 0;
-    w.Form_Activate();
+    activate(w);  // no choice made: the continuous-run report
     double clock = 1000;
     w.recovery().set_clock([&] { return clock; });
     w.Check2->setChecked(true);
@@ -136,8 +133,8 @@ TEST_F(ReportSimTest, CollectionWritesRowsGrowsSavesPrintsAndFails)
 TEST_F(ReportSimTest, PrintExportCaptureAndTemplateSave)
 {
     frm_bglx w(host_);
-    app().report_kind = 2;
-    w.Form_Activate();
+    w.set_choice(2, false);
+    activate(w);
     const int w1 = w.book().col_width(1, 1), h1 = w.book().row_height(1, 1);
 
     w.Combo1->setCurrentIndex(11);

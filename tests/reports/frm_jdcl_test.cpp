@@ -12,7 +12,7 @@ using namespace reports;
 TEST_F(ReportSimTest, AccuracyCapturesIntoRowsHeadedForIt)
 {
     frm_jdcl w(host_);
-    w.Form_Activate();  // no report chosen yet: the accuracy sheet
+    activate(w);  // no report chosen yet: the accuracy sheet
     Workbook& b = w.book();
     EXPECT_EQ(b.text(1, 1), "稳压精度测量报告");
     EXPECT_TRUE(w.Frame1_0->isHidden());
@@ -52,8 +52,8 @@ TEST_F(ReportSimTest, AccuracyCapturesIntoRowsHeadedForIt)
     EXPECT_TRUE(dialogs_.last()->text.endsWith("/精度测试报告p1.xlsx"));
     w.jcbutton1->click();
     EXPECT_EQ(b.text(10, 3), "");
-    app().report_kind = 2;
-    w.Form_Activate();
+    w.set_choice(2, false);
+    activate(w);
     EXPECT_EQ(b.text(1, 1), "机组出厂记录");
     EXPECT_FALSE(w.Frame1_1->isHidden());
     w.jcbutton1->click();

@@ -3,7 +3,9 @@
 #include "support/meter_sim_fixture.h"
 #include "reports/report_host.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
 
 class ReportSimTest : public LinkSimTest {
 protected:
@@ -32,6 +34,13 @@ protected:
     void quick(W& w)
     {
         w.endpoint() = meter::LinkEndpoint(w.objectName(), 300, meter::ReadForm::B);
+    }
+
+    // What the window system sends when the window comes to the front.
+    static void activate(QObject& w)
+    {
+        QEvent e(QEvent::WindowActivate);
+        QCoreApplication::sendEvent(&w, &e);
     }
 
     reports::ReportHost host_;

@@ -150,7 +150,12 @@ TEST_F(RecoveryTest, SavesAfterHalfAnHourAlsoAcrossMidnight)
     ASSERT_TRUE(back.load(recovery_path(home())));
     EXPECT_EQ(back.text(12, 1), "1");
     EXPECT_FALSE(s.tick(b, home()));
-    EXPECT_TRUE(remove_recovery(home()));
+    // A collection that wrote the file removes it when it ends; one that
+    // did not leaves the file of an interrupted run alone.
+    RecoverySaver other([&] { return now; });
+    EXPECT_TRUE(other.collection_ended(home()));
+    EXPECT_TRUE(recovery_exists(home()));
+    EXPECT_TRUE(s.collection_ended(home()));
     EXPECT_FALSE(recovery_exists(home()));
 }
 

@@ -1,0 +1,156 @@
+#include "widgets/chart_axes.h"
+
+#include <QAbstractAxis>
+#include <QChart>
+#include <QCoreApplication>
+#include <QFontMetricsF>
+#include <QLegend>
+#include <QLegendMarker>
+#include <cmath>
+
+std::vector<double> nice_ticks(double lo, double hi, int target, bool whole)
+{
+    std::vector<double> out;
+    if (!std::isfinite(lo) || !std::isfinite(hi) || hi < lo)
+        return out;
+    if (target < 1)
+        target = 1;
+    const double span = hi - lo;
+    double step = 1;
+    if (span > 0) {
+        const double raw = span / target;
+        const double mag = std::pow(10.0, std::floor(std::log10(raw)));
+        const double f = raw / mag;
+        step = (f <= 1 ? 1 : f <= 2 ? 2 : f <= 5 ? 5 : 10) * mag;
+    }
+    if (whole)
+        step = std::max(1.0, std::round(step));
+    // Whole multiples of the step, so that a label does not wander as the
+    // range scrolls; the small slack keeps an end that falls on a tick.
+    const double eps = step * 1e-9;
+    double k = std::ceil((lo - eps) / step);
+    for (int guard = 0; guard < 1000; ++guard, ++k) {
+        double v = k * step;
+        if (v > hi + eps)
+            break;
+        if (std::abs(v) < eps)
+            v = 0;  // no "-0"
+        out.push_back(v);
+    }
+    return out;
+}
+
+LabelAxis::LabelAxis(Labeler labeler, bool whole, int ticks, QObject* parent)
+    : QCategoryAxis(parent), labeler_(std::move(labeler)), whole_(whole), target_(ticks)
+{
+    setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    connect(this, &QValueAxis::rangeChanged, this, &LabelAxis::relabel);
+    relabel();
+}
+
+void LabelAxis::set_labeler(Labeler labeler)
+{
+    labeler_ = std::move(labeler);
+    relabel();
+}
+
+void LabelAxis::set_tick_target(int ticks)
+{
+    target_ = ticks;
+    relabel();
+}
+
+void LabelAxis::fit_labels_to(QChart* chart)
+{
+    connect(chart, &QChart::plotAreaChanged, this, [this](const QRectF& plot) {
+        const QFontMetricsF fm(labelsFont());
+        double widest = fm.horizontalAdvance(QStringLiteral("0000"));
+        for (const QString& s : std::as_const(shown_))
+            widest = std::max(widest, fm.horizontalAdvance(s));
+        const bool across = orientation() == Qt::Horizontal;
+        const double each = across ? widest + fm.height() : 2.2 * fm.height();
+        const int room = std::max(2, int((across ? plot.width() : plot.height()) / each));
+        if (room != room_) {
+            room_ = room;
+            relabel();
+        }
+    });
+}
+
+void LabelAxis::relabel()
+{
+    if (relabelling_)
+        return;
+    relabelling_ = true;
+    QStringList texts;
+    std::vector<double> values;
+    const int target = room_ > 0 ? std::min(target_, room_) : target_;
+    for (double t : nice_ticks(min(), max(), target, whole_)) {
+        const QString s = labeler_ ? labeler_(t) : QString();
+        if (s.isEmpty())
+            continue;
+        texts.append(s);
+        values.push_back(t);
+    }
+    if (texts != shown_ || values != ticks_ || startValue() != min()) {
+        for (const QString& old : categoriesLabels())
+            remove(old);
+        setStartValue(min());
+        // A category axis refuses a label it already has; equal texts (two
+        // ticks in the same second) get invisible zero-width marks.
+        for (qsizetype i = 0; i < texts.size(); ++i) {
+            const auto repeats = std::count(texts.begin(), texts.begin() + i, texts[i]);
+            append(texts[i] + QString(repeats, QChar(0x200B)), values[std::size_t(i)]);
+        }
+        shown_ = texts;
+        ticks_ = values;
+    }
+    relabelling_ = false;
+}
+
+QColor plot_background() { return QColor(24, 24, 32); }
+
+void style_plot(QChart* chart, std::initializer_list<QAbstractAxis*> axes)
+{
+    chart->setPlotAreaBackgroundBrush(plot_background());
+    chart->setPlotAreaBackgroundVisible(true);
+    for (QAbstractAxis* a : axes) {
+        if (!a)
+            continue;
+        a->setGridLineColor(QColor(90, 90, 100));
+        a->setMinorGridLineColor(QColor(60, 60, 70));
+    }
+}
+
+void settle_chart(QChart* chart)
+{
+    // A change of axis labels or legend asks for a new layout through a
+    // posted event; a few rounds let the labels and the plot agree.
+    for (int i = 0; i < 4; ++i)
+        QCoreApplication::sendPostedEvents(chart, QEvent::LayoutRequest);
+}
+
+void fit_legend(QChart* chart, Qt::Alignment row)
+{
+    QLegend* legend = chart->legend();
+    const QFontMetricsF fm(legend->font());
+    double need = 0;
+    for (QLegendMarker* m : legend->markers())
+        need += fm.horizontalAdvance(m->label()) + fm.height() + 18;  // marker, gaps
+    const QMarginsF margins = chart->margins();
+    const double room = chart->size().width() - margins.left() - margins.right() - 24;
+    const Qt::Alignment want = need <= room ? row : Qt::AlignRight;
+    if (legend->alignment() != want) {
+        legend->setAlignment(want);
+        // Laid out now, not at the next turn of the event loop, so that a
+        // picture taken right away shows the new place.
+        settle_chart(chart);
+    }
+}
+
+void keep_legend_fitted(QChart* chart, Qt::Alignment row)
+{
+    chart->legend()->setAlignment(row);
+    QObject::connect(chart, &QGraphicsWidget::geometryChanged, chart,
+                     [chart, row] { fit_legend(chart, row); });
+}

@@ -1,0 +1,72 @@
+#pragma once
+// Chart axes whose labels the program writes: a point's own label (the
+// time "10:00:05" of an inspection tick, the seconds of a test curve) or a
+// number through a picture pattern such as "000.000". QtCharts' value axis
+// only prints numbers through printf formats; a category axis carries any
+// text, so LabelAxis puts its categories on round tick values of its current
+// range and asks a function for each tick's text. It relabels itself
+// whenever its range changes (zoom, a scrolling view), so the labels always
+// name what lies under them.
+#include <QCategoryAxis>
+#include <QStringList>
+#include <functional>
+#include <initializer_list>
+#include <vector>
+
+class QAbstractAxis;
+class QChart;
+
+// Round tick values covering lo..hi, about `target` of them, at steps of 1,
+// 2 or 5 times a power of ten; with `whole` only whole numbers (the points
+// of a curve), at least one apart.
+std::vector<double> nice_ticks(double lo, double hi, int target, bool whole);
+
+class LabelAxis : public QCategoryAxis {
+    Q_OBJECT
+public:
+    // The text at a tick value; an empty text leaves that tick unlabelled.
+    using Labeler = std::function<QString(double)>;
+
+    explicit LabelAxis(Labeler labeler, bool whole = false, int ticks = 6,
+                       QObject* parent = nullptr);
+
+    void set_labeler(Labeler labeler);
+    void set_tick_target(int ticks);
+    // Fewer ticks when the plot of chart (the chart the axis is added to)
+    // is too small for the target number of labels side by side, so that
+    // no label is cut short.
+    void fit_labels_to(QChart* chart);
+    // Labels the ticks of the current range afresh (the data behind the
+    // labeler changed while the range stayed).
+    void relabel();
+
+    // The texts shown, in axis order, and their values.
+    const QStringList& shown_labels() const { return shown_; }
+    const std::vector<double>& tick_values() const { return ticks_; }
+
+private:
+    Labeler labeler_;
+    bool whole_;
+    int target_;
+    int room_ = 0;  // labels that fit the plot; 0 = not limited
+    bool relabelling_ = false;
+    QStringList shown_;
+    std::vector<double> ticks_;
+};
+
+// The plot behind curves whose colours are fixed (yellow, bright green, red,
+// blue, white reference circles): a dark plot area with grey grid lines
+// shows each of them, where a white one hides the yellow and the green. The
+// chart around it stays light so that titles and labels read as on paper.
+void style_plot(QChart* chart, std::initializer_list<QAbstractAxis*> axes);
+QColor plot_background();
+
+// The legend in one row at `row` (top or bottom) when every entry fits the
+// chart's width, else as a column at the right, so that no name is cut
+// short. keep_legend_fitted does so whenever the chart's size changes.
+void fit_legend(QChart* chart, Qt::Alignment row);
+void keep_legend_fitted(QChart* chart, Qt::Alignment row);
+
+// Lays the chart out now rather than at the next turn of the event loop, so
+// that a picture taken right away shows the labels and legend just set.
+void settle_chart(QChart* chart);
