@@ -10,6 +10,7 @@
 #include "shell/frm_main.h"
 #include "shell/icons.h"
 #include "shell/window_wiring.h"
+#include "widgets/window_placement.h"
 #include "perfreport/install.h"
 #include "realtime/install.h"
 
@@ -148,6 +149,8 @@ int run_program(int argc, char** argv)
     QGuiApplication::setDesktopFileName(QStringLiteral("gentest"));
     Options o;
     o.cli.process(qapp);
+    placement::Keeper keeper;
+    qapp.installEventFilter(&keeper);
 
     QtDialogs qt_dialogs;
     SettingsStore settings;

@@ -17,6 +17,7 @@
 #include "shell/frm_main.h"
 #include "shell/icons.h"
 #include "widgets/sup_menu.h"
+#include "widgets/window_placement.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -167,6 +168,8 @@ int main(int argc, char** argv)
     QCoreApplication::setOrganizationName(QStringLiteral("gentest"));
     QApplication::setWindowIcon(icons::program_icon());
 
+    placement::Keeper keeper;
+    qapp.installEventFilter(&keeper);
     QCommandLineParser cli;
     cli.addHelpOption();
     cli.addOption({QStringLiteral("out"), QStringLiteral("Folder of the pictures."), QStringLiteral("DIR")});
