@@ -50,7 +50,7 @@ VirtualInstrumentPane::VirtualInstrumentPane(QWidget* parent) : QWidget(parent)
         GXLEDDisplay1[i]->set_decimals(i == 10 ? 3 : 2);
         // Small enough that the pane fits beside the parameters on a
         // 1366 px wide screen; wider panes give the displays more room.
-        GXLEDDisplay1[i]->setMinimumSize(92, 32);
+        GXLEDDisplay1[i]->setMinimumSize(88, 32);
         row->addWidget(GXLEDDisplay1[i], 1);
         if (i < 10) {
             GXLight1[i] = named(new IndicatorLight(this), idx("GXLight1", i));

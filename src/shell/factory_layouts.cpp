@@ -61,7 +61,7 @@ void arrange(frm_main& w, int n)
     }
     // The left column is as wide as the parameter boxes and the alarm log's
     // columns need; the right one takes the rest (and any spare width).
-    constexpr int left = 400, right = 760;
+    constexpr int left = 412, right = 760;
     switch (n) {
     case 1:  // steady-state values in front
         two_columns(w, {1, 6}, {2, 5, 4, 3}, 2, left, right);

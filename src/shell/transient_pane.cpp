@@ -219,7 +219,7 @@ int cell_room(SheetView* v, const Workbook& book, int sheet)
 
 // The alarm log's widths as its template (design/alarm_log.vts) has them:
 // the least the pane shows.
-const std::vector<int> k_alarm_widths = {1950, 1500, 800, 800};
+const std::vector<int> k_alarm_widths = {1980, 1500, 850, 850};
 
 // Columns first.. of the sheets (widths `base`) fill what the view shows
 // beside the columns before them; they keep their proportions.
