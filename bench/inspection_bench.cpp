@@ -32,7 +32,9 @@ int main(int argc, char** argv)
     Phase phases[] = {{realtime::kInitialPointsShown, 1, 999, {}},
                       {200, 1000, 9999, {}},
                       {1000, 10000, realtime::kLogRows - 1, {}}};
-    const long before = bench::rss_bytes();
+    // Heap in use rather than resident pages: freed memory the allocator
+    // keeps does not count as growth.
+    const long before = bench::heap_bytes(), rss_before = bench::rss_bytes();
     long at_10000 = 0;
     for (int i = 1; i <= ticks; ++i) {
         const double t = bench::now_ms();
@@ -41,10 +43,11 @@ int main(int argc, char** argv)
         const double ms = bench::now_ms() - t;
         for (Phase& p : phases)
             if (i >= p.first && i <= p.last) p.ms.push_back(ms);
-        if (i == 10000) at_10000 = bench::rss_bytes();
+        if (i == 10000) at_10000 = bench::heap_bytes();
     }
-    const long after = bench::rss_bytes();
+    const long after = bench::heap_bytes();
     const double per_point = double(after - before) / ticks;
+    const double rss_per_point = double(bench::rss_bytes() - rss_before) / ticks;
     for (const Phase& p : phases)
         if (!p.ms.empty())
             std::printf("inspection: %4d points shown, ticks %d-%d: median %.3f ms, 95%% %.3f ms, worst %.3f ms\n",
@@ -53,8 +56,20 @@ int main(int argc, char** argv)
     if (at_10000 && ticks > 10000)
         std::printf("memory: %.1f bytes per point over the first 10,000 ticks, %.1f over the rest\n",
                     double(at_10000 - before) / 10000, double(after - at_10000) / (ticks - 10000));
-    std::printf("memory: chart and log %.1f bytes per point over %d ticks (the chart holds %d points)\n",
-                per_point, ticks, s.rtp->Pego1->model().count());
+    std::printf("memory: chart and log %.1f bytes per point over %d ticks (resident: %.1f; the chart holds %d points)\n",
+                per_point, ticks, rss_per_point, s.rtp->Pego1->model().count());
+
+    // Drawing is the view's, once a tick while it is on screen: for scale.
+    s.rtp->Pego1->resize(900, 420);
+    s.rtp->Pego1->grab();
+    std::vector<double> paint;
+    for (int i = 0; i < 20; ++i) {
+        const double t = bench::now_ms();
+        s.rtp->Pego1->grab();
+        paint.push_back(bench::now_ms() - t);
+    }
+    std::printf("drawing the chart with %d points in view: %.2f ms (median)\n", s.rtp->Pego1->points_in_view(),
+                bench::median(paint));
 
     const Phase& big = phases[2];
     const double m = bench::median(big.ms);

@@ -59,8 +59,6 @@ struct RealtimeSetup {
         rt = std::make_unique<realtime::Realtime>(vi, rtp, panel);
         realtime::Realtime::Host h;
         h.station_text = [] { return QStringLiteral(" 1"); };
-        h.dis_btn = [] { app().link_busy = true; };
-        h.en_btn = [] { app().link_busy = false; };
         rt->set_host(h);
         realtime::build_steady_book(*rt->books().steady);
         app().alarm_limits = {250, 200, 20, 0, 100, 0, 0.95f, 0, 51, 49};

@@ -5,7 +5,7 @@
 // constant_memory write of the same cells. A fresh process also stores a
 // full three-phase wave recording into the record's data book and reports
 // the memory it takes per value.
-// Usage: bench_workbook_bench [--cold-load FILE | --wave-memory]
+// Usage: bench_workbook_bench [--cold-load FILE | --wave-memory | --once]
 #include "bench_report.h"
 #include "platform/sheet_print.h"
 #include "platform/workbook.h"
@@ -148,6 +148,20 @@ int wave_memory()
     return 0;
 }
 
+// Each operation once, untimed: for a profiler (valgrind --tool=callgrind).
+int once()
+{
+    QTemporaryDir dir;
+    Workbook b;
+    fill_wave(b);
+    const QString path = dir.filePath("wave.vts");
+    Workbook back;
+    if (!b.save(path) || !back.load(path)) return 1;
+    wb::export_xlsx(numbers_book(), dir.filePath("numbers.xlsx"));
+    wb::export_xlsx(mixed_book(), dir.filePath("mixed.xlsx"));
+    return 0;
+}
+
 // Runs this program again with args and returns the number after tag.
 double child(const char* self, const QStringList& args, const char* tag)
 {
@@ -167,6 +181,7 @@ int main(int argc, char** argv)
     QApplication qapp(argc, argv);
     if (argc > 2 && std::strcmp(argv[1], "--cold-load") == 0) return cold_load(QString::fromLocal8Bit(argv[2]));
     if (argc > 1 && std::strcmp(argv[1], "--wave-memory") == 0) return wave_memory();
+    if (argc > 1 && std::strcmp(argv[1], "--once") == 0) return once();
 
     QTemporaryDir dir;
     const QString path = dir.filePath("wave.vts");

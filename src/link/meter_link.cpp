@@ -28,7 +28,7 @@ int port_number(const QString& port_text)
     return static_cast<int>(std::floor(v));
 }
 
-// Marks the link busy for one exchange and closes the port on every way out.
+// Marks the link busy for one exchange, on every way out.
 class MeterLink::Guard {
 public:
     explicit Guard(MeterLink& l) : l_(l)
@@ -36,11 +36,7 @@ public:
         if (l_.in_flight_) throw LinkBusy();
         l_.in_flight_ = true;
     }
-    ~Guard()
-    {
-        if (l_.port_ && l_.port_->isOpen()) l_.port_->close();
-        l_.in_flight_ = false;
-    }
+    ~Guard() { l_.in_flight_ = false; }
     Guard(const Guard&) = delete;
     Guard& operator=(const Guard&) = delete;
 
@@ -55,7 +51,21 @@ MeterLink::MeterLink(LinkSettingsSource source)
     port_->setReadBufferSize(0);
 }
 
-MeterLink::~MeterLink() = default;
+MeterLink::~MeterLink() { close_port(); }
+
+bool MeterLink::port_open() const { return port_ && port_->isOpen(); }
+
+void MeterLink::close_port()
+{
+    if (port_ && port_->isOpen()) port_->close();
+    open_path_.clear();
+    open_settings_.clear();
+}
+
+void MeterLink::release_port()
+{
+    if (!in_flight_) close_port();
+}
 
 LinkSettings MeterLink::settings() const { return source_ ? source_() : LinkSettings{}; }
 
@@ -117,6 +127,13 @@ SerialOutcome MeterLink::serial_exchange(const QByteArray& frame, int expected, 
     const QString label = port_label(n, device);
     const QString settings_text = serial_settings(s);
 
+    const QString path = device_path(device);
+    // The port stays open between exchanges while it is the same device with
+    // the same settings; anything else, or a port in error, starts afresh.
+    if (port.isOpen()
+        && (path != open_path_ || settings_text != open_settings_ || port.error() != QSerialPort::NoError))
+        close_port();
+
     SerialOutcome out;
     bool gone = false;
     int local_state = reply_none;
@@ -126,11 +143,13 @@ SerialOutcome MeterLink::serial_exchange(const QByteArray& frame, int expected, 
         if (!port.isOpen()) {
             if (const auto why = device_problem(device))
                 throw fail(label + QStringLiteral("无法打开：") + *why);
-            port.setPortName(device_path(device));
+            port.setPortName(path);
             if (!apply_settings(port, settings_text))
                 throw fail(label + QStringLiteral("无法设置：“%1”不是有效的通讯设置").arg(settings_text));
             if (!port.open(QIODevice::ReadWrite))
                 throw fail(label + QStringLiteral("无法打开：") + serial_error_reason(port.error()));
+            open_path_ = path;
+            open_settings_ = settings_text;
         }
         // Bytes that came between exchanges belong to nobody.
         port.clear(QSerialPort::Input);
@@ -179,6 +198,8 @@ SerialOutcome MeterLink::serial_exchange(const QByteArray& frame, int expected, 
         if (state == reply_good_state) break;
     }
     out.reply_state = state;
+    // After a failed exchange the next one opens the port afresh.
+    if (state != reply_good_state) close_port();
     if (state != reply_good_state)
         note_failure(label + QStringLiteral("通讯失败：")
                      + (gone ? QStringLiteral("设备已断开")
@@ -208,6 +229,7 @@ void MeterLink::usb_close()
 std::optional<QByteArray> MeterLink::usb_transfer(const QByteArray& frame, int n_in)
 {
     Guard guard(*this);
+    close_port();  // the meter is reached through the bridge now
     if (!usb_open()) {
         const UsbBridge* b = app().usb;
         note_failure(usb_label() + QStringLiteral("无法打开：")

@@ -3,9 +3,13 @@
 // meter has its own endpoint (link/endpoint.h); all of them go through this
 // object, which runs one exchange at a time: an exchange asked for while
 // another is on the wire is refused with LinkBusy, so frames never
-// interleave. The serial port is opened at the start of each exchange and
-// closed at its end; the wait pumps events (a nested event loop), so other
-// handlers run meanwhile.
+// interleave. The serial port is opened by the first exchange and stays
+// open, held by this program alone, while the port's device and its
+// settings stay the same; it is closed after a failed exchange, when they
+// change, when the link turns to the USB bridge, and at the end. Opening
+// and closing a port costs more than an exchange (its lock file is written
+// and removed each time). The wait pumps events (a nested event loop), so
+// other handlers run meanwhile.
 #include "link/frames.h"
 #include "link/link_settings.h"
 
@@ -58,11 +62,17 @@ public:
     void note_good_read();
 
     bool in_flight() const { return in_flight_; }
+    bool port_open() const;
+    // Closes the serial port; release_port does so unless an exchange is
+    // on the wire (the main window's port and baud boxes, when changed).
+    void close_port();
+    void release_port();
 
     // Sends frame on the serial port named by the settings and waits for
     // expected bytes or timeout_ms, up to `attempts` times until a good
     // reply; pause_ms(k) (if given) pauses before attempt k (1-based), after
-    // the port settings and before the port opens. Throws LinkBusy, and
+    // the port settings and before the port opens (when it is not open).
+    // Throws LinkBusy, and
     // LinkError when the port cannot be set up (nothing sent then).
     SerialOutcome serial_exchange(const QByteArray& frame, int expected, int timeout_ms,
                                   int attempts = 1, const std::function<int(int)>& pause_ms = {},
@@ -78,8 +88,9 @@ public:
     // time-outs (1000 ms write, 2000 ms read). true when the device opened.
     bool usb_start_up();
 
-    // The busy dialog's hide and show around the failure prompt (the busy
-    // dialog sets them; endpoints may override).
+    // The busy dialog's hide and show around the failure prompt: the busy
+    // dialog (testcontrol/frm_press.h) sets them while it exists, so every
+    // window's prompt gets it out of the way; an endpoint may override them.
     std::function<void()> hide_busy;
     std::function<void()> show_busy;
 
@@ -88,6 +99,7 @@ private:
     LinkSettingsSource source_;
     std::unique_ptr<QSerialPort> port_;
     bool in_flight_ = false;
+    QString open_path_, open_settings_;  // of the open port
     QString last_failure_;
 };
 

@@ -29,56 +29,81 @@ constexpr int lock(int page) { return 128 + page; }
 constexpr int page_mask = 7;           // register 0 read: the locked page
 }  // namespace codes
 
+// One record of the meter, or a family of like records (one per channel,
+// phase or curve): `members` records of `size` registers, the first at
+// `reg`, each `stride` registers after the one before (0: right after it).
+// How many registers one request reads is the reader's own business.
 struct RegisterBlock {
     const char* name;
-    int page;       // 0 live/test values, 1 transient record, 2..4 recorded waves
-    int reg;        // first register
-    int count;      // registers per read
-    int tp;         // 2 int16, 3 int32, 4 float
-    int repeat = 1; // consecutive blocks of `count` registers
+    int page;         // 0 live/test values, 1 transient record, 2..4 recorded waves
+    int reg;          // first register
+    int size;         // registers of one member
+    int tp;           // 2 int16, 3 int32, 4 float
+    int members = 1;
+    int stride = 0;
+    constexpr int step() const { return stride ? stride : size; }
+    // Register `offset` of member `member`.
+    constexpr int address(int member, int offset = 0) const { return reg + member * step() + offset; }
+    // One past the last register of the last member.
+    constexpr int end() const { return address(members - 1, size); }
 };
 
-// The registers the windows read and write (per-channel families listed as
-// one block covering all of them).
+namespace blocks {
+// page 0
+inline constexpr RegisterBlock page_info{"page_info", 0, 0, 6, 2};
+inline constexpr RegisterBlock settings_block{"settings_block", 0, 6, 14, 4};
+inline constexpr RegisterBlock meter_clock{"meter_clock", 0, 22, 3, 2};
+inline constexpr RegisterBlock run_time{"run_time", 0, 28, 2, 3};
+inline constexpr RegisterBlock steady_block_a{"steady_block_a", 0, 30, 66, 4};
+inline constexpr RegisterBlock time{"time", 0, 98, 2, 3};
+inline constexpr RegisterBlock steady_block_b{"steady_block_b", 0, 100, 46, 4};
+inline constexpr RegisterBlock bx_angles{"bx_angles", 0, 136, 4, 4};        // B, C
+inline constexpr RegisterBlock bx_figures{"bx_figures", 0, 152, 60, 4};     // 152..210 in pairs
+inline constexpr RegisterBlock xb_thd{"xb_thd", 0, 188, 24, 4};             // within bx_figures
+// Six channels 254 registers apart, each read as 256: the last value of a
+// channel is the first of the next, and channel 5's is the first xb_coef.
+inline constexpr RegisterBlock xb_spectrum{"xb_spectrum", 0, 212, 256, 4, 6, 254};
+inline constexpr RegisterBlock xb_coef{"xb_coef", 0, 1736, 12, 4};
+inline constexpr RegisterBlock wave_block{"wave_block", 0, 1748, 512, 2, 6};
+inline constexpr RegisterBlock tz_values{"tz_values", 0, 4820, 24, 4};
+inline constexpr RegisterBlock tz_count{"tz_count", 0, 4844, 1, 2};
+inline constexpr RegisterBlock tz_curves{"tz_curves", 0, 4845, 72, 2, 3};
+inline constexpr RegisterBlock zdu_result{"zdu_result", 0, 5066, 48, 4};
+inline constexpr RegisterBlock zd_curve_info{"zd_curve_info", 0, 5114, 2, 2};
+inline constexpr RegisterBlock zd_curve{"zd_curve", 0, 5116, 1080, 4, 4};   // 10 parts of 108
+inline constexpr RegisterBlock zdf_result{"zdf_result", 0, 9436, 12, 4};
+inline constexpr RegisterBlock zdf_curve{"zdf_curve", 0, 9450, 1080, 4};
+inline constexpr RegisterBlock bd_result{"bd_result", 0, 10530, 30, 4};
+inline constexpr RegisterBlock bd_curve_info{"bd_curve_info", 0, 10560, 2, 2};
+inline constexpr RegisterBlock bd_curve{"bd_curve", 0, 10562, 1080, 4, 5};
+inline constexpr RegisterBlock xb_quality_more{"xb_quality_more", 0, 15962, 18, 4};
+// page 1: sudden load application, then removal; nine curves of 800 floats
+inline constexpr RegisterBlock tj_extreme{"tj_extreme", 1, 2, 40, 4};
+inline constexpr RegisterBlock tj_count{"tj_count", 1, 42, 2, 2};
+inline constexpr RegisterBlock tj_axis{"tj_axis", 1, 44, 800, 2};
+inline constexpr RegisterBlock tj_curves{"tj_curves", 1, 844, 1600, 4, 9};
+inline constexpr RegisterBlock tx_extreme{"tx_extreme", 1, 15246, 40, 4};
+inline constexpr RegisterBlock tx_count{"tx_count", 1, 15286, 2, 2};
+inline constexpr RegisterBlock tx_axis{"tx_axis", 1, 15288, 800, 2};
+inline constexpr RegisterBlock tx_curves{"tx_curves", 1, 16088, 1600, 4, 9};
+// pages 2..4: recorded wave of phase A, B, C (one layout), 214 parts of 120
+inline constexpr RegisterBlock lb_info{"lb_info", 2, 0, 3, 2};
+inline constexpr RegisterBlock lb_scale{"lb_scale", 2, 4, 4, 4};
+inline constexpr RegisterBlock lb_voltage{"lb_voltage", 2, 10, 120 * 214, 2};
+inline constexpr RegisterBlock lb_current{"lb_current", 2, 25738, 120 * 214, 2};
+}  // namespace blocks
+
+// The registers the windows read and write, page by page.
 inline constexpr std::array register_map{
-    // page 0
-    RegisterBlock{"page_info", 0, 0, 6, 2},
-    RegisterBlock{"settings_block", 0, 6, 14, 4},
-    RegisterBlock{"meter_clock", 0, 22, 3, 2},
-    RegisterBlock{"run_time", 0, 28, 2, 3},
-    RegisterBlock{"steady_block_a", 0, 30, 66, 4},
-    RegisterBlock{"time", 0, 98, 2, 3},
-    RegisterBlock{"steady_block_b", 0, 100, 46, 4},
-    RegisterBlock{"bx_figures", 0, 146, 66, 4},
-    RegisterBlock{"xb_spectrum", 0, 212, 64, 4, 24},
-    RegisterBlock{"xb_coef", 0, 1736, 12, 4},
-    RegisterBlock{"wave_block", 0, 1748, 512, 2, 6},
-    RegisterBlock{"tz_values", 0, 4820, 24, 4},
-    RegisterBlock{"tz_count", 0, 4844, 1, 2},
-    RegisterBlock{"tz_curves", 0, 4845, 72, 2, 3},
-    RegisterBlock{"zdu_result", 0, 5066, 48, 4},
-    RegisterBlock{"zd_curve_info", 0, 5114, 2, 2},
-    RegisterBlock{"zd_curve", 0, 5116, 108, 4, 40},
-    RegisterBlock{"zdf_result", 0, 9436, 12, 4},
-    RegisterBlock{"zdf_curve", 0, 9450, 108, 4, 10},
-    RegisterBlock{"bd_result", 0, 10530, 30, 4},
-    RegisterBlock{"bd_curve_info", 0, 10560, 2, 2},
-    RegisterBlock{"bd_curve", 0, 10562, 108, 4, 50},
-    RegisterBlock{"xb_quality_more", 0, 15962, 18, 4},
-    // page 1: sudden load application, then removal
-    RegisterBlock{"tj_extreme", 1, 2, 40, 4},
-    RegisterBlock{"tj_count", 1, 42, 2, 2},
-    RegisterBlock{"tj_axis", 1, 44, 100, 2, 8},
-    RegisterBlock{"tj_curves", 1, 844, 100, 4, 144},
-    RegisterBlock{"tx_extreme", 1, 15246, 40, 4},
-    RegisterBlock{"tx_count", 1, 15286, 2, 2},
-    RegisterBlock{"tx_axis", 1, 15288, 100, 2, 8},
-    RegisterBlock{"tx_curves", 1, 16088, 100, 4, 144},
-    // pages 2..4: recorded wave of phase A, B, C
-    RegisterBlock{"lb_info", 2, 0, 3, 2},
-    RegisterBlock{"lb_scale", 2, 4, 4, 4},
-    RegisterBlock{"lb_voltage", 2, 10, 120, 2, 214},
-    RegisterBlock{"lb_current", 2, 25738, 120, 2, 214},
+    blocks::page_info, blocks::settings_block, blocks::meter_clock, blocks::run_time,
+    blocks::steady_block_a, blocks::time, blocks::steady_block_b, blocks::bx_angles,
+    blocks::bx_figures, blocks::xb_thd, blocks::xb_spectrum, blocks::xb_coef, blocks::wave_block,
+    blocks::tz_values, blocks::tz_count, blocks::tz_curves, blocks::zdu_result,
+    blocks::zd_curve_info, blocks::zd_curve, blocks::zdf_result, blocks::zdf_curve,
+    blocks::bd_result, blocks::bd_curve_info, blocks::bd_curve, blocks::xb_quality_more,
+    blocks::tj_extreme, blocks::tj_count, blocks::tj_axis, blocks::tj_curves,
+    blocks::tx_extreme, blocks::tx_count, blocks::tx_axis, blocks::tx_curves,
+    blocks::lb_info, blocks::lb_scale, blocks::lb_voltage, blocks::lb_current,
 };
 
 // Register numbers the windows name.

@@ -54,15 +54,9 @@ void install(frm_main& w)
     auto& hk = w.hooks();
     hk.records_attached = [&w, prev = hk.records_attached] {
         if (prev) prev();
-        w.records()->lifecycle.hooks.refresh_report = [&w]() -> const Workbook* {
+        w.records()->lifecycle.hooks.refresh_report = [&w](QString* error) -> const Workbook* {
             frm_bgxn* r = report_window(w);
-            QString error;
-            if (!r->main_refresh(&error)) {
-                // The record is saved without its report: say why.
-                dialogs().message(error);
-                return nullptr;
-            }
-            return &r->book();
+            return r->main_refresh(error) ? &r->book() : nullptr;
         };
     };
     if (QAction* a = w.action(QStringLiteral("ixn")))
@@ -74,10 +68,13 @@ void install(frm_main& w)
     install_curve_printing(w);
     // The toolbar, its print menu and the transient pane's buttons.
     hk.show_performance_report = [&w](bool refresh) {
+        if (refresh) {
+            show_filled(w);  // the main window's fill: the language state follows
+            return;
+        }
         frm_bgxn* r = report_window(w);
         r->show();
         r->raise();
-        if (refresh) r->bg_refresh(0);
     };
     hk.print_performance_report = [&w] { report_window(w)->prnt(true); };
     hk.curve_picker = [&w](int s) -> std::uint8_t {

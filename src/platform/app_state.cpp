@@ -16,7 +16,9 @@ void AppState::reset()
     UsbBridge* u = usb;
     meter::MeterLink* l = meter_link;
     QString h = home;
+    const std::uint64_t ids = job_ids;
     *this = AppState();
+    job_ids = ids;  // a handle from before the reset must never match a new job
     dialogs = d;
     settings = s;
     beeper = b;

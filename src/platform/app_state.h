@@ -27,8 +27,21 @@ public:
     std::int16_t desk_width_offset = 300;  // twips; 0 for administrators
 
     // --- jobs and link ---------------------------------------------------
+    // The busy state: true while a meter job runs. Taken and given back
+    // only by meter::JobHandle (link/job_handle.h); anyone may read it.
     bool link_busy = false;
     std::int32_t comm_fail_count = 0;  // -1: the user gave up, reads refuse
+    // The job holding the busy state (JobHandle's bookkeeping): its handle,
+    // its title for refusals, how "返回静态" ends it. job_ids survives reset().
+    struct RunningJob {
+        std::uint64_t id = 0;
+        QString title;
+        std::function<void()> stop;
+    } running_job;
+    std::uint64_t job_ids = 0;
+    // The main window's dis_btn / en_btn, run by JobHandle when a job
+    // starts and ends (set by the main window for its lifetime).
+    std::function<void()> lock_controls, unlock_controls;
 
     // --- record and report -----------------------------------------------
     int report_kind = 0;

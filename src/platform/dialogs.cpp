@@ -31,9 +31,43 @@ static Answer first_answer(Buttons b)
     return Answer::Ok;
 }
 
+bool Dialogs::has_answer(Buttons b, Answer a)
+{
+    switch (b) {
+    case Buttons::Ok: return a == Answer::Ok;
+    case Buttons::OkCancel: return a == Answer::Ok || a == Answer::Cancel;
+    case Buttons::YesNo: return a == Answer::Yes || a == Answer::No;
+    case Buttons::RetryCancel: return a == Answer::Retry || a == Answer::Cancel;
+    case Buttons::AbortRetryIgnore:
+        return a == Answer::Abort || a == Answer::Retry || a == Answer::Ignore;
+    }
+    return false;
+}
+
+Answer Dialogs::default_of(Buttons buttons, std::optional<Answer> wish)
+{
+    return wish && has_answer(buttons, *wish) ? *wish : first_answer(buttons);
+}
+
 // ---- QtDialogs ---------------------------------------------------------------
 
-Answer QtDialogs::do_message(const QString& text, Buttons buttons, Icon icon, const QString& title)
+static QMessageBox::StandardButton standard_button(Answer a)
+{
+    using SB = QMessageBox::StandardButton;
+    switch (a) {
+    case Answer::Ok: return SB::Ok;
+    case Answer::Cancel: return SB::Cancel;
+    case Answer::Yes: return SB::Yes;
+    case Answer::No: return SB::No;
+    case Answer::Retry: return SB::Retry;
+    case Answer::Abort: return SB::Abort;
+    case Answer::Ignore: return SB::Ignore;
+    }
+    return SB::Ok;
+}
+
+Answer QtDialogs::do_message(const QString& text, Buttons buttons, Icon icon, const QString& title,
+                             Answer default_button)
 {
     QMessageBox box(parent_);
     box.setWindowTitle(caption(title));
@@ -53,6 +87,7 @@ Answer QtDialogs::do_message(const QString& text, Buttons buttons, Icon icon, co
     case Buttons::RetryCancel: box.setStandardButtons(SB::Retry | SB::Cancel); break;
     case Buttons::AbortRetryIgnore: box.setStandardButtons(SB::Abort | SB::Retry | SB::Ignore); break;
     }
+    box.setDefaultButton(standard_button(default_button));
     switch (box.exec()) {
     case SB::Ok: return Answer::Ok;
     case SB::Yes: return Answer::Yes;
@@ -128,12 +163,12 @@ std::vector<QString> ScriptedDialogs::messages() const
 }
 
 Answer ScriptedDialogs::do_message(const QString& text, Buttons buttons, Icon icon,
-                                const QString& title)
+                                   const QString& title, Answer default_button)
 {
-    shown_.push_back({Kind::Message, caption(title), text, buttons, icon, {}});
+    shown_.push_back({Kind::Message, caption(title), text, buttons, icon, {}, default_button});
     if (auto r = next(); r && std::holds_alternative<Answer>(*r))
         return std::get<Answer>(*r);
-    return first_answer(buttons);
+    return default_button;
 }
 
 std::optional<QString> ScriptedDialogs::do_input(const QString& prompt, const QString& title,

@@ -27,12 +27,19 @@ class Dialogs {
 public:
     virtual ~Dialogs() = default;
 
-    // An empty title shows the application title.
+    // An empty title shows the application title. default_button is the
+    // answer that Enter gives; without one (or with one the box does not
+    // have) it is the box's first button. A question whose yes destroys data
+    // passes the answer that keeps it.
     Answer message(const QString& text, Buttons buttons = Buttons::Ok, Icon icon = Icon::None,
-                   const QString& title = {})
+                   const QString& title = {}, std::optional<Answer> default_button = {})
     {
-        return do_message(text, buttons, icon, title);
+        return do_message(text, buttons, icon, title, default_of(buttons, default_button));
     }
+    // The default button a box gets for the given wish.
+    static Answer default_of(Buttons buttons, std::optional<Answer> wish);
+    // Whether a box of these buttons has the answer.
+    static bool has_answer(Buttons buttons, Answer a);
     // nullopt when the user cancelled.
     std::optional<QString> input(const QString& prompt, const QString& title = {},
                                  const QString& initial = {})
@@ -54,7 +61,7 @@ public:
 
 protected:
     virtual Answer do_message(const QString& text, Buttons buttons, Icon icon,
-                              const QString& title) = 0;
+                              const QString& title, Answer default_button) = 0;
     virtual std::optional<QString> do_input(const QString& prompt, const QString& title,
                                             const QString& initial) = 0;
     QWidget* parent_ = nullptr;
@@ -62,8 +69,8 @@ protected:
 
 class QtDialogs final : public Dialogs {
 public:
-    Answer do_message(const QString& text, Buttons buttons, Icon icon,
-                      const QString& title) override;
+    Answer do_message(const QString& text, Buttons buttons, Icon icon, const QString& title,
+                      Answer default_button) override;
     std::optional<QString> do_input(const QString& prompt, const QString& title,
                                     const QString& initial) override;
     QString open_file(const QString& title, const QString& dir, const QString& filter) override;
@@ -73,7 +80,7 @@ public:
 };
 
 // Test backend: records every request and answers from a queue. With the
-// queue empty a message gets its first button (Ok, Yes, Retry or Abort), an
+// queue empty a message gets its default button, as Enter would give it; an
 // input box, a file dialog and the print dialog are cancelled.
 class ScriptedDialogs final : public Dialogs {
 public:
@@ -85,6 +92,7 @@ public:
         Buttons buttons = Buttons::Ok;
         Icon icon = Icon::None;
         QString filter;
+        Answer default_button = Answer::Ok;  // of a message box
     };
     // One queued reply: an Answer for a message box, a text for an input box
     // or a file dialog (empty text = cancel), a bool for the print dialog and
@@ -98,8 +106,8 @@ public:
     void clear() { shown_.clear(); replies_.clear(); }
     std::size_t pending() const { return replies_.size(); }
 
-    Answer do_message(const QString& text, Buttons buttons, Icon icon,
-                      const QString& title) override;
+    Answer do_message(const QString& text, Buttons buttons, Icon icon, const QString& title,
+                      Answer default_button) override;
     std::optional<QString> do_input(const QString& prompt, const QString& title,
                                     const QString& initial) override;
     QString open_file(const QString& title, const QString& dir, const QString& filter) override;

@@ -110,8 +110,8 @@ QString number(double value, const QString& pattern)
     if (value < 0 && !zero) out += u'-';
     out += p.prefix;
     out += QString::fromStdString(ip);
-    if (p.point && (!dp.empty() || p.fixed_dec > 0)) out += u'.';
-    else if (p.point && p.opt_dec == 0 && p.fixed_dec == 0) out += u'.';
+    // The point stays when no decimal is left to show: "0.###" gives "380.".
+    if (p.point) out += u'.';
     out += QString::fromStdString(dp);
     out += p.suffix;
     return out;

@@ -58,6 +58,17 @@ QRectF SheetGrid::anchor_rect(const Anchor& a) const
     return QRectF(QPointF(x1, y1), QPointF(x2, y2)).normalized();
 }
 
+QSizeF anchor_size_px(const Workbook& book, int s, const Anchor& a)
+{
+    const Sheet* sh = book.sheet(s);
+    if (!sh)
+        return {};
+    const int cols = std::min(kMaxCol, int(std::ceil(std::max(a.x1, a.x2))) + 1);
+    const int rows = std::min(kMaxRow, int(std::ceil(std::max(a.y1, a.y2))) + 1);
+    const SheetGrid grid(*sh, {1, 1, rows, cols}, QPointF(0, 0), 1.0 / 15.0);
+    return grid.anchor_rect(a).size();
+}
+
 double border_twips(Border b)
 {
     switch (b) {
@@ -144,15 +155,12 @@ void paint_block(QPainter& p, const Workbook& book, int s, const SheetGrid& g,
     // Texts. Rows past the last used one hold none.
     const int last_r = std::min(b.r2, int(sh->rows.size()));
     for (int r = b.r1; r <= last_r; ++r) {
-        const auto& row = sh->rows[std::size_t(r - 1)];
-        const int last_c = std::min(b.c2, int(row.size()));
-        for (int c = b.c1; c <= last_c; ++c) {
-            const Cell& cell = row[std::size_t(c - 1)];
-            if (cell.kind == Cell::Empty) continue;
+        sh->rows[std::size_t(r - 1)].for_each(b.c1, b.c2, [&](const CellView& cell) {
+            const int c = cell.col;
             const CellRange* m = merge_of(r, c);
-            if (m && (m->r1 != r || m->c1 != c)) continue;
+            if (m && (m->r1 != r || m->c1 != c)) return;
             QRectF rect = m ? g.range_rect(*m) : g.cell_rect(r, c);
-            if (rect.width() <= 0 || rect.height() <= 0) continue;
+            if (rect.width() <= 0 || rect.height() <= 0) return;
             const CellFormat& f = sh->format_at(r, c);
             const QString t = book.text(s, r, c);
             HAlign h = f.halign;
@@ -164,11 +172,7 @@ void paint_block(QPainter& p, const Workbook& book, int s, const SheetGrid& g,
             // A left-aligned text runs on over empty neighbours, as sheets show it.
             if (!m && !f.wrap && h == HAlign::Left) {
                 int n = c + 1;
-                while (n <= b.c2 && !merge_of(r, n)) {
-                    const Cell* next = sh->cell(r, n);
-                    if (next && next->kind != Cell::Empty) break;
-                    ++n;
-                }
+                while (n <= b.c2 && !merge_of(r, n) && sh->cell(r, n).empty()) ++n;
                 clip.setRight(g.x(n));
             }
             p.setFont(cell_font(f, opt));
@@ -180,7 +184,7 @@ void paint_block(QPainter& p, const Workbook& book, int s, const SheetGrid& g,
             p.setClipRect(clip, Qt::IntersectClip);
             p.drawText(text_rect, flags, t);
             p.restore();
-        }
+        });
     }
     // Borders: each cell its own edges; inside a merge only the outer ones.
     for (int c = b.c1; c <= b.c2; ++c) {
@@ -203,7 +207,14 @@ void paint_block(QPainter& p, const Workbook& book, int s, const SheetGrid& g,
     }
     for (const auto& pic : sh->pictures) {
         const QRectF r = g.anchor_rect(pic.anchor);
-        if (r.intersects(area) && !pic.image.isNull()) p.drawImage(r, pic.image);
+        if (r.intersects(area) && !pic.image.isNull()) {
+            // Pictures are drawn finer than the sheet shows them; scaled
+            // down smoothly their texts stay readable.
+            p.save();
+            p.setRenderHint(QPainter::SmoothPixmapTransform);
+            p.drawImage(r, pic.image);
+            p.restore();
+        }
     }
     p.restore();
 }

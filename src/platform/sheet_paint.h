@@ -5,6 +5,7 @@
 
 #include <QPointF>
 #include <QRectF>
+#include <QSizeF>
 #include <vector>
 
 class QPainter;
@@ -53,6 +54,11 @@ void paint_block(QPainter& p, const Workbook& book, int s, const SheetGrid& grid
 // units left of the block and hh above it, with the stored heading texts.
 void paint_print_headings(QPainter& p, const Workbook& book, int s, const SheetGrid& grid,
                           double hw, double hh, double font_zoom);
+
+// The size of a picture anchored at a on sheet s as the sheet shows it at
+// 100 %, in pixels of 96 per inch (15 twips each): the size to draw a
+// picture at so that its texts read like the sheet's own.
+QSizeF anchor_size_px(const Workbook& book, int s, const Anchor& a);
 
 // Twips of a border line of this style (0 for none).
 double border_twips(Border b);

@@ -238,10 +238,10 @@ bool VtsReader::cell_line(const char* q, const char* e)
     while (e > q && is_space(e[-1])) --e;
     if (q < e && *q == '"') {
         if (!read_string(q, e, scratch_) || q != e) return fail(QStringLiteral("bad cell text"));
-        Cell& cell = cur_->cell_for_write(r, c);
-        cell.kind = scratch_.isEmpty() ? Cell::Empty : Cell::Text;
-        cell.str = QString::fromUtf8(scratch_);
-        if (cell.kind == Cell::Empty) cur_->clear_cell(r, c);
+        if (scratch_.isEmpty()) cur_->clear_cell(r, c);
+        // Kept as read; a damaged sequence is stored as the text shows it.
+        else if (QByteArrayView(scratch_).isValidUtf8()) cur_->set_text(r, c, scratch_);
+        else cur_->set_text(r, c, QString::fromUtf8(scratch_).toUtf8());
         return true;
     }
     double v = 0;
@@ -249,9 +249,7 @@ bool VtsReader::cell_line(const char* q, const char* e)
     auto res = std::from_chars(q, e, v);
     if (res.ec != std::errc() || res.ptr != e || q == e || !std::isfinite(v))
         return fail(QStringLiteral("bad cell value"));
-    Cell& cell = cur_->cell_for_write(r, c);
-    cell.kind = Cell::Number;
-    cell.num = v;
+    cur_->set_number(r, c, v);
     return true;
 }
 

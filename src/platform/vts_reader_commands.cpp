@@ -179,7 +179,8 @@ bool VtsReader::sheet_command(const QByteArray& cmd, const std::vector<Token>& t
         auto r = range(t[1]);
         if (!r) return false;
         if (cmd == "select") cur_->selection = *r;
-        else if (r->r1 != r->r2 || r->c1 != r->c2) cur_->merges.push_back(*r);
+        // A merge of one cell or of none merges nothing.
+        else if (!r->empty() && (r->r1 != r->r2 || r->c1 != r->c2)) cur_->merges.push_back(*r);
     } else if (cmd == "width" || cmd == "height") {
         const bool w = cmd == "width";
         if (n != 3 || !span(t[1], w, a, b) || !integer(t[2], 0, w ? 0x7fff * 15 : 0x7fff, v)) return bad();

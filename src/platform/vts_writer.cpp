@@ -29,10 +29,10 @@ public:
         b_.append(buf, res.ptr - buf);
         return *this;
     }
-    Out& str(const QString& s)
+    Out& str(const QString& s) { return str(QByteArrayView(s.toUtf8())); }
+    Out& str(QByteArrayView u)
     {
         b_.append('"');
-        const QByteArray u = s.toUtf8();
         for (char c : u) {
             switch (c) {
             case '"': b_.append("\\\""); break;
@@ -64,6 +64,8 @@ public:
     Out& ref(int r, int c) { return col(c).num(r); }
     Out& range(const CellRange& r)
     {
+        // An empty range (a selection of nothing) as the reader takes it.
+        if (r.empty()) return raw("A1:A0");
         ref(r.r1, r.c1);
         if (r.r1 != r.r2 || r.c1 != r.c2) ch(':').ref(r.r2, r.c2);
         return *this;
@@ -108,17 +110,16 @@ void write_format(Out& o, const CellFormat& f)
 }
 
 // Style lines: columns with the same runs are written as one rectangle.
+// Formats are numbered in the order the style lines first use them, not by
+// the book's own ids (which depend on the order of past edits and loads), so
+// that an unchanged book is saved as the same bytes every time.
 void write_styles(Out& o, const Sheet& sh)
 {
-    std::vector<bool> used(sh.formats.size(), false);
-    for (const auto& m : sh.col_formats)
-        for (const auto& [row, id] : m) used[id] = true;
-    for (std::size_t id = 1; id < sh.formats.size(); ++id) {
-        if (!used[id]) continue;
-        o.raw("format ").num((long long)id);
-        write_format(o, sh.formats[id]);
-        o.nl();
-    }
+    struct Line {
+        CellRange range;
+        std::uint16_t id;
+    };
+    std::vector<Line> lines;
     const int n = int(sh.col_formats.size());
     for (int c = 1; c <= n; ++c) {
         const FormatRuns& m = sh.col_formats[std::size_t(c - 1)];
@@ -129,10 +130,23 @@ void write_styles(Out& o, const Sheet& sh)
             if (it->second == 0) continue;
             auto next = std::next(it);
             const int r2 = next == m.end() ? kMaxRow : next->first - 1;
-            o.raw("style ").range({it->first, c, r2, last}).ch(' ').num(it->second).nl();
+            lines.push_back({{it->first, c, r2, last}, it->second});
         }
         c = last;
     }
+    std::vector<int> number(sh.formats.size(), 0);
+    std::vector<std::uint16_t> order;
+    for (const Line& l : lines) {
+        if (number[l.id] != 0) continue;
+        order.push_back(l.id);
+        number[l.id] = int(order.size());
+    }
+    for (std::size_t k = 0; k < order.size(); ++k) {
+        o.raw("format ").num((long long)(k + 1));
+        write_format(o, sh.formats[order[k]]);
+        o.nl();
+    }
+    for (const Line& l : lines) o.raw("style ").range(l.range).ch(' ').num(number[l.id]).nl();
 }
 
 void write_sizes(Out& o, const std::map<int, int>& sizes, const char* key, bool letters)
@@ -193,17 +207,13 @@ void write_sheet(Out& o, const Sheet& sh)
         o.ch(' ').dbl(p.anchor.x2).ch(' ').dbl(p.anchor.y2).ch(' ');
         o.raw(png.toBase64()).nl();
     }
-    for (std::size_t r = 0; r < sh.rows.size(); ++r) {
-        const auto& row = sh.rows[r];
-        for (std::size_t c = 0; c < row.size(); ++c) {
-            const Cell& cell = row[c];
-            if (cell.kind == Cell::Empty) continue;
-            o.ref(int(r + 1), int(c + 1)).ch(' ');
+    for (std::size_t r = 0; r < sh.rows.size(); ++r)
+        sh.rows[r].for_each([&](const CellView& cell) {
+            o.ref(int(r + 1), cell.col).ch(' ');
             if (cell.kind == Cell::Number) o.dbl(cell.num);
-            else o.str(cell.str);
+            else o.str(cell.bytes());
             o.nl();
-        }
-    }
+        });
 }
 
 }  // namespace

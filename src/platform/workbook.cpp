@@ -34,25 +34,34 @@ QString general_text(double v)
 
 // ---- Sheet ----------------------------------------------------------------
 
-Cell& Sheet::cell_for_write(int r, int c)
+SheetRow& Sheet::row_for_write(int r, int c)
 {
     if (int(rows.size()) < r) rows.resize(std::size_t(r));
-    auto& row = rows[std::size_t(r - 1)];
-    if (int(row.size()) < c) row.resize(std::size_t(c));
+    // A row is usually written in one go: when the writing moves on, the
+    // previous row gives back what its growth left over.
+    if (hot_row != r) {
+        if (hot_row >= 1 && hot_row <= int(rows.size())) rows[std::size_t(hot_row - 1)].trim();
+        hot_row = r;
+    }
     if (!last_dirty) {
         last_row_cache = std::max(last_row_cache, r);
         last_col_cache = std::max(last_col_cache, c);
     }
-    return row[std::size_t(c - 1)];
+    return rows[std::size_t(r - 1)];
+}
+
+void Sheet::put(int r, int c, const Cell& v)
+{
+    if (v.kind == Cell::Empty || (v.kind == Cell::Text && v.str.isEmpty())) return clear_cell(r, c);
+    row_for_write(r, c).put(c, v);
 }
 
 void Sheet::clear_cell(int r, int c)
 {
     if (r < 1 || r > int(rows.size())) return;
-    auto& row = rows[std::size_t(r - 1)];
-    if (c < 1 || c > int(row.size())) return;
-    row[std::size_t(c - 1)] = Cell{};
-    while (!row.empty() && row.back().kind == Cell::Empty) row.pop_back();
+    SheetRow& row = rows[std::size_t(r - 1)];
+    if (c < 1 || c > row.last_col()) return;
+    row.clear(c);
     if (r >= last_row_cache || c >= last_col_cache) last_dirty = true;
 }
 
@@ -61,13 +70,9 @@ void Sheet::refresh_last() const
     if (!last_dirty) return;
     last_row_cache = last_col_cache = 0;
     for (std::size_t r = 0; r < rows.size(); ++r) {
-        const auto& row = rows[r];
-        for (std::size_t c = row.size(); c > 0; --c) {
-            if (row[c - 1].kind != Cell::Empty) {
-                last_row_cache = int(r + 1);
-                last_col_cache = std::max(last_col_cache, int(c));
-                break;
-            }
+        if (const int c = rows[r].last_col()) {
+            last_row_cache = int(r + 1);
+            last_col_cache = std::max(last_col_cache, c);
         }
     }
     last_dirty = false;
@@ -224,12 +229,11 @@ void Workbook::set_print_flag(int s, bool on)
 QString Workbook::text(int s, int r, int c) const
 {
     const Sheet* sh = sheet(s);
-    const Cell* cell = sh ? sh->cell(r, c) : nullptr;
-    if (!cell) return {};
-    if (cell->kind == Cell::Text) return cell->str;
-    if (cell->kind == Cell::Empty) return {};
+    const CellView cell = sh ? sh->cell(r, c) : CellView{};
+    if (cell.kind == Cell::Text) return cell.text();
+    if (cell.kind == Cell::Empty) return {};
     const QString& pattern = sh->format_at(r, c).number_pattern;
-    return pattern.isEmpty() ? general_text(cell->num) : fmt::number(cell->num, pattern);
+    return pattern.isEmpty() ? general_text(cell.num) : fmt::number(cell.num, pattern);
 }
 
 void Workbook::set_text(int s, int r, int c, const QString& t)
@@ -237,28 +241,22 @@ void Workbook::set_text(int s, int r, int c, const QString& t)
     Sheet* sh = sheet(s);
     if (!sh || !in_bounds(r, c)) return;
     if (t.isEmpty()) return sh->clear_cell(r, c);
-    Cell& cell = sh->cell_for_write(r, c);
-    cell.kind = Cell::Text;
-    cell.str = t;
-    cell.num = 0;
+    sh->set_text(r, c, t.toUtf8());
 }
 
 void Workbook::set_number(int s, int r, int c, double v)
 {
     Sheet* sh = sheet(s);
     if (!sh || !in_bounds(r, c) || !std::isfinite(v)) return;
-    Cell& cell = sh->cell_for_write(r, c);
-    cell.kind = Cell::Number;
-    cell.num = v;
-    cell.str.clear();
+    sh->set_number(r, c, v);
 }
 
 std::optional<double> Workbook::number(int s, int r, int c) const
 {
     const Sheet* sh = sheet(s);
-    const Cell* cell = sh ? sh->cell(r, c) : nullptr;
-    if (!cell || cell->kind != Cell::Number) return std::nullopt;
-    return cell->num;
+    const CellView cell = sh ? sh->cell(r, c) : CellView{};
+    if (cell.kind != Cell::Number) return std::nullopt;
+    return cell.num;
 }
 
 bool Workbook::is_number(int s, int r, int c) const { return number(s, r, c).has_value(); }
@@ -266,10 +264,10 @@ bool Workbook::is_number(int s, int r, int c) const { return number(s, r, c).has
 QString Workbook::entry(int s, int r, int c) const
 {
     const Sheet* sh = sheet(s);
-    const Cell* cell = sh ? sh->cell(r, c) : nullptr;
-    if (!cell || cell->kind == Cell::Empty) return {};
-    if (cell->kind == Cell::Text) return cell->str;
-    return QString::number(cell->num, 'g', QLocale::FloatingPointShortest);
+    const CellView cell = sh ? sh->cell(r, c) : CellView{};
+    if (cell.kind == Cell::Empty) return {};
+    if (cell.kind == Cell::Text) return cell.text();
+    return QString::number(cell.num, 'g', QLocale::FloatingPointShortest);
 }
 
 void Workbook::set_entry(int s, int r, int c, const QString& t)

@@ -9,18 +9,12 @@ namespace {
 
 bool same_cells(const Sheet& a, const Sheet& b)
 {
+    static const SheetRow none;
     const std::size_t n = std::max(a.rows.size(), b.rows.size());
     for (std::size_t r = 0; r < n; ++r) {
-        const std::size_t w = std::max(r < a.rows.size() ? a.rows[r].size() : 0,
-                                       r < b.rows.size() ? b.rows[r].size() : 0);
-        for (std::size_t c = 0; c < w; ++c) {
-            const Cell* x = a.cell(int(r + 1), int(c + 1));
-            const Cell* y = b.cell(int(r + 1), int(c + 1));
-            const Cell::Kind kx = x ? x->kind : Cell::Empty, ky = y ? y->kind : Cell::Empty;
-            if (kx != ky) return false;
-            if (kx == Cell::Number && x->num != y->num) return false;
-            if (kx == Cell::Text && x->str != y->str) return false;
-        }
+        const SheetRow& x = r < a.rows.size() ? a.rows[r] : none;
+        const SheetRow& y = r < b.rows.size() ? b.rows[r] : none;
+        if (!(x == y)) return false;
     }
     return true;
 }

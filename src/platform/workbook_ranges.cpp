@@ -258,12 +258,7 @@ void Workbook::clear_range(int s, const CellRange& range, ClearWhat what)
     if (r.empty()) return;
     if (what != ClearWhat::Formats) {
         const int last = std::min(r.r2, int(sh->rows.size()));
-        for (int row = r.r1; row <= last; ++row) {
-            auto& cells = sh->rows[std::size_t(row - 1)];
-            const int end = std::min(r.c2, int(cells.size()));
-            for (int c = r.c1; c <= end; ++c) cells[std::size_t(c - 1)] = Cell{};
-            while (!cells.empty() && cells.back().kind == Cell::Empty) cells.pop_back();
-        }
+        for (int row = r.r1; row <= last; ++row) sh->rows[std::size_t(row - 1)].clear(r.c1, r.c2);
         sh->last_dirty = true;
     }
     if (what != ClearWhat::Values) {
@@ -287,13 +282,12 @@ void Workbook::copy_range(const Workbook& from, int from_sheet, const CellRange&
         std::vector<Item> buf;
         const int last = std::min(b.r2, int(src->rows.size()));
         for (int r = b.r1; r <= last; ++r)
-            for (int c = b.c1; c <= b.c2; ++c)
-                if (const Cell* cell = src->cell(r, c); cell && cell->kind != Cell::Empty)
-                    buf.push_back({r + dr, c + dc, *cell});
+            src->rows[std::size_t(r - 1)].for_each(b.c1, b.c2, [&](const CellView& v) {
+                buf.push_back({r + dr, v.col + dc, v.cell()});
+            });
         clear_range(s, {to_row, to_col, b.r2 + dr, b.c2 + dc}, ClearWhat::Values);
-        for (auto& item : buf)
-            if (item.r <= kMaxRow && item.c <= kMaxCol)
-                dst->cell_for_write(item.r, item.c) = std::move(item.cell);
+        for (const auto& item : buf)
+            if (item.r <= kMaxRow && item.c <= kMaxCol) dst->put(item.r, item.c, item.cell);
     }
     if (what != CopyWhat::Values) {
         struct Run { int c, r1, r2; CellFormat f; };
@@ -331,10 +325,7 @@ void Workbook::sort_rows(int s, const CellRange& block, int key_col)
     std::vector<Row> rows;
     for (int r = b.r1; r <= b.r2; ++r) {
         Row row;
-        for (int c = b.c1; c <= b.c2; ++c) {
-            const Cell* cell = sh->cell(r, c);
-            row.cells.push_back(cell ? *cell : Cell{});
-        }
+        for (int c = b.c1; c <= b.c2; ++c) row.cells.push_back(sh->cell(r, c).cell());
         rows.push_back(std::move(row));
     }
     const std::size_t k = std::size_t(key_col - b.c1);
@@ -349,9 +340,7 @@ void Workbook::sort_rows(int s, const CellRange& block, int key_col)
     });
     for (int r = b.r1; r <= b.r2; ++r)
         for (int c = b.c1; c <= b.c2; ++c) {
-            Cell& v = rows[std::size_t(r - b.r1)].cells[std::size_t(c - b.c1)];
-            if (v.kind == Cell::Empty) sh->clear_cell(r, c);
-            else sh->cell_for_write(r, c) = std::move(v);
+            sh->put(r, c, rows[std::size_t(r - b.r1)].cells[std::size_t(c - b.c1)]);
         }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Inside of one workbook sheet, shared by the model, the .vts reader and
 // writer, the printer, the view and the export. Other code uses Workbook.
+#include "platform/sheet_row.h"
 #include "platform/workbook.h"
 
 #include <cstdint>
@@ -8,13 +9,6 @@
 #include <vector>
 
 namespace wb {
-
-struct Cell {
-    enum Kind : std::uint8_t { Empty, Number, Text };
-    Kind kind = Empty;
-    double num = 0;
-    QString str;
-};
 
 // Formats are kept per column as runs of rows: key = first row of a run,
 // value = index into Sheet::formats; rows before the first key use format
@@ -25,7 +19,7 @@ struct Sheet {
     QString name;
     bool print_flag = false;
     int row_count = kMaxRow, col_count = kMaxCol;
-    std::vector<std::vector<Cell>> rows;  // rows[r-1][c-1]; short rows are sparse
+    std::vector<SheetRow> rows;  // rows[r-1]; rows past the last written are absent
     std::vector<CellFormat> formats{CellFormat{}};
     std::vector<FormatRuns> col_formats;  // index c-1; missing = all plain
     std::vector<CellRange> merges;
@@ -41,14 +35,17 @@ struct Sheet {
 
     mutable int last_row_cache = 0, last_col_cache = 0;
     mutable bool last_dirty = false;
+    int hot_row = 0;  // the row written last (trimmed once another one is)
 
-    const Cell* cell(int r, int c) const
+    CellView cell(int r, int c) const
     {
-        if (r < 1 || c < 1 || r > int(rows.size())) return nullptr;
-        const auto& row = rows[std::size_t(r - 1)];
-        return c <= int(row.size()) ? &row[std::size_t(c - 1)] : nullptr;
+        if (r < 1 || c < 1 || r > int(rows.size())) return {};
+        return rows[std::size_t(r - 1)].at(c);
     }
-    Cell& cell_for_write(int r, int c);
+    const SheetRow* row(int r) const { return r >= 1 && r <= int(rows.size()) ? &rows[std::size_t(r - 1)] : nullptr; }
+    void set_number(int r, int c, double v) { row_for_write(r, c).set_number(c, v); }
+    void set_text(int r, int c, QByteArrayView utf8) { row_for_write(r, c).set_text(c, utf8); }
+    void put(int r, int c, const Cell& v);
     void clear_cell(int r, int c);
     void refresh_last() const;
 
@@ -69,6 +66,9 @@ struct Sheet {
     long long row_y(int r) const;
 
     bool operator==(const Sheet& o) const;
+
+private:
+    SheetRow& row_for_write(int r, int c);
 };
 
 template <class Fn>

@@ -2,6 +2,7 @@
 
 #include "platform/sheet_print.h"
 #include "platform/workbook_sheet.h"
+#include "platform/xlsx_sizes.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -11,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <string>
 #include <xlsxwriter.h>
 
 namespace wb {
@@ -28,29 +30,9 @@ std::uint8_t lxw_border(Border b)
     }
 }
 
-// Excel's column width unit: characters of the default font (7 pixels a
-// character plus 5 pixels of padding at 96 dpi).
-double excel_width(int twips)
-{
-    const double px = twips / 15.0;
-    return px <= 12 ? px / 12.0 : (px - 5) / 7.0;
-}
-
-double excel_pixels_x(const Sheet& sh, double units)
-{
-    const int c = int(std::floor(units)) + 1;
-    return (double(sh.col_x(c)) + (units - (c - 1)) * sh.col_width(c)) / 15.0;
-}
-
-double excel_pixels_y(const Sheet& sh, double units)
-{
-    const int r = int(std::floor(units)) + 1;
-    return (double(sh.row_y(r)) + (units - (r - 1)) * sh.row_height(r)) / 15.0;
-}
-
 class Exporter {
 public:
-    explicit Exporter(lxw_workbook* wb) : wb_(wb) {}
+    Exporter(lxw_workbook* wb, bool constant_memory) : wb_(wb), constant_memory_(constant_memory) {}
     lxw_format* format(const CellFormat& f);
     void sheet(const Workbook& book, int s, const QString& name);
     std::vector<QByteArray> keep;  // image and text buffers alive until close
@@ -61,9 +43,15 @@ private:
         keep.push_back(s.toUtf8());
         return keep.back().constData();
     }
+    lxw_format* format_of(const Sheet& sh, int r, int c);
+    void cells(lxw_worksheet* ws, const Sheet& sh, int last_formatted);
+    void pictures(lxw_worksheet* ws, const Sheet& sh);
     lxw_workbook* wb_;
-    std::map<int, lxw_format*> by_index_;
+    const bool constant_memory_;
     std::vector<std::pair<CellFormat, lxw_format*>> formats_;
+    std::vector<lxw_format*> sheet_formats_;  // by the sheet's format id
+    std::vector<bool> sheet_format_known_;
+    std::string text_;  // one cell's text, NUL-terminated (libxlsxwriter copies it)
 };
 
 lxw_format* Exporter::format(const CellFormat& f)
@@ -103,78 +91,130 @@ lxw_format* Exporter::format(const CellFormat& f)
     return x;
 }
 
-void Exporter::sheet(const Workbook& book, int s, const QString& name)
+lxw_format* Exporter::format_of(const Sheet& sh, int r, int c)
 {
-    const Sheet& sh = *book.sheet(s);
-    lxw_worksheet* ws = workbook_add_worksheet(wb_, c_str(name));
-    if (!ws) return;
-    if (s == book.active_sheet()) worksheet_activate(ws);
-    // Columns and rows.
-    for (const auto& [c, w] : sh.col_widths) {
-        lxw_row_col_options hidden{};
-        hidden.hidden = w == 0;
-        worksheet_set_column_opt(ws, lxw_col_t(c - 1), lxw_col_t(c - 1), excel_width(w), nullptr, &hidden);
+    const std::uint16_t id = sh.format_id(r, c);
+    if (!sheet_format_known_[id]) {
+        sheet_formats_[id] = format(sh.formats[id]);
+        sheet_format_known_[id] = true;
     }
-    for (const auto& [r, h] : sh.row_heights) {
-        lxw_row_col_options hidden{};
-        hidden.hidden = h == 0;
-        worksheet_set_row_opt(ws, lxw_row_t(r - 1), h / 20.0, nullptr, &hidden);
-    }
-    // Formats of empty cells, as far down as the sheet is used.
-    const CellRange printed = print_block(book, s);
-    const int last = std::max({book.last_row(s), printed.empty() ? 0 : printed.r2, 1});
-    for (std::size_t ci = 0; ci < sh.col_formats.size(); ++ci) {
-        const int c = int(ci + 1);
-        for (const auto& [r1, id] : sh.col_formats[ci]) {
-            if (id == 0 || r1 > last) continue;
-            auto next = sh.col_formats[ci].upper_bound(r1);
-            const int r2 = std::min(last, next == sh.col_formats[ci].end() ? kMaxRow : next->first - 1);
-            lxw_format* f = format(sh.formats[id]);
-            for (int r = r1; r <= r2; ++r) {
-                const Cell* cell = sh.cell(r, c);
-                if (!cell || cell->kind == Cell::Empty) worksheet_write_blank(ws, lxw_row_t(r - 1), lxw_col_t(c - 1), f);
+    return sheet_formats_[id];
+}
+
+// Every row in order, as constant_memory mode needs: the row's height, the
+// formats of its empty cells (down to last_formatted), the blank cells of
+// the merges over it, the merges that end on it, then its values.
+void Exporter::cells(lxw_worksheet* ws, const Sheet& sh, int last_formatted)
+{
+    sheet_formats_.assign(sh.formats.size(), nullptr);
+    sheet_format_known_.assign(sh.formats.size(), false);
+    struct Column {
+        int c;
+        FormatRuns::const_iterator next, end;
+        std::uint16_t id = 0;
+    };
+    std::vector<Column> formatted;
+    for (std::size_t ci = 0; ci < sh.col_formats.size(); ++ci)
+        if (!sh.col_formats[ci].empty())
+            formatted.push_back({int(ci + 1), sh.col_formats[ci].begin(), sh.col_formats[ci].end()});
+    std::vector<CellRange> merges = sh.merges;
+    std::sort(merges.begin(), merges.end(), [](const CellRange& a, const CellRange& b) { return a.r1 < b.r1; });
+    std::vector<const CellRange*> open;
+    std::size_t next_merge = 0;
+    int last = std::max(int(sh.rows.size()), formatted.empty() ? 0 : last_formatted);
+    for (const auto& m : merges) last = std::max(last, m.r2);
+    if (!sh.row_heights.empty()) last = std::max(last, sh.row_heights.rbegin()->first);
+    auto heights = sh.row_heights.begin();
+    if (!constant_memory_)
+        // Written first: a merge writes its own first cell.
+        for (const auto& m : merges)
+            worksheet_merge_range(ws, lxw_row_t(m.r1 - 1), lxw_col_t(m.c1 - 1), lxw_row_t(m.r2 - 1),
+                                  lxw_col_t(m.c2 - 1), "", format_of(sh, m.r1, m.c1));
+
+    for (int r = 1; r <= last; ++r) {
+        const lxw_row_t row = lxw_row_t(r - 1);
+        if (heights != sh.row_heights.end() && heights->first == r) {
+            lxw_row_col_options hidden{};
+            hidden.hidden = heights->second == 0;
+            worksheet_set_row_opt(ws, row, heights->second / 20.0, nullptr, &hidden);
+            ++heights;
+        }
+        if (r <= last_formatted)
+            for (Column& col : formatted) {
+                while (col.next != col.end && col.next->first <= r) col.id = (col.next++)->second;
+                if (col.id) worksheet_write_blank(ws, row, lxw_col_t(col.c - 1), format_of(sh, r, col.c));
             }
+        while (next_merge < merges.size() && merges[next_merge].r1 == r) open.push_back(&merges[next_merge++]);
+        for (std::size_t i = 0; i < open.size();) {
+            const CellRange& m = *open[i];
+            lxw_format* f = format_of(sh, m.r1, m.c1);
+            for (int c = m.c1; c <= m.c2; ++c) worksheet_write_blank(ws, row, lxw_col_t(c - 1), f);
+            if (m.r2 != r) {
+                ++i;
+                continue;
+            }
+            // On its last row, with that row current: the writes it makes
+            // to the rows above are refused, its blanks here are the ones
+            // just written.
+            if (constant_memory_)
+                worksheet_merge_range(ws, lxw_row_t(m.r1 - 1), lxw_col_t(m.c1 - 1), row, lxw_col_t(m.c2 - 1), "", f);
+            open.erase(open.begin() + std::ptrdiff_t(i));
         }
+        if (r > int(sh.rows.size())) continue;
+        sh.rows[std::size_t(r - 1)].for_each([&](const CellView& cell) {
+            lxw_format* f = format_of(sh, r, cell.col);
+            const lxw_col_t col = lxw_col_t(cell.col - 1);
+            if (cell.kind == Cell::Number) {
+                worksheet_write_number(ws, row, col, cell.num, f);
+            } else {
+                text_.assign(cell.utf8, std::size_t(cell.size));
+                worksheet_write_string(ws, row, col, text_.c_str(), f);
+            }
+        });
     }
-    for (const auto& m : sh.merges)
-        worksheet_merge_range(ws, lxw_row_t(m.r1 - 1), lxw_col_t(m.c1 - 1), lxw_row_t(m.r2 - 1),
-                              lxw_col_t(m.c2 - 1), "", format(sh.format_at(m.r1, m.c1)));
-    for (std::size_t ri = 0; ri < sh.rows.size(); ++ri)
-        for (std::size_t ci = 0; ci < sh.rows[ri].size(); ++ci) {
-            const Cell& cell = sh.rows[ri][ci];
-            lxw_format* f = format(sh.format_at(int(ri + 1), int(ci + 1)));
-            if (cell.kind == Cell::Number)
-                worksheet_write_number(ws, lxw_row_t(ri), lxw_col_t(ci), cell.num, f);
-            else if (cell.kind == Cell::Text)
-                worksheet_write_string(ws, lxw_row_t(ri), lxw_col_t(ci), c_str(cell.str), f);
-        }
+}
+
+void Exporter::pictures(lxw_worksheet* ws, const Sheet& sh)
+{
     for (const auto& p : sh.pictures) {
         if (p.image.isNull()) continue;
         QByteArray png;
         QBuffer buf(&png);
         buf.open(QIODevice::WriteOnly);
         QImage img = p.image;
-        img.setDotsPerMeterX(3780);  // 96 dpi: Excel then sizes it in pixels
-        img.setDotsPerMeterY(3780);
+        img.setDotsPerMeterX(kXlsxDotsPerMeter);  // about 96 dpi: Excel then sizes it in pixels
+        img.setDotsPerMeterY(kXlsxDotsPerMeter);
         img.save(&buf, "PNG");
         keep.push_back(png);
-        const double x1 = excel_pixels_x(sh, std::min(p.anchor.x1, p.anchor.x2));
-        const double x2 = excel_pixels_x(sh, std::max(p.anchor.x1, p.anchor.x2));
-        const double y1 = excel_pixels_y(sh, std::min(p.anchor.y1, p.anchor.y2));
-        const double y2 = excel_pixels_y(sh, std::max(p.anchor.y1, p.anchor.y2));
-        const int col = int(std::floor(std::min(p.anchor.x1, p.anchor.x2)));
-        const int row = int(std::floor(std::min(p.anchor.y1, p.anchor.y2)));
+        const PicturePlace pl = xlsx_picture_place(sh, p, constant_memory_);
         lxw_image_options opt{};
-        opt.x_offset = int(std::lround(x1 - sh.col_x(col + 1) / 15.0));
-        opt.y_offset = int(std::lround(y1 - sh.row_y(row + 1) / 15.0));
-        opt.x_scale = std::max(x2 - x1, 1.0) / img.width();
-        opt.y_scale = std::max(y2 - y1, 1.0) / img.height();
+        opt.x_offset = pl.x_offset;
+        opt.y_offset = pl.y_offset;
+        opt.x_scale = xlsx_picture_scale(pl.width, img.width());
+        opt.y_scale = xlsx_picture_scale(pl.height, img.height());
         opt.object_position = LXW_OBJECT_MOVE_AND_SIZE;
         opt.description = const_cast<char*>("");
-        worksheet_insert_image_buffer_opt(ws, lxw_row_t(row), lxw_col_t(col),
+        worksheet_insert_image_buffer_opt(ws, lxw_row_t(pl.row), lxw_col_t(pl.col),
                                           reinterpret_cast<const unsigned char*>(keep.back().constData()),
                                           std::size_t(keep.back().size()), &opt);
     }
+}
+
+void Exporter::sheet(const Workbook& book, int s, const QString& name)
+{
+    const Sheet& sh = *book.sheet(s);
+    lxw_worksheet* ws = workbook_add_worksheet(wb_, c_str(name));
+    if (!ws) return;
+    if (s == book.active_sheet()) worksheet_activate(ws);
+    for (const auto& [c, w] : sh.col_widths) {
+        lxw_row_col_options hidden{};
+        hidden.hidden = w == 0;
+        worksheet_set_column_opt(ws, lxw_col_t(c - 1), lxw_col_t(c - 1), excel_width(w), nullptr, &hidden);
+    }
+    // Formats of empty cells, as far down as the sheet is used.
+    const CellRange printed = print_block(book, s);
+    cells(ws, sh, std::max({book.last_row(s), printed.empty() ? 0 : printed.r2, 1}));
+    pictures(ws, sh);
     // Page setup. Excel reads the same "&" codes in headers and footers.
     const PageSetup& ps = sh.page;
     if (ps.landscape) worksheet_set_landscape(ws);
@@ -256,6 +296,10 @@ bool export_xlsx(const Workbook& book, const QString& path, QString* error)
     const QFileInfo info(path);
     const QString tmp = info.dir().filePath(QStringLiteral(".%1.part").arg(info.fileName()));
     lxw_workbook_options opts{};
+    // Rows go out as they are written, unless a picture needs the heights
+    // of rows written before it to be placed exactly.
+    const bool constant_memory = pictures_fit_constant_memory(book);
+    opts.constant_memory = constant_memory ? LXW_TRUE : LXW_FALSE;
     lxw_workbook* x = workbook_new_opt(QFile::encodeName(tmp).constData(), &opts);
     if (!x) {
         if (error) *error = QStringLiteral("%1: cannot create the file").arg(path);
@@ -264,7 +308,7 @@ bool export_xlsx(const Workbook& book, const QString& path, QString* error)
     const QStringList names = excel_sheet_names(book);
     lxw_error rc;
     {
-        Exporter ex(x);
+        Exporter ex(x, constant_memory);
         for (int s = 1; s <= book.sheet_count(); ++s) ex.sheet(book, s, names[s - 1]);
         rc = workbook_close(x);
     }

@@ -7,6 +7,7 @@
 #include "platform/format.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QGridLayout>
@@ -177,7 +178,14 @@ frm_qt::frm_qt(QWidget* parent)
     connect(buttons_[1], &QPushButton::clicked, this, &frm_qt::CurtButton1_Click);
     connect(buttons_[5], &QPushButton::clicked, this, &frm_qt::CurtButton5_Click);
     connect(buttons_[18], &QPushButton::clicked, this, &frm_qt::CurtButton18_Click);
-    connect(buttons_[3], &QPushButton::clicked, this, &frm_qt::unload_requested);
+    connect(buttons_[3], &QPushButton::clicked, this, [this] {
+        // Unloading under an exchange would leave it writing to a dead window.
+        if (job_.held()) {
+            dialogs().message(meter::JobHandle::refusal());
+            return;
+        }
+        Q_EMIT unload_requested();
+    });
     for (const Setting& s : k_settings)
         connect(buttons_[s.button], &QPushButton::clicked, this, [this, n = s.button] { setting_click(n); });
     load();
@@ -204,29 +212,30 @@ void frm_qt::load()
     Check1_0->setChecked(st.alarm_enabled);
 }
 
-bool frm_qt::refuse()
+void frm_qt::closeEvent(QCloseEvent* e)
 {
-    // Another job's exchange, or one of ours, may be waiting for the meter.
-    if (app().link_busy) {
-        dialogs().message(app().task_title + QStringLiteral(",进行中!请勿操做此项!"));
-        return true;
-    }
-    return exchanging_;
+    if (job_.refuse_close(e))
+        return;
+    QWidget::closeEvent(e);
 }
 
 std::uint8_t frm_qt::station() const { return meter::station_byte(ep_.link().settings().station); }
 
 void frm_qt::CurtButton1_Click()
 {
-    if (refuse())
+    if (!job_.take(QStringLiteral("召测参数:")))
         return;
-    exchanging_ = true;
+    bool sent = false;  // the lock went out: the release follows on every way out
     try {
         task_title = QStringLiteral("召测参数:");
         const std::uint8_t addr = station();
-        if (!ep_.para_set(QStringLiteral("锁定数据"), meter::reg::command, meter::codes::lock_page_0, 2)) {
+        const bool locked =
+            ep_.para_set(QStringLiteral("锁定数据"), meter::reg::command, meter::codes::lock_page_0, 2);
+        sent = true;
+        if (!locked) {
             dialogs().message(QStringLiteral("锁定数据失败，请重试！"));
-            exchanging_ = false;
+            release();
+            job_.end();
             return;
         }
         const meter::ReadResult w = ep_.TX(addr, meter::reg::command, 2, 6);
@@ -237,7 +246,8 @@ void frm_qt::CurtButton1_Click()
             msg = QStringLiteral("页面位置为第%1页，请重新定位！").arg(page);
         if (!msg.isEmpty()) {
             dialogs().message(msg);
-            exchanging_ = false;
+            release();
+            job_.end();
             return;
         }
         // Codes outside the lists select their first entry.
@@ -260,14 +270,25 @@ void frm_qt::CurtButton1_Click()
     } catch (const meter::LinkError& e) {
         dialogs().message(e.text());
     }
-    exchanging_ = false;
+    if (sent)
+        release();
+    job_.end();
+}
+
+void frm_qt::release()
+{
+    try {
+        ep_.para_set(meter::reg::command, meter::codes::release, 2);
+    } catch (const meter::LinkError&) {
+        // Nothing could be sent: the next job's lock and release reset the meter.
+    }
 }
 
 void frm_qt::setting_click(int n)
 {
     const auto it = std::find_if(std::begin(k_settings), std::end(k_settings),
                                  [n](const Setting& s) { return s.button == n; });
-    if (it == std::end(k_settings) || refuse())
+    if (it == std::end(k_settings))
         return;
     double v = 0;
     switch (n) {
@@ -291,7 +312,8 @@ void frm_qt::setting_click(int n)
     }
     }
     const QString title = QString::fromUtf8(it->title);
-    exchanging_ = true;
+    if (!job_.take(title + u':'))
+        return;
     try {
         // A value the write cannot carry (a negative or too long time, a
         // number beyond the float range) is refused before anything is sent.
@@ -301,17 +323,16 @@ void frm_qt::setting_click(int n)
     } catch (const meter::LinkError& e) {
         dialogs().message(title + QStringLiteral(":") + e.text());
     }
-    exchanging_ = false;
+    job_.end();
 }
 
 void frm_qt::CurtButton18_Click()
 {
-    if (refuse())
+    if (!job_.take(QStringLiteral("校准时间:")))
         return;
-    exchanging_ = true;
     meter::set_meter_clock(ep_);
     task_title = ep_.task_title;
-    exchanging_ = false;
+    job_.end();
 }
 
 void frm_qt::CurtButton5_Click()

@@ -5,10 +5,11 @@
 // (app().alarm_limits / alarm_enabled). It talks to the meter through its
 // own endpoint (form C reads: one attempt, no release afterwards).
 //
-// Its buttons refuse while another job holds the link (link_busy) and while
-// one of its own exchanges waits for the meter, so no second exchange ever
-// starts inside another's wait.
+// Each of its exchanges is a job with the window's job handle: its buttons
+// refuse while another job (or one of its own) runs, so no second exchange
+// ever starts inside another's wait, and "退出" is refused meanwhile.
 #include "link/endpoint.h"
+#include "link/job_handle.h"
 
 #include <QWidget>
 #include <array>
@@ -56,14 +57,17 @@ Q_SIGNALS:
     // "确定" stored new limits and the alarm switch.
     void limits_applied();
 
+protected:
+    void closeEvent(QCloseEvent* e) override;
+
 private:
     void load();
-    bool refuse();
+    void release();  // code 0 to register 0, best effort
     std::uint8_t station() const;
 
     meter::LinkEndpoint ep_;
     std::map<int, QPushButton*> buttons_;
-    bool exchanging_ = false;
+    meter::JobHandle job_;
 };
 
 }  // namespace realtime

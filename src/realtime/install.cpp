@@ -26,7 +26,6 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -68,14 +67,6 @@ Realtime* install(frm_main& w)
     auto* rt = new Realtime(vi, rtp, panel, &w);
     app().press_parent = &w;
     QObject::connect(&w, &QObject::destroyed, [] { app().press_parent = nullptr; });
-    if (!app().press_countdown_end) {
-        // Whatever window started the countdown, its end hands the main
-        // window's controls back; test windows wrap this with the restore
-        // of their own buttons (by the dialog's tag).
-        app().press_countdown_end = [win = QPointer<frm_main>(&w)](const QString&) {
-            if (win) win->en_btn();
-        };
-    }
 
     const Realtime::Books& b = rt->books();
     auto* steady = sheet_view(w.frame(1), "F1Book1_3", b.steady);
@@ -91,7 +82,7 @@ Realtime* install(frm_main& w)
 
     QObject::connect(clear_alarms, &QPushButton::clicked, rt, [rt, alarm] {
         if (dialogs().message(QStringLiteral("确定要清空实时数据吗？"), Buttons::OkCancel, Icon::None,
-                              QStringLiteral("提示")) == Answer::Cancel)
+                              QStringLiteral("提示"), Answer::Cancel) == Answer::Cancel)
             return;
         rt->books().alarm->clear_range(rt->books().alarm->active_sheet(), {1, 1, wb::kMaxRow, 4},
                                        wb::ClearWhat::All);
@@ -108,8 +99,6 @@ Realtime* install(frm_main& w)
     h.run_time = [&w](const QString& t) {
         if (auto* t1 = w.findChild<QLineEdit*>(QStringLiteral("Text1"))) t1->setText(t);
     };
-    h.dis_btn = [&w] { w.dis_btn(); };
-    h.en_btn = [&w] { w.en_btn(); };
     h.show_desk = [&w] { if (QWidget* d = w.picdesk()) d->setVisible(true); };
     h.task_title = [&w] { return w.task_title; };
     h.set_task_title = [&w](const QString& t) { w.task_title = t; };
@@ -138,7 +127,7 @@ Realtime* install(frm_main& w)
         wh.busy_finish = [](const QString& t) {
             if (frm_press* d = press_if_loaded()) d->finish(t);
         };
-        wh.set_task_title = [&w](const QString& t) { w.task_title = t; };
+        wh.set_task_title = [rt](const QString& t) { rt->set_task_title(t); };
         wh.set_trace = [vi](int ch, const std::vector<float>& samples) { vi->Pego2->set_trace(ch, samples); };
         wh.patrol = panel->Check1->isChecked();
         *wave_running = true;

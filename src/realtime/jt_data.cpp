@@ -74,6 +74,7 @@ bool Realtime::jt_data(int n)
         const std::vector<float> a = singles(ep.TX(station, steady_reads[1].reg, 4, 66));
         if (a.size() < kBlockAValues) {
             finish_poll_report(title + QStringLiteral("通讯失败!"));
+            release();  // the lock above went out, whatever its echo
             return false;
         }
         write(book, n, block_a_cells(a));
@@ -84,6 +85,7 @@ bool Realtime::jt_data(int n)
         const std::vector<float> b = singles(ep.TX(station, steady_reads[3].reg, 4, 46));
         if (b.size() < kBlockBValues) {
             finish_poll_report(title + QStringLiteral("通讯失败!"));
+            release();
             return false;
         }
         write(book, n, block_b_cells(b));
@@ -110,6 +112,8 @@ bool Realtime::jt_data(int n)
     } catch (const std::exception& ex) {
         if (frm_press* d = press_if_loaded())
             d->hide();
+        // The poll's end text replaces "数据通讯中，请等待!".
+        status(task_title() + QStringLiteral("通讯失败!"));
         dialogs().message(QString::fromStdString(ex.what()));
         link_lamp(false);
         pump();

@@ -46,7 +46,7 @@ Realtime::Realtime(VirtualInstrumentPane* vi, RtChartPane* rt, TestControlPanel*
     if (rt_) {
         connect(rt_->CurtButton4_2, &QPushButton::clicked, this, [this] {
             if (dialogs().message(QStringLiteral("确定要清空实时数据吗？"), Buttons::OkCancel, Icon::None,
-                                  QStringLiteral("提示")) == Answer::Cancel)
+                                  QStringLiteral("提示"), Answer::Cancel) == Answer::Cancel)
                 return;
             books_.rt->clear_range(1, {1, 1, wb::kMaxRow, 10}, wb::ClearWhat::All);
             books_.rt->set_row_count(1, wb::kMaxRow);
@@ -72,8 +72,6 @@ meter::LinkEndpoint& Realtime::endpoint()
     if (!ep_) {
         ep_ = std::make_unique<meter::LinkEndpoint>(meter::LinkEndpoint::for_window(QStringLiteral("frm_main")));
         ep_->lamp = [this](int s) { link_lamp(true, s); };
-        ep_->hide_busy = [] { if (frm_press* d = press_if_loaded()) d->hide(); };
-        ep_->show_busy = [] { if (frm_press* d = press_if_loaded()) d->show(); };
     }
     return *ep_;
 }
@@ -90,6 +88,7 @@ void Realtime::set_task_title(const QString& t)
 {
     task_title_ = t;
     if (host_.set_task_title) host_.set_task_title(t);
+    job_.set_title(t);  // refusals name the running poll
 }
 
 void Realtime::status(const QString& text)
@@ -124,34 +123,41 @@ void Realtime::release()
 
 void Realtime::poll_button()
 {
-    AppState& st = app();
-    if (st.link_busy) {
-        dialogs().message(task_title() + QStringLiteral(",进行中!请勿操做此项!"));
+    const QString title = books_.steady->sheet_name(active_sheet()) + QStringLiteral("负载,召测稳态数据:");
+    if (!job_.take(title))
         return;
-    }
+    stop_pending_ = false;
     if (host_.show_desk) host_.show_desk();
-    if (host_.dis_btn) host_.dis_btn();
     press().show();
+    bool sent = false;
     bool locked = false;
     try {
         locked = endpoint().para_set(0, 128, 2);
+        sent = true;
+    } catch (const meter::LinkBusy&) {
+        // Another window's exchange is on the wire: that is the busy refusal.
+        if (frm_press* d = press_if_loaded()) d->hide();
+        dialogs().message(meter::JobHandle::refusal());
+        job_.end();
+        return;
     } catch (const std::exception&) {
-        locked = false;
+        locked = false;  // the port cannot be used: nothing went out
     }
     if (!locked) {
         if (frm_press* d = press_if_loaded()) d->hide();
         dialogs().message(QStringLiteral("锁定数据失败，请重试！"));
-        if (host_.en_btn) host_.en_btn();
+        // A lock whose echo was lost may still have locked the meter.
+        if (sent) release();
+        job_.end();
         return;
     }
-    stop_pending_ = false;
     jt_data(active_sheet());
     if (panel_ && panel_->Check2_6->isChecked() && host_.xbqx)
         host_.xbqx();
-    if (host_.en_btn) host_.en_btn();
     if (!check1() || stop_pending_) {
         stop_pending_ = false;
         release();
+        job_.end();
         return;
     }
     const IntervalChoice iv = interval_from_text(panel_->Text3->text());
@@ -161,10 +167,12 @@ void Realtime::poll_button()
         dialogs().message(QStringLiteral("延时时间最大1分钟！"));
         panel_->Check1->setChecked(false);
         release();
+        job_.end();
         return;
     }
+    // From here the job is the inspection: it holds the busy state until
+    // "停止".
     panel_->Check1->setEnabled(false);
-    if (host_.dis_btn) host_.dis_btn();
     if (frm_press* d = press_if_loaded()) d->hide();
     inspecting_ = true;
     if (iv.kind == IntervalChoice::Tick) {
@@ -180,9 +188,14 @@ void Realtime::Timer2_Timer()
     // One exchange at a time: a tick that falls due while a poll, a
     // waveform fetch, the chime's wait or another window's exchange runs is
     // skipped.
-    if (polling_ || chime_.playing() || endpoint().link().in_flight()
+    if (!inspecting_ || ticking_ || polling_ || chime_.playing() || endpoint().link().in_flight()
         || (host_.waveform_running && host_.waveform_running()))
         return;
+    ticking_ = true;
+    struct Done {
+        bool& f;
+        ~Done() { f = false; }
+    } done{ticking_};
     if (!jt_data(active_sheet())) {
         after_stop_exchange();
         return;
@@ -225,15 +238,17 @@ void Realtime::after_stop_exchange()
     if (!stop_pending_) return;
     stop_pending_ = false;
     release();
-    if (host_.en_btn) host_.en_btn();
+    job_.end();
 }
 
 void Realtime::CurtButton3_Click()
 {
-    // "停止" stays usable while other jobs run; it only ends inspection, so
-    // that it can never hand the controls back in the middle of another
-    // job (a test's countdown) or release data that job has locked.
-    if (!inspecting_ && !(polling_ && check1()))
+    // No refusal and no question: "停止" ends inspection, and with none
+    // running it still releases the meter and hands the controls back. It
+    // never touches another window's running job (nor joins its exchange on
+    // the wire): that job's own end releases.
+    const bool was_inspecting = inspecting_;
+    if (!was_inspecting && !job_.held() && meter::JobHandle::busy())
         return;
     timer2_.stop();
     inspecting_ = false;
@@ -244,14 +259,19 @@ void Realtime::CurtButton3_Click()
     if (rt_) rt_->GXLight2_0->set_lit(false);
     link_lamp(false);
     QCoreApplication::processEvents();
-    if (polling_) {
-        // The poll on the wire ends first; the release follows it so that
-        // the meter always ends released and no frames interleave.
+    if (job_.held() && (polling_ || ticking_ || !was_inspecting)) {
+        // A poll (the button's, or a tick's with its waveform fetch) is under
+        // way: it ends first, then the release follows, so the meter ends
+        // released, no frames interleave, and the busy state stays held
+        // until then.
         stop_pending_ = true;
         return;
     }
     release();
-    if (host_.en_btn) host_.en_btn();
+    if (job_.held())
+        job_.end();
+    else if (app().unlock_controls)
+        app().unlock_controls();  // nothing holds the busy state: idle already
 }
 
 }  // namespace realtime

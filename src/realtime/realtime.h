@@ -2,9 +2,11 @@
 // The measuring side of the main window: the steady-state poll jt_data with
 // its alarm stage, and periodic inspection (Timer2) with the real-time chart
 // and log. Widgets are the panes' (realtime/panes.h); what belongs to the
-// main window itself (status bar, station box, run-time box, dis_btn /
-// en_btn, the task title) comes in through Host.
+// main window itself (status bar, station box, run-time box, the task
+// title) comes in through Host. A poll, and periodic inspection from its
+// start to its stop, hold the busy state (job_).
 #include "link/endpoint.h"
+#include "link/job_handle.h"
 #include "realtime/alarm_chime.h"
 #include "realtime/alarms.h"
 
@@ -31,7 +33,6 @@ public:
         std::function<void(const QString&)> status;   // StatusBar2 panel 5
         std::function<QString()> station_text;         // Combo1
         std::function<void(const QString&)> run_time;  // Text1
-        std::function<void()> dis_btn, en_btn;
         std::function<void()> show_desk;               // Picdesk visible
         std::function<QString()> task_title;           // the running job's title
         std::function<void(const QString&)> set_task_title;
@@ -67,6 +68,8 @@ public:
     // One steady-state poll into sheet n of steady_book.
     bool jt_data(int n);
     bool polling() const { return polling_; }
+    // A poll or an inspection holds the busy state.
+    bool job_running() const { return job_.held(); }
 
     // The poll button "召测稳态数据" (dispatcher index 0).
     void poll_button();
@@ -108,7 +111,9 @@ private:
     AlarmChime chime_;
     QTimer timer2_;
     QString task_title_;
+    meter::JobHandle job_;
     bool polling_ = false;
+    bool ticking_ = false;  // a tick's poll or waveform fetch runs
     bool inspecting_ = false;
     bool stop_pending_ = false;
     double time_scale_ = 1.0;

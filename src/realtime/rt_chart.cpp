@@ -2,6 +2,7 @@
 
 #include "platform/format.h"
 #include "realtime/patrol_rules.h"
+#include "realtime/rt_traces.h"
 #include "widgets/chart_axes.h"
 
 #include <QChart>
@@ -46,6 +47,7 @@ RtChart::RtChart(QWidget* parent) : QWidget(parent)
         s->attachAxis(ay_);
         series_[k] = s;
     }
+    traces_ = new RtTraces(chart_, model_, ax_, ay_, series_);  // a child of the chart
     view_ = new QChartView(chart_, this);
     view_->setRubberBand(QChartView::RectangleRubberBand);
     view_->setMouseTracking(true);
@@ -63,8 +65,7 @@ void RtChart::pego1_init()
     chart_->zoomReset();
     shown_ = kInitialPointsShown;
     ay_->setRange(0, 500);
-    for (QLineSeries* s : series_)
-        s->clear();
+    traces_->set_window(1, 0);
     ax_->setRange(1, shown_);
     ax_->relabel();
 }
@@ -85,34 +86,22 @@ void RtChart::append(const QString& label, const ChartPoint& y)
     model_.append(label, y);
     if (chart_->isZoomed())
         return;  // the zoomed view stays put; restore_100 catches up
-    const int n = model_.count();
-    const double x = static_cast<double>(model_.x_of(n - 1));
-    for (std::size_t k = 0; k < series_.size(); ++k) {
-        QLineSeries* s = series_[k];
-        s->append(x, y[k]);
-        if (s->count() > shown_)
-            s->removePoints(0, s->count() - shown_);
-    }
-    const double first = std::max<double>(1.0, x - shown_ + 1);
-    ax_->setRange(first, first + shown_ - 1);
-    ax_->relabel();  // the new point's label, where the range stayed
+    rebuild_view();
 }
 
 void RtChart::rebuild_view()
 {
+    // The view holds the newest `shown` points; the traces draw them.
     const int n = model_.count();
-    const int from = std::max(0, n - shown_);
-    for (std::size_t k = 0; k < series_.size(); ++k) {
-        QList<QPointF> pts;
-        pts.reserve(n - from);
-        for (int i = from; i < n; ++i)
-            pts.append({static_cast<double>(model_.x_of(i)), model_.value(static_cast<int>(k), i)});
-        series_[k]->replace(pts);
-    }
-    const double first = n > 0 ? static_cast<double>(model_.x_of(from)) : 1.0;
-    ax_->setRange(first, first + shown_ - 1);
-    ax_->relabel();
+    const std::int64_t last = n > 0 ? model_.x_of(n - 1) : 0;
+    const std::int64_t first = std::max<std::int64_t>(n > 0 ? model_.x_of(0) : 1, last - shown_ + 1);
+    traces_->set_window(first, last);
+    const double from = std::max<double>(1.0, double(last) - shown_ + 1);
+    ax_->setRange(from, from + shown_ - 1);
+    ax_->relabel();  // the new point's label, where the range stayed
 }
+
+int RtChart::points_in_view() const { return traces_->window_size(); }
 
 void RtChart::set_points_shown(int n)
 {

@@ -1,8 +1,9 @@
 #pragma once
 // Pego1, the real-time chart: nine curves of the inspection ticks. The
-// points live in an RtChartModel; the chart's series hold only the points in
-// view (the newest `points shown`), so a long inspection costs the chart no
-// more than its view. Rubber-band zoom; "恢复100%" undoes it.
+// points live in an RtChartModel; the view is the newest `points shown` of
+// them, which RtTraces draws straight from the model, so a tick costs the
+// chart the same whatever is shown or logged. Rubber-band zoom; "恢复100%"
+// undoes it.
 #include "realtime/rt_chart_model.h"
 
 #include <QWidget>
@@ -16,6 +17,8 @@ class LabelAxis;
 
 namespace realtime {
 
+class RtTraces;
+
 class RtChart : public QWidget {
     Q_OBJECT
 public:
@@ -28,6 +31,7 @@ public:
     RtChartModel& model() { return model_; }
     const RtChartModel& model() const { return model_; }
     int points_shown() const { return shown_; }
+    int points_in_view() const;  // the points the view holds (at most points_shown)
     void set_points_shown(int n);
     // "恢复100%": undo the zoom, 20 points in view.
     void restore_100();
@@ -41,6 +45,8 @@ public:
     double graph_x(const QPoint& view_pos) const;
     QChartView* view() const { return view_; }
     QChart* chart() const { return chart_; }
+    // The subset's series: its name, pen and visibility (its points are drawn
+    // from the model).
     QLineSeries* series(int k) const { return series_[static_cast<std::size_t>(k)]; }
     LabelAxis* time_axis() const { return ax_; }
     LabelAxis* value_axis() const { return ay_; }
@@ -59,7 +65,8 @@ private:
     QChartView* view_;
     LabelAxis* ax_;
     LabelAxis* ay_;
-    std::array<QLineSeries*, kChartSubsets> series_{};
+    std::array<QLineSeries*, kChartSubsets> series_{};  // legend, pens, visibility; no points
+    RtTraces* traces_ = nullptr;
     int shown_ = 20;
 };
 

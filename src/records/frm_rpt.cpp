@@ -1,5 +1,6 @@
 #include "records/frm_rpt.h"
 
+#include "link/job_handle.h"
 #include "platform/app_state.h"
 #include "platform/dialogs.h"
 #include "platform/settings_store.h"
@@ -7,6 +8,7 @@
 #include "platform/sheet_view.h"
 #include "platform/xlsx_export.h"
 #include "records/record_session.h"
+#include "widgets/ex_tooltip.h"
 
 #include <QAction>
 #include <QDir>
@@ -109,8 +111,12 @@ void frm_rpt::build()
     row->addWidget(SmartButton1[4]);
     fl->addLayout(row);
     fl->addWidget(SmartButton1[0], 0, Qt::AlignRight);
-    SmartButton1[0]->setToolTip(
-        QStringLiteral("提示：\n将此记录的数据恢复到主界面，重现试验时的状态！"));
+    // The balloon tip of "详细", armed each time the pointer comes onto it.
+    NiceToolTip1 = new ExToolTip(this);
+    NiceToolTip1->setObjectName(QStringLiteral("NiceToolTip1"));
+    NiceToolTip1->looks.style = 1;
+    NiceToolTip1->DelayTime = 40;
+    SmartButton1[0]->installEventFilter(this);
     for (int i : {1, 2, 3})
         fl->addWidget(SmartButton1[std::size_t(i)]);
     fl->addStretch();
@@ -215,6 +221,9 @@ bool frm_rpt::eventFilter(QObject* watched, QEvent* event)
         const Qt::MouseButton b = me->button();
         // After the tree's own handling, so the press cannot undo the choice.
         QTimer::singleShot(0, this, [this, b, pos] { SSTree1_MouseButton(b, pos); });
+    } else if (watched == SmartButton1[0] && event->type() == QEvent::Enter) {
+        NiceToolTip1->ShowToolTip(SmartButton1[0], QStringLiteral("提示："),
+                                  QStringLiteral("将此记录的数据恢复到主界面，重现试验时的状态！"));
     } else if (watched == Text1 && event->type() == QEvent::FocusIn) {
         QTimer::singleShot(0, Text1, &QLineEdit::selectAll);
     }
@@ -267,6 +276,9 @@ void frm_rpt::mnuxx_Click()
         dialogs().message(QStringLiteral("没有选择记录！"));
         return;
     }
+    // Refused while a job runs: the windows of the record stay as they are.
+    if (meter::JobHandle::refuse_if_busy())
+        return;
     session_.loader.cx(serial);
     const LifecycleHooks& h = session_.lifecycle.hooks;
     if (h.unload_test_windows)
@@ -321,10 +333,13 @@ void frm_rpt::export_book()
     AppState& st = app();
     const QString dir = st.export_path.isEmpty() ? QDir::homePath()
                                                  : QFileInfo(st.export_path).path();
-    const QString path = dialogs().save_file(QString(), QDir(dir).filePath(name),
-                                             QStringLiteral("Excel (*.xlsx)"));
+    QString path = dialogs().save_file(QString(), QDir(dir).filePath(name),
+                                       QStringLiteral("Excel (*.xlsx)"));
     if (path.isEmpty())
         return;
+    // ".xlsx" is the default suffix of a name typed without one.
+    if (QFileInfo(path).suffix().isEmpty())
+        path += QStringLiteral(".xlsx");
     st.export_path = path;
     QString error;
     if (!wb::export_xlsx(books[std::size_t(tab)], path, &error)) {

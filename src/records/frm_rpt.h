@@ -19,6 +19,7 @@ class QStackedWidget;
 class QTabBar;
 class QTreeWidget;
 class QTreeWidgetItem;
+class ExToolTip;
 class SheetView;
 
 namespace records {
@@ -40,6 +41,7 @@ public:
     QAction *mnusave = nullptr, *mnudel = nullptr, *mnuexport = nullptr, *mnuprn = nullptr,
             *mnuxx = nullptr;
     std::array<Workbook, 3> books;  // the three previews
+    ExToolTip* NiceToolTip1 = nullptr;  // the balloon tip of "详细"
 
     QTreeWidgetItem* node(const QString& key) const;
     QString selected_key() const;

@@ -74,6 +74,12 @@ std::unique_ptr<RecordSession> attach_to_main_window(frm_main& w, QString* error
         if (win->hooks().chart_init)
             win->hooks().chart_init();
     };
+    h.alarms_off = [win] {
+        if (win->hooks().stop_blinking)
+            win->hooks().stop_blinking();
+        if (win->hooks().stop_chime)
+            win->hooks().stop_chime();
+    };
     h.reset_realtime_chart = [win] {
         if (win->hooks().pego1_init)
             win->hooks().pego1_init();

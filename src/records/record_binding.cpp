@@ -2,6 +2,7 @@
 
 #include "records/gen_params.h"
 #include "records/record_lifecycle.h"
+#include "widgets/typing_limit.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -33,8 +34,9 @@ RecordBinding::RecordBinding(const RecordWidgets& w, GenParams& params, RecordLi
         QLineEdit* box = w_.text2[i];
         if (!box)
             continue;
-        if (param_fields()[i].max_length > 0)
-            box->setMaxLength(param_fields()[i].max_length);
+        // The limit is for typing: a stored text longer than it comes back
+        // whole and is saved again unchanged.
+        widgets::limit_typing(box, param_fields()[i].max_length);
         // The model starts from what the boxes show; from then on typing
         // goes to the model and the model's changes (mirror, reset) to the
         // boxes.

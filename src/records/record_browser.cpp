@@ -1,9 +1,11 @@
 #include "records/record_browser.h"
 
+#include "link/job_handle.h"
 #include "platform/app_state.h"
 #include "platform/dialogs.h"
 #include "records/database.h"
 #include "records/record_files.h"
+#include "records/record_store.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -50,9 +52,10 @@ RecordBrowser::RecordBrowser(Database& db, QString home) : db_(db), home_(std::m
 
 bool RecordBrowser::read_rows(std::vector<DateRow>* rows, QString* error)
 {
+    // Serial numbers sort the way the table compares them: without case.
     QSqlQuery q = db_.query(QStringLiteral(
         "SELECT nian, yue, ri, bianhao FROM fdj ORDER BY nian DESC, yue DESC, ri DESC, "
-        "bianhao COLLATE BINARY DESC"));
+        "bianhao DESC"));
     if (!q.exec()) {
         *error = q.lastError().text();
         return false;
@@ -93,27 +96,23 @@ bool RecordBrowser::preview_load(const QString& serial, int sheets, std::array<W
 
 RecordBrowser::Deleted RecordBrowser::delete_record(const QString& serial)
 {
+    if (meter::JobHandle::refuse_if_busy())
+        return Deleted::Refused;
     if (app().user_level < 1) {
         dialogs().message(QStringLiteral("只有管理员可以删除记录！"));
         return Deleted::Refused;
     }
-    if (dialogs().message(QStringLiteral("确定删除此记录吗？"), Buttons::OkCancel) != Answer::Ok)
+    if (dialogs().message(QStringLiteral("确定删除此记录吗？"), Buttons::OkCancel, Icon::None, {},
+                          Answer::Cancel) != Answer::Ok)
         return Deleted::Cancelled;
     auto fail = [](const QString& why) {
         dialogs().message(why + QStringLiteral(",删除记录失败！\""));
         return Deleted::Failed;
     };
-    if (!db_.exec(QStringLiteral("DELETE FROM fdj WHERE bianhao = ?"), {serial}))
-        return fail(db_.error());
-    // A serial that cannot name a file in qx97 has no files to remove; it
-    // must never reach a path outside the folder.
-    if (serial_usable(serial)) {
-        for (const char* p : kDeleteOrder) {
-            const QString path = record_file(home_, QLatin1String(p), serial);
-            if (QFileInfo(path).isFile() && !QFile::remove(path))
-                return fail(QStringLiteral("无法删除 %1").arg(path));
-        }
-    }
+    // The row and the files go together or not at all.
+    QString why;
+    if (!RecordStore(db_, home_).remove(serial, &why))
+        return fail(why);
     dialogs().message(QStringLiteral("删除记录成功！"));
     return Deleted::Done;
 }

@@ -1,5 +1,6 @@
 #include "records/record_lifecycle.h"
 
+#include "link/job_handle.h"
 #include "platform/app_state.h"
 #include "platform/dialogs.h"
 #include "platform/format.h"
@@ -32,9 +33,11 @@ RecordLifecycle::RecordLifecycle(GenParams& params, RecordBooks& books, RecordSt
 
 bool RecordLifecycle::refuse_while_busy()
 {
-    if (!app().link_busy)
+    // A job holds the busy state, or an exchange waits for its reply: the
+    // record's books must stay where the job writes them.
+    if (!meter::JobHandle::busy())
         return false;
-    dialogs().message(busy_refusal(hooks.task_title ? hooks.task_title() : app().task_title));
+    dialogs().message(hooks.task_title ? busy_refusal(hooks.task_title()) : meter::JobHandle::refusal());
     return true;
 }
 
@@ -58,6 +61,8 @@ void RecordLifecycle::data_new()
 {
     AppState& st = app();
     call(hooks.hide_picture);
+    // The previous record's alarms do not carry over into the new one.
+    call(hooks.alarms_off);
     st.new_record = true;
     saved_key_.clear();
 
@@ -100,7 +105,7 @@ void RecordLifecycle::CurtButton1_Click(int index)
     AppState& st = app();
     // While a meter job runs the check must not release it: link_busy and
     // the controls the job disabled stay as the job left them.
-    const bool busy = st.link_busy;
+    const bool busy = meter::JobHandle::busy();
     if (!busy) {
         call(hooks.en_btn);
         call(hooks.enable_job_controls);
@@ -137,11 +142,20 @@ void RecordLifecycle::isave_Click()
                               .arg(row.serial(), saved_key_));
         return;
     }
+    if (!save_allowed(row, insert))
+        return;
     QString error;
-    const Workbook* report = hooks.refresh_report ? hooks.refresh_report() : nullptr;
+    const Workbook* report = &empty_report_;
+    if (hooks.refresh_report) {
+        report = hooks.refresh_report(&error);
+        if (!report) {
+            // A record without its report is not what the user asked to keep.
+            dialogs().message(QStringLiteral("性能报告无法生成，记录未保存：%1").arg(error));
+            return;
+        }
+    }
     const RecordStore::Outcome out = store_.save(row, insert, insert ? QString() : saved_key_,
-                                                 books_.writers(report ? *report : empty_report_),
-                                                 today(), &error);
+                                                 books_.writers(*report), today(), &error);
     if (out != RecordStore::Outcome::Saved) {
         dialogs().message(error);
         return;
@@ -169,6 +183,27 @@ void RecordLifecycle::isave_Click()
     new_test();
 }
 
+bool RecordLifecycle::save_allowed(const RecordRow& row, bool insert)
+{
+    QString error;
+    if (!RecordStore::validate(row, &error)) {
+        dialogs().message(error);
+        return false;
+    }
+    if (!insert)
+        return true;
+    const std::optional<bool> dup = store_.exists(row.serial(), &error);
+    if (!dup) {
+        dialogs().message(error);
+        return false;
+    }
+    if (*dup) {
+        dialogs().message(QStringLiteral("此发电机编号重复，请修改后重试！ "));
+        return false;
+    }
+    return true;
+}
+
 void RecordLifecycle::new_test()
 {
     data_new();
@@ -176,8 +211,9 @@ void RecordLifecycle::new_test()
     call(hooks.reset_realtime_chart);
     call(hooks.unload_test_windows);
     call(hooks.select_regular_group);
-    if (hooks.refresh_report)
-        hooks.refresh_report();
+    QString error;
+    if (hooks.refresh_report && !hooks.refresh_report(&error))
+        dialogs().message(error);
     call(hooks.books_changed);
 }
 

@@ -52,9 +52,13 @@ struct LifecycleHooks {
     // "测试报告" enabled.
     std::function<void()> enable_job_controls;
     std::function<void()> books_changed;       // book contents replaced: views redraw
-    // bg_refresh(0); returns the performance report's book, nullptr for none.
-    std::function<const Workbook*()> refresh_report;
+    // bg_refresh(0); returns the performance report's book, or nullptr with
+    // the reason when it could not be made. Unset: no report (an empty book
+    // is stored).
+    std::function<const Workbook*(QString* error)> refresh_report;
     std::function<void()> reset_realtime_chart;  // pego1_init and creat_pepso
+    // A new record: the LED displays stop blinking and the alarm chime stops.
+    std::function<void()> alarms_off;
     std::function<void()> unload_test_windows;
     std::function<void()> select_regular_group;  // navigation group "常规测试"
 
@@ -94,6 +98,9 @@ public:
 private:
     bool refuse_while_busy();
     void set_controls(const RecordControls& c);
+    // The checks of a save that come before the report is made: a refused
+    // save leaves the record, the report and the files as they were.
+    bool save_allowed(const RecordRow& row, bool insert);
     void new_test();
 
     GenParams& params_;

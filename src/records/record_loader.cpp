@@ -1,5 +1,6 @@
 #include "records/record_loader.h"
 
+#include "link/job_handle.h"
 #include "platform/app_state.h"
 #include "platform/dialogs.h"
 #include "platform/format.h"
@@ -7,6 +8,7 @@
 #include "records/record_files.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
@@ -17,6 +19,7 @@ namespace records {
 namespace {
 
 constexpr int kMaxLogRow = 65500;
+constexpr int kRtLogCols = 10;  // time and the nine values of a tick
 
 template <typename F, typename... A>
 void call(const F& f, A&&... a)
@@ -41,6 +44,18 @@ std::int32_t log_rows(Workbook& log)
     if (n > 0)
         log.set_row_count(1, n);
     return n > kMaxLogRow ? 0 : n;
+}
+
+// The ticks of the real-time log: its last row with a value in columns 1
+// to 10. Column 15 of the same sheet holds the harmonics window's data
+// (rows 68 and below), which are no log rows.
+std::int32_t rt_log_rows(const Workbook& log)
+{
+    for (int r = log.last_row(1); r > 0; --r)
+        for (int c = 1; c <= kRtLogCols; ++c)
+            if (!log.text(1, r, c).isEmpty())
+                return r;
+    return 0;
 }
 
 }  // namespace
@@ -78,12 +93,13 @@ bool RecordLoader::read_files(const QString& serial, Stored& s, QString* error)
         QString why;
         const QString path = record_file(home_, QLatin1String(it.prefix), serial, &why);
         if (path.isEmpty() || !it.book->load(path, &why)) {
+            const bool missing = !path.isEmpty() && !QFileInfo::exists(path);
             if (!path.isEmpty())
                 why = QStringLiteral("无法读取 %1：%2").arg(QDir::toNativeSeparators(path), why);
             // The data book holds the curves and results; its absence has a
-            // message of its own.
+            // message of its own, which a damaged file follows with the reason.
             if (QLatin1String(it.prefix) == QLatin1String("wp"))
-                *error = QStringLiteral("该记录的图表曲线未找到！") + why;
+                *error = QStringLiteral("该记录的图表曲线未找到！") + (missing ? QString() : why);
             else
                 *error = why;
             return false;
@@ -94,8 +110,11 @@ bool RecordLoader::read_files(const QString& serial, Stored& s, QString* error)
 
 RecordLoader::Outcome RecordLoader::cx(const QString& serial)
 {
+    // Loading while a job runs would pull the books away from under it.
+    if (meter::JobHandle::refuse_if_busy())
+        return Outcome::Refused;
     if (dialogs().message(QStringLiteral("主界面中当前试验数据未保存，继续吗？"), Buttons::OkCancel,
-                          Icon::None, QStringLiteral("提示")) != Answer::Ok)
+                          Icon::None, QStringLiteral("提示"), Answer::Cancel) != Answer::Ok)
         return Outcome::Cancelled;
     if (serial.isEmpty()) {
         dialogs().message(QStringLiteral("发电机编号错误！"));
@@ -149,7 +168,7 @@ void RecordLoader::install(Stored& s)
     books_.alarm_count = log_rows(books_.alarm_log);
 
     books_.rt_log = std::move(s.rt);
-    const std::int32_t ticks = books_.rt_log.last_row(1);
+    const std::int32_t ticks = rt_log_rows(books_.rt_log);
     if (ticks > 0) {
         books_.rt_log.set_row_count(1, ticks);
         // Time of day order: rows logged after midnight come first.
@@ -175,8 +194,9 @@ void RecordLoader::install(Stored& s)
     books_.print_book.set_active_sheet(1);
     life_.record_loaded(params_.text(kSerialBox));
     call(life_.hooks.after_load);
-    if (life_.hooks.refresh_report)
-        life_.hooks.refresh_report();
+    QString error;
+    if (life_.hooks.refresh_report && !life_.hooks.refresh_report(&error))
+        dialogs().message(error);
     call(life_.hooks.books_changed);
 }
 

@@ -9,7 +9,6 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <cmath>
-#include <cstdio>
 #include <utility>
 
 namespace records {
@@ -32,34 +31,6 @@ QVariant bound(int box, const QString& text)
     if (param_fields()[box].numeric)
         return QVariant(*whole_number(text));
     return QVariant(text);
-}
-
-// POSIX rename replaces the target in one step.
-bool move_over(const QString& from, const QString& to)
-{
-    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
-}
-
-struct Placed {
-    QString target, staged, backup;
-    bool had_old = false;
-    bool installed = false;
-};
-
-// Puts the old files back and removes what this save wrote.
-void undo(std::vector<Placed>& files)
-{
-    for (auto it = files.rbegin(); it != files.rend(); ++it) {
-        if (it->installed) {
-            if (it->had_old)
-                move_over(it->backup, it->target);
-            else
-                QFile::remove(it->target);
-        } else if (it->had_old && !QFileInfo::exists(it->target)) {
-            move_over(it->backup, it->target);
-        }
-        QFile::remove(it->staged);
-    }
 }
 
 }  // namespace
@@ -132,6 +103,85 @@ bool RecordStore::write_row(const RecordRow& row, bool insert, const QString& ke
     return true;
 }
 
+void RecordStore::watch(fileset::Replacement& set) const
+{
+    if (!hook)
+        return;
+    set.hook = [this](fileset::Step s, const QString& name) {
+        switch (s) {
+        case fileset::Step::Journal: return step(Step::Journal, name);
+        case fileset::Step::MoveAside: return step(Step::MoveAside, name);
+        case fileset::Step::MoveIn: return step(Step::MoveIn, name);
+        case fileset::Step::Finish: return step(Step::Finish, name);
+        case fileset::Step::Commit: break;  // the database commits, not the journal
+        }
+        return true;
+    };
+}
+
+bool RecordStore::mark(const QString& token, QString* error)
+{
+    // The last committed save's token: recovery compares a journal's with it.
+    QSqlQuery q(db_.sql());
+    if (!q.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS commit_marks (token TEXT)"))
+        || !q.exec(QStringLiteral("DELETE FROM commit_marks"))) {
+        *error = q.lastError().text();
+        return false;
+    }
+    QSqlQuery ins = db_.query(QStringLiteral("INSERT INTO commit_marks (token) VALUES (?)"), {token});
+    if (!ins.exec()) {
+        *error = ins.lastError().text();
+        return false;
+    }
+    return true;
+}
+
+std::optional<bool> RecordStore::committed(const QString& token)
+{
+    QSqlQuery t = db_.query(
+        QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'commit_marks'"));
+    if (!t.exec())
+        return std::nullopt;
+    if (!t.next())
+        return false;  // no save ever committed with a journal
+    QSqlQuery q = db_.query(QStringLiteral("SELECT 1 FROM commit_marks WHERE token = ?"), {token});
+    if (!q.exec())
+        return std::nullopt;
+    return q.next();
+}
+
+bool RecordStore::recover(QString* error)
+{
+    const fileset::Recovered r = fileset::recover(
+        record_folder(home_), [this](const QString& token) { return committed(token); });
+    if (r.problems.isEmpty())
+        return true;
+    if (error)
+        *error = r.problems.join(QLatin1Char('\n'));
+    return false;
+}
+
+// The row is written inside an open transaction, the files are installed:
+// the commit settles both.
+bool RecordStore::commit(fileset::Replacement& set, QString* error)
+{
+    QSqlDatabase& sql = db_.sql();
+    if (!set.install(error)) {
+        sql.rollback();
+        return false;
+    }
+    if (!step(Step::Commit) || !sql.commit()) {
+        *error = sql.lastError().text();
+        if (error->isEmpty())
+            *error = QStringLiteral("数据库提交失败");
+        sql.rollback();
+        set.roll_back();
+        return false;
+    }
+    set.finish();
+    return true;
+}
+
 RecordStore::Outcome RecordStore::save(const RecordRow& row, bool insert, const QString& key,
                                        const std::vector<RecordFileWriter>& files,
                                        const QDate& today, QString* error)
@@ -139,7 +189,7 @@ RecordStore::Outcome RecordStore::save(const RecordRow& row, bool insert, const 
     QString dummy;
     if (!error)
         error = &dummy;
-    if (!validate(row, error))
+    if (!validate(row, error) || !recover(error))
         return Outcome::Failed;
     if (insert) {
         const std::optional<bool> dup = exists(row.serial(), error);
@@ -151,60 +201,71 @@ RecordStore::Outcome RecordStore::save(const RecordRow& row, bool insert, const 
         }
     }
 
-    // 1. Every file to its staging name beside its target.
-    std::vector<Placed> placed;
+    // 1. Every file to its staging name beside its target; the set removes
+    //    them again on any early return.
+    fileset::Replacement set(record_folder(home_), fileset::Replacement::CommitBy::Caller);
+    watch(set);
     for (const RecordFileWriter& f : files) {
-        Placed p;
-        p.target = record_file(home_, f.prefix, row.serial(), error);
-        const QString name = QFileInfo(p.target).fileName();
-        const QString dir = QFileInfo(p.target).absolutePath();
-        p.staged = QDir(dir).filePath(QStringLiteral(".~") + name + QStringLiteral(".saving"));
-        p.backup = QDir(dir).filePath(QStringLiteral(".~") + name + QStringLiteral(".old"));
-        placed.push_back(p);
-        QString why;
-        if (!f.write(p.staged, &why)) {
-            *error = QStringLiteral("无法写入记录文件 %1：%2").arg(QDir::toNativeSeparators(p.target), why);
-            undo(placed);
+        const QString target = record_file(home_, f.prefix, row.serial(), error);
+        const QString staged = set.replace(QFileInfo(target).fileName());
+        QString why = QStringLiteral("写入被中止");
+        if (!step(Step::Write, f.prefix) || !f.write(staged, &why)) {
+            *error = QStringLiteral("无法写入记录文件 %1：%2").arg(QDir::toNativeSeparators(target), why);
             return Outcome::Failed;
         }
     }
 
-    // 2. The row, not yet committed.
+    // 2. The row and the token, not yet committed.
     QSqlDatabase& sql = db_.sql();
     if (!sql.transaction()) {
         *error = sql.lastError().text();
-        undo(placed);
         return Outcome::Failed;
     }
-    if (!write_row(row, insert, key, today, error)) {
+    if (!step(Step::Row) || !write_row(row, insert, key, today, error)
+        || !mark(set.token(), error)) {
+        if (error->isEmpty())
+            *error = QStringLiteral("无法写入数据库");
         sql.rollback();
-        undo(placed);
         return Outcome::Failed;
     }
 
-    // 3. The files into place, the old ones kept aside until the commit.
-    for (Placed& p : placed) {
-        p.had_old = QFileInfo::exists(p.target);
-        QFile::remove(p.backup);
-        if ((p.had_old && !move_over(p.target, p.backup)) || !move_over(p.staged, p.target)) {
-            *error = QStringLiteral("无法写入记录文件 %1").arg(QDir::toNativeSeparators(p.target));
-            sql.rollback();
-            undo(placed);
-            return Outcome::Failed;
+    // 3. The journal, the files into place, the commit.
+    return commit(set, error) ? Outcome::Saved : Outcome::Failed;
+}
+
+bool RecordStore::remove(const QString& serial, QString* error)
+{
+    QString dummy;
+    if (!error)
+        error = &dummy;
+    if (!recover(error))
+        return false;
+    fileset::Replacement set(record_folder(home_), fileset::Replacement::CommitBy::Caller);
+    watch(set);
+    // A serial that cannot name a file in qx97 has no files to remove; it
+    // must never reach a path outside the folder.
+    if (serial_usable(serial)) {
+        for (const char* p : kDeleteOrder) {
+            const QString path = record_file(home_, QLatin1String(p), serial);
+            if (QFileInfo(path).isFile())
+                set.remove(QFileInfo(path).fileName());
         }
-        p.installed = true;
     }
-
-    // 4. The row.
-    if (!sql.commit()) {
+    QSqlDatabase& sql = db_.sql();
+    if (!sql.transaction()) {
         *error = sql.lastError().text();
-        sql.rollback();
-        undo(placed);
-        return Outcome::Failed;
+        return false;
     }
-    for (const Placed& p : placed)
-        QFile::remove(p.backup);
-    return Outcome::Saved;
+    QSqlQuery del = db_.query(QStringLiteral("DELETE FROM fdj WHERE bianhao = ?"), {serial});
+    if (!step(Step::Row) || !del.exec() || !mark(set.token(), error)) {
+        if (error->isEmpty())
+            *error = del.lastError().text();
+        if (error->isEmpty())
+            *error = QStringLiteral("无法写入数据库");
+        sql.rollback();
+        return false;
+    }
+    return commit(set, error);
 }
 
 }  // namespace records

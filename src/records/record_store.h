@@ -1,11 +1,19 @@
 #pragma once
 // Storing one record: its row of table fdj and its six record files, as one
 // transaction. The files are written to staging names first, the row is
-// inserted or updated inside a database transaction, the files are moved
-// into place and only then is the row committed; any failure undoes what was
-// done, so a failed save leaves neither a row nor files behind (an earlier
-// version of the files stays as it was) and can simply be repeated.
+// inserted or updated inside a database transaction, a journal in "qx97"
+// names the files, the old files are moved aside and the new ones into
+// place, and only then is the row committed, together with the journal's
+// token in table commit_marks: that commit is the point of no return. Any
+// failure before it undoes what was done, so a failed save leaves the
+// earlier row and files as they were and can simply be repeated; after it
+// the old copies are removed. A process killed at any instant leaves a
+// journal from which recover() (start-up, and before every save or delete)
+// rolls the files back or forward to agree with the row. A delete works the
+// same way with the files moved aside instead of replaced.
 #include "records/gen_params.h"
+
+#include "platform/file_set.h"
 
 #include <QDate>
 #include <QString>
@@ -36,6 +44,13 @@ public:
 
     enum class Outcome { Saved, Duplicate, Failed };
 
+    // The steps of a save or delete, in order. hook watches each before it
+    // is taken (name: the prefix for Write, the file name for the moves);
+    // returning false makes it fail as if the disk or the database had
+    // refused it. Tests inject failures with it, the crash test pauses.
+    enum class Step { Write, Row, Journal, MoveAside, MoveIn, Commit, Finish };
+    std::function<bool(Step, const QString& name)> hook;
+
     // insert true: a new record; refused as Duplicate when its serial
     // number already has a row (letter case ignored). insert false: the row
     // whose bianhao equals key is updated (none matching is not an error).
@@ -52,9 +67,23 @@ public:
     // failure (with *error).
     std::optional<bool> exists(const QString& serial, QString* error);
 
+    // Deletes the rows of this serial number and its record files, all or
+    // nothing. A serial that cannot name a file has only its rows deleted.
+    bool remove(const QString& serial, QString* error);
+
+    // Settles every save or delete of "qx97" that a crash cut short and
+    // removes staging files no record owns. false (with the reason) while
+    // something could not be settled; saves and deletes then refuse.
+    bool recover(QString* error);
+
 private:
+    bool step(Step s, const QString& name = {}) const { return !hook || hook(s, name); }
+    void watch(fileset::Replacement& set) const;
     bool write_row(const RecordRow& row, bool insert, const QString& key, const QDate& today,
                    QString* error);
+    bool mark(const QString& token, QString* error);
+    std::optional<bool> committed(const QString& token);
+    bool commit(fileset::Replacement& set, QString* error);
     Database& db_;
     QString home_;
 };

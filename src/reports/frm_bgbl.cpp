@@ -42,12 +42,7 @@ frm_bgbl::frm_bgbl(ReportHost host, QWidget* parent)
     Form_Load();
 }
 
-frm_bgbl::~frm_bgbl()
-{
-    // The owner may already be half destroyed: only the flag is handed back.
-    if (running)
-        app().link_busy = false;
-}
+frm_bgbl::~frm_bgbl() = default;  // a running collection's job ends with job_
 
 void frm_bgbl::build()
 {
@@ -255,17 +250,14 @@ void frm_bgbl::xpcmdbutton6_Click()
 
 void frm_bgbl::closeEvent(QCloseEvent* e)
 {
-    if (running || Timer2.isActive()) {
-        // Closing ends the collection and hands the link back.
+    // Refused while the collection runs: it is stopped with its button.
+    if (job_.refuse_close(e))
+        return;
+    if (Timer2.isActive()) {
+        // A stop the next tick would finish.
         Timer2.stop();
-        running = false;
-        xpcmdbutton5->setText(QStringLiteral("循环测试"));
-        set_command_buttons(true);
         F1Book1->setEnabled(true);
-        app().link_busy = false;
-        host_.en_btn();
         sync_station_ok();
-        end_recovery();
     }
     QWidget::closeEvent(e);
     Form_Load();  // the workbook goes with the display; the flags stay

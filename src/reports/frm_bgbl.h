@@ -5,6 +5,7 @@
 // lives for the run; closing hides it and drops its workbook, Form_Load
 // prepares it again.
 #include "link/endpoint.h"
+#include "link/job_handle.h"
 #include "platform/sheet_view.h"
 #include "platform/workbook.h"
 #include "reports/recovery.h"
@@ -90,6 +91,7 @@ private:
     RecoverySaver saver_;
     wb::PageSetup page_setup_;
     bool cycling_ = false;
+    meter::JobHandle job_;  // the collection; the window does not close under it
 };
 
 }  // namespace reports

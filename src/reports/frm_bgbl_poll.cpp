@@ -120,27 +120,24 @@ void frm_bgbl::set_command_buttons(bool on)
 
 void frm_bgbl::xpcmdbutton5_Click()
 {
-    AppState& st = app();
     if (xpcmdbutton5->text() == QStringLiteral("停止")) {
-        st.link_busy = false;
-        host_.en_btn();
+        // A cycle on the wire finishes first and then ends the job.
+        if (!cycling_)
+            job_.end();
         set_command_buttons(true);
         xpcmdbutton5->setText(QStringLiteral("循环测试"));
         running = false;  // the next tick finishes the stop
         end_recovery();
         return;
     }
-    if (st.link_busy) {
-        dialogs().message(st.task_title + QStringLiteral(",进行中!请勿操做此项!"));
+    // The collection holds the busy state until its stop.
+    if (!job_.take(QStringLiteral("并联试验")))
         return;
-    }
     running = true;
     set_command_buttons(false);
     sync_station_ok();
     F1Book1->setEnabled(false);
     xpcmdbutton5->setText(QStringLiteral("停止"));
-    st.link_busy = true;
-    host_.dis_btn();
     if (!Check1->isChecked()) {
         row_no = first_log_row;
         const int stations = sheet_count > 1 ? sheet_count - 1 : 1;
@@ -187,7 +184,8 @@ void frm_bgbl::Timer2_Timer()
 
 void frm_bgbl::xpcmdbutton14_Click()
 {
-    if (cycling_)
+    // A manual cycle is a job of its own (the cycle's end gives it back).
+    if (cycling_ || !job_.take(QStringLiteral("并联试验")))
         return;
     poll_cycle(true);
 }
@@ -202,6 +200,8 @@ void frm_bgbl::poll_cycle(bool manual)
         {
             w.cycling_ = false;
             w.sync_station_ok();
+            if (!w.running)
+                w.job_.end();  // stopped while the cycle ran
         }
     } done{*this};
     sheet_pos = 1;

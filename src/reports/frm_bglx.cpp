@@ -23,12 +23,7 @@ frm_bglx::frm_bglx(ReportHost host, QWidget* parent)
     connect(&Timer2, &QTimer::timeout, this, &frm_bglx::Timer2_Timer);
 }
 
-frm_bglx::~frm_bglx()
-{
-    // The owner may already be half destroyed: only the flag is handed back.
-    if (running)
-        app().link_busy = false;
-}
+frm_bglx::~frm_bglx() = default;  // a running collection's job ends with job_
 
 void frm_bglx::build_panel()
 {

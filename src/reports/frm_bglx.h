@@ -61,6 +61,7 @@ private:
 
     RecoverySaver saver_;
     bool reading_ = false;
+    bool stop_pending_ = false;  // stopped while a reading waited
     int printed_pages_ = 0;
 };
 

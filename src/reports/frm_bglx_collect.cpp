@@ -2,6 +2,7 @@
 // the log rows and the unattended page print.
 #include "reports/frm_bglx.h"
 
+#include "link/data_lock.h"
 #include "platform/dialogs.h"
 #include "platform/format.h"
 #include "platform/sheet_print.h"
@@ -33,11 +34,10 @@ void frm_bglx::xpcmdbutton5_Click()
 void frm_bglx::start()
 {
     AppState& st = app();
-    if (st.link_busy) {
-        // Another job holds the meter; its flag stays its own.
-        dialogs().message(st.task_title + QStringLiteral(",进行中!请勿操做此项!"));
+    // Another job holds the meter: refused, and that job is not touched.
+    // The collection holds the busy state until its stop or failure end.
+    if (!job_.take(QStringLiteral("巡检报告召测")))
         return;
-    }
     running = true;
     const int s = book_.active_sheet();
     if (!Check1->isChecked()) {
@@ -61,8 +61,6 @@ void frm_bglx::start()
     }
     tick_count = 0;
     xpcmdbutton5->setText(caption_stop);
-    st.link_busy = true;
-    host_.dis_btn();
     st.task_title = QStringLiteral("巡检报告召测");
     Text2->setEnabled(false);
     task_title = QStringLiteral("数据巡检:");
@@ -73,12 +71,16 @@ void frm_bglx::start()
             failure_end();
             return;
         }
-        if (!ep_.para_set(0, 128, 2)) {
+        meter::DataLock lock(ep_);  // released on every way out
+        if (!lock.taken()) {
             dialogs().message(QStringLiteral("锁定数据失败，请重试！"));
+            lock.release();
             failure_end();
             return;
         }
         const meter::ReadResult r = ep_.TX(station_no, meter::reg::steady_block_a, 4, 60);
+        if (!r.refused)
+            lock.released_by_read();
         if (!r.ok || r.size() < log_values) {
             dialogs().message(QStringLiteral("召测失败，请重试！"));
             failure_end();
@@ -101,14 +103,15 @@ void frm_bglx::failure_end()
     xpcmdbutton5->setText(caption_idle);
     running = false;  // a failed start leaves nothing half-running
     Text2->setEnabled(true);
-    app().link_busy = false;
-    host_.en_btn();
+    job_.end();
 }
 
 void frm_bglx::stop()
 {
-    app().link_busy = false;
-    host_.en_btn();
+    // A reading on the wire finishes first (its tick ends the job then).
+    stop_pending_ = reading_;
+    if (!reading_)
+        job_.end();
     Text2->setEnabled(true);
     tick_count = 0;
     xpcmdbutton5->setText(caption_idle);
@@ -132,6 +135,11 @@ void frm_bglx::Timer2_Timer()
         return;  // the last reading still waits for the meter
     saver_.tick(book_, app().home);
     bg_result(read_once() ? QStringLiteral("成功") : QStringLiteral("通讯失败!"));
+    if (stop_pending_) {
+        stop_pending_ = false;
+        job_.end();
+        return;
+    }
     const int rpp = rows_per_page(Text2->text());
     if (page_full(row_no, rpp) && Check2->isChecked())
         print_page();
@@ -150,8 +158,13 @@ bool frm_bglx::read_once()
     if (!station_byte(host_.station_text(), &station_no))
         return false;
     try {
-        ep_.para_set(0, 128, 2);  // the read that follows decides the row
+        // The lock's echo is not looked at: the read decides the row. The
+        // read releases the data; a read that could not be sent leaves the
+        // release to the lock.
+        meter::DataLock lock(ep_);
         const meter::ReadResult r = ep_.TX(station_no, meter::reg::steady_block_a, 4, 60);
+        if (!r.refused)
+            lock.released_by_read();
         if (!r.ok || r.size() < log_values)
             return false;
         reply.assign(r.values.begin(), r.values.end());

@@ -1,7 +1,7 @@
 #pragma once
 // What the report windows use of the main window, as plain hooks, so that
 // they can be built and tested without it. report_menu.h builds one from
-// frm_main.
+// frm_main. (The busy state is each window's job handle.)
 #include "platform/app_state.h"
 
 #include <QString>
@@ -12,8 +12,6 @@ namespace reports {
 struct ReportHost {
     std::function<QString()> station_text = [] { return QStringLiteral(" 1"); };  // Combo1
     std::function<QString(int)> gen_param = [](int) { return QString(); };       // Text2(k)
-    std::function<void()> dis_btn = [] { app().link_busy = true; };
-    std::function<void()> en_btn = [] { app().link_busy = false; };
     std::function<void()> hide_desk = [] {};       // Picdesk
     std::function<void()> hide_picture2 = [] {};   // the operator's picture area
 };

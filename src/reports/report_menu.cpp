@@ -99,8 +99,6 @@ ReportHost host_from(frm_main& m)
         QLineEdit* e = m.text2(k);
         return e ? e->text() : QString();
     };
-    h.dis_btn = [&m] { m.dis_btn(); };
-    h.en_btn = [&m] { m.en_btn(); };
     h.hide_desk = [&m] {
         if (QWidget* d = m.picdesk())
             d->setVisible(false);

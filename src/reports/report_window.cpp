@@ -1,5 +1,6 @@
 #include "reports/report_window.h"
 
+#include "link/data_lock.h"
 #include "platform/dialogs.h"
 #include "platform/home.h"
 #include "platform/xlsx_export.h"
@@ -109,6 +110,8 @@ bool ReportSheetWindow::event(QEvent* e)
 
 void ReportSheetWindow::closeEvent(QCloseEvent* e)
 {
+    if (job_.refuse_close(e))
+        return;
     Form_Unload();
     QWidget::closeEvent(e);
 }
@@ -201,23 +204,27 @@ bool ReportSheetWindow::station(std::uint8_t* out)
 
 bool ReportSheetWindow::capture_read(int count, int need, std::vector<float>* out)
 {
-    if (capturing_)
-        return false;  // a second click while the meter answers the first
-    capturing_ = true;
-    struct Done {
-        bool& f;
-        ~Done() { f = false; }
-    } done{capturing_};
+    // A second click while the meter answers the first, or a click while
+    // another job runs, is refused.
+    if (!job_.take(task_title))
+        return false;
+    struct End {
+        meter::JobHandle& job;
+        ~End() { job.end(); }
+    } end{job_};
     ep_.task_title = task_title;
     try {
         std::uint8_t st = 0;
         if (!station(&st))
             return false;
-        if (!ep_.para_set(0, 128, 2)) {
+        meter::DataLock lock(ep_);  // released on every way out
+        if (!lock.taken()) {
             dialogs().message(QStringLiteral("锁定数据失败，请重试！"));
             return false;
         }
         const meter::ReadResult r = ep_.TX(st, meter::reg::steady_block_a, 4, std::uint8_t(count));
+        if (!r.refused)
+            lock.released_by_read();
         if (!r.ok || r.size() < need) {
             dialogs().message(QStringLiteral("召测失败，请重试！"));
             return false;
@@ -285,7 +292,7 @@ bool confirm_template_save(Workbook& book)
     }
     book.set_selection(book.active_sheet(), {1, 1, 1, 1});
     return dialogs().message(QStringLiteral("更改模板后不可恢复，确认吗？"), Buttons::OkCancel,
-                             Icon::None, QStringLiteral("提示"))
+                             Icon::None, QStringLiteral("提示"), Answer::Cancel)
            == Answer::Ok;
 }
 

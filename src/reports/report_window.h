@@ -4,6 +4,7 @@
 // the sheet, the logo, the header cells, the activation hooks, and the
 // export, load-step capture and template save buttons.
 #include "link/endpoint.h"
+#include "link/job_handle.h"
 #include "link/register_map.h"
 #include "platform/sheet_view.h"
 #include "platform/workbook.h"
@@ -98,7 +99,9 @@ protected:
     wb::PageSetup page_setup_;
     wb::FormatPatch cell_format0_;  // the printed range's ruling
     QImage logo_;
-    bool capturing_ = false;
+    // The window's meter job (a capture, or a collection of the windows
+    // that collect); while it runs the window refuses its close.
+    meter::JobHandle job_;
     int kind_ = kind_inspection;
     bool single_phase_ = false;
     bool reloading_ = false;

@@ -5,6 +5,7 @@
 #include "platform/beeper.h"
 #include "platform/dialogs.h"
 #include "platform/home.h"
+#include "platform/qt_messages.h"
 #include "platform/settings_store.h"
 #include "platform/usb_bridge.h"
 #include "shell/frm_main.h"
@@ -143,6 +144,7 @@ int run_program(int argc, char** argv)
     if (const std::optional<int> done = run_command_line(argc, argv))
         return *done;
 
+    qt_messages::install_filter();
     QApplication qapp(argc, argv);
     name_application();
     QApplication::setWindowIcon(icons::program_icon());

@@ -6,6 +6,7 @@
 #include "shell/icons.h"
 #include "widgets/indicators.h"
 #include "widgets/sup_menu.h"
+#include "widgets/typing_limit.h"
 #include "widgets/window_placement.h"
 
 #include <QAction>
@@ -79,9 +80,17 @@ frm_main::frm_main(QWidget* parent) : QMainWindow(parent), db_(std::make_unique<
                                           placement::frame_margins(nullptr))
                : QSize(1280, 720));
     connect(qApp, &QGuiApplication::commitDataRequest, this, [this] { shut_down(); });
+    // Every job locks and releases these controls through its job handle.
+    app().lock_controls = [this] { dis_btn(); };
+    app().unlock_controls = [this] { en_btn(); };
 }
 
-frm_main::~frm_main() = default;
+frm_main::~frm_main()
+{
+    // First: a job handle ended while the window's parts go must not reach them.
+    app().lock_controls = nullptr;
+    app().unlock_controls = nullptr;
+}
 
 QLabel* frm_main::status_panel(int n) const { return n >= 1 && n <= 3 ? panels_[n - 1] : nullptr; }
 QComboBox* frm_main::combo(int n) const { return n >= 1 && n <= 3 ? combos_[n - 1] : nullptr; }
@@ -182,7 +191,7 @@ void frm_main::build_toolbar()
     caption("Text4_3", "机组编号：", 0, 2);
     text2_[18] = new QLineEdit(QStringLiteral("0"), boxes);
     text2_[18]->setObjectName(QStringLiteral("Text2_18"));
-    text2_[18]->setMaxLength(15);
+    widgets::limit_typing(text2_[18], 15);
     grid->addWidget(text2_[18], 0, 3, 1, 3);
 
     // Link settings: editable boxes, read afresh by every exchange.

@@ -40,6 +40,7 @@ class QPushButton;
 class QToolBar;
 class QToolButton;
 class SupMenu;
+class ExToolTip;
 class MenuButton;
 class MenuNode;
 struct SysRow;
@@ -109,7 +110,12 @@ public:
     QString& task_title = app().task_title;
     int cur_item = 0;     // last navigation item or display scheme
     bool logo_loaded = false;
+    // The balloon tip of the guided tour; the load step makes it.
+    ExToolTip* tour_tip() const { return tour_tip_; }
 
+    // The controls that start jobs, locked while a job runs and unlocked at
+    // its end. Only the job handle (link/job_handle.h) calls them; they do
+    // not touch the busy state itself.
     void dis_btn();
     void en_btn();
     // The main window's pause: n ms rounded to whole seconds (halves to
@@ -233,6 +239,7 @@ private:
     void fit_pane_books();
     // Shows the pane of `title` in front for a print and restores it after.
     void with_pane_shown(const QString& title, const std::function<void()>& print);
+    void recover_interrupted_saves();
     void read_preferences();
     void apply_sys_row(const SysRow& row);
     SysRow collect_sys_row() const;
@@ -266,6 +273,7 @@ private:
     QToolBar* toolbar_ = nullptr;
     QWidget* column_ = nullptr;      // Picture1(25): navigation bar and test panel
     SupMenu* menu_left_ = nullptr;
+    ExToolTip* tour_tip_ = nullptr;
     QWidget* nav_widget_ = nullptr;  // Menu_Left as a widget
     QPushButton* return_static_ = nullptr;  // CurtButton4(4)
     QWidget* picture2_ = nullptr;
@@ -283,5 +291,6 @@ private:
     QPushButton* curt_button2_8_ = nullptr;
     QComboBox* combo5_ = nullptr;
     QComboBox* combo7_ = nullptr;  // "类型："
+    QMetaObject::Connection steady_pointer_;  // the steady book's top-strip rule, made once
     std::unique_ptr<QWidget> frm_qt_;
 };

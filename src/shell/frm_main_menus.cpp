@@ -1,6 +1,7 @@
 // The menu bar of the main window. Every item exists with its name as the
 // QAction's objectName (submenus: the QMenu and its menuAction); commands of
 // windows that join later are connected by their code to action(name).
+#include "link/job_handle.h"
 #include "platform/app_state.h"
 #include "platform/dialogs.h"
 #include "shell/frm_main.h"
@@ -194,10 +195,8 @@ bool frm_main::item_enabled(const QString& name) const
 
 void frm_main::login_command()
 {
-    if (app().link_busy) {
-        dialogs().message(task_title + QStringLiteral(",进行中!请停止后登录!"));
+    if (meter::JobHandle::refuse_if_busy(QStringLiteral(",进行中!请停止后登录!")))
         return;
-    }
     frmLogin login(*this);
     login.exec();
 }

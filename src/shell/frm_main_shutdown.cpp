@@ -1,4 +1,5 @@
 // The exit command and the shut-down of the main window.
+#include "link/job_handle.h"
 #include "platform/app_state.h"
 #include "platform/dialogs.h"
 #include "platform/settings_store.h"
@@ -13,10 +14,8 @@
 
 void frm_main::exit_command()
 {
-    if (app().link_busy) {
-        dialogs().message(task_title + QStringLiteral(",进行中!请停止后退出!"));
+    if (meter::JobHandle::refuse_if_busy(QStringLiteral(",进行中!请停止后退出!")))
         return;
-    }
     shut_down();
     if (on_quit)
         on_quit();

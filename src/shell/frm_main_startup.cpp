@@ -1,14 +1,18 @@
 // The load step of the main window and the settings it reads.
 #include "platform/app_state.h"
+#include "platform/dialogs.h"
+#include "platform/file_set.h"
 #include "platform/format.h"
 #include "link/meter_link.h"
 #include "platform/settings_store.h"
 #include "platform/usb_bridge.h"
 #include "records/database.h"
 #include "records/main_window_records.h"
+#include "records/record_store.h"
 #include "shell/frm_main.h"
 #include "shell/scheme_names.h"
 #include "shell/sys_settings.h"
+#include "widgets/ex_tooltip.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -32,10 +36,23 @@ bool frm_main::start_up(QString* error)
         st.meter_link->on_status = [panel = QPointer<QLabel>(panels_[1])](const QString& t) {
             if (panel) panel->setText(t);
         };
+        // A changed port or baud lets go of the port held open until now.
+        for (QComboBox* box : {combos_[1], combos_[2]})
+            connect(box, &QComboBox::currentTextChanged, this, [] {
+                if (app().meter_link) app().meter_link->release_port();
+            });
     }
     // The close command is gone from the title bar since construction.
+    // The guided tour's balloon tip, in its looks: a balloon on the tooltip colours.
+    if (!tour_tip_) {
+        tour_tip_ = new ExToolTip(this);
+        tour_tip_->setObjectName(QStringLiteral("tour_tip"));
+        tour_tip_->looks.style = 1;
+        tour_tip_->Shadow = true;
+    }
     if (!db_->open(QDir(st.home).filePath(QLatin1String(Database::file_name)), error))
         return false;
+    recover_interrupted_saves();
     read_preferences();
 
     QStringList names;
@@ -111,6 +128,20 @@ bool frm_main::start_up(QString* error)
     return true;
 }
 
+void frm_main::recover_interrupted_saves()
+{
+    // A record save or delete, or a layout restore, that a crash cut short is
+    // finished or undone before anything reads those files.
+    const QString home = app().home;
+    QStringList problems = fileset::recover(home).problems;
+    QString why;
+    if (!records::RecordStore(*db_, home).recover(&why))
+        problems << why;
+    if (!problems.isEmpty())
+        dialogs().message(QStringLiteral("上次程序中断时未完成的保存未能处理：\n%1")
+                              .arg(problems.join(QLatin1Char('\n'))));
+}
+
 void frm_main::read_preferences()
 {
     AppState& st = app();
@@ -178,7 +209,6 @@ void frm_main::update_mnubl_from_text()
 
 void frm_main::dis_btn()
 {
-    app().link_busy = true;
     if (nav_widget_)
         nav_widget_->setEnabled(false);
     menu(QStringLiteral("mnudata"))->menuAction()->setEnabled(false);
@@ -191,13 +221,15 @@ void frm_main::dis_btn()
     combo5_->setEnabled(false);
     if (QWidget* tran = findChild<QWidget*>(QStringLiteral("F1Book1_0")))
         tran->setEnabled(false);
+    // "查看曲线" opens windows that read the books the job writes.
+    if (QWidget* curves = findChild<QWidget*>(QStringLiteral("CurtButton4_0")))
+        curves->setEnabled(false);
     if (hooks_.dis_btn_extra)
         hooks_.dis_btn_extra();
 }
 
 void frm_main::en_btn()
 {
-    app().link_busy = false;
     if (nav_widget_)
         nav_widget_->setEnabled(true);
     menu(QStringLiteral("mnudata"))->menuAction()->setEnabled(true);
@@ -211,6 +243,8 @@ void frm_main::en_btn()
     combo5_->setEnabled(true);
     if (QWidget* tran = findChild<QWidget*>(QStringLiteral("F1Book1_0")))
         tran->setEnabled(true);
+    if (QWidget* curves = findChild<QWidget*>(QStringLiteral("CurtButton4_0")))
+        curves->setEnabled(true);
     if (hooks_.en_btn_extra)
         hooks_.en_btn_extra();
 }

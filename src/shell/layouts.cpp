@@ -1,5 +1,7 @@
 #include "shell/layouts.h"
 
+#include "platform/file_set.h"
+
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
@@ -33,7 +35,10 @@ bool write(const QString& home, int n, const QByteArray& state)
 int restore_factory(const QString& home)
 {
     const QDir mode(QDir(home).filePath(QStringLiteral("mode")));
-    int restored = 0;
+    // The schemes are restored together: a crash leaves all old or all new.
+    fileset::recover(home);
+    fileset::Replacement set(home);
+    int staged = 0;
     for (int n : factory_schemes) {
         QFile src(mode.filePath(file_name(n)));
         if (!src.open(QIODevice::ReadOnly))
@@ -41,10 +46,15 @@ int restore_factory(const QString& home)
         const QByteArray bytes = src.readAll();
         if (src.error() != QFileDevice::NoError)
             continue;
-        if (write(home, n, bytes))
-            ++restored;
+        QSaveFile f(set.replace(file_name(n)));
+        if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
+            return 0;  // the set removes what was staged
+        ++staged;
     }
-    return restored;
+    if (staged == 0 || !set.install(nullptr) || !set.commit(nullptr))
+        return 0;
+    set.finish();
+    return staged;
 }
 
 }  // namespace layouts

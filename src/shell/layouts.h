@@ -22,9 +22,9 @@ QString default_path(const QString& home);  // "Layout.def"
 QByteArray read(const QString& home, int n);
 // Replaces the scheme's file as a whole (written beside it, then renamed).
 bool write(const QString& home, int n, const QByteArray& state);
-// Copies mode/Layout<n>.lay over Layout<n>.lay for every factory scheme;
-// a missing factory file or a failed copy leaves that working file as it was.
-// Returns how many files were restored.
+// Copies mode/Layout<n>.lay over Layout<n>.lay for every factory scheme, all
+// of them or none (a crash included); a missing factory file leaves that
+// working file as it was. Returns how many files were restored.
 int restore_factory(const QString& home);
 
 }  // namespace layouts

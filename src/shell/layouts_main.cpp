@@ -79,7 +79,8 @@ void frm_main::bring_forward(int index)
 
 void frm_main::restore_factory_layouts()
 {
-    if (dialogs().message(QStringLiteral("确定要恢复全部显示方案的默认布局？"), Buttons::OkCancel)
+    if (dialogs().message(QStringLiteral("确定要恢复全部显示方案的默认布局？"), Buttons::OkCancel,
+                          Icon::None, {}, Answer::Cancel)
         != Answer::Ok)
         return;
     layouts::restore_factory(app().home);

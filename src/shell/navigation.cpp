@@ -1,4 +1,5 @@
 // The navigation bar's content and dispatch.
+#include "link/job_handle.h"
 #include "platform/app_state.h"
 #include "platform/dialogs.h"
 #include "shell/frm_main.h"
@@ -79,13 +80,10 @@ void frm_main::on_command_click(MenuButton*, MenuNode* node)
     if (!node)
         return;
     const int item = nav::item_number(node->Key);
-    const bool refused = app().link_busy && item >= 6 && item <= 29;
     // A refused click changes nothing: the arrangement, the current item and
     // the windows stay as they are, so a later exit stores the right scheme.
-    if (refused) {
-        dialogs().message(task_title + QStringLiteral(",进行中!请勿操做此项!"));
+    if (item >= 6 && item <= 29 && meter::JobHandle::refuse_if_busy())
         return;
-    }
     if (layouts::is_scheme(cur_item))
         save_state(cur_item);
     cur_item = item;

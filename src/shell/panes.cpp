@@ -2,6 +2,7 @@
 #include "platform/app_state.h"
 #include "shell/frm_main.h"
 #include "widgets/text_room.h"
+#include "widgets/typing_limit.h"
 
 #include <QDockWidget>
 #include <QEvent>
@@ -76,8 +77,7 @@ void frm_main::build_parameter_frame(QFrame* frm)
         label->setObjectName(QStringLiteral("Label2_%1").arg(i == 17 ? 22 : i));
         text2_[i] = new QLineEdit(QString::fromUtf8(f.design), box);
         text2_[i]->setObjectName(QStringLiteral("Text2_%1").arg(i));
-        if (f.max_length > 0)
-            text2_[i]->setMaxLength(f.max_length);
+        widgets::limit_typing(text2_[i], f.max_length);
         text2_[i]->setMinimumWidth(width_to_show(text2_[i], QString::fromUtf8(f.usual)));
         grid->addWidget(label, f.row - 1, f.col * 2);
         grid->addWidget(text2_[i], f.row - 1, f.col * 2 + 1);

@@ -1,5 +1,6 @@
 // The toolbar's buttons, the print menu of its drop-down button, the data
 // export, and the meter parameter window it opens.
+#include "link/job_handle.h"
 #include "platform/app_state.h"
 #include "platform/dialogs.h"
 #include "platform/home.h"
@@ -160,10 +161,8 @@ void frm_main::toolbar_click(int index)
 {
     switch (index) {
     case 1:
-        if (app().link_busy) {
-            dialogs().message(task_title + QStringLiteral(",进行中!请勿操做此项!"));
+        if (meter::JobHandle::refuse_if_busy())
             return;
-        }
         show_meter_params();
         break;
     case 4:
@@ -184,7 +183,10 @@ void frm_main::toolbar_click(int index)
             hooks_.show_performance_report(true);
         break;
     case 12:
-        // The face does what a click on "仪表参数..." does, once it is enabled.
+        // The face does what a click on "仪表参数..." does, and like the
+        // toolbar's instrument button it refuses while a job runs.
+        if (meter::JobHandle::refuse_if_busy())
+            return;
         if (curt_button2_8_ && curt_button2_8_->isEnabled())
             curt_button2_8_->click();
         break;

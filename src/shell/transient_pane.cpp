@@ -97,9 +97,10 @@ void frm_main::attach_record_views()
         return;
     if (SheetView* tran = view(this, "F1Book1_0"))
         tran->set_workbook(&records_->books.tran_book);
-    if (SheetView* steady = view(this, "F1Book1_3"))
-        connect(steady, &SheetView::pointer_moved, this,
-                [this](int, int, QPoint pos) { pointer_over_book(3, pos); }, Qt::UniqueConnection);
+    SheetView* steady = view(this, "F1Book1_3");
+    if (steady && !steady_pointer_)
+        steady_pointer_ = connect(steady, &SheetView::pointer_moved, this,
+                                  [this](int, int, QPoint pos) { pointer_over_book(3, pos); });
 }
 
 void frm_main::Combo5_Click()

@@ -1,5 +1,6 @@
 #include "testcontrol/curve_fetch.h"
 
+#include "link/data_lock.h"
 #include "link/frames.h"
 #include "link/register_map.h"
 #include "platform/app_state.h"
@@ -11,6 +12,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <optional>
 
 namespace testcontrol {
 
@@ -34,25 +36,19 @@ meter::ReadResult CurveFetch::read(int reg, int tp, int count)
     return ep_.TX(station_of(st), reg, static_cast<std::uint8_t>(tp), static_cast<std::uint8_t>(count));
 }
 
-void CurveFetch::release()
-{
-    try {
-        ep_.para_set(0, meter::codes::release, 2);
-    } catch (const std::exception&) {
-        // The release is best effort; the next job's lock/release resets the meter.
-    }
-}
-
 bool CurveFetch::run()
 {
     AppState& st = app();
     const bool zd = w_ == TestWindow::Setting;
     const QString title = QStringLiteral("召测波形曲线:");
+    if (host_.task_title) *host_.task_title = title;
     press().Label2->setText(title + QStringLiteral("请等待!"));
-    bool locked = false;
+    // Once the lock went out the release follows on every way out, also
+    // when the lock's echo was lost or damaged.
+    std::optional<meter::DataLock> lock;
     try {
-        locked = ep_.para_set(0, meter::codes::lock_page_0, 2);
-        if (!locked) {
+        lock.emplace(ep_);
+        if (!lock->taken()) {
             dialogs().message(QStringLiteral("锁定数据失败，请重试！"));
             return false;
         }
@@ -63,13 +59,11 @@ bool CurveFetch::run()
             msg = QStringLiteral("页面位置为第%1页，请重新定位！").arg(p);
         if (!msg.isEmpty()) {
             dialogs().message(msg);
-            release();
             return false;
         }
         const meter::ReadResult info = read(zd ? 5114 : 10560, meter::tp_integer, 2);
         if (!info.ok || info.size() < 2) {
             dialogs().message(QStringLiteral("召测曲线点数失败！"));
-            release();
             return false;
         }
         const int n = info.integer(0);
@@ -91,7 +85,7 @@ bool CurveFetch::run()
                 while (!r.ok || r.size() < 54) {
                     if (dialogs().message(fail, Buttons::RetryCancel, Icon::None, QStringLiteral("提示")) !=
                         Answer::Retry) {
-                        release();
+                        lock->release();
                         frm_press& d = press();
                         d.Label2->clear();
                         d.Command1->setEnabled(true);
@@ -117,17 +111,17 @@ bool CurveFetch::run()
             for (const auto& [k, v] : cells[ch])
                 data_.set_text(records::kDataSheet, 1 + 600 * ch + k, col, fmt::single_text(v));
         // The setting window releases before drawing, the fluctuation window after.
-        if (zd) release();
+        if (zd) lock->release();
         if (host_.redraw) host_.redraw();
         frm_press& d = press();
         d.show();
         d.Label2->setText(title + QStringLiteral("成功!"));
         d.Command1->setEnabled(true);
         d.Timer1.start();
-        if (!zd) release();
+        lock->release();
         return true;
     } catch (const std::exception& ex) {
-        if (locked) release();
+        lock.reset();  // the release, when the lock went out
         const QString why = QString::fromStdString(ex.what());
         frm_press& d = press();
         d.Label2->setText(why);

@@ -6,7 +6,8 @@
 //
 // The pages are read into memory first; the chart and the data book change
 // only when every page came in, so a cancelled fetch leaves the record as
-// it was. Every exit after the lock releases the meter.
+// it was. Every exit after the lock releases the meter, whatever the lock's
+// reply was.
 #include "link/endpoint.h"
 #include "platform/workbook.h"
 
@@ -37,6 +38,7 @@ public:
         std::function<QString()> station_text;
         // Re-initialise and redraw the chart, then its picture into the sheet.
         std::function<void()> redraw;
+        QString* task_title = nullptr;  // the window's own, "召测波形曲线:"
     };
     CurveFetch(meter::LinkEndpoint& ep, TestWindow w, Workbook& data, CurveChart& chart, Host host);
 
@@ -45,7 +47,6 @@ public:
 
 private:
     meter::ReadResult read(int reg, int tp, int count);
-    void release();
 
     meter::LinkEndpoint& ep_;
     TestWindow w_;

@@ -15,8 +15,7 @@
 namespace testcontrol {
 
 Dispatcher::Dispatcher(meter::LinkEndpoint& ep, TransientFetch::Books books, Host host)
-    : ep_(ep), books_(books), host_(std::move(host)),
-      routine_(ep, app().task_title, {host_.status, host_.dis_btn, host_.en_btn})
+    : ep_(ep), books_(books), host_(std::move(host)), routine_(ep, app().task_title, {host_.status})
 {
 }
 
@@ -31,59 +30,88 @@ bool Dispatcher::write(int code)
 
 void Dispatcher::common_end()
 {
-    call(host_.en_btn);
     call(host_.focus_tran);
     write(meter::codes::release);
 }
 
 void Dispatcher::xpcmdbutton1_Click(int index)
 {
-    AppState& st = app();
-    if (index == 0) {
+    switch (index) {
+    case 0:
         call(host_.poll);
         return;
-    }
-    if (index == 6) {
-        if (st.link_busy) {
-            dialogs().message(st.task_title + QStringLiteral(",进行中!请勿操做此项!"));
-            return;
-        }
-        call(host_.show_desk);
-    }
-    call(host_.dis_btn);
-    press().show();
-    switch (index) {
     case 3:
-        routine_.test(QStringLiteral("突加实验"), meter::codes::sudden_load_on, 15);
+        sudden_load(QStringLiteral("突加实验"), meter::codes::sudden_load_on);
         return;
     case 4:
-        routine_.test(QStringLiteral("突卸实验"), meter::codes::sudden_load_off, 15);
+        sudden_load(QStringLiteral("突卸实验"), meter::codes::sudden_load_off);
         return;
     case 6:
         transient_fetch();
         return;
     case 8:
-        routine_.test(QStringLiteral("返回静态"), meter::codes::stop_test, 0);
-        call(host_.en_btn);
-        common_end();
+        return_to_static();
         return;
     default:
-        // No action of its own: hand the window back.
-        call(host_.en_btn);
         return;
     }
+}
+
+void Dispatcher::sudden_load(const QString& title, int code)
+{
+    if (!countdown_job_.take(title + u':'))
+        return;
+    press().show();
+    if (!routine_.test(title, code, 15)) {
+        countdown_job_.end();  // the write failed: the window is idle again at once
+        return;
+    }
+    // The countdown's end (countdown_ended) or a stop ends the job.
+    countdown_job_.set_stop([this] { stop_sudden_load(); });
+}
+
+void Dispatcher::countdown_ended()
+{
+    if (!countdown_job_.held())
+        return;  // another window's countdown
+    const QString done = app().task_title + QStringLiteral("成功!");
+    if (host_.status) host_.status(done);
+    countdown_job_.end();
+}
+
+void Dispatcher::stop_sudden_load()
+{
+    // The zero-length test stops the countdown; the release follows.
+    routine_.test(QStringLiteral("返回静态"), meter::codes::stop_test, 0);
+    common_end();
+    countdown_job_.end();
+}
+
+void Dispatcher::return_to_static()
+{
+    // During a countdown test "返回静态" is that test's own stop.
+    if (meter::JobHandle::stop_running())
+        return;
+    meter::JobHandle job(QStringLiteral("返回静态:"));
+    if (!job)
+        return;
+    press().show();
+    routine_.test(QStringLiteral("返回静态"), meter::codes::stop_test, 0);
+    common_end();
 }
 
 void Dispatcher::transient_fetch()
 {
     AppState& st = app();
-    call(host_.dis_btn);
-    press().hide();
+    meter::JobHandle job(QStringLiteral("召测瞬态曲线数据:"));
+    if (!job)
+        return;
+    call(host_.show_desk);
+    press().hide();  // made now, shown by the fetch once the page is checked
     if (!write(meter::codes::lock_page_0)) {
         dialogs().message(QStringLiteral("锁定数据失败，请重试！"));
         // The lock may have reached the meter although its echo did not.
         write(meter::codes::release);
-        call(host_.en_btn);
         return;
     }
     meter::ReadResult s;
@@ -96,7 +124,6 @@ void Dispatcher::transient_fetch()
     if (!s.ok || s.size() < 7) {
         write(meter::codes::release);
         dialogs().message(QStringLiteral("召测设置参数失败，请重试！"));
-        call(host_.en_btn);
         return;
     }
     const QString pat = QStringLiteral("######0.###");
@@ -123,7 +150,6 @@ void Dispatcher::transient_fetch()
     if (host_.status) host_.status(text);
     press().finish(text);
     write(meter::codes::release);
-    call(host_.en_btn);
     if (host_.activate_pane) host_.activate_pane(QStringLiteral("瞬态数据"));
     common_end();
 }

@@ -3,8 +3,12 @@
 //   0 steady-state poll (the measuring side's own handler)
 //   3 / 4 start the sudden load application / removal test (15 s countdown)
 //   6 fetch the transient data (settings, lock page 1, qxjx_data)
-//   8 back to static measurement (stop code 32, then release)
+//   8 back to static measurement (stop code 32, then release); while a
+//     countdown test runs, that test's own stop
+// Each action is a job with its own job handle; a sudden load test holds
+// its handle until its countdown ends or it is stopped.
 #include "link/endpoint.h"
+#include "link/job_handle.h"
 #include "testcontrol/test_routine.h"
 #include "testcontrol/transient_fetch.h"
 
@@ -17,7 +21,6 @@ class Dispatcher {
 public:
     struct Host {
         std::function<void()> poll;                  // Index 0
-        std::function<void()> dis_btn, en_btn;
         std::function<QString()> station_text;       // Combo1
         std::function<void(const QString&)> status;  // StatusBar2 panel 5
         std::function<void()> show_desk;             // Picdesk visible
@@ -30,8 +33,14 @@ public:
 
     void xpcmdbutton1_Click(int index);
     TestRoutine& routine() { return routine_; }
+    // The busy dialog's countdown of a sudden load test has ended.
+    void countdown_ended();
+    bool countdown_running() const { return countdown_job_.held(); }
 
 private:
+    void sudden_load(const QString& title, int code);
+    void stop_sudden_load();
+    void return_to_static();
     void transient_fetch();
     void common_end();
     bool write(int code);
@@ -41,6 +50,7 @@ private:
     TransientFetch::Books books_;
     Host host_;
     TestRoutine routine_;
+    meter::JobHandle countdown_job_;
 };
 
 }  // namespace testcontrol

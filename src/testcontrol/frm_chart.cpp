@@ -2,28 +2,24 @@
 
 #include "platform/dialogs.h"
 #include "platform/app_state.h"
+#include "platform/sheet_paint.h"
 #include "platform/sheet_print.h"
 #include "platform/sheet_view.h"
+#include "testcontrol/test_curve_view.h"
 
-#include <QChart>
-#include <QChartView>
+#include <QCloseEvent>
 #include <QCheckBox>
 #include <QCursor>
-#include <QGraphicsScene>
+#include <QFrame>
 #include <QHBoxLayout>
-#include <QLineSeries>
 #include <QMenu>
-#include <QPainter>
 #include <QPrinter>
 #include <QPushButton>
-#include <QValueAxis>
 #include <QVBoxLayout>
 
 namespace testcontrol {
 namespace {
 const std::array<const char*, 5> kNames{"A相", "B相", "C相", "平均相", "频率"};
-const std::array<QColor, 5> kColours{QColor(255, 255, 0), QColor(0, 255, 0), QColor(255, 0, 0),
-                                     QColor(0, 196, 255), QColor(0, 255, 255)};
 }  // namespace
 
 frm_chart::frm_chart(TestWindow kind, Context ctx, QWidget* parent)
@@ -35,6 +31,12 @@ frm_chart::frm_chart(TestWindow kind, Context ctx, QWidget* parent)
     auto* lay = new QVBoxLayout(this);
     Frame2 = new QFrame(this);
     Frame2->setObjectName(QStringLiteral("Frame2"));
+    // The chart panel's colour, with the curve boxes' text light on it.
+    QPalette pal = Frame2->palette();
+    pal.setColor(QPalette::Window, QColor(112, 22, 69));
+    pal.setColor(QPalette::WindowText, pal.color(QPalette::HighlightedText));
+    Frame2->setPalette(pal);
+    Frame2->setAutoFillBackground(true);
     auto* f2 = new QVBoxLayout(Frame2);
     auto* boxes = new QHBoxLayout;
     Command2 = new QPushButton(QStringLiteral("恢复100%"), Frame2);
@@ -50,27 +52,8 @@ frm_chart::frm_chart(TestWindow kind, Context ctx, QWidget* parent)
     Command1->setObjectName(QStringLiteral("Command1"));
     boxes->addWidget(Command1);
     f2->addLayout(boxes);
-    qchart_ = new QChart;
-    qchart_->setTitle(zd ? QStringLiteral("整定曲线") : QStringLiteral("波动曲线"));
-    view_ = new QChartView(qchart_, Frame2);
-    view_->setRubberBand(QChartView::RectangleRubberBand);
-    f2->addWidget(view_);
-    auto* ax = new QValueAxis;
-    auto* ay = new QValueAxis;
-    auto* af = new QValueAxis;
-    ay->setTitleText(zd ? QStringLiteral("整定电压") : QStringLiteral("波动电压"));
-    af->setTitleText(zd ? QStringLiteral("整定频率") : QStringLiteral("波动频率"));
-    qchart_->addAxis(ax, Qt::AlignBottom);
-    qchart_->addAxis(ay, Qt::AlignLeft);
-    qchart_->addAxis(af, Qt::AlignRight);
-    for (int i = 0; i < 5; ++i) {
-        series_[i] = new QLineSeries;
-        series_[i]->setName(QString::fromUtf8(kNames[i]));
-        series_[i]->setColor(kColours[i]);
-        qchart_->addSeries(series_[i]);
-        series_[i]->attachAxis(ax);
-        series_[i]->attachAxis(i < 4 ? ay : af);
-    }
+    Pego1 = new TestCurveView(kind, Frame2);
+    f2->addWidget(Pego1, 1);
     Frame2->hide();
     lay->addWidget(Frame2, 1);
 
@@ -78,9 +61,11 @@ frm_chart::frm_chart(TestWindow kind, Context ctx, QWidget* parent)
     F1Book1->setObjectName(QStringLiteral("F1Book1"));
     F1Book1->set_workbook(&own);
     lay->addWidget(F1Book1, 1);
+    // "   查看曲线    " lies over the sheet, not in the layout: it follows the
+    // sheet's scrolling and comes into view as the chart picture does.
     BtnqxM = new QPushButton(QStringLiteral("   查看曲线    "), this);
     BtnqxM->setObjectName(QStringLiteral("BtnqxM"));
-    lay->addWidget(BtnqxM, 0, Qt::AlignRight);
+    connect(F1Book1, &SheetView::scrolled, this, &frm_chart::F1Book1_Scroll);
 
     auto* frame1 = new QHBoxLayout;
     const auto button = [&](const QString& text, const char* name) {
@@ -128,17 +113,11 @@ frm_chart::frm_chart(TestWindow kind, Context ctx, QWidget* parent)
         F1Book1->hide();
         BtnqxM->hide();
     });
-    connect(Command2, &QPushButton::clicked, this, [this] { qchart_->zoomReset(); });
-    connect(Command3, &QPushButton::clicked, this, [this] {
-        auto printer = wb::make_printer();
-        QString error;
-        if (wb::print_sheets_with_dialog(own, *printer, wb::PrintWhich::Active, &error) < 0) dialogs().message(error);
-    });
+    connect(Command2, &QPushButton::clicked, Pego1, &TestCurveView::undo_zoom);
+    connect(Command3, &QPushButton::clicked, this, &frm_chart::Command3_Click);
 
     WindowTestRun::Host h;
     h.station_text = ctx_.station_text;
-    h.dis_btn = ctx_.dis_btn;
-    h.en_btn = ctx_.en_btn;
     h.status = ctx_.status;
     h.set_running = [this](WindowTest t, bool on) { set_running(t, on); };
     h.caption = [this](WindowTest t) { return button_of(t)->text(); };
@@ -184,76 +163,89 @@ void frm_chart::Form_Load()
     redraw();
 }
 
+void frm_chart::Command3_Click()
+{
+    // Table and chart picture on one page, without header or footer.
+    wb::PageSetup ps = own.page_setup(own.active_sheet());
+    ps.header.clear();
+    ps.footer.clear();
+    ps.fit_to_width = true;
+    ps.center_h = true;
+    own.set_page_setup(own.active_sheet(), ps);
+    own.set_print_area(own.active_sheet(), QStringLiteral("$a$1:$l$36"));
+    auto printer = wb::make_printer();
+    // A failed or cancelled print is not reported: the window's print always
+    // ignored its errors.
+    wb::print_sheets_with_dialog(own, *printer, wb::PrintWhich::Active);
+}
+
+void frm_chart::F1Book1_Scroll(int top_row)
+{
+    // The design places the button 11050 - 270 x (top row) twips down a
+    // window 8520 (setting) or 8970 (fluctuation) twips high; the window's
+    // resizer scales that to the window's height, and the left edge alike.
+    top_row_ = top_row;
+    const bool zd = kind_ == TestWindow::Setting;
+    const double design_w = zd ? 13935 : 13815, design_h = zd ? 8520 : 8970;
+    const double top = (11050.0 - 270.0 * top_row) * height() / design_h;
+    const double left = (zd ? 9870.0 : 9840.0) * width() / design_w;
+    BtnqxM->setGeometry(int(left), int(top), int(1515 * width() / design_w),
+                        std::max(BtnqxM->sizeHint().height(), int(675 * height() / design_h)));
+    BtnqxM->raise();
+}
+
+void frm_chart::resizeEvent(QResizeEvent* e)
+{
+    QWidget::resizeEvent(e);
+    F1Book1_Scroll(top_row_);
+}
+
 void frm_chart::redraw()
 {
-    double lo = 0, hi = 1, flo = 0, fhi = 1;
-    bool first = true, ffirst = true;
-    for (int ch = 0; ch < 5; ++ch) {
-        QList<QPointF> pts;
-        const int n = std::min<int>(chart.points, kCurvePoints);
-        for (int i = 0; i < n; ++i) {
-            const double v = chart.values[ch][i];
-            pts.append({(i + 1) / 2.0, v});
-            double& a = ch < 4 ? lo : flo;
-            double& b = ch < 4 ? hi : fhi;
-            bool& f = ch < 4 ? first : ffirst;
-            if (f) { a = b = v; f = false; }
-            a = std::min(a, v);
-            b = std::max(b, v);
-        }
-        series_[ch]->replace(pts);
-    }
-    const auto axes = qchart_->axes(Qt::Vertical);
-    if (axes.size() >= 2) {
-        axes[0]->setRange(lo, hi > lo ? hi : lo + 1);
-        axes[1]->setRange(flo, fhi > flo ? fhi : flo + 1);
-    }
-    if (auto h = qchart_->axes(Qt::Horizontal); !h.isEmpty()) h[0]->setRange(0, std::max(1, chart.points) / 2.0);
+    Pego1->show_curves(chart);
     cr_chart();
 }
 
 void frm_chart::cr_chart()
 {
-    if (const int id = own.first_object(own.active_sheet())) own.delete_object(own.active_sheet(), id);
-    const QSize size(800, 400);
-    QImage img(size, QImage::Format_ARGB32);
-    img.fill(Qt::white);
-    {
-        QPainter p(&img);
-        const QSizeF old = qchart_->size();
-        qchart_->resize(size);
-        qchart_->scene()->render(&p, QRectF(QPointF(0, 0), size), qchart_->sceneBoundingRect());
-        qchart_->resize(old);
-    }
-    own.add_picture(own.active_sheet(), img, {0, 23, 12, 36});
+    const int sheet = own.active_sheet();
+    if (const int id = own.first_object(sheet)) own.delete_object(sheet, id);
+    // Over columns A to L and rows 24 to 36, drawn at the size the sheet
+    // shows it and fine enough for paper.
+    const wb::Anchor at{0, 23, 12, 36};
+    own.add_picture(sheet, Pego1->picture(wb::anchor_size_px(own, sheet, at), 3.0), at);
     if (F1Book1) F1Book1->refresh();
 }
 
 void frm_chart::Command7_Click()
 {
-    // The fetch locks the meter for many pages: no second job may start meanwhile.
-    AppState& st = app();
-    if (st.link_busy) {
-        dialogs().message(st.task_title + QStringLiteral(",进行中!请勿操做此项!"));
+    // The fetch locks the meter for many pages: no second job may start
+    // meanwhile. Its title is the window's own; the main window's stays.
+    if (!fetch_job_.take(QStringLiteral("召测波形曲线:")))
         return;
-    }
-    st.link_busy = true;
-    st.task_title = QStringLiteral("召测波形曲线:");
-    CurveFetch f(*ctx_.ep, kind_, *ctx_.data, chart, {ctx_.station_text, [this] { redraw(); }});
+    CurveFetch f(*ctx_.ep, kind_, *ctx_.data, chart,
+                 {ctx_.station_text, [this] { redraw(); }, &run_->task_title});
     f.run();
-    st.link_busy = false;
+    fetch_job_.end();
+}
+
+void frm_chart::closeEvent(QCloseEvent* e)
+{
+    if (run_->refuse_close(e) || fetch_job_.refuse_close(e))
+        return;
+    QWidget::closeEvent(e);
 }
 
 void frm_chart::Check1_Click(int index)
 {
     bool any = false;
     for (int i = 0; i < 5; ++i) {
-        series_[i]->setVisible(Check1[i]->isChecked());
+        Pego1->set_shown(i, Check1[i]->isChecked());
         any = any || Check1[i]->isChecked();
     }
     if (!any) {
         Check1[index]->setChecked(true);
-        series_[index]->setVisible(true);
+        Pego1->set_shown(index, true);
         dialogs().message(QStringLiteral("至少应选择一条曲线！"));
     }
 }

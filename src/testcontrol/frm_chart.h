@@ -4,6 +4,8 @@
 // book: loading rebuilds the five-curve chart and the result table from it.
 // The table view shows the own sheet with the chart's picture below it; the
 // chart view ("   查看曲线    ") shows the chart with its curve boxes.
+// While a test or a curve fetch of the window runs, its close is refused:
+// the window never goes away under its job.
 #include "testcontrol/curve_fetch.h"
 #include "testcontrol/window_tests.h"
 
@@ -12,15 +14,14 @@
 #include <memory>
 
 class QCheckBox;
-class QChart;
-class QChartView;
-class QLineSeries;
 class QMenu;
 class QPushButton;
 class QFrame;
 class SheetView;
 
 namespace testcontrol {
+
+class TestCurveView;
 
 class frm_chart : public QWidget {
     Q_OBJECT
@@ -30,7 +31,6 @@ public:
         Workbook* data = nullptr;
         Workbook* steady = nullptr;
         std::function<QString()> station_text;
-        std::function<void()> dis_btn, en_btn;
         std::function<void(const QString&)> status;
     };
     frm_chart(TestWindow kind, Context ctx, QWidget* parent = nullptr);
@@ -46,6 +46,12 @@ public:
     // The busy dialog's countdown end ("chart2" / "chart3"): buttons back.
     void countdown_end();
     void Check1_Click(int index);
+    void Command3_Click();  // "打  印"
+    // The sheet scrolled: "   查看曲线    " moves with it.
+    void F1Book1_Scroll(int top_row);
+
+    // A test or a curve fetch of this window runs.
+    bool job_running() const { return run_->running() || fetch_job_.held(); }
 
     Workbook own;
     CurveChart chart;
@@ -53,8 +59,13 @@ public:
     QPushButton *Command1, *Command2, *Command3, *Command7, *Command8, *Command9 = nullptr, *BtnqxM;
     std::array<QCheckBox*, 5> Check1{};
     QFrame* Frame2 = nullptr;
+    TestCurveView* Pego1 = nullptr;
     SheetView* F1Book1 = nullptr;
     QMenu* step_menu[2] = {};  // mnuzdV / mnuzdF, or mnubd
+
+protected:
+    void resizeEvent(QResizeEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
 
 private:
     void redraw();
@@ -64,9 +75,8 @@ private:
     TestWindow kind_;
     Context ctx_;
     std::unique_ptr<WindowTestRun> run_;
-    QChart* qchart_ = nullptr;
-    QChartView* view_ = nullptr;
-    std::array<QLineSeries*, 5> series_{};
+    int top_row_ = 1;
+    meter::JobHandle fetch_job_;  // the curve fetch
 };
 
 }  // namespace testcontrol

@@ -16,6 +16,7 @@ class QLineEdit;
 class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
+class QVBoxLayout;
 
 namespace testcontrol {
 
@@ -38,8 +39,16 @@ public:
     QTreeWidgetItem* node(int n) const { return nodes_[n]; }
     Workbook F1Book1;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void build_names(QVBoxLayout* lay);
+    void build_plan(QVBoxLayout* lay);
+    QWidget* build_tree(QWidget* parent);
+    void build_buttons(QVBoxLayout* lay);
     void read_controls();
+    void show_ticks();
     void show_form();
     void Check1_Click(int index);
     void node_changed(QTreeWidgetItem* item);

@@ -1,5 +1,6 @@
 #include "testcontrol/frm_press.h"
 
+#include "link/meter_link.h"
 #include "platform/app_state.h"
 #include "platform/dialogs.h"
 #include "widgets/circular_gauge.h"
@@ -8,6 +9,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -66,9 +68,31 @@ frm_press::frm_press(QWidget* parent) : QDialog(parent)
     Timer1.setInterval(1000);
     tmrDemo.setObjectName(QStringLiteral("tmrDemo"));
     tmrDemo.setInterval(100);
+    step_aside_for_prompts();
     connect(Command1, &QPushButton::clicked, this, &frm_press::Command1_Click);
     connect(&Timer1, &QTimer::timeout, this, &frm_press::Timer1_Timer);
     connect(&tmrDemo, &QTimer::timeout, this, &frm_press::tmrDemo_Timer);
+}
+
+void frm_press::step_aside_for_prompts()
+{
+    // The link's failure prompt ("通讯失败：n次,继续吗？") of any window's
+    // exchange: the dialog hides for it and comes back only if it was shown.
+    meter::MeterLink* link = app().meter_link;
+    if (!link)
+        return;
+    link->hide_busy = [d = QPointer<frm_press>(this)] {
+        if (!d)
+            return;
+        d->hidden_for_prompt_ = d->isVisible();
+        d->hide();
+    };
+    link->show_busy = [d = QPointer<frm_press>(this)] {
+        if (d && d->hidden_for_prompt_)
+            d->show();
+        if (d)
+            d->hidden_for_prompt_ = false;
+    };
 }
 
 void frm_press::finish(const QString& text)
@@ -141,9 +165,10 @@ void frm_press::tmrDemo_Timer()
     Picture2->show();
     const QString t = tag;
     tag.clear();
+    // The job that started the countdown hands the busy state back (its
+    // job handle); the dialog only tells it that the time is up.
     if (st.press_countdown_end)
         st.press_countdown_end(t);
-    st.link_busy = false;
     unload();
 }
 

@@ -2,7 +2,8 @@
 // The busy dialog every meter job shows: a message face with one status
 // line, and a countdown face with a round gauge while the meter runs a timed
 // test. One instance at a time, created on first use (press()), destroyed
-// when unloaded.
+// when unloaded. While it exists it sets the link's hide_busy / show_busy,
+// so that it steps aside for the failure prompt of every window's exchange.
 #include <QDialog>
 #include <QTimer>
 
@@ -41,9 +42,12 @@ public:
     void unload();
 
 private:
+    void step_aside_for_prompts();
     void Command1_Click();
     void Timer1_Timer();
     void tmrDemo_Timer();
+
+    bool hidden_for_prompt_ = false;
 };
 
 // The busy dialog, created when it does not exist (owned by the main window

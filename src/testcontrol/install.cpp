@@ -80,8 +80,8 @@ TestControl* install(frm_main& w, realtime::Realtime* rt)
         if (prev) prev();
         tc->restore_sudden_buttons();
     };
-    // Replaces the measuring side's default (which only ran en_btn); the
-    // recording window's restore is chained around this by the entry.
+    // The countdown's end goes to the job that started the countdown (the
+    // recording window's is chained around this by the entry).
     app().press_countdown_end = [tc = QPointer<TestControl>(tc)](const QString& tag) {
         if (tc) tc->countdown_end(tag);
     };

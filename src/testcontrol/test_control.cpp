@@ -1,5 +1,6 @@
 #include "testcontrol/test_control.h"
 
+#include "link/job_handle.h"
 #include "records/record_session.h"
 #include "shell/frm_main.h"
 #include "testcontrol/frm_chart.h"
@@ -37,8 +38,6 @@ Dispatcher& TestControl::dispatcher()
     Dispatcher::Host h;
     frm_main* w = &w_;
     h.poll = nullptr;
-    h.dis_btn = [w] { w->dis_btn(); };
-    h.en_btn = [w] { w->en_btn(); };
     h.station_text = [w] { return w->station_text(); };
     h.status = [w](const QString& t) {
         if (QLabel* p = w->status_panel(3)) p->setText(t);
@@ -95,8 +94,6 @@ frm_chart* TestControl::chart_window(TestWindow kind, bool show)
         c.data = r ? &r->books.data_book : &own_data_;
         c.steady = r ? &r->books.steady_book : &own_steady_;
         c.station_text = [w] { return w->station_text(); };
-        c.dis_btn = [w] { w->dis_btn(); };
-        c.en_btn = [w] { w->en_btn(); };
         c.status = [w](const QString& t) {
             if (QLabel* p = w->status_panel(3)) p->setText(t);
         };
@@ -117,11 +114,10 @@ frm_chart* TestControl::chart_window(TestWindow kind, bool show)
 
 void TestControl::unload_test_windows()
 {
+    // A window whose job runs refuses its close and stays.
     for (auto& p : windows_)
-        if (p) {
-            p->close();
+        if (p && p->close())
             p = nullptr;
-        }
 }
 
 void TestControl::Btntjtx_Click(int i)
@@ -133,6 +129,11 @@ void TestControl::Btntjtx_Click(int i)
         xpcmdbutton1_Click(8);
         me->setChecked(false);
         other->setVisible(true);
+        return;
+    }
+    // A refused start leaves both buttons as they are.
+    if (meter::JobHandle::refuse_if_busy()) {
+        me->setChecked(false);  // the click toggled the lit state
         return;
     }
     other->setVisible(false);
@@ -154,14 +155,13 @@ void TestControl::restore_sudden_buttons()
 
 void TestControl::countdown_end(const QString& tag)
 {
+    // The window whose test counted down ends that test; its job handle
+    // gives the busy state back.
     if (auto it = countdown_restore.find(tag); it != countdown_restore.end()) {
         if (it->second) it->second();
-    } else if (tag != QLatin1String("chartbx")) {
-        w_.en_btn();
-        restore_sudden_buttons();
+    } else if (tag != QLatin1String("chartbx") && tag != QLatin1String("chart1")) {
+        dispatcher().countdown_ended();
     }
-    app().link_busy = false;
-    w_.en_btn();
 }
 
 }  // namespace testcontrol

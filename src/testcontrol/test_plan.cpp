@@ -100,8 +100,9 @@ PlanForm read_plan(const Workbook& book, const QStringList& scheme_names)
 bool tree_node_check(PlanForm& f, int n, bool ticked)
 {
     if ((n == 2 || n == 52) && ticked) {
+        // The tick stands until the tree loses the focus (clear_no_load).
+        f.ticks[n] = true;
         dialogs().message(QStringLiteral("空载下不允许加感性负载！"), Buttons::Ok, Icon::Information);
-        f.ticks[n] = false;  // the focus rule unticks it once the tree loses the focus
         return true;
     }
     f.ticks[n] = ticked;
@@ -114,6 +115,8 @@ bool tree_node_check(PlanForm& f, int n, bool ticked)
     }
     return false;
 }
+
+void clear_no_load(PlanForm& f) { f.ticks[2] = f.ticks[52] = false; }
 
 void write_plan(Workbook& book, const PlanForm& f)
 {

@@ -44,6 +44,8 @@ PlanForm read_plan(const Workbook& book, const QStringList& scheme_names);
 // A node ticked or unticked by the user (the tree's rules); true when the
 // tick was refused ("加感性负载" at no load).
 bool tree_node_check(PlanForm& f, int n, bool ticked);
+// The tree lost the focus: the "加感性负载" nodes of the 0 % steps go off.
+void clear_no_load(PlanForm& f);
 
 // The plan block onto the book's active sheet (cells outside it untouched).
 void write_plan(Workbook& book, const PlanForm& f);

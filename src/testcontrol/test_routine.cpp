@@ -1,5 +1,6 @@
 #include "testcontrol/test_routine.h"
 
+#include "link/job_handle.h"
 #include "platform/app_state.h"
 #include "platform/dialogs.h"
 #include "testcontrol/frm_press.h"
@@ -30,7 +31,6 @@ bool TestRoutine::test(const QString& cmd_type, int para, int delay_s)
         if (ok && delay_s > 0) {
             const int ms = std::max(1, static_cast<int>(std::lround(tick_ms(delay_s) * time_scale)));
             d.start_countdown(ms, title_ + QStringLiteral("进行中，请等待%1秒！").arg(delay_s));
-            if (host_.dis_btn) host_.dis_btn();
             return true;
         }
         if (ok) {
@@ -43,12 +43,16 @@ bool TestRoutine::test(const QString& cmd_type, int para, int delay_s)
         status(title_ + QStringLiteral("通讯失败!"));
         d.Command1->setEnabled(true);
         d.Timer1.start();
-        if (host_.en_btn) host_.en_btn();
+        return false;
+    } catch (const meter::LinkBusy&) {
+        // Another exchange is on the wire: nothing was sent, and the user
+        // reads the busy refusal.
+        if (frm_press* d = press_if_loaded()) d->hide();
+        dialogs().message(meter::JobHandle::refusal());
         return false;
     } catch (const std::exception& ex) {
         if (frm_press* d = press_if_loaded()) d->hide();
         dialogs().message(QString::fromStdString(ex.what()));
-        if (host_.en_btn) host_.en_btn();
         return false;
     }
 }

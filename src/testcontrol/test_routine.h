@@ -1,9 +1,8 @@
 #pragma once
 // `test`: writes a test code to the meter's command register 0 and tells the
 // user what happens in the busy dialog: success at once, a countdown for
-// the length of the meter's test, or the failure. The main window's copy
-// also switches the window busy when a countdown starts and back to idle
-// after a failure; the test windows' copies leave that to their callers.
+// the length of the meter's test, or the failure. The busy state belongs to
+// the caller's job handle: after a false result the caller ends its job.
 #include "link/endpoint.h"
 
 #include <QString>
@@ -15,7 +14,6 @@ class TestRoutine {
 public:
     struct Host {
         std::function<void(const QString&)> status;  // StatusBar2 panel 5
-        std::function<void()> dis_btn, en_btn;       // main window's copy only
     };
     TestRoutine(meter::LinkEndpoint& ep, QString& task_title, Host host = {});
 

@@ -1,13 +1,17 @@
 #include "testcontrol/transient_chart.h"
 
+#include "platform/sheet_paint.h"
+#include "widgets/chart_axes.h"
+
 #include <QBrush>
-#include <QCategoryAxis>
 #include <QChart>
+#include <QLegend>
+#include <QLegendMarker>
 #include <QGraphicsScene>
 #include <QLineSeries>
 #include <QPainter>
 #include <QPen>
-#include <QValueAxis>
+#include <cmath>
 
 namespace testcontrol {
 namespace {
@@ -15,8 +19,23 @@ namespace {
 const std::array<const char*, 4> kNames{"A相", "B相", "C相", "平均相"};
 const std::array<QColor, 4> kColours{QColor(255, 255, 0), QColor(0, 255, 0), QColor(255, 0, 0),
                                      QColor(0, 0, 255)};
-// Line styles told apart at picture size: solid, dash, dot, dash-dot.
-const std::array<Qt::PenStyle, 4> kStyles{Qt::SolidLine, Qt::DashLine, Qt::DotLine, Qt::DashDotLine};
+// Line styles told apart at picture size: solid, dash, dot, dash-dot, as
+// dash lengths in pixels (empty: solid).
+const std::array<QList<qreal>, 4> kDashes{QList<qreal>{}, QList<qreal>{8, 4}, QList<qreal>{2.5, 3},
+                                          QList<qreal>{8, 3, 2.5, 3}};
+
+// A pen of width w with dashes of the given pixel lengths; a curve and its
+// dark edge share them, so the edge lies under the dashes only.
+QPen curve_pen(const QColor& c, qreal w, const QList<qreal>& dashes)
+{
+    QPen pen(c, w, Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin);
+    if (!dashes.isEmpty()) {
+        QList<qreal> units;
+        for (qreal d : dashes) units.append(d / w);
+        pen.setDashPattern(units);
+    }
+    return pen;
+}
 
 bool one_curve(int sheet) { return sheet == 2 || sheet == 5; }
 
@@ -63,47 +82,107 @@ void TransientChart::set_curves(const TransientCurves& c)
     max_ = c.axis_max;
 }
 
-QImage TransientChart::render(int sheet, int style, QSize size) const
+QImage TransientChart::render(int sheet, int style, QSizeF size, qreal scale,
+                              QStringList* time_labels) const
 {
     QGraphicsScene scene;
     auto* chart = new QChart;  // owned by the scene
     scene.addItem(chart);
     chart->resize(size);
+    chart->setBackgroundRoundness(0);
+    chart->setMargins(QMargins(4, 6, 16, 2));
     chart->legend()->setAlignment(Qt::AlignBottom);
-    chart->setBackgroundBrush(style == 0 ? QBrush(QColor(0, 0, 64)) : QBrush(Qt::white));
-    chart->setPlotAreaBackgroundVisible(style == 0);
-    chart->setPlotAreaBackgroundBrush(QColor(0, 0, 96));
-    auto* ax = new QValueAxis;
-    ax->setRange(0, std::max(1, points_ - 1));
-    ax->setLabelsVisible(false);
+    // The screen look shades the plot (the dark plot shows the yellow and
+    // green curves); the print look has none, and its curves get a dark
+    // edge instead so that the same colours still show on white paper.
+    if (style == 0)
+        style_plot(chart, {});
+    else
+        chart->setPlotAreaBackgroundVisible(false);
+
+    const int points = std::max(0, points_);
+    auto* ax = new LabelAxis([this](double x) { return label_at(x); }, true, 12, chart);
+    ax->setRange(0, std::max(1, points - 1));
+    ax->set_ticker([this](double lo, double hi, int target) { return time_ticks(lo, hi, target); });
     chart->addAxis(ax, Qt::AlignBottom);
+    ax->fit_labels_to(chart);
+
     const int n = one_curve(sheet) ? 1 : 4;
+    QList<QAbstractAxis*> grid_axes{ax};
     for (int s = 0; s < n; ++s) {
+        // One vertical axis per curve, all on the same scale: the first
+        // carries the labels, the others only keep the curves apart.
+        auto* ay = new LabelAxis({}, false, 8, chart);
+        ay->setRange(min_, max_);
+        chart->addAxis(ay, Qt::AlignLeft);
+        if (s == 0) {
+            ay->fit_labels_to(chart);
+            grid_axes.append(ay);
+        } else {
+            ay->setVisible(false);
+        }
+        QList<QPointF> pts;
+        pts.reserve(points);
+        for (int j = 0; j < points && j < static_cast<int>(values_[s].size()); ++j)
+            pts.append({double(j), values_[s][j]});
+        if (style != 0) {
+            auto* edge = new QLineSeries;
+            edge->setPen(curve_pen(QColor(70, 70, 70), 3.4, kDashes[std::size_t(s)]));
+            edge->replace(pts);
+            chart->addSeries(edge);
+            edge->attachAxis(ax);
+            edge->attachAxis(ay);
+            chart->legend()->markers(edge).value(0)->setVisible(false);
+        }
         auto* series = new QLineSeries;
         series->setName(QString::fromUtf8(kNames[s]));
-        QPen pen(kColours[s]);
-        pen.setStyle(kStyles[s]);
-        pen.setWidth(2);
-        series->setPen(pen);
-        QList<QPointF> pts;
-        pts.reserve(points_);
-        for (int j = 0; j < points_ && j < static_cast<int>(values_[s].size()); ++j) pts.append({double(j), values_[s][j]});
+        series->setPen(curve_pen(kColours[s], 1.6, kDashes[std::size_t(s)]));
         series->replace(pts);
         chart->addSeries(series);
-        auto* ay = new QValueAxis;
-        ay->setRange(min_, max_);
-        ay->setLinePenColor(kColours[s]);
-        ay->setLabelsColor(style == 0 ? kColours[s] : QColor(Qt::black));
-        chart->addAxis(ay, s % 2 == 0 ? Qt::AlignLeft : Qt::AlignRight);
         series->attachAxis(ax);
         series->attachAxis(ay);
     }
-    QImage img(size, QImage::Format_ARGB32);
+    for (QAbstractAxis* a : grid_axes) {
+        a->setGridLineColor(style == 0 ? QColor(90, 90, 100) : QColor(200, 200, 200));
+        a->setLabelsColor(Qt::black);
+    }
+    settle_chart(chart);
+    if (time_labels)
+        *time_labels = ax->shown_labels();
+
+    QImage img((size * scale).toSize(), QImage::Format_RGB32);
+    img.setDevicePixelRatio(scale);
     img.fill(Qt::white);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
     scene.render(&p, QRectF(QPointF(0, 0), size), QRectF(QPointF(0, 0), size));
+    p.end();
+    img.setDevicePixelRatio(1.0);
     return img;
+}
+
+QString TransientChart::label_at(double x) const
+{
+    const long j = std::lround(x);
+    if (j < 0 || j >= points_ || j >= static_cast<long>(labels_.size()))
+        return {};
+    return labels_[std::size_t(j)];
+}
+
+std::vector<double> TransientChart::time_ticks(double lo, double hi, int target) const
+{
+    // Ticks on points that carry a label: all of them when they are few
+    // (the empty chart's 1 to 12), else every k-th, k a round number.
+    std::vector<double> labelled;
+    for (long j = std::max(0L, long(std::ceil(lo))); j <= long(hi) && j < long(labels_.size()); ++j)
+        if (j < points_ && !labels_[std::size_t(j)].isEmpty()) labelled.push_back(double(j));
+    const int n = static_cast<int>(labelled.size());
+    if (n <= target) return labelled;
+    const std::vector<double> steps = nice_ticks(0, double(n), std::max(1, target), true);
+    const int k = steps.size() >= 2 ? int(steps[1] - steps[0]) : n;
+    std::vector<double> out;
+    for (int i = 0; i < n; i += k) out.push_back(labelled[std::size_t(i)]);
+    return out;
 }
 
 void TransientChart::chart_fmt(int first, int last, Workbook& tran, Workbook& print, bool print_shading)
@@ -113,8 +192,10 @@ void TransientChart::chart_fmt(int first, int last, Workbook& tran, Workbook& pr
         print.set_active_sheet(i);
         for (Workbook* b : {&tran, &print})
             if (const int id = b->first_object(i)) b->delete_object(i, id);
-        const QImage screen = render(i, 0);
-        const QImage printed = print_shading ? screen : render(i, 1);
+        const QSizeF shown = wb::anchor_size_px(tran, i, kTranPictureAnchor);
+        const QSizeF printed_size = wb::anchor_size_px(print, i, kPrintPictureAnchor);
+        const QImage screen = render(i, 0, shown);
+        const QImage printed = render(i, print_shading ? 0 : 1, printed_size, kPrintScale);
         tran.add_picture(i, screen, kTranPictureAnchor);
         print.add_picture(i, printed, kPrintPictureAnchor);
     }

@@ -7,7 +7,7 @@
 #include "testcontrol/transient_fetch.h"
 
 #include <QImage>
-#include <QSize>
+#include <QSizeF>
 #include <QStringList>
 #include <array>
 #include <vector>
@@ -28,8 +28,16 @@ public:
     // menu option "底纹" (the print picture keeps the background).
     void chart_fmt(int first, int last, Workbook& tran, Workbook& print, bool print_shading);
 
-    // One rendering: style 0 the screen look, 1 without background shading.
-    QImage render(int sheet, int style, QSize size = {960, 600}) const;
+    // One picture of sheet's curves: style 0 the screen look, 1 without the
+    // background shading. size is the picture's size as the sheet shows it
+    // (96 per inch); the image holds scale times as many pixels, so that a
+    // print keeps fine lines and sharp texts. It reads only the chart's
+    // state: callers may render whenever the picture is needed.
+    // time_labels, when given, receives the time axis' labels as drawn.
+    QImage render(int sheet, int style, QSizeF size = {640, 400}, qreal scale = 2.0,
+                  QStringList* time_labels = nullptr) const;
+    // Pixels per shown pixel of the pictures for paper.
+    static constexpr qreal kPrintScale = 3.0;
 
     int points() const { return points_; }
     const std::array<std::vector<float>, 4>& values() const { return values_; }
@@ -38,6 +46,8 @@ public:
     double axis_max() const { return max_; }
 
 private:
+    QString label_at(double x) const;
+    std::vector<double> time_ticks(double lo, double hi, int target) const;
     int points_ = kPoints;
     std::array<std::vector<float>, 4> values_;
     std::vector<QString> labels_;

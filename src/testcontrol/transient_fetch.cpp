@@ -95,7 +95,7 @@ std::optional<SuddenLoadData> TransientFetch::read(SuddenKind kind)
         for (int k = 0, reg = kCurveReg[ch] + off; k < 799; k += 50, reg += 100) {
             meter::ReadResult r = read_regs(reg, meter::tp_single, 100);
             while (!r.ok || r.size() < 50) {
-                if (!retry(QStringLiteral("召测%1%2失败！重试吗？").arg(w, QLatin1String(kCurveName[ch]))))
+                if (!retry(QStringLiteral("召测%1%2失败！重试吗？").arg(w, QString::fromUtf8(kCurveName[ch]))))
                     return std::nullopt;
                 r = read_regs(reg, meter::tp_single, 100);
             }
@@ -214,9 +214,11 @@ bool TransientFetch::qxjx_data()
             dialogs().message(msg);
             return false;
         }
+        // Going on replaces the record's sudden-load results with incomplete
+        // ones, so Enter keeps what the record holds.
         if (page.integer(1) > 1 &&
             dialogs().message(QStringLiteral("突加试验非正常结束，数据不完整：继续吗？"), Buttons::YesNo,
-                              Icon::None, k_tip) == Answer::No)
+                              Icon::None, k_tip, Answer::No) == Answer::No)
             return false;
         press().show();
         const auto on = read(SuddenKind::On);

@@ -1,5 +1,6 @@
 #include "testcontrol/window_tests.h"
 
+#include "link/data_lock.h"
 #include "link/frames.h"
 #include "link/register_map.h"
 #include "platform/app_state.h"
@@ -15,6 +16,7 @@
 #include <QThread>
 #include <array>
 #include <cmath>
+#include <optional>
 
 namespace testcontrol {
 namespace {
@@ -67,6 +69,17 @@ void build_own_sheet(TestWindow w, Workbook& own)
                                 "稳态电压偏差2", "电压3最大值", "电压3最小值", "稳态电压偏差3", "平均电压最大值",
                                 "平均电压最小值", "稳态电压偏差", "频率波动最大值", "频率波动最小值", "稳态频率带"};
     for (int i = 0; i < 15; ++i) own.set_text(kZdRows[i], 1, (zd ? zd_labels : bd_labels)[i]);
+    // Room for the longest label and a "231.2/229.5" pair; the chart
+    // picture's rows a little taller, and the page laid across so that the
+    // table and the picture print on one sheet of paper.
+    own.set_col_width(1, 1900);
+    for (int c = 2; c <= 12; ++c) own.set_col_width(c, 1200);
+    for (int r = 24; r <= 36; ++r) own.set_row_height(r, 300);
+    wb::PageSetup ps = own.page_setup(1);
+    ps.landscape = true;
+    ps.margin_left = ps.margin_right = 0.5;
+    ps.margin_top = ps.margin_bottom = 0.5;
+    own.set_page_setup(1, ps);
 }
 
 void load_from_data(TestWindow w, const Workbook& data, Workbook& own, CurveChart& chart)
@@ -114,7 +127,7 @@ void file_results(WindowTest t, const std::vector<double>& v, int step, Workbook
 }
 
 WindowTestRun::WindowTestRun(meter::LinkEndpoint& ep, Host host)
-    : ep_(ep), host_(std::move(host)), routine_(ep, task_title, {host_.status, nullptr, nullptr})
+    : ep_(ep), host_(std::move(host)), routine_(ep, task_title, {host_.status})
 {
 }
 
@@ -129,41 +142,42 @@ void WindowTestRun::release()
 
 void WindowTestRun::restore(WindowTest t)
 {
+    // The window idle again: captions, buttons, the countdown face gone.
     if (host_.set_running) host_.set_running(t, false);
-    if (frm_press* d = press_if_loaded()) d->stop_countdown();
-    app().link_busy = false;
-    if (host_.en_btn) host_.en_btn();
+    if (frm_press* d = press_if_loaded(); d && d->counting()) d->stop_countdown();
 }
 
 void WindowTestRun::stop(WindowTest t)
 {
+    if (!job_.held())
+        return;
+    // The idle caption ends the run's wait; the run then releases (or
+    // reads under its lock) and ends the job.
+    job_.set_stop({});
     if (host_.set_running) host_.set_running(t, false);
     if (frm_press* d = press_if_loaded()) d->stop_countdown();
     routine_.test(stop_caption(t), meter::codes::stop_test, 0);
-    app().link_busy = false;
-    if (host_.en_btn) host_.en_btn();
 }
 
 bool WindowTestRun::run(WindowTest t, int step)
 {
     AppState& st = app();
-    // A second start while a job talks to the meter would interleave two tests.
-    if (st.link_busy) {
-        dialogs().message(st.task_title + QStringLiteral(",进行中!请勿操做此项!"));
-        return false;
-    }
     const bool bd = t == WindowTest::Fluctuation;
+    // The main window's task title names the running test in refusals.
+    const QString main_title = bd ? QStringLiteral("启动波动") : idle_caption(t);
+    if (!job_.take(main_title, [this, t] { restore(t); }))
+        return false;
+    std::optional<meter::DataLock> lock;  // released on every way out once made
     try {
-        st.link_busy = true;
-        if (host_.dis_btn) host_.dis_btn();
-        st.task_title = bd ? QStringLiteral("启动波动") : idle_caption(t);
+        st.task_title = main_title;
         task_title = idle_caption(t) + u':';
         const QString title = bd ? QStringLiteral("波动实验") : idle_caption(t);
         if (!routine_.test(title, code_of(t), 0)) {
-            st.link_busy = false;
             dialogs().message(task_title + QStringLiteral("通讯失败!"));
-            restore(t);
-            release();
+            // The fluctuation test's clean-up writes the release; the
+            // setting tests have nothing to release.
+            if (bd) release();
+            job_.end();
             return false;
         }
         const int tick = std::max(1, static_cast<int>(std::lround(400 * time_scale)));
@@ -171,6 +185,7 @@ bool WindowTestRun::run(WindowTest t, int step)
         press().start_countdown(tick, QStringLiteral("实验中，请等待60秒！"),
                                 bd ? QStringLiteral("chart3") : QStringLiteral("chart2"));
         if (host_.set_running) host_.set_running(t, true);
+        job_.set_stop([this, t] { stop(t); });
 
         QElapsedTimer waited;
         waited.start();
@@ -180,30 +195,40 @@ bool WindowTestRun::run(WindowTest t, int step)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
             QThread::msleep(1);  // a pass without a pause would spin a core for a minute
         }
-        if (bd && !ep_.para_set(0, meter::codes::lock_page_0, 2)) {
-            dialogs().message(QStringLiteral("锁定数据失败，请重试！"));
-            restore(t);
-            release();
-            return false;
-        }
-        if (!bd) release();
+        // The countdown is over (or its limit passed): "返回静态" has nothing
+        // more to stop, and the window goes idle when the job ends.
+        job_.set_stop({});
         const QString station = host_.station_text ? host_.station_text() : QStringLiteral("1");
         const int reg = t == WindowTest::Voltage ? 5066 : t == WindowTest::Frequency ? 9436 : 10530;
         const int count = t == WindowTest::Voltage ? 48 : t == WindowTest::Frequency ? 12 : 30;
+        if (bd) {
+            lock.emplace(ep_);
+            if (!lock->taken()) {
+                dialogs().message(QStringLiteral("锁定数据失败，请重试！"));
+                lock.reset();
+                job_.end();
+                return false;
+            }
+        } else {
+            release();
+        }
         const meter::ReadResult r = ep_.TX(station_of(station), reg, meter::tp_single, static_cast<std::uint8_t>(count));
         if (!r.ok || r.size() < count / 2) {
             dialogs().message(QStringLiteral("召测试验数据失败！"));
-            restore(t);
-            release();
+            lock.reset();
+            job_.end();
             return false;
         }
         if (host_.own && host_.data && host_.steady) file_results(t, r.values, step, *host_.own, *host_.data, *host_.steady);
-        if (bd) release();
+        lock.reset();
+        job_.end();
         return true;
     } catch (const std::exception& ex) {
         dialogs().message(QString::fromStdString(ex.what()));
-        restore(t);
-        release();
+        // The fluctuation test's clean-up releases; a lock made releases itself.
+        if (lock) lock.reset();
+        else if (bd) release();
+        job_.end();
         return false;
     }
 }

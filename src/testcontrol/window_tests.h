@@ -4,8 +4,10 @@
 // the fluctuation test (code 35; frm_chartbd). A run writes the start code,
 // counts 60 s down on the busy dialog, waits (at most 65 s) for the
 // countdown end or the stop button, reads the result block and files it in
-// the window's own sheet, the data book and the steady-state book.
+// the window's own sheet, the data book and the steady-state book. The run
+// holds the busy state from its start to its end, the read included.
 #include "link/endpoint.h"
+#include "link/job_handle.h"
 #include "platform/workbook.h"
 #include "testcontrol/curve_fetch.h"
 #include "testcontrol/test_routine.h"
@@ -36,7 +38,6 @@ class WindowTestRun {
 public:
     struct Host {
         std::function<QString()> station_text;
-        std::function<void()> dis_btn, en_btn;
         std::function<void(const QString&)> status;
         // The window's buttons: running (caption of the test's button, the
         // others disabled) or idle again.
@@ -48,10 +49,15 @@ public:
     };
     WindowTestRun(meter::LinkEndpoint& ep, Host host);
 
-    // zdtestU / zdtestF / bdtest; false when nothing was filed.
+    // zdtestU / zdtestF / bdtest; false when nothing was filed (or refused).
     bool run(WindowTest t, int step);
-    // The stop button while the test runs.
+    // The stop button while the test runs (also "返回静态" of the main
+    // window during the countdown).
     void stop(WindowTest t);
+    // A test runs (from its start to the end of its read).
+    bool running() const { return job_.held(); }
+    // The window's close rule: refused while a test runs.
+    bool refuse_close(QCloseEvent* e) const { return job_.refuse_close(e); }
 
     QString task_title;         // the window's own
     double time_scale = 1.0;    // countdown and wait limit (tests run faster)
@@ -63,6 +69,7 @@ private:
     meter::LinkEndpoint& ep_;
     Host host_;
     TestRoutine routine_;
+    meter::JobHandle job_;
 };
 
 }  // namespace testcontrol

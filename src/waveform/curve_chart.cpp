@@ -1,6 +1,9 @@
 #include "waveform/curve_chart.h"
 
+#include <QAction>
 #include <QChart>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QChartView>
 #include <QGraphicsSimpleTextItem>
 #include <QLineSeries>
@@ -18,7 +21,6 @@ CurveChart::CurveChart(QWidget* parent) : QWidget(parent)
     chart_->legend()->setAlignment(Qt::AlignBottom);
     view_ = new QChartView(chart_, this);
     view_->setRenderHint(QPainter::Antialiasing, false);
-    view_->setRubberBand(QChartView::HorizontalRubberBand);
     view_->setMouseTracking(true);
     view_->viewport()->setMouseTracking(true);
     view_->viewport()->installEventFilter(this);
@@ -36,7 +38,31 @@ CurveChart::CurveChart(QWidget* parent) : QWidget(parent)
     auto* lay = new QVBoxLayout(this);
     lay->setContentsMargins(0, 0, 0, 0);
     lay->addWidget(view_);
+
+    auto* copy = new QAction(QStringLiteral("复制图形"), view_);
+    copy->setObjectName(QStringLiteral("copy_picture"));
+    connect(copy, &QAction::triggered, this,
+            [this] { QGuiApplication::clipboard()->setImage(picture(QSize(800, 400))); });
+    auto* points = points_action_ = new QAction(QStringLiteral("显示数据点"), view_);
+    points->setObjectName(QStringLiteral("show_points"));
+    points->setCheckable(true);
+    connect(points, &QAction::toggled, this, [this](bool on) {
+        for (QLineSeries* s : series_) s->setPointsVisible(on);
+    });
+    view_->addActions({copy, points});
+    set_expert_options(false);
 }
+
+void CurveChart::set_expert_options(bool on)
+{
+    expert_ = on;
+    view_->setRubberBand(on ? QChartView::RectangleRubberBand : QChartView::HorizontalRubberBand);
+    view_->setContextMenuPolicy(on ? Qt::ActionsContextMenu : Qt::NoContextMenu);
+    for (QAction* a : view_->actions()) a->setEnabled(on);
+}
+
+double CurveChart::y_view_min() const { return ay_->min(); }
+double CurveChart::y_view_max() const { return ay_->max(); }
 
 void CurveChart::set_title(const QString& t) { chart_->setTitle(t); }
 QString CurveChart::title() const { return chart_->title(); }
@@ -55,6 +81,7 @@ void CurveChart::set_subsets(const QStringList& labels, const std::vector<QColor
         auto* s = new QLineSeries(chart_);
         s->setName(labels[k]);
         s->setColor(colors[static_cast<std::size_t>(k)]);
+        s->setPointsVisible(points_action_ && points_action_->isChecked());
         chart_->addSeries(s);
         s->attachAxis(ax_);
         s->attachAxis(ay_);

@@ -11,6 +11,7 @@
 #include <vector>
 
 class QChart;
+class QAction;
 class QChartView;
 class QGraphicsSimpleTextItem;
 class QLineSeries;
@@ -60,6 +61,14 @@ public:
     void set_readout_cell(int k, const QString& t);
     QString readout_cell(int k) const { return readout_.value(k); }
 
+    // The expert options, off unless switched on: zooming into the values as
+    // well as into a range of points (a rectangle instead of a strip), and
+    // the chart's own context actions (copy the picture, show the points).
+    void set_expert_options(bool on);
+    bool expert_options() const { return expert_; }
+    double y_view_min() const;
+    double y_view_max() const;
+
     // The chart drawn off-screen at size.
     QImage picture(const QSize& size) const;
     QChartView* view() const { return view_; }
@@ -84,6 +93,8 @@ private:
     int points_ = 0;
     double y_max_ = 0;
     bool zoomed_ = false;
+    bool expert_ = false;
+    QAction* points_action_ = nullptr;
     QPoint last_pointer_;
     QStringList readout_;
     QGraphicsSimpleTextItem* readout_item_ = nullptr;

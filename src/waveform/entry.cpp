@@ -7,6 +7,7 @@
 #include "waveform/frm_charttz.h"
 #include "waveform/frm_xb.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 
@@ -34,8 +35,9 @@ WaveHost host_of_main(QWidget* main)
     QPointer<frm_main> m = as_main(main);
     WaveHost h;
     h.station_text = [m] { return m ? m->station_text() : QString(); };
-    h.dis_btn = [m] { if (m) m->dis_btn(); };
-    h.en_btn = [m] { if (m) m->en_btn(); };
+    h.status = [m](const QString& t) {
+        if (m && m->status_panel(3)) m->status_panel(3)->setText(t);
+    };
     h.data_book = [m]() -> Workbook* { return m && m->records() ? &m->records()->books.data_book : nullptr; };
     h.rt_log = [m]() -> Workbook* { return m && m->records() ? &m->records()->books.rt_log : nullptr; };
     h.serial_number = [m] { return m && m->text2(1) ? m->text2(1)->text() : QString(); };
@@ -90,12 +92,13 @@ void show_frm_xb(QWidget* main)
 
 void unload_waveform_windows(QWidget* main)
 {
-    if (auto* w = loaded<frm_chartbx>(main, "frm_chartbx")) {
+    // A window whose job runs stays (the record commands refuse then anyway).
+    if (auto* w = loaded<frm_chartbx>(main, "frm_chartbx"); w && !w->job_running()) {
         w->setObjectName(QString());
         w->hide();
         w->deleteLater();
     }
-    if (auto* w = loaded<frm_charttz>(main, "frm_charttz")) {
+    if (auto* w = loaded<frm_charttz>(main, "frm_charttz"); w && !w->job_running()) {
         w->setObjectName(QString());
         w->hide();
         w->deleteLater();

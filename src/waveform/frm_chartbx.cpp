@@ -8,6 +8,7 @@
 #include "waveform/frm_xb.h"
 #include "waveform/phasor_polar.h"
 
+#include <QCloseEvent>
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QPrinter>
@@ -154,16 +155,24 @@ void frm_chartbx::prnx()
 
 QString frm_chartbx::chart_call()
 {
-    if (fetching_) return {};  // a second fetch would interleave with this one
-    fetching_ = true;
+    // A second fetch (or another window's job) is refused: no interleaving.
+    if (!job_.take(QStringLiteral("召测波形数据:")))
+        return {};
     BxHooks hooks;
     hooks.creat_pepso = [this](double b, double c) { creat_pepso(0, b, c); };
     hooks.waves_read = [this] { show_waves(); };
     hooks.cr_chart = [this] { cr_chart(); };
     const QString r = waveform::chart_call(*link_, bx_report, data, hooks);
     F1Book1->refresh();
-    fetching_ = false;
+    job_.end();
     return r;
+}
+
+void frm_chartbx::closeEvent(QCloseEvent* e)
+{
+    if (job_.refuse_close(e))
+        return;
+    QWidget::closeEvent(e);
 }
 
 }  // namespace waveform

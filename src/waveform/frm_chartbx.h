@@ -2,6 +2,7 @@
 // The waveform-analysis window: the six sample waves, the phasor diagram
 // and the report sheet "波形曲线" with both charts as pictures; restores
 // bx_store when it opens.
+#include "link/job_handle.h"
 #include "waveform/bx_fetch.h"
 
 #include <QWidget>
@@ -40,12 +41,17 @@ public:
     // The harmonics window's opening (modal); tests replace it.
     std::function<void()> open_harmonics;
 
+    bool job_running() const { return job_.held(); }
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+
 private:
     void check_click(int index);
     void show_waves();
     WaveHost host_;
     std::unique_ptr<WaveLink> link_;
-    bool fetching_ = false;
+    meter::JobHandle job_;  // the fetch; the window does not close under it
 };
 
 }  // namespace waveform

@@ -9,11 +9,13 @@
 #include "platform/sheet_view.h"
 #include "platform/xlsx_export.h"
 #include "testcontrol/frm_press.h"
+#include "testcontrol/test_routine.h"
 #include "waveform/curve_chart.h"
 #include "waveform/wave_link.h"
 #include "widgets/ms_dial.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDateTime>
@@ -207,55 +209,59 @@ void frm_chartlb::zoom_changed()
 
 void frm_chartlb::Command3_Click()
 {
-    if (Command3->text() == QStringLiteral("启动录波")) {
-        app().task_title = QStringLiteral("启动录波");
-        host_.lock_controls();
-        const int index = Combo2->currentIndex();
-        try {
-            if (!link_->write(meter::reg::recording_mode, index + 1)) {
-                host_.unlock_controls();
-                app().task_title.clear();
-                dialogs().message(QStringLiteral("设置录波模式，失败！"));
-                return;
-            }
-            const int secs = lb_countdown_seconds(index);
-            task_title = QStringLiteral("启动录波:");
-            if (link_->write(0, meter::codes::start_recording)) {
-                frm_press& d = press();
-                d.show();
-                d.start_countdown(lb_tick_ms(secs), QStringLiteral("实验中，请等待%1秒！").arg(secs),
-                                  QStringLiteral("chart1"));
-                Command3->setText(QStringLiteral("停止录波"));
-                Command4->setEnabled(false);
-                Command1->setEnabled(false);
-            } else {
-                host_.unlock_controls();
-                app().task_title.clear();
-                dialogs().message(task_title + QStringLiteral("通讯失败!"));
-            }
-        } catch (const std::exception& e) {
-            dialogs().message(QString::fromStdString(e.what()));
-            host_.unlock_controls();
-        }
+    if (Command3->text() != QStringLiteral("启动录波")) {
+        stop_recording();
         return;
     }
+    if (!job_.take(QStringLiteral("启动录波")))
+        return;
+    app().task_title = QStringLiteral("启动录波");
+    const int index = Combo2->currentIndex();
+    try {
+        if (!link_->write(meter::reg::recording_mode, index + 1)) {
+            job_.end();
+            app().task_title.clear();
+            dialogs().message(QStringLiteral("设置录波模式，失败！"));
+            return;
+        }
+        const int secs = lb_countdown_seconds(index);
+        task_title = QStringLiteral("启动录波:");
+        if (link_->write(0, meter::codes::start_recording)) {
+            frm_press& d = press();
+            d.show();
+            d.start_countdown(lb_tick_ms(secs), QStringLiteral("实验中，请等待%1秒！").arg(secs),
+                              QStringLiteral("chart1"));
+            Command3->setText(QStringLiteral("停止录波"));
+            Command4->setEnabled(false);
+            Command1->setEnabled(false);
+            // The recording runs until its countdown ends or it is stopped;
+            // "返回静态" stops it as "停止录波" does.
+            job_.set_stop([this] { stop_recording(); });
+        } else {
+            job_.end();
+            app().task_title.clear();
+            dialogs().message(task_title + QStringLiteral("通讯失败!"));
+        }
+    } catch (const std::exception& e) {
+        dialogs().message(QString::fromStdString(e.what()));
+        job_.end();
+    }
+}
+
+void frm_chartlb::stop_recording()
+{
+    if (!job_.held())
+        return;
+    job_.set_stop({});
     Command3->setText(QStringLiteral("启动录波"));
     Command4->setEnabled(true);
     Command1->setEnabled(true);
-    frm_press& d = press();
-    d.stop_countdown();
-    task_title = QStringLiteral("停止录波:");
-    d.Label2->setText(task_title + QStringLiteral("实验进行中，请等待!"));
-    d.show();
-    bool ok = false;
-    try {
-        ok = link_->write(0, meter::codes::stop_test);
-    } catch (const std::exception& e) {
-        d.hide();
-        dialogs().message(QString::fromStdString(e.what()));
-    }
-    press().finish(task_title + (ok ? QStringLiteral("成功!") : QStringLiteral("通讯失败!")));
-    host_.unlock_controls();
+    press().stop_countdown();
+    // The shared start-a-test routine: "停止录波:实验进行中，请等待!", then
+    // "…成功!" or "…通讯失败!" in the busy dialog and the main status bar.
+    testcontrol::TestRoutine(link_->endpoint(), task_title, {host_.status})
+        .test(QStringLiteral("停止录波"), meter::codes::stop_test, 0);
+    job_.end();
 }
 
 void frm_chartlb::countdown_end()
@@ -264,6 +270,14 @@ void frm_chartlb::countdown_end()
     Command4->setEnabled(true);
     Command1->setEnabled(true);
     Command5->setEnabled(true);
+    job_.end();
+}
+
+void frm_chartlb::closeEvent(QCloseEvent* e)
+{
+    if (job_.refuse_close(e))
+        return;
+    QWidget::closeEvent(e);
 }
 
 void frm_chartlb::buttons_after_phase(bool on)
@@ -275,8 +289,9 @@ void frm_chartlb::buttons_after_phase(bool on)
 
 void frm_chartlb::Command4_Click()
 {
+    if (!job_.take(QStringLiteral("录波召测")))
+        return;
     app().task_title = QStringLiteral("录波召测");
-    host_.lock_controls();
     const int index = Combo2->currentIndex();
     try {
         for (int p = 0; p < 3; ++p) {
@@ -302,7 +317,6 @@ void frm_chartlb::Command4_Click()
             press().Label2->setText(QStringLiteral("接收数据成功！"));
         }
         Pego1->undo_zoom();
-        host_.unlock_controls();
         link_->release();
     } catch (const std::exception& e) {
         press().tag = QStringLiteral("chart1");
@@ -310,12 +324,13 @@ void frm_chartlb::Command4_Click()
         Command3->setEnabled(true);
         const QString what = QString::fromStdString(e.what());
         dialogs().message(what.isEmpty() ? QStringLiteral("接收数据错！") : what);
-        host_.unlock_controls();
         try {
             link_->release();
         } catch (const std::exception&) {
+            // Nothing could be sent: the next job's lock and release reset the meter.
         }
     }
+    job_.end();
     press().Timer1.start();
 }
 

@@ -1,7 +1,10 @@
 #pragma once
 // The wave-recording window "录波数据": starts and stops a recording,
 // fetches the ticked phases into lb_store and shows the six curves with
-// their read-out, two dials, print and exports.
+// their read-out, two dials, print and exports. A recording holds the busy
+// state from its start to its stop or its countdown's end, a fetch for its
+// length; the window refuses its close meanwhile.
+#include "link/job_handle.h"
 #include "waveform/lb_fetch.h"
 #include "waveform/wave_host.h"
 
@@ -50,10 +53,16 @@ public:
     void exp_pic();         // the chart as JPG
     void dial_change(int index, int value);
     void pointer_moved();
-    // The countdown's end (busy dialog tag "chart1"): buttons back.
+    // The countdown's end (busy dialog tag "chart1"): buttons back, the
+    // recording's job ended.
     void countdown_end();
+    bool job_running() const { return job_.held(); }
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
 
 private:
+    void stop_recording();
     void form_load();
     void check_click(int index);
     void zoom_changed();
@@ -62,6 +71,7 @@ private:
 
     WaveHost host_;
     std::unique_ptr<class WaveLink> link_;
+    meter::JobHandle job_;
     double ms_per_sample_ = 1 / 25.6;
     QString label_pattern_;
     bool rechecking_ = false;

@@ -9,6 +9,7 @@
 #include "testcontrol/frm_press.h"
 #include "waveform/curve_chart.h"
 
+#include <QCloseEvent>
 #include <QChartView>
 #include <QCheckBox>
 #include <QFrame>
@@ -79,7 +80,7 @@ void frm_charttz::form_load()
     Pego1->set_readout({QStringLiteral("纵坐标："), QString(), QString()}, QColor(198, 0, 0));
     const SettingsStore* s = app().settings;
     expert_options = s && s->is_super_user_name_lower(app().user_name);
-    if (!expert_options) Pego1->view()->setContextMenuPolicy(Qt::NoContextMenu);
+    Pego1->set_expert_options(expert_options);
     check_click(0);
 }
 
@@ -124,11 +125,11 @@ void frm_charttz::pointer_moved()
 
 void frm_charttz::Command4_Click()
 {
-    if (fetching_) return;  // one fetch at a time on the one link
-    fetching_ = true;
+    // One job at a time on the one link: a second press is refused.
+    if (!job_.take(QStringLiteral("调制召测")))
+        return;
     Command3->setEnabled(false);
     Command5->setEnabled(false);
-    host_.lock_controls();
     app().task_title = QStringLiteral("调制召测");
     try {
         Command3->setEnabled(true);
@@ -137,9 +138,7 @@ void frm_charttz::Command4_Click()
         if (fetch_modulation(*link_, d) == TzOutcome::Done) show(d);
         link_->release();
         Pego1->undo_zoom();
-        host_.unlock_controls();
     } catch (const std::exception& e) {
-        host_.unlock_controls();
         frm_press& p = press();
         p.tag = QStringLiteral("chart4");
         p.Timer1.start();
@@ -151,7 +150,14 @@ void frm_charttz::Command4_Click()
         const QString what = QString::fromStdString(e.what());
         dialogs().message(what.isEmpty() ? QStringLiteral("打开通讯端口错误！") : what);
     }
-    fetching_ = false;
+    job_.end();
+}
+
+void frm_charttz::closeEvent(QCloseEvent* e)
+{
+    if (job_.refuse_close(e))
+        return;
+    QWidget::closeEvent(e);
 }
 
 void frm_charttz::Command5_Click()

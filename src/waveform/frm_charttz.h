@@ -2,6 +2,7 @@
 // The modulation window: the three modulation curves with phase boxes and
 // a pointer read-out, the figures in a small print sheet, all restored from
 // tz_store when it opens; "详细录波数据" opens the wave-recording window.
+#include "link/job_handle.h"
 #include "waveform/tz_fetch.h"
 
 #include <QWidget>
@@ -31,8 +32,8 @@ public:
     QFrame* Frame1 = nullptr;
     Workbook tz_report;
     int tz_count = 0;
-    // The expert options (rubber-band zoom beyond the default and the
-    // chart's own context actions) are the super-user's only.
+    // The chart's expert options (zooming into values too, its context
+    // actions) are the super-user's only: user_name as the lower-case name.
     bool expert_options = false;
 
     void Command4_Click();  // fetch
@@ -41,13 +42,18 @@ public:
     // Opens the wave-recording window (set by the entry point).
     std::function<void()> open_recording;
 
+    bool job_running() const { return job_.held(); }
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+
 private:
     void form_load();
     void check_click(int index);
     void show(const TzData& d);
     WaveHost host_;
     std::unique_ptr<WaveLink> link_;
-    bool fetching_ = false;
+    meter::JobHandle job_;  // the fetch; the window does not close under it
 };
 
 }  // namespace waveform

@@ -167,10 +167,10 @@ void frm_xb::sheet_change()
 
 void frm_xb::Command1_Click()
 {
-    // One fetch at a time: the link serves one exchange, and a second
-    // press would interleave two fetches over the same book.
-    if (fetching_) return;
-    fetching_ = true;
+    // One job at a time: a second press, or a press while another window's
+    // job runs, is refused and changes nothing.
+    if (!job_.take(QStringLiteral("召测谐波数据:")))
+        return;
     PBar1->setValue(0);
     PBar1->show();
     xb_fetch(*link_, xb_book, [this](int v) { PBar1->setValue(v); }, [this] {
@@ -178,7 +178,7 @@ void frm_xb::Command1_Click()
         re_chart();
     });
     PBar1->hide();
-    fetching_ = false;
+    job_.end();
 }
 
 void frm_xb::Command3_Click()
@@ -195,7 +195,11 @@ void frm_xb::Command3_Click()
 
 void frm_xb::done(int r)
 {
-    if (fetching_) return;  // closing mid-fetch would drop the book it fills
+    // Closing mid-fetch would drop the book the fetch fills.
+    if (job_.held()) {
+        dialogs().message(meter::JobHandle::refusal());
+        return;
+    }
     xb_store(xb_book, host_.log());
     QDialog::done(r);
 }

@@ -2,6 +2,7 @@
 // The harmonics window "谐波数据" (modal): the waveform and bar charts of
 // the current sheet of xb_book, the fetch, the export and xb_store, which
 // it reads when it opens and writes back when it closes.
+#include "link/job_handle.h"
 #include "waveform/xb_fetch.h"
 
 #include <QDialog>
@@ -48,7 +49,7 @@ private:
     void sheet_change();
     WaveHost host_;
     std::unique_ptr<WaveLink> link_;
-    bool fetching_ = false;
+    meter::JobHandle job_;  // the fetch; the window does not close under it
 };
 
 }  // namespace waveform

@@ -10,18 +10,6 @@
 
 namespace waveform {
 
-void WaveHost::lock_controls() const
-{
-    app().link_busy = true;
-    if (dis_btn) dis_btn();
-}
-
-void WaveHost::unlock_controls() const
-{
-    app().link_busy = false;
-    if (en_btn) en_btn();
-}
-
 Workbook& WaveHost::data() const
 {
     return *data_book();

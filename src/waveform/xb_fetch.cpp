@@ -141,8 +141,6 @@ Workbook make_xb_book()
 XbOutcome xb_fetch(WaveLink& link, Workbook& book, const std::function<void(int)>& progress,
                    const std::function<void()>& redraw)
 {
-    const WaveHost& host = link.host();
-    host.lock_controls();
     if (progress) progress(0);
     QString title = QStringLiteral("召测谐波数据:");
     if (frm_press* d = press_if_loaded()) d->Label2->setText(title + QStringLiteral("进行中，请等待!"));
@@ -166,7 +164,6 @@ XbOutcome xb_fetch(WaveLink& link, Workbook& book, const std::function<void(int)
         if (progress) progress(100);
         pump();
     }
-    host.unlock_controls();
     if (!error.isEmpty()) dialogs().message(error);
     try {
         link.release();

@@ -6,6 +6,7 @@
 #include <QFontMetricsF>
 #include <QLegend>
 #include <QLegendMarker>
+#include <algorithm>
 #include <cmath>
 
 std::vector<double> nice_ticks(double lo, double hi, int target, bool whole)
@@ -54,6 +55,12 @@ void LabelAxis::set_labeler(Labeler labeler)
     relabel();
 }
 
+void LabelAxis::set_ticker(Ticker ticker)
+{
+    ticker_ = std::move(ticker);
+    relabel();
+}
+
 void LabelAxis::set_tick_target(int ticks)
 {
     target_ = ticks;
@@ -64,7 +71,7 @@ void LabelAxis::fit_labels_to(QChart* chart)
 {
     connect(chart, &QChart::plotAreaChanged, this, [this](const QRectF& plot) {
         const QFontMetricsF fm(labelsFont());
-        double widest = fm.horizontalAdvance(QStringLiteral("0000"));
+        double widest = fm.horizontalAdvance(QStringLiteral("00"));
         for (const QString& s : std::as_const(shown_))
             widest = std::max(widest, fm.horizontalAdvance(s));
         const bool across = orientation() == Qt::Horizontal;
@@ -85,8 +92,12 @@ void LabelAxis::relabel()
     QStringList texts;
     std::vector<double> values;
     const int target = room_ > 0 ? std::min(target_, room_) : target_;
-    for (double t : nice_ticks(min(), max(), target, whole_)) {
-        const QString s = labeler_ ? labeler_(t) : QString();
+    const std::vector<double> ticks =
+        ticker_ ? ticker_(min(), max(), target) : nice_ticks(min(), max(), target, whole_);
+    const double step = ticks.size() >= 2 ? ticks[1] - ticks[0] : 1.0;
+    const int decimals = step > 0 ? std::clamp(int(-std::floor(std::log10(step) + 1e-9)), 0, 6) : 0;
+    for (double t : ticks) {
+        const QString s = labeler_ ? labeler_(t) : QString::number(t, 'f', decimals);
         if (s.isEmpty())
             continue;
         texts.append(s);

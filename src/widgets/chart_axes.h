@@ -25,12 +25,18 @@ class LabelAxis : public QCategoryAxis {
     Q_OBJECT
 public:
     // The text at a tick value; an empty text leaves that tick unlabelled.
+    // Without a labeler the ticks show plain numbers with as many decimals
+    // as their step needs.
     using Labeler = std::function<QString(double)>;
+    // The tick values of a range for about `target` labels; nice_ticks
+    // unless set.
+    using Ticker = std::function<std::vector<double>(double lo, double hi, int target)>;
 
     explicit LabelAxis(Labeler labeler, bool whole = false, int ticks = 6,
                        QObject* parent = nullptr);
 
     void set_labeler(Labeler labeler);
+    void set_ticker(Ticker ticker);
     void set_tick_target(int ticks);
     // Fewer ticks when the plot of chart (the chart the axis is added to)
     // is too small for the target number of labels side by side, so that
@@ -46,6 +52,7 @@ public:
 
 private:
     Labeler labeler_;
+    Ticker ticker_;
     bool whole_;
     int target_;
     int room_ = 0;  // labels that fit the plot; 0 = not limited

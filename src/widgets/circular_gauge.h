@@ -9,6 +9,8 @@
 #include <QImage>
 #include <QPixmap>
 
+class PropertyBag;
+
 class bkCProg : public QFrame {
     Q_OBJECT
 public:
@@ -98,6 +100,12 @@ public:
     QPixmap MaskPicture() const { return mask_picture_; }
     void SetMaskPicture(const QPixmap& p);
 
+    // The form's store: saving leaves out values equal to their defaults;
+    // loading takes the stored values as they stand (pixel values are kept
+    // in twips) and ends with AutoMask through its setter.
+    void WriteProperties(PropertyBag& bag) const;
+    void ReadProperties(const PropertyBag& bag);
+
 Q_SIGNALS:
     // A property changed, under its saved name ("Border" for ShowBorder).
     void PropertyChanged(const QString& name);
@@ -107,6 +115,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    QFont ambient_font() const;
     void announce(const char* name) { Q_EMIT PropertyChanged(QString::fromLatin1(name)); }
     void apply_geometry();
     void compose_mask();

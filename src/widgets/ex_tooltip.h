@@ -45,6 +45,7 @@ public:
     // The tip on screen, if any.
     QWidget* tip_window() const;
     QSize body_size() const { return body_; }
+    const TipContent& content() const { return content_; }
     bool armed() const { return armed_; }
     bool shown() const { return shown_; }
 

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QMouseEvent>
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <algorithm>
@@ -50,6 +51,7 @@ void FlatScrollBars::Create(QWidget* window)
         v->setEnabled(bars_[bar].enabled);
         connect(v, &QScrollBar::actionTriggered, this, [this, bar](int a) { on_action(bar, a); });
         connect(v, &QScrollBar::sliderReleased, this, [this, bar] { scroll_request(bar, 8); });
+        v->installEventFilter(this);  // presses on the bar raise ScrollClick
         views_[bar] = v;
         sync(bar);
     }
@@ -243,6 +245,12 @@ void FlatScrollBars::on_action(int bar, int action)
 
 bool FlatScrollBars::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::MouseButtonPress) {
+        const auto button = static_cast<QMouseEvent*>(event)->button();
+        for (int bar = 0; bar < 2; ++bar)
+            if (watched == views_[bar] && (button == Qt::LeftButton || button == Qt::RightButton))
+                press(bar, button == Qt::LeftButton ? 1 : 2);
+    }
     if (watched == window_) {
         if (event->type() == QEvent::Resize)
             place();

@@ -44,8 +44,6 @@ public:
     // Requests of the window: 0 line up, 1 line down, 2 page up, 3 page down,
     // 4 thumb position, 5 thumb track (to track), 6 top, 7 bottom, 8 end.
     void scroll_request(int bar, int request, int track = 0);
-    // A press on a bar (button 1 left, 2 right).
-    void press(int bar, int button);
     // A wheel turn of delta (120 a notch forward); true when it moved bar 1.
     bool wheel(int delta);
 
@@ -63,6 +61,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // A press on a bar (button 1 left, 2 right).
+    void press(int bar, int button);
     struct Bar {
         int n_min = 0, n_max = 0, n_page = 0, n_pos = 0;
         int small_change = 1;

@@ -69,7 +69,6 @@ kg::kg(QWidget* parent) : QWidget(parent)
     label1_ = new QLineEdit(QStringLiteral("Text1"), this);
     label1_->setObjectName("Label1");
     label1_->setGeometry(px(30), px(1680), px(855), px(label1_height));
-    label1_->setStyleSheet("QLineEdit { color: white; background: black; border: none; }");
     QFont f = label1_->font();
     f.setPointSizeF(10.5);
     label1_->setFont(f);
@@ -79,7 +78,18 @@ kg::kg(QWidget* parent) : QWidget(parent)
     label2_->setStyleSheet("QLabel { color: rgb(128, 0, 128); }");
     label2_->setAttribute(Qt::WA_NoMousePropagation); // clicks on the title raise nothing
     label2_->hide();
+    apply_colors();
     resize(61, 136);
+}
+
+void kg::apply_colors()
+{
+    label1_->setStyleSheet(QStringLiteral("QLineEdit { color: %1; background: black; border: none; }")
+                               .arg(to_qcolor(fore_color_).name()));
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, to_qcolor(back_color_));
+    setPalette(pal);
+    setAutoFillBackground(back_style_ == 1);
 }
 
 int kg::shown_picture() const { return image_on_->isVisibleTo(this) ? 1 : 0; }
@@ -101,15 +111,17 @@ void kg::position_changed()
     image_on_->setVisible(check1_ != 0);
 }
 
-void kg::set_distxt(int v)
+bool kg::set_distxt(int v)
 {
-    v = std::clamp(v, 0, 2);
+    if (v < 0 || v > 2)
+        return false;  // the check box refuses it as an invalid property value
     if (v != check2_) {
         check2_ = v;
         text_box_changed();
     }
     repaint_handling();
     Q_EMIT PropertyChanged(QStringLiteral("distxt"));
+    return true;
 }
 
 void kg::text_box_changed()
@@ -131,24 +143,33 @@ void kg::SetStyle(bool on)
     Q_EMIT PropertyChanged(QStringLiteral("Style"));
 }
 
-QColor kg::ForeColor() const { return label1_->palette().color(QPalette::Text); }
-
-void kg::SetForeColor(QColor c)
+void kg::SetForeColor(ColorValue c)
 {
-    label1_->setStyleSheet(QString("QLineEdit { color: %1; background: black; border: none; }")
-                               .arg(c.name()));
+    fore_color_ = c;
+    apply_colors();
     Q_EMIT PropertyChanged(QStringLiteral("ForeColor"));
 }
 
-QColor kg::BackColor() const { return palette().color(QPalette::Window); }
-
-void kg::SetBackColor(QColor c)
+void kg::SetBackColor(ColorValue c)
 {
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, c);
-    setPalette(pal);
-    setAutoFillBackground(true);
+    back_color_ = c;
+    apply_colors();
     Q_EMIT PropertyChanged(QStringLiteral("BackColor"));
+}
+
+void kg::SetBackStyle(int v)
+{
+    back_style_ = v;
+    apply_colors();
+    Q_EMIT PropertyChanged(QStringLiteral("BackStyle"));
+}
+
+QFont kg::Font() const { return label1_->font(); }
+
+void kg::SetFont(const QFont& f)
+{
+    label1_->setFont(f);
+    Q_EMIT PropertyChanged(QStringLiteral("Font"));
 }
 
 void kg::SetEnabled(bool on)

@@ -1,4 +1,7 @@
 #include "widgets/ms_dial.h"
+#include "widgets/property_bag.h"
+
+#include <cstdint>
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -72,4 +75,15 @@ void msDial::paintEvent(QPaintEvent*)
     const QPointF dir(std::sin(angle), -std::cos(angle));
     p.setPen(QPen(QColor(200, 32, 24), std::max(2.0, d / 12), Qt::SolidLine, Qt::RoundCap));
     p.drawLine(c + dir * (d * 0.12), c + dir * (d * 0.42));
+}
+
+void msDial::WriteProperties(PropertyBag& bag) const
+{
+    bag.clear();
+    bag.write("Value", value_, 0);
+}
+
+void msDial::ReadProperties(const PropertyBag& bag)
+{
+    value_ = static_cast<std::int16_t>(bag.read("Value", 0).toInt());
 }

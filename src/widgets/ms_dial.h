@@ -5,6 +5,8 @@
 // dial's value by reference; what they assign becomes the dial's Value.
 #include <QWidget>
 
+class PropertyBag;
+
 class msDial : public QWidget {
     Q_OBJECT
 public:
@@ -16,6 +18,10 @@ public:
     // The knob picture shown (0 to 60).
     int cell() const { return cell_; }
     static int cell_for(int value);
+    // The form's store: "Value", default 0. Loading does not redraw, so the
+    // knob keeps its picture until Value is written or the knob turned.
+    void WriteProperties(PropertyBag& bag) const;
+    void ReadProperties(const PropertyBag& bag);
 
     QSize sizeHint() const override { return {37, 37}; }
 

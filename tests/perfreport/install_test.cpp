@@ -1,29 +1,59 @@
 #include "perfreport/frm_bgxn.h"
 #include "perfreport/install.h"
+#include "records/database.h"
 #include "records/record_files.h"
 #include "records/record_session.h"
 #include "shell/frm_main.h"
 #include "support/fixtures.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QSqlQuery>
 #include <gtest/gtest.h>
 
-class PerfInstall : public HomeTest {};
+class PerfInstall : public HomeTest {
+protected:
+    void SetUp() override
+    {
+        HomeTest::SetUp();
+        w_ = std::make_unique<frm_main>();
+        w_->on_quit = [] {};
+        perfreport::install(*w_);
+        QString error;
+        ASSERT_TRUE(w_->start_up(&error)) << qPrintable(error);
+        dialogs_.clear();
+    }
+    void TearDown() override
+    {
+        w_.reset();
+        HomeTest::TearDown();
+    }
+    void set_serial(const QString& s) { w_->findChild<QLineEdit*>("Text2_18")->setText(s); }
+    int rows()
+    {
+        QSqlQuery q = w_->db().query("SELECT count(*) FROM fdj");
+        return q.exec() && q.next() ? q.value(0).toInt() : -1;
+    }
+    QByteArray bytes_of(const QString& file)
+    {
+        QFile f(path(file));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    std::unique_ptr<frm_main> w_;
+};
 
 TEST_F(PerfInstall, RecordSaveStoresTheFilledReport)
 {
-    frm_main w;
-    w.on_quit = [] {};
-    perfreport::install(w);
-    QString error;
-    ASSERT_TRUE(w.start_up(&error)) << qPrintable(error);
+    frm_main& w = *w_;
     w.records()->books.steady_book.set_text(1, 1, 2, "231");
-    w.findChild<QLineEdit*>("Text2_18")->setText("GX-7");
-    dialogs_.clear();
+    set_serial("GX-7");
     dialogs_.push(Answer::Cancel);  // no new test after the save
     w.action("isave")->trigger();
     Workbook saved;
+    QString error;
     ASSERT_TRUE(saved.load(records::record_file(home(), "bg", "GX-7"), &error)) << qPrintable(error);
     EXPECT_EQ(saved.sheet_count(), 4);
     EXPECT_EQ(saved.text(1, 18, 3), "231");
@@ -34,4 +64,71 @@ TEST_F(PerfInstall, RecordSaveStoresTheFilledReport)
     w.action("ixn")->trigger();
     EXPECT_TRUE(r->isVisible());
     r->close();
+}
+
+TEST_F(PerfInstall, ToolbarReportIsTheMainFillSoTheTemplateSaveKeepsTheEnglishTemplate)
+{
+    app().user_level = 1;
+    set_serial("GX-8");
+    const QByteArray english = bytes_of("bge.vts");
+    w_->action("ixn")->trigger();
+    perfreport::frm_bgxn* r = perfreport::report_window(*w_);
+    r->xpcmdbutton11->click();
+    ASSERT_EQ(r->xpcmdbutton11->text(), "中文报表");
+
+    w_->toolbar_button(10)->trigger();  // "性能报表": the Chinese report, and the caption says so
+    EXPECT_EQ(r->xpcmdbutton11->text(), "英文报表");
+    dialogs_.push(Answer::Ok);
+    r->xpcmdbutton9->click();
+    EXPECT_EQ(bytes_of("bge.vts"), english);
+    Workbook bg;
+    ASSERT_TRUE(bg.load(path("bg.vts")));
+    EXPECT_EQ(bg.text(1, 4, 3), "GX-8");
+    r->close();
+}
+
+TEST_F(PerfInstall, ASaveThatIsRefusedOrHasNoReportStoresNothing)
+{
+    // A first record to collide with.
+    set_serial("GX-1");
+    dialogs_.push(Answer::Cancel);
+    w_->action("isave")->trigger();
+    ASSERT_EQ(rows(), 1);
+
+    struct Row {
+        const char* what;
+        QString serial;
+        std::function<void()> damage;
+        QString message;  // how the refusal begins
+    };
+    const Row table[] = {
+        {"a box that is no number", "GX-2",
+         [this] { w_->findChild<QLineEdit*>("Text2_2")->setText("380V"); },
+         "额定电压“380V”不是有效的数字"},
+        {"a serial number that has a row", "GX-1", [] {}, "此发电机编号重复"},
+        {"a report template that cannot be read", "GX-3",
+         [this] { QFile::remove(path("bg.vts")); }, "性能报告无法生成，记录未保存：bg.vts"},
+    };
+    for (const Row& row : table) {
+        w_->action("inew")->trigger();
+        set_serial(row.serial);
+        row.damage();
+        // The report window shows the English report: a refused save leaves it.
+        w_->action("ixn")->trigger();
+        perfreport::frm_bgxn* r = perfreport::report_window(*w_);
+        if (r->xpcmdbutton11->text() == "英文报表")
+            r->xpcmdbutton11->click();
+        dialogs_.clear();
+        w_->action("isave")->trigger();
+        ASSERT_FALSE(dialogs_.messages().empty()) << row.what;
+        EXPECT_TRUE(dialogs_.messages()[0].startsWith(row.message)) << row.what << ": "
+                                                                    << dialogs_.messages()[0].toStdString();
+        EXPECT_EQ(dialogs_.messages().size(), 1u) << row.what;  // no "保存成功!"
+        EXPECT_EQ(rows(), 1) << row.what;
+        if (row.serial != "GX-1")
+            EXPECT_FALSE(QFile::exists(records::record_file(home(), "bg", row.serial))) << row.what;
+        if (QFile::exists(path("bg.vts")))
+            EXPECT_EQ(r->xpcmdbutton11->text(), "中文报表") << row.what;
+        EXPECT_TRUE(app().new_record) << row.what;
+    }
 }

@@ -1,6 +1,11 @@
 #include "platform/dialogs.h"
 
+#include <QApplication>
+#include <QMessageBox>
 #include <QPrinter>
+#include <QPushButton>
+#include <QKeyEvent>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 TEST(ScriptedDialogs, RecordsBoxesAndAnswersFromTheQueue)
@@ -10,7 +15,7 @@ TEST(ScriptedDialogs, RecordsBoxesAndAnswersFromTheQueue)
     d.push(QStringLiteral("typed"));
     EXPECT_EQ(d.message("通讯失败：1,继续吗？", Buttons::OkCancel), Answer::Cancel);
     EXPECT_EQ(d.input("请输入", "标题"), std::optional<QString>("typed"));
-    // Queue empty: the first button, a cancelled input, no file, no printer.
+    // Queue empty: the default button, a cancelled input, no file, no printer.
     EXPECT_EQ(d.message("x", Buttons::YesNo, Icon::Question, "登录"), Answer::Yes);
     EXPECT_EQ(d.message("x", Buttons::AbortRetryIgnore), Answer::Abort);
     EXPECT_EQ(d.input("p"), std::nullopt);
@@ -34,4 +39,61 @@ TEST(ScriptedDialogs, AReplyOfTheWrongKindIsNotUsed)
     d.push(true);  // meant for a print dialog
     EXPECT_EQ(d.message("x", Buttons::RetryCancel), Answer::Retry);
     EXPECT_EQ(d.pending(), 0u);
+}
+
+TEST(ScriptedDialogs, AnUnscriptedBoxGetsItsDefaultButtonAndRecordsIt)
+{
+    struct Row {
+        Buttons buttons;
+        std::optional<Answer> wish;
+        Answer answer;
+    };
+    const Row rows[] = {
+        {Buttons::Ok, std::nullopt, Answer::Ok},
+        {Buttons::OkCancel, std::nullopt, Answer::Ok},
+        {Buttons::OkCancel, Answer::Cancel, Answer::Cancel},
+        {Buttons::YesNo, Answer::No, Answer::No},
+        {Buttons::RetryCancel, std::nullopt, Answer::Retry},
+        {Buttons::AbortRetryIgnore, Answer::Ignore, Answer::Ignore},
+        {Buttons::OkCancel, Answer::Yes, Answer::Ok},  // not a button of the box: its first
+    };
+    for (const Row& r : rows) {
+        ScriptedDialogs d;
+        EXPECT_EQ(d.message("x", r.buttons, Icon::None, {}, r.wish), r.answer);
+        ASSERT_NE(d.last(), nullptr);
+        EXPECT_EQ(d.last()->default_button, r.answer);
+        // A scripted answer still wins over the default.
+        d.push(Answer::Ok);
+        EXPECT_EQ(d.message("x", Buttons::OkCancel, Icon::None, {}, Answer::Cancel), Answer::Ok);
+        EXPECT_EQ(d.last()->default_button, Answer::Cancel);
+    }
+}
+
+TEST(QtDialogs, EnterGivesTheDefaultButtonOfTheBox)
+{
+    struct Row {
+        Buttons buttons;
+        std::optional<Answer> wish;
+        Answer enter;
+    };
+    const Row rows[] = {
+        {Buttons::OkCancel, Answer::Cancel, Answer::Cancel},
+        {Buttons::OkCancel, std::nullopt, Answer::Ok},
+        {Buttons::YesNo, Answer::No, Answer::No},
+        {Buttons::RetryCancel, std::nullopt, Answer::Retry},
+    };
+    for (const Row& r : rows) {
+        QtDialogs d;
+        QString seen_default;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            if (box->defaultButton())
+                seen_default = box->defaultButton()->text();
+            QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+            QCoreApplication::sendEvent(box, &enter);
+        });
+        EXPECT_EQ(d.message("x", r.buttons, Icon::None, {}, r.wish), r.enter);
+        EXPECT_FALSE(seen_default.isEmpty());
+    }
 }

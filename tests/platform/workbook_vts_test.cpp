@@ -1,6 +1,7 @@
 #include "platform/workbook.h"
 #include "workbook_sample.h"
 
+#include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -151,8 +152,10 @@ TEST(WorkbookVts, SaveIsAtomicAndReportsFailure)
 }
 
 // Random byte changes, cuts and line swaps: the reader must refuse or load,
-// never crash or hang; a refused load keeps the book.
-TEST(WorkbookVts, FuzzedInputNeverCrashes)
+// never crash or hang; a refused load keeps the book; what it loads, the
+// writer writes back as a file that loads as the same book and saves as the
+// same bytes again.
+TEST(WorkbookVts, FuzzedInputNeverCrashesAndWhatLoadsRoundTrips)
 {
     Workbook small;
     small.set_sheet_count(2);
@@ -171,7 +174,8 @@ TEST(WorkbookVts, FuzzedInputNeverCrashes)
     base.truncate(base.lastIndexOf("end sum="));
     base += "style A1:B2 bold size=14 align=center border=thin fill=#ffcc00 pattern=\"0.0\"\n"
             "header \"&12x\"\nbreak 5\nrowhead 3 \"召测\"\nwidth B:D 1700\nheight 2:4 400\n"
-            "printarea \"$a$1:$h$51\"\nselect A1:C3\nC9 \"tab\\there\"\nend\n";
+            "printarea \"$a$1:$h$51\"\nselect A1:C3\nC9 \"tab\\there\"\n"
+            "merge A1:A0\nstyle C1:D0 italic\nend\n";
     // GENTEST_FUZZ_ROUNDS and GENTEST_FUZZ_SEED allow longer runs by hand.
     const int rounds = qEnvironmentVariableIntValue("GENTEST_FUZZ_ROUNDS") > 0
                            ? qEnvironmentVariableIntValue("GENTEST_FUZZ_ROUNDS") : 4000;
@@ -187,8 +191,15 @@ TEST(WorkbookVts, FuzzedInputNeverCrashes)
     int loaded = 0;
     // Damaged pictures make the image reader complain on every try.
     const QtMessageHandler old = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+    // Most of the file is the picture: every other round works on the lines
+    // without it, so that many mutations reach the other lines.
+    QByteArray text_only = base;
+    {
+        const qsizetype at = text_only.indexOf("\npicture ") + 1;
+        text_only.remove(at, text_only.indexOf('\n', at) + 1 - at);
+    }
     for (int i = 0; i < rounds; ++i) {
-        QByteArray d = base;
+        QByteArray d = i % 2 ? text_only : base;
         const int edits = 1 + int(rng.bounded(4));
         for (int e = 0; e < edits; ++e) {
             const int pos = int(rng.bounded(d.size()));
@@ -203,7 +214,12 @@ TEST(WorkbookVts, FuzzedInputNeverCrashes)
         QString error;
         if (b.load_from_bytes(d, &error)) {
             ++loaded;
-            (void)b.to_bytes();
+            const QByteArray saved = b.to_bytes();
+            Workbook back;
+            ASSERT_TRUE(back.load_from_bytes(saved, &error))
+                << error.toStdString() << "\nafter loading\n" << d.toStdString();
+            EXPECT_TRUE(back == b) << d.toStdString();
+            EXPECT_EQ(back.to_bytes(), saved) << d.toStdString();
         } else {
             EXPECT_FALSE(error.isEmpty());
             EXPECT_TRUE(b == small);
@@ -227,4 +243,53 @@ TEST(WorkbookVts, DocumentedExampleLoads)
     EXPECT_TRUE(b.format(1, 1, 1).bold);
     EXPECT_EQ(b.row_breaks(1), std::vector<int>{35});
     EXPECT_EQ(b.page_setup(1).margin_top, 0.5);
+}
+
+// An empty range is read as nothing and written so that it reads back.
+TEST(WorkbookVts, EmptyRangesSaveAsTheyRead)
+{
+    Workbook b;
+    QString error;
+    ASSERT_TRUE(b.load_from_bytes("vts 1\nsheet \"a\"\nmerge A1:A0\nselect A1:A0\nend\n", &error))
+        << error.toStdString();
+    EXPECT_TRUE(b.merges(1).empty());
+    EXPECT_TRUE(b.selection(1).empty());
+    const QByteArray saved = b.to_bytes();
+    EXPECT_TRUE(saved.contains("select A1:A0\n")) << saved.toStdString();
+    Workbook back;
+    ASSERT_TRUE(back.load_from_bytes(saved, &error)) << error.toStdString();
+    EXPECT_TRUE(back == b);
+    EXPECT_EQ(back.to_bytes(), saved);
+}
+
+// Every factory book: saving it unchanged, and saving what that gave,
+// write the same bytes; a saved file saved again is the same file.
+TEST(WorkbookVts, UnchangedBooksSaveAsTheSameBytes)
+{
+    const QDir data(QStringLiteral(GENTEST_SOURCE_DIR "/data"));
+    QStringList files;
+    for (const QString& n : data.entryList({"*.vts", "*.VTS"}, QDir::Files)) files << data.filePath(n);
+    for (const QString& n : QDir(data.filePath("design")).entryList({"*.vts"}, QDir::Files))
+        files << data.filePath("design/" + n);
+    ASSERT_GE(files.size(), 10);
+    for (const QString& f : files) {
+        Workbook first;
+        QString error;
+        ASSERT_TRUE(first.load(f, &error)) << error.toStdString();
+        const QByteArray saved = first.to_bytes();
+        Workbook second;
+        ASSERT_TRUE(second.load_from_bytes(saved, &error)) << error.toStdString();
+        EXPECT_TRUE(second == first) << f.toStdString();
+        EXPECT_EQ(second.to_bytes(), saved) << f.toStdString();
+    }
+    // The numbering follows the cells, not the order the formats were made in.
+    Workbook a, b;
+    wb::FormatPatch bold, italic;
+    bold.bold = true;
+    italic.italic = true;
+    a.apply_format(1, {1, 1, 2, 2}, bold);
+    a.apply_format(1, {5, 1, 6, 2}, italic);
+    b.apply_format(1, {5, 1, 6, 2}, italic);
+    b.apply_format(1, {1, 1, 2, 2}, bold);
+    EXPECT_EQ(a.to_bytes(), b.to_bytes());
 }

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -25,7 +26,24 @@ Workbook export_book()
 {
     Workbook b = workbook_sample::report_book();
     b.set_text(1, 5, 1, "=1+1");  // a text, never a formula
+    b.merge(1, {20, 2, 22, 3});     // over three rows
+    b.set_number(1, 20, 2, 7.5);
     return b;
+}
+
+// Where a picture's corners are: "col colOff row rowOff" of from, then of to.
+std::string corners(const QString& drawing)
+{
+    QStringList out;
+    for (const char* tag : {"from", "to"}) {
+        const QString open = QStringLiteral("<xdr:%1>").arg(tag);
+        const qsizetype a = drawing.indexOf(open), b = drawing.indexOf(QStringLiteral("</xdr:%1>").arg(tag));
+        const QString part = drawing.mid(a, b - a);
+        QStringList v;
+        for (const auto& m : QRegularExpression("<xdr:\\w+>(\\d+)<").globalMatch(part)) v << m.captured(1);
+        out << v.join(u' ');
+    }
+    return out.join(QStringLiteral(" / ")).toStdString();
 }
 
 }  // namespace
@@ -45,13 +63,21 @@ TEST(WorkbookXlsx, WritesSheetsValuesAndLayout)
     EXPECT_TRUE(book_xml->contains(QStringLiteral("name=\"性能报表\"")));
     EXPECT_TRUE(book_xml->contains(QStringLiteral("name=\"曲线\"")));
     EXPECT_TRUE(book_xml->contains("_xlnm.Print_Area"));
-    const QString strings = member(path, "xl/sharedStrings.xml").value_or("");
-    EXPECT_TRUE(strings.contains(QStringLiteral("δu%: 12.34")));
-    EXPECT_TRUE(strings.contains(QStringLiteral("=1+1")));
+    // The rows go out as they are written: texts inline, not in a table.
     const QString sheet1 = member(path, "xl/worksheets/sheet1.xml").value_or("");
+    EXPECT_TRUE(sheet1.contains(QStringLiteral("<t>δu%: 12.34</t>")));
+    EXPECT_TRUE(sheet1.contains(QStringLiteral("<t>=1+1</t>")));
     EXPECT_TRUE(sheet1.contains("<v>230.456</v>"));
     EXPECT_FALSE(sheet1.contains("<f>"));
     EXPECT_TRUE(sheet1.contains("<mergeCell ref=\"A1:H1\"/>"));
+    EXPECT_TRUE(sheet1.contains("<mergeCell ref=\"B20:C22\"/>"));
+    const QRegularExpression first_cell("<c r=\"B20\" s=\"\\d+\"><v>7.5</v></c>");
+    EXPECT_TRUE(sheet1.contains(first_cell));
+    EXPECT_TRUE(sheet1.contains(QRegularExpression("<c r=\"C22\" s=\"\\d+\"/>")));
+    // Pictures by the cells their corners are in, with the rows' own
+    // heights (row 1 is 40 pixels high; sheet 2 has default rows).
+    EXPECT_EQ(corners(member(path, "xl/drawings/drawing1.xml").value_or("")), "1 0 0 0 / 8 0 12 0");
+    EXPECT_EQ(corners(member(path, "xl/drawings/drawing2.xml").value_or("")), "0 304800 2 47625 / 3 0 6 0");
     EXPECT_TRUE(sheet1.contains("hidden=\"1\""));  // column C, width 0
     EXPECT_TRUE(sheet1.contains("orientation=\"landscape\""));
     EXPECT_TRUE(sheet1.contains("paperSize=\"9\""));
@@ -63,6 +89,22 @@ TEST(WorkbookXlsx, WritesSheetsValuesAndLayout)
     EXPECT_TRUE(styles.contains("######0.00"));
     EXPECT_TRUE(styles.contains("<b/>"));
     EXPECT_TRUE(styles.contains("style=\"thin\""));
+}
+
+// A corner deep in a tall row still lands where the book puts it.
+TEST(WorkbookXlsx, PicturesKeepTheirCornersInTallRows)
+{
+    Workbook b;
+    b.set_row_height(1, 1, 600);  // 40 pixels
+    b.set_text(1, 1, 1, QStringLiteral("标题"));
+    b.set_text(1, 5, 1, QStringLiteral("下方"));
+    b.add_picture(1, workbook_sample::picture(Qt::red), {0, 0.75, 2, 3.5});
+    QTemporaryDir dir;
+    const QString path = dir.filePath("tall.xlsx");
+    ASSERT_TRUE(wb::export_xlsx(b, path));
+    const auto drawing = member(path, "xl/drawings/drawing1.xml");
+    if (!drawing) GTEST_SKIP() << "unzip is not installed";
+    EXPECT_EQ(corners(*drawing), "0 0 0 285750 / 2 0 3 95250");  // 30 and 10 pixels down
 }
 
 TEST(WorkbookXlsx, RefusesAnUnwritablePath)

@@ -1,4 +1,5 @@
 // The meter parameter window against the simulated meter.
+#include "link/job_handle.h"
 #include "support/meter_sim_fixture.h"
 #include "link/frames.h"
 #include "realtime/frm_qt.h"
@@ -59,11 +60,11 @@ TEST_F(FrmQt, LoadsTheLimitsAndReadsTheMeter)
     EXPECT_EQ(w_->Text5->text(), "2.50");
     EXPECT_EQ(w_->Text3->text(), "230.00");
     EXPECT_EQ(w_->Text1->text(), "5.00");
-    // Lock, the two reads, and no release: the meter stays on page 0.
-    EXPECT_EQ(received(), (QStringList{write(0, 128, 2), read(0, 6), read(6, 14)}));
+    // Lock, the two reads, and the release: the meter does not stay locked.
+    EXPECT_EQ(received(), (QStringList{write(0, 128, 2), read(0, 6), read(6, 14), write(0, 0, 2)}));
     int locked = -2;
     sim_.with_model([&](MeterModel& m) { locked = m.locked_page(); });
-    EXPECT_EQ(locked, 0);
+    EXPECT_EQ(locked, -1);
 
     // The float block fails: the page values are already in the boxes.
     dialogs_.clear();
@@ -73,21 +74,23 @@ TEST_F(FrmQt, LoadsTheLimitsAndReadsTheMeter)
     EXPECT_EQ(dialogs_.messages(), std::vector<QString>{"召测设置参数失败！"});
     EXPECT_EQ(w_->Combo1->currentText(), "3P3W");
 
-    // After the failure question was cancelled the lock still goes out.
+    // After the failure question was cancelled the lock still goes out, and
+    // so does its release.
     dialogs_.clear();
     sim_.clear_log();
     app().comm_fail_count = -1;
     w_->button(1)->click();
     EXPECT_EQ(dialogs_.messages(), std::vector<QString>{"召测页面信息失败！\n"});
-    EXPECT_EQ(received(), QStringList{write(0, 128, 2)});
+    EXPECT_EQ(received(), (QStringList{write(0, 128, 2), write(0, 0, 2)}));
 
-    // A failed lock reads nothing.
+    // A failed lock reads nothing; the release follows (the lock may have
+    // reached the meter although its echo did not come back).
     dialogs_.clear();
     sim_.clear_log();
     sim_.set_fault({Fault::NoEcho});
     w_->button(1)->click();
     EXPECT_EQ(dialogs_.messages(), (std::vector<QString>{"锁定数据:设置失败！", "锁定数据失败，请重试！"}));
-    EXPECT_EQ(received().size(), 1);
+    EXPECT_EQ(received(), (QStringList{write(0, 128, 2), write(0, 0, 2)}));
 }
 
 TEST_F(FrmQt, SettingButtonsWriteOneRegisterEach)
@@ -120,8 +123,7 @@ TEST_F(FrmQt, SettingButtonsWriteOneRegisterEach)
     EXPECT_TRUE(received().isEmpty());
 
     // Another job holds the link: refused with its title.
-    app().link_busy = true;
-    app().task_title = "突加实验:";
+    meter::JobHandle job("突加实验:");
     w_->button(2)->click();
     w_->button(1)->click();
     EXPECT_EQ(dialogs_.messages().back(), "突加实验:,进行中!请勿操做此项!");

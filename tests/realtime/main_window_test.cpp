@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSerialPort>
 
 class MainWindowPoll : public LinkSimTest {};
 
@@ -126,6 +127,39 @@ TEST_F(MainWindowPoll, SoundAndFlashIconsStopTheChimeAndTheBlinking)
         EXPECT_GT(beeper.offs, offs);
         w.findChild<QToolButton*>("Image2_2")->click();  // flashing off
         EXPECT_FALSE(led->blinking());
+        if (frm_press* d = press_if_loaded()) d->unload();
+    }
+    app().beeper = nullptr;
+}
+
+// The port stays held after a poll; choosing another baud or port in the
+// main window's boxes lets it go at once.
+TEST_F(MainWindowPoll, ChangedPortOrBaudBoxLetsTheHeldPortGo)
+{
+    RecordingBeeper beeper;
+    app().beeper = &beeper;
+    auto held = [this] {
+        QSerialPort probe(sim_.device());
+        if (!probe.open(QIODevice::ReadWrite)) return true;
+        probe.close();
+        return false;
+    };
+    {
+        frm_main w;
+        realtime::install(w);
+        QString error;
+        ASSERT_TRUE(w.start_up(&error)) << qPrintable(error);
+        auto* button = w.findChild<QPushButton*>("xpcmdbutton1_0");
+        for (int box : {3, 2}) {
+            button->click();
+            EXPECT_EQ(w.status_panel(3)->text(), "0%负载,召测稳态数据:成功!") << box;
+            EXPECT_TRUE(held()) << box;
+            QComboBox* c = w.combo(box);
+            const QString was = c->currentText();
+            c->setCurrentIndex(c->count() - 1);  // "115200", then "usb"
+            ASSERT_NE(c->currentText(), was) << box;
+            EXPECT_FALSE(held()) << box;
+        }
         if (frm_press* d = press_if_loaded()) d->unload();
     }
     app().beeper = nullptr;

@@ -64,7 +64,7 @@ TEST_F(PanesTest, SliderZoomAndRestore)
     p.Pego1->set_points_shown(200);
     p.Command2_0->click();
     EXPECT_EQ(p.Pego1->points_shown(), 20);
-    EXPECT_EQ(p.Pego1->series(0)->count(), 20);
+    EXPECT_EQ(p.Pego1->points_in_view(), 20);
     EXPECT_EQ(p.Pego1->model().count(), 50);
 }
 

@@ -2,6 +2,7 @@
 #include "realtime/displays.h"
 #include "realtime/rt_chart.h"
 #include "realtime/rt_fixture.h"
+#include "link/register_map.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -93,12 +94,36 @@ TEST_F(InspectionTest, StopDuringAPollReleasesAfterThatExchange)
     EXPECT_FALSE(app().link_busy);
 }
 
-TEST_F(InspectionTest, StopOutsideInspectionLeavesOtherJobsAlone)
+TEST_F(InspectionTest, StopWithNoInspectionReleasesAndHandsTheControlsBack)
 {
-    app().link_busy = true;  // another job, e.g. a test's countdown
+    int handed_back = 0;
+    app().unlock_controls = [&] { ++handed_back; };
     panel_->CurtButton3->click();
-    EXPECT_TRUE(app().link_busy);
-    EXPECT_TRUE(sim_.requests().empty());
+    ASSERT_EQ(sim_.requests().size(), 1u);
+    EXPECT_TRUE(is_release(sim_.requests().back()));
+    EXPECT_EQ(handed_back, 1);
+    EXPECT_TRUE(panel_->Check1->isEnabled());
+
+    // Pressed while another window's exchange waits for the meter: nothing
+    // joins that exchange on the wire, and the job keeps the controls.
+    sim_.clear_log();
+    sim_.set_fault(Fault{Fault::Delay, 150});
+    meter::LinkEndpoint other(QStringLiteral("frm_test"), 1000, meter::ReadForm::A);
+    bool pressed = false;
+    QTimer probe;
+    probe.setInterval(5);
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        if (pressed || !link_->in_flight()) return;
+        pressed = true;
+        panel_->CurtButton3->click();
+    });
+    probe.start();
+    const meter::ReadResult r = other.TX(1, meter::reg::steady_block_a, meter::tp_single, 66);
+    probe.stop();
+    EXPECT_TRUE(pressed);
+    EXPECT_TRUE(r.ok);
+    EXPECT_EQ(sim_.requests().size(), 1u);
+    EXPECT_EQ(handed_back, 1);
 }
 
 TEST_F(InspectionTest, IntervalRules)

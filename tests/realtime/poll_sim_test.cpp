@@ -1,5 +1,6 @@
 // One steady-state poll against the simulated meter: sheet, displays,
 // phasor, frames, alarms with chime, failures and refusals.
+#include "link/job_handle.h"
 #include "realtime/displays.h"
 #include "widgets/indicators.h"
 #include "realtime/phasor.h"
@@ -122,13 +123,12 @@ TEST_F(RealtimeSimTest, ShortReplyIsReportedAndTheProgramIsIdle)
 
 TEST_F(RealtimeSimTest, RefusalsAndTheErrorPath)
 {
-    app().link_busy = true;
-    rt_->set_task_title("突加实验:");
+    meter::JobHandle job("突加实验:");  // another job runs
     panel_->xpcmdbutton1_0->click();
     EXPECT_EQ(dialogs_.messages().back(), "突加实验:,进行中!请勿操做此项!");
     EXPECT_TRUE(sim_.requests().empty());
 
-    app().link_busy = false;
+    job.end();
     boxes_.station = "300";  // does not fit a byte: the poll's error path
     panel_->xpcmdbutton1_0->click();
     EXPECT_FALSE(dialogs_.messages().empty());

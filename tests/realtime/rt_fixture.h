@@ -29,8 +29,6 @@ protected:
         h.status = [this](const QString& t) { status_ = t; };
         h.station_text = [this] { return boxes_.station; };
         h.run_time = [this](const QString& t) { text1_ = t; };
-        h.dis_btn = [] { app().link_busy = true; };
-        h.en_btn = [] { app().link_busy = false; };
         rt_->set_host(h);
         realtime::build_steady_book(*rt_->books().steady);
         app().alarm_limits = {250, 200, 20, 0, 100, 0, 0.95f, 0, 51, 49};

@@ -100,6 +100,7 @@ TEST_F(MainWindowRecords, QueryOpensTheBrowserAndItsDetailsLoadTheRecordIntoTheW
 
     r.browser_key = "wpGX-7";  // as a click on its node leaves it
     dialogs_.clear();
+    dialogs_.push(Answer::Ok);
     rpt->SmartButton1_Click(0);
     EXPECT_EQ(dialogs_.messages(), std::vector<QString>{"主界面中当前试验数据未保存，继续吗？"});
     EXPECT_EQ(box(w, 0)->text(), "MODEL-7");
@@ -108,4 +109,82 @@ TEST_F(MainWindowRecords, QueryOpensTheBrowserAndItsDetailsLoadTheRecordIntoTheW
     rpt->SmartButton1_Click(3);       // "返  回" unloads it
     testing_support::pump(50);
     EXPECT_EQ(r.browser, nullptr);
+}
+
+#include "realtime/install.h"
+#include "realtime/rt_chart.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+
+namespace {
+void type(QWidget* w, const QString& text)
+{
+    for (QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, c.unicode(), Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(w, &press);
+        QKeyEvent release(QEvent::KeyRelease, c.unicode(), Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(w, &release);
+    }
+}
+}  // namespace
+
+TEST_F(MainWindowRecords, ALoadedRecordKeepsItsLogLengthAndItsLongTexts)
+{
+    frm_main w;
+    w.on_quit = [] {};
+    realtime::install(w);
+    QString error;
+    ASSERT_TRUE(w.start_up(&error)) << qPrintable(error);
+    RecordSession& r = *w.records();
+    // Texts longer than the boxes take when typed, as a stored record may hold.
+    const QString serial = "SN-2024-0001-ABCDEFG";     // 20 characters, the box types 15
+    const QString temperature = "25.5℃（室内，通风良好，无阳光直射）";  // 20, the box types 12
+    ASSERT_EQ(serial.size(), 20);
+    ASSERT_EQ(temperature.size(), 20);
+    r.params.set_text(1, serial);
+    r.params.set_text(12, temperature);
+    EXPECT_EQ(box(w, 12)->text(), temperature);
+    EXPECT_EQ(box(w, 18)->text(), serial);
+    // A log of two ticks beside the harmonics data in column 15.
+    Workbook& rt = r.books.rt_log;
+    for (int row = 1; row <= 2; ++row) {
+        rt.set_text(1, row, 1, QString("10:00:0%1").arg(row));
+        for (int c = 2; c <= 10; ++c)
+            rt.set_text(1, row, c, "1.5");
+    }
+    rt.set_text(1, 68, 15, "3.2");
+    rt.set_text(1, 5999, 15, "0.4");
+    dialogs_.clear();
+    dialogs_.push(Answer::Cancel);
+    w.action("isave")->trigger();
+    Database db;
+    ASSERT_TRUE(db.open(path("fdj97.mdb"), nullptr));
+    QSqlQuery q = db.query("SELECT bianhao, gwendu FROM fdj WHERE bianhao = ?", {serial});
+    ASSERT_TRUE(q.exec() && q.next());
+    EXPECT_EQ(q.value(0).toString(), serial);
+    EXPECT_EQ(q.value(1).toString(), temperature);
+
+    w.action("inew")->trigger();
+    w.action("iserch")->trigger();
+    ASSERT_NE(r.browser, nullptr);
+    r.browser_key = "wp" + serial;
+    dialogs_.clear();
+    dialogs_.push(Answer::Ok);
+    r.browser->findChild<QPushButton*>("SmartButton1_0")->click();
+    EXPECT_EQ(box(w, 1)->text(), serial);
+    EXPECT_EQ(box(w, 18)->text(), serial);
+    EXPECT_EQ(box(w, 12)->text(), temperature);
+    EXPECT_EQ(r.params.text(12), temperature);
+    EXPECT_EQ(r.books.tick_count, 2);
+    EXPECT_EQ(r.books.rt_log.row_count(1), 2);
+    EXPECT_EQ(r.books.rt_log.text(1, 5999, 15), "0.4");  // the harmonics stay
+    auto* chart = w.findChild<realtime::RtChart*>("Pego1");
+    ASSERT_NE(chart, nullptr);
+    EXPECT_EQ(chart->model().count(), 2);
+
+    // What the user types is still held to the box's length.
+    box(w, 13)->clear();
+    type(box(w, 13), "12345678901234567890");
+    EXPECT_EQ(box(w, 13)->text(), "123456789012");
 }

@@ -2,6 +2,7 @@
 #include "records/record_binding.h"
 #include "records/record_session.h"
 #include "support/fixtures.h"
+#include "widgets/typing_limit.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -58,8 +59,8 @@ TEST_F(BindingTest, BoxesFollowTheRecordAndTheMirror)
 {
     ASSERT_TRUE(w.ok && w.inew && w.isave && w.frame && w.meter_button && w.curve_chooser);
     EXPECT_EQ(box[2]->text(), "380");
-    EXPECT_EQ(box[1]->maxLength(), 15);
-    EXPECT_EQ(box[7]->maxLength(), 12);
+    EXPECT_EQ(widgets::typing_limit(box[1]), 15);
+    EXPECT_EQ(widgets::typing_limit(box[7]), 12);
     // The edit items have no effect.
     const RecordControls before = s->lifecycle.controls();
     for (const char* n : {"iedit", "idel", "icancel"})

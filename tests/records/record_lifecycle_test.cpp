@@ -23,7 +23,7 @@ protected:
         LifecycleHooks& h = s->lifecycle.hooks;
         h.task_title = [] { return QStringLiteral("25%负载,召测稳态数据:"); };
         h.en_btn = [this] { ++en_btn; app().link_busy = false; };
-        h.refresh_report = [this]() -> const Workbook* {
+        h.refresh_report = [this](QString*) -> const Workbook* {
             ++reports;
             report.set_text(1, 1, 1, s->params.text(1));
             return &report;

@@ -3,7 +3,9 @@
 #include "records/record_browser.h"
 #include "records/record_files.h"
 #include "records/record_session.h"
+#include "support/box_check.h"
 #include "support/fixtures.h"
+#include "widgets/ex_tooltip.h"
 
 #include <QFile>
 #include <QAction>
@@ -12,6 +14,7 @@
 #include <QTabBar>
 #include <QSqlQuery>
 #include <QTreeWidget>
+#include <QtTest/QTest>
 #include <gtest/gtest.h>
 
 using namespace records;
@@ -26,7 +29,7 @@ protected:
         s = std::make_unique<RecordSession>(db, home());
         ASSERT_TRUE(s->start_up("测试报告", &error)) << qPrintable(error);
         LifecycleHooks& h = s->lifecycle.hooks;
-        h.refresh_report = [this]() -> const Workbook* { return &report; };
+        h.refresh_report = [this](QString*) -> const Workbook* { return &report; };
         h.replot_realtime = [this](const std::vector<RtRow>& p) { plotted = p; };
         h.draw_transient = [this](const TransientCurve& c) { curves.push_back(c); };
         h.after_load = [this] { ++after_load; };
@@ -35,13 +38,17 @@ protected:
         dialogs_.clear();
     }
     // A record with logs and sudden load results, saved and left on screen.
-    void save_record(const QString& serial)
+    void fill_params(const QString& serial)
     {
         const QStringList t = {"GF-50", serial, "400", "50", "2", "200", "柴油机", "电子",
                                "同步机", "无刷", "0.8", "50.5", "20℃", "55%", "100kPa",
                                "王五", "赵六"};
         for (int i = 0; i < t.size(); ++i)
             s->params.set_text(i, t[i]);
+    }
+    void save_record(const QString& serial)
+    {
+        fill_params(serial);
         RecordBooks& b = s->books;
         b.steady_book.set_text(1, 1, 2, "231.5");
         b.alarm_log.set_text(1, 1, 1, "10:00:00");
@@ -90,9 +97,11 @@ TEST_F(RecordLoadTest, ASavedRecordComesBackWithItsLogsCurvesAndResults)
     app().three_phase = false;
     dialogs_.clear();
 
+    dialogs_.push(Answer::Ok);
     EXPECT_EQ(s->loader.cx("o'brien-1"), RecordLoader::Outcome::Loaded);
     ASSERT_EQ(dialogs_.messages().size(), 1u);
     EXPECT_EQ(dialogs_.shown()[0].title, "提示");
+    EXPECT_EQ(dialogs_.shown()[0].default_button, Answer::Cancel);
     EXPECT_EQ(s->params.text(1), serial);
     EXPECT_EQ(s->params.text(18), serial);
     EXPECT_EQ(s->params.text(2), "400");
@@ -167,6 +176,7 @@ TEST_F(RecordLoadTest, RefusalsAndFailuresLeaveTheCurrentRecord)
         if (c.damage)
             c.damage();
         dialogs_.clear();
+        dialogs_.push(Answer::Ok);
         EXPECT_EQ(s->loader.cx(c.serial), c.outcome) << c.name;
         ASSERT_EQ(dialogs_.messages().size(), 2u) << c.name;
         EXPECT_TRUE(dialogs_.messages()[1].startsWith(c.message)) << c.name;
@@ -175,7 +185,7 @@ TEST_F(RecordLoadTest, RefusalsAndFailuresLeaveTheCurrentRecord)
         EXPECT_TRUE(curves.empty()) << c.name;
     }
     dialogs_.clear();
-    dialogs_.push(Answer::Cancel);
+    // Enter on the confirmation keeps the record on screen.
     EXPECT_EQ(s->loader.cx("G-01"), RecordLoader::Outcome::Cancelled);
     EXPECT_EQ(dialogs_.messages().size(), 1u);
 }
@@ -247,6 +257,13 @@ TEST_F(RecordLoadTest, BrowserShowsTheNewestAndDeletesOnlyForAdministrators)
 
         app().user_level = 1;
         dialogs_.clear();
+        w.mnudel_Click();  // Enter on the question keeps the record
+        EXPECT_EQ(dialogs_.messages(), std::vector<QString>{"确定删除此记录吗？"});
+        EXPECT_EQ(dialogs_.shown().front().default_button, Answer::Cancel);
+        EXPECT_TRUE(QFile::exists(record_file(home(), "wp", "A1")));
+        EXPECT_NE(w.node("wpA1"), nullptr);
+
+        dialogs_.clear();
         dialogs_.push(Answer::Ok);
         w.mnudel_Click();
         EXPECT_EQ(dialogs_.messages(),
@@ -259,5 +276,104 @@ TEST_F(RecordLoadTest, BrowserShowsTheNewestAndDeletesOnlyForAdministrators)
     for (const char* p : kDeleteOrder) {
         EXPECT_FALSE(QFile::exists(record_file(home(), p, "A1"))) << p;
         EXPECT_TRUE(QFile::exists(record_file(home(), p, "B2"))) << p;
+    }
+}
+
+TEST_F(RecordLoadTest, BrowserSortsSerialsWithoutCaseTipsOnDetailAndExportsXlsx)
+{
+    save_record("a2");
+    s->lifecycle.data_new();
+    save_record("B1");
+    frm_rpt w(*s, db);
+    // The same day: "B1" sorts above "a2", as the table compares serials.
+    EXPECT_EQ(w.Text1->text(), "B1");
+    QTreeWidgetItem* day = w.node("wpB1")->parent();
+    ASSERT_EQ(day->childCount(), 2);
+    EXPECT_EQ(day->child(1)->text(0), "a2");
+
+    // Resting on "详细" brings up its balloon tip; leaving takes it away.
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    w.NiceToolTip1->DelayTime = 2;
+    QTest::mouseMove(w.SmartButton1[0], w.SmartButton1[0]->rect().center());
+    QTest::mouseMove(w.SmartButton1[0], w.SmartButton1[0]->rect().center() + QPoint(1, 0));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.NiceToolTip1->tip_window() != nullptr; }, 3000));
+    ASSERT_NE(w.NiceToolTip1->tip_window(), nullptr);
+    EXPECT_TRUE(w.NiceToolTip1->tip_window()->isVisible());
+    EXPECT_EQ(w.NiceToolTip1->content().title, "提示：");
+    EXPECT_EQ(w.NiceToolTip1->content().text, "将此记录的数据恢复到主界面，重现试验时的状态！");
+    QTest::mouseMove(w.Text1, w.Text1->rect().center());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.NiceToolTip1->tip_window() == nullptr; }, 3000));
+    QTest::mouseMove(w.SmartButton1[4], w.SmartButton1[4]->rect().center());
+    testing_support::pump(200);
+    EXPECT_EQ(w.NiceToolTip1->tip_window(), nullptr) << "the other buttons have no tip";
+
+    // The export's box proposes the tab and the serial; a name typed without
+    // a suffix is written as ".xlsx".
+    dialogs_.clear();
+    dialogs_.push(temp_path("steady"));
+    w.SmartButton1[1]->click();
+    ASSERT_FALSE(dialogs_.shown().empty());
+    EXPECT_TRUE(dialogs_.shown().front().text.endsWith("稳态数据.xlsx"));
+    EXPECT_TRUE(QFile::exists(temp_path("steady.xlsx")));
+    EXPECT_EQ(dialogs_.messages().back(), "导出数据成功!");
+}
+
+// The record commands' message boxes as a user reads them, one row each.
+TEST_F(RecordLoadTest, RecordCommandsShowTheirTexts)
+{
+    save_record("A1");
+    app().user_level = 1;
+    frm_rpt w(*s, db);
+    struct Row {
+        const char* name;
+        std::function<void()> act;       // the command, with the answers it needs
+        std::vector<ExpectedBox> boxes;  // every box it shows, in order
+    };
+    const Row rows[] = {
+        {"parameters missing",
+         [&] {
+             s->params.set_text(2, "");
+             s->lifecycle.CurtButton1_Click(1);
+             s->params.set_text(2, "400");
+         },
+         {{"请填写主要参数！"}}},
+        {"serial taken",
+         [&] {
+             s->lifecycle.data_new();
+             fill_params("A1");
+             s->lifecycle.isave_Click();
+         },
+         {{"此发电机编号重复，请修改后重试！ "}}},
+        {"saved, no new test",
+         [&] {
+             s->lifecycle.data_new();
+             fill_params("B2");
+             dialogs_.push(Answer::Ok);
+             dialogs_.push(Answer::Cancel);
+             s->lifecycle.isave_Click();
+         },
+         {{"保存成功!开始新的测试吗？\r\n注意：选确定则清除所有数据！", Buttons::OkCancel},
+          {"确定开始新的测试吗？", Buttons::OkCancel}}},
+        {"load, no serial", [&] { dialogs_.push(Answer::Ok); s->loader.cx(""); },
+         {{"主界面中当前试验数据未保存，继续吗？", Buttons::OkCancel, "提示"}, {"发电机编号错误！"}}},
+        {"load, unknown", [&] { dialogs_.push(Answer::Ok); s->loader.cx("NONE"); },
+         {{"主界面中当前试验数据未保存，继续吗？", Buttons::OkCancel, "提示"}, {"记录未找到！"}}},
+        {"load, curves missing",
+         [&] {
+             QFile::remove(record_file(home(), "wp", "B2"));
+             dialogs_.push(Answer::Ok);
+             s->loader.cx("B2");
+         },
+         {{"主界面中当前试验数据未保存，继续吗？", Buttons::OkCancel, "提示"}, {"该记录的图表曲线未找到！"}}},
+        {"browser, nothing chosen", [&] { w.SmartButton1_Click(0); }, {{"没有选择记录！"}}},
+        {"browser, delete nothing chosen", [&] { w.mnudel_Click(); }, {{"没有选择记录！"}}},
+    };
+    for (const Row& r : rows) {
+        dialogs_.clear();
+        r.act();
+        ASSERT_EQ(dialogs_.shown().size(), r.boxes.size()) << r.name;
+        for (std::size_t i = 0; i < r.boxes.size(); ++i)
+            expect_box(dialogs_.shown()[i], r.boxes[i], r.name);
     }
 }

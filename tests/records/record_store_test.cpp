@@ -202,3 +202,92 @@ TEST_F(RecordStoreTest, UpdateMatchesOnlyItsKey)
     EXPECT_EQ(q.value(1).toString(), "new");
     EXPECT_EQ(read(file("d", "A1")), "ad");
 }
+
+namespace {
+
+struct Injected {
+    RecordStore::Step step;
+    QString name;  // the prefix (Write) or file name the step fails on; empty: any
+};
+
+QString xinghao(Database& db, const QString& serial)
+{
+    QSqlQuery q = db.query("SELECT xinghao FROM fdj WHERE bianhao = ?", {serial});
+    return q.exec() && q.next() ? q.value(0).toString() : QString("<no row>");
+}
+
+}  // namespace
+
+TEST_F(RecordStoreTest, AnUpdateOrDeleteFailingAtAnyStepLeavesTheRecordAsItWas)
+{
+    using S = RecordStore::Step;
+    const std::vector<Injected> save_steps = {
+        {S::Write, "wp"},        {S::Write, "s"},          {S::Row, ""},
+        {S::Journal, ""},        {S::MoveAside, "wpG-05.vts"}, {S::MoveAside, "sG-05.vts"},
+        {S::MoveIn, "wpG-05.vts"}, {S::MoveIn, "sG-05.vts"}, {S::Commit, ""},
+    };
+    const std::vector<Injected> delete_steps = {
+        {S::Row, ""}, {S::Journal, ""}, {S::MoveAside, "dG-05.vts"}, {S::MoveAside, "qxG-05.vts"},
+        {S::Commit, ""},
+    };
+    QString error;
+    RecordRow first = sample_row("G-05");
+    first.boxes[0] = "first";
+    ASSERT_EQ(store->save(first, true, {}, writers("v1"), day, &error), RecordStore::Outcome::Saved);
+    auto unchanged = [&](const char* what, const Injected& f) {
+        EXPECT_EQ(xinghao(db, "G-05"), "first") << what << int(f.step) << qPrintable(f.name);
+        for (const char* p : kSaveOrder)
+            EXPECT_EQ(read(file(p, "G-05")), QString("v1") + p) << what << int(f.step) << p;
+        EXPECT_EQ(folder_entries().size(), 7) << what << int(f.step) << qPrintable(f.name);
+    };
+    RecordRow second = sample_row("G-05");
+    second.boxes[0] = "second";
+    for (const Injected& f : save_steps) {
+        store->hook = [&](S s, const QString& name) {
+            return !(s == f.step && (f.name.isEmpty() || name == f.name));
+        };
+        error.clear();
+        EXPECT_EQ(store->save(second, false, "G-05", writers("v2"), day, &error),
+                  RecordStore::Outcome::Failed);
+        EXPECT_FALSE(error.isEmpty());
+        unchanged("save", f);
+    }
+    for (const Injected& f : delete_steps) {
+        store->hook = [&](S s, const QString& name) {
+            return !(s == f.step && (f.name.isEmpty() || name == f.name));
+        };
+        error.clear();
+        EXPECT_FALSE(store->remove("G-05", &error));
+        EXPECT_FALSE(error.isEmpty());
+        unchanged("delete", f);
+    }
+
+    // Past the commit a failed clean-up changes nothing the user sees; the
+    // next save or delete finishes it.
+    store->hook = [](S s, const QString&) { return s != S::Finish; };
+    ASSERT_EQ(store->save(second, false, "G-05", writers("v2"), day, &error),
+              RecordStore::Outcome::Saved);
+    EXPECT_EQ(xinghao(db, "G-05"), "second");
+    EXPECT_EQ(read(file("d", "G-05")), "v2d");
+    EXPECT_GT(folder_entries().size(), 7u);  // the old copies and the journal
+    store->hook = nullptr;
+    ASSERT_TRUE(store->remove("G-05", &error)) << qPrintable(error);
+    EXPECT_EQ(xinghao(db, "G-05"), "<no row>");
+    EXPECT_EQ(folder_entries(), QStringList({".keep"}));
+}
+
+TEST_F(RecordStoreTest, StagingFilesNoRecordOwnsAreRemovedByTheRecovery)
+{
+    QString error;
+    ASSERT_EQ(store->save(sample_row("G-06"), true, {}, writers("v1"), day, &error),
+              RecordStore::Outcome::Saved);
+    for (const char* stray : {".~dG-06.vts.saving", ".~wpX.vts.old", ".~sY.vts.saving"}) {
+        QFile f(QDir(record_folder(home())).filePath(stray));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("left by a killed save");
+    }
+    EXPECT_EQ(folder_entries().size(), 10);
+    EXPECT_TRUE(store->recover(&error)) << qPrintable(error);
+    EXPECT_EQ(folder_entries().size(), 7);
+    EXPECT_EQ(read(file("d", "G-06")), "v1d");
+}

@@ -47,7 +47,8 @@ public:
     bool page_setup(wb::PageSetup& s) override { return inner_.page_setup(s); }
 
 protected:
-    Answer do_message(const QString& text, Buttons b, Icon i, const QString& title) override
+    Answer do_message(const QString& text, Buttons b, Icon i, const QString& title,
+                      Answer default_button) override
     {
         if (!inside_ && target_()) {
             inside_ = true;
@@ -55,7 +56,7 @@ protected:
             QCoreApplication::sendEvent(target_(), &e);
             inside_ = false;
         }
-        return inner_.message(text, b, i, title);
+        return inner_.message(text, b, i, title, default_button);
     }
     std::optional<QString> do_input(const QString& p, const QString& t, const QString& i) override
     {

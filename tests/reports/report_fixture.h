@@ -19,8 +19,9 @@ protected:
         ASSERT_TRUE(ok) << qPrintable(error);
         host_.station_text = [this] { return boxes_.station; };
         host_.gen_param = [](int k) { return QStringLiteral("p%1").arg(k); };
-        host_.dis_btn = [this] { app().link_busy = true; ++dis_; };
-        host_.en_btn = [this] { app().link_busy = false; ++en_; };
+        // The main window's controls, as the job handles lock and unlock them.
+        app().lock_controls = [this] { ++dis_; };
+        app().unlock_controls = [this] { ++en_; };
         app().report_title = QStringLiteral("测试厂");
         app().print_pdf_dir = temp_path("pdf");
         QDir().mkpath(app().print_pdf_dir);

@@ -1,7 +1,9 @@
+#include "link/job_handle.h"
 #include "link/meter_link.h"
 #include "records/database.h"
 #include "shell/frm_main.h"
 #include "support/fixtures.h"
+#include "widgets/ex_tooltip.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -115,14 +117,13 @@ TEST_F(FrmMainStart, ExitRefusesWhileAJobRuns)
     w.on_quit = [&] { quit = true; };
     QString error;
     ASSERT_TRUE(w.start_up(&error)) << qPrintable(error);
-    w.dis_btn();
-    w.task_title = "电压整定";
+    meter::JobHandle job("电压整定");  // a running job
     w.exit_command();
     EXPECT_FALSE(quit);
     ASSERT_FALSE(dialogs_.messages().empty());
     EXPECT_EQ(dialogs_.messages().back(), "电压整定,进行中!请停止后退出!");
     EXPECT_FALSE(QFile::exists(path("Layout0.lay")));
-    w.en_btn();
+    job.end();
     w.exit_command();
     EXPECT_TRUE(quit);
 }
@@ -170,9 +171,14 @@ TEST_F(FrmMainStart, NotADatabaseStopsStartUpWithTheReason)
     f.write("not a database at all, just text that fills the first page of the file");
     f.close();
     frm_main w;
+    EXPECT_EQ(w.tour_tip(), nullptr);
     QString error;
     EXPECT_FALSE(w.start_up(&error));
     EXPECT_FALSE(error.isEmpty());
+    // The balloon tip is made before the database is opened.
+    ASSERT_NE(w.tour_tip(), nullptr);
+    EXPECT_EQ(w.tour_tip()->parent(), &w);
+    EXPECT_EQ(w.tour_tip()->looks.style, 1);
 }
 
 TEST_F(FrmMainStart, AlarmSwitchesAndTheAllowMenu)
@@ -218,11 +224,12 @@ TEST_F(FrmMainStart, MenuBarAsAnOperatorSeesIt)
             reports << (a->isSeparator() ? "-" : a->text());
     EXPECT_EQ(reports, QStringList({"巡检报告", "机组出厂记录", "-", "机组性能报告", "-"}));
     EXPECT_EQ(w.menu("mnuzdV")->actions().size(), 11);
-    w.dis_btn();
+    meter::JobHandle job("job");  // a job locks the window's controls
     EXPECT_FALSE(w.menu("mnudata")->menuAction()->isEnabled());
     EXPECT_TRUE(app().link_busy);
-    w.en_btn();
+    job.end();
     EXPECT_TRUE(w.menu("mnubg")->menuAction()->isEnabled());
+    EXPECT_FALSE(app().link_busy);
 }
 
 TEST_F(FrmMainStart, TheLinkReadsTheBoxesAfresh)
@@ -257,4 +264,36 @@ TEST_F(FrmMainStart, LogoIsLoadedWhenPresent)
     ASSERT_TRUE(w.start_up(&error));
     EXPECT_TRUE(w.logo_loaded);
     EXPECT_FALSE(w.findChild<QLabel*>("Picture1_3")->pixmap().isNull());
+}
+
+TEST_F(FrmMainStart, StartUpSettlesWhatACrashCutShort)
+{
+    // A layout restore stopped after its moves, before its commit, and a
+    // record save stopped while it wrote its staging files.
+    auto put = [](const QString& p, const QByteArray& bytes) {
+        QFile f(p);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    };
+    QFile old(path("Layout1.lay"));
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    const QByteArray before = old.readAll();
+    old.close();
+    ASSERT_TRUE(QFile::rename(path("Layout1.lay"), path(".~Layout1.lay.old")));
+    put(path("Layout1.lay"), "half-restored");
+    put(path(".~7.journal"),
+        R"({"format":1,"token":"7","commit":"journal","state":"prepared","files":[{"name":"Layout1.lay","action":"replace","had_old":true}]})");
+    put(path("qx97/.~dA1.vts.saving"), "staged");
+    {
+        frm_main w;
+        w.on_quit = [] {};
+        QString error;
+        ASSERT_TRUE(w.start_up(&error)) << qPrintable(error);
+    }
+    QFile back(path("Layout1.lay"));
+    ASSERT_TRUE(back.open(QIODevice::ReadOnly));
+    EXPECT_EQ(back.readAll(), before);
+    for (const char* gone : {".~Layout1.lay.old", ".~7.journal", "qx97/.~dA1.vts.saving"})
+        EXPECT_FALSE(QFile::exists(path(gone))) << gone;
+    EXPECT_TRUE(dialogs_.messages().empty());
 }

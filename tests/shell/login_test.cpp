@@ -1,3 +1,4 @@
+#include "link/job_handle.h"
 #include "started_main.h"
 #include "platform/password.h"
 #include "records/database.h"
@@ -150,8 +151,7 @@ TEST_F(Login, EmptyTableLetsOnlyTheSuperUserIn)
 
 TEST_F(Login, RefusedWhileAJobRuns)
 {
-    w->dis_btn();
-    w->task_title = "突加试验";
+    meter::JobHandle job("突加试验");  // a running job
     w->login_command();
     EXPECT_EQ(dialogs_.messages().back(), "突加试验,进行中!请停止后登录!");
     EXPECT_EQ(w->findChild<frmLogin*>(), nullptr);

@@ -1,3 +1,4 @@
+#include "link/job_handle.h"
 #include "started_main.h"
 #include "shell/frm_main.h"
 #include "shell/layouts.h"
@@ -99,8 +100,7 @@ TEST_F(Navigation, RefusedClickChangesNothing)
     QFile::remove(path("Layout2.lay"));
     int opened = 0;
     w->set_item_action(6, [&] { ++opened; });
-    w->dis_btn();
-    w->task_title = "电压整定";
+    meter::JobHandle job("电压整定");  // a running job
     click("CheckDnb2", "wp_06");
     EXPECT_EQ(dialogs_.messages().back(), "电压整定,进行中!请勿操做此项!");
     EXPECT_EQ(opened, 0);

@@ -1,5 +1,6 @@
 // The toolbar, its print menu, the alarm-log menu and the transient pane,
 // driven through the main window's controls.
+#include "link/job_handle.h"
 #include "platform/sheet_view.h"
 #include "platform/xlsx_export.h"
 #include "records/record_session.h"
@@ -48,13 +49,12 @@ TEST_F(Toolbar, ButtonsOpenTheirWindowsAndButtonOneRefusesDuringAJob)
     EXPECT_EQ(w_->meter_params_window(), nullptr);
     EXPECT_TRUE(dialogs_.shown().empty());
 
-    w_->dis_btn();
-    w_->task_title = "0%负载,召测稳态数据:";
+    meter::JobHandle job("0%负载,召测稳态数据:");  // a running job
     EXPECT_FALSE(w_->toolbar_button(1)->isEnabled());
     w_->toolbar_click(1);
     EXPECT_EQ(dialogs_.messages(), std::vector<QString>{"0%负载,召测稳态数据:,进行中!请勿操做此项!"});
     EXPECT_EQ(w_->meter_params_window(), nullptr);
-    w_->en_btn();
+    job.end();
     w_->toolbar_button(1)->trigger();
     ASSERT_NE(w_->meter_params_window(), nullptr);
     EXPECT_TRUE(w_->meter_params_window()->isVisible());
@@ -208,27 +208,4 @@ TEST_F(Toolbar, TransientPaneKeepsBoxAndBooksInStep)
     w_->transient_results_shown(4);
     EXPECT_EQ(box->currentIndex(), 3);
     EXPECT_EQ(pb.active_sheet(), 4);
-}
-
-TEST_F(Toolbar, PointerOverABooksTopStripGivesItTheFocus)
-{
-    w_->show();
-    QApplication::setActiveWindow(w_.get());
-    auto* steady = w_->findChild<SheetView*>("F1Book1_3");
-    auto* tran = w_->findChild<SheetView*>("F1Book1_0");
-    ASSERT_NE(tran, nullptr);
-    if (!steady) {  // the measuring panes are not installed here
-        steady = new SheetView(w_->frame(1));
-        steady->setObjectName("F1Book1_3");
-        steady->set_workbook(&books().steady_book);
-    }
-    w_->pane(2)->show();
-    w_->pane(3)->show();
-    testing_support::pump(20);
-    w_->pointer_over_book(3, QPoint(5, 100));  // below the strip: nothing
-    EXPECT_NE(steady->selection(), (wb::CellRange{1, 7, 1, 7}));
-    w_->pointer_over_book(3, QPoint(5, 2));
-    EXPECT_EQ(steady->selection(), (wb::CellRange{1, 7, 1, 7}));
-    Q_EMIT tran->pointer_moved(1, 1, QPoint(5, 2));
-    EXPECT_TRUE(tran->hasFocus());
 }

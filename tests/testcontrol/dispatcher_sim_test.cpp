@@ -20,10 +20,13 @@ protected:
     void SetUp() override
     {
         TcSimTest::SetUp();
-        app().press_countdown_end = [this](const QString&) { ++ended_; en(); };
+        app().press_countdown_end = [this](const QString&) {
+            ++ended_;
+            d_->countdown_ended();
+        };
+        app().lock_controls = [this] { ++dis_; };
+        app().unlock_controls = [this] { ++en_; };
         Dispatcher::Host h;
-        h.dis_btn = [this] { app().link_busy = true; ++dis_; };
-        h.en_btn = [this] { en(); };
         h.status = [this](const QString& t) { status_ = t; };
         h.station_text = [] { return QStringLiteral("1"); };
         h.show_param = [this](int box, const QString& t) { params_[box] = t; };
@@ -38,7 +41,6 @@ protected:
         d_.reset();
         TcSimTest::TearDown();
     }
-    void en() { app().link_busy = false; ++en_; }
     bool wait_for(const std::function<bool()>& cond, int ms = 5000)
     {
         QElapsedTimer t;
@@ -65,6 +67,7 @@ TEST_F(DispatchTest, SuddenLoadCountdownEndsIdleAndStopWrites32Then0)
     EXPECT_TRUE(app().link_busy);
     EXPECT_TRUE(wait_for([&] { return ended_ == 1; }));
     EXPECT_FALSE(app().link_busy);
+    EXPECT_EQ(status_, QStringLiteral("突加实验:成功!"));  // no stale "实验进行中"
 
     // Started again, then stopped through "停止".
     d_->xpcmdbutton1_Click(4);
@@ -81,20 +84,21 @@ TEST_F(DispatchTest, FailedStartWriteHandsTheWindowBackAtOnce)
 {
     sim_.set_fault(metersim::Fault{metersim::Fault::NoEcho});
     const int before = en_;
-    EXPECT_FALSE(d_->routine().test(QStringLiteral("突加实验"), 36, 15));
+    d_->xpcmdbutton1_Click(3);
     EXPECT_EQ(status_, QStringLiteral("突加实验:通讯失败!"));
     EXPECT_GT(en_, before);
+    EXPECT_FALSE(app().link_busy);
     EXPECT_FALSE(press().counting());
 }
 
 TEST_F(DispatchTest, TransientFetchShowsSettingsAndReleasesTheMeter)
 {
-    app().link_busy = true;
-    app().task_title = QStringLiteral("突加实验:");
-    d_->xpcmdbutton1_Click(6);
-    EXPECT_EQ(dialogs_.last()->text, QStringLiteral("突加实验:,进行中!请勿操做此项!"));
-    EXPECT_TRUE(codes().empty());
-    app().link_busy = false;
+    {
+        meter::JobHandle job(QStringLiteral("突加实验:"));  // another job runs
+        d_->xpcmdbutton1_Click(6);
+        EXPECT_EQ(dialogs_.last()->text, QStringLiteral("突加实验:,进行中!请勿操做此项!"));
+        EXPECT_TRUE(codes().empty());
+    }
     dialogs_.clear();
 
     d_->xpcmdbutton1_Click(6);
@@ -106,7 +110,10 @@ TEST_F(DispatchTest, TransientFetchShowsSettingsAndReleasesTheMeter)
     EXPECT_EQ(c.back(), 0);
     sim_.with_model([](metersim::MeterModel& m) { EXPECT_EQ(m.locked_page(), -1); });
     const float rated = app().rated_voltage;
-    EXPECT_EQ(params_[2], fmt::number(rated, QStringLiteral("######0.###")));
+    // Whole values keep the pattern's point: the meter's 400 V shows "400.".
+    EXPECT_EQ(params_[2], QStringLiteral("400."));
+    EXPECT_EQ(params_[3], QStringLiteral("50."));
+    EXPECT_EQ(params_[4], QStringLiteral("1."));
     EXPECT_EQ(data_.text(records::kDataSheet, 3, 8), fmt::single_text(rated));
     EXPECT_EQ(drawn_, 6);
     EXPECT_EQ(status_, QStringLiteral("召测瞬态曲线数据:成功!"));

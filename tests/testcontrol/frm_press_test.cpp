@@ -1,3 +1,4 @@
+#include "link/job_handle.h"
 #include "platform/app_state.h"
 #include "widgets/circular_gauge.h"
 #include "support/fixtures.h"
@@ -59,9 +60,16 @@ TEST_F(PressTest, CreatedOnFirstUseFinishClosesAfterASecond)
     EXPECT_TRUE(press().tag.isEmpty());
 }
 
-TEST_F(PressTest, CountdownRuns151TicksAndHandsTheControlsBack)
+TEST_F(PressTest, CountdownRuns151TicksAndTellsTheJobWhoseEndGivesTheBusyStateBack)
 {
-    app().link_busy = true;
+    // The countdown's job: the dialog tells it the time is up, and only its
+    // own end gives the busy state back.
+    meter::JobHandle job("电压整定");
+    app().press_countdown_end = [&](const QString& t) {
+        ended_.push_back(t);
+        EXPECT_TRUE(app().link_busy) << "the dialog does not release the job itself";
+        job.end();
+    };
     frm_press& d = press();
     d.show();
     d.start_countdown(20, "实验中，请等待15秒！", "chart2");

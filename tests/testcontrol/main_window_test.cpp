@@ -2,10 +2,12 @@
 // record, the sudden-load buttons and "召测瞬态数据" end to end.
 #include "records/record_session.h"
 #include "realtime/install.h"
+#include "realtime/panes.h"
 #include "shell/frm_main.h"
 #include "support/meter_sim_fixture.h"
 #include "testcontrol/frm_chart.h"
 #include "testcontrol/frm_press.h"
+#include "widgets/chart_axes.h"
 #include "widgets/sup_menu.h"
 
 #include <QCoreApplication>
@@ -13,6 +15,7 @@
 
 #include <QAction>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QPushButton>
 #include <gtest/gtest.h>
 
@@ -42,7 +45,11 @@ TEST_F(GensetMainWindow, ChartInitAndFmtKeepOnePicturePerSheet)
     EXPECT_TRUE(tran.pictures(3).empty());
     EXPECT_EQ(tran.active_sheet(), 4);
     c.chart_fmt(2, 2, tran, print, true);
-    EXPECT_EQ(tran.pictures(2)[0].image, print.pictures(2)[0].image);
+    // With 底纹 the paper gets the screen look: the shaded plot.
+    const QImage& shaded = print.pictures(2)[0].image;
+    EXPECT_EQ(shaded.pixelColor(shaded.width() / 2, shaded.height() / 3), plot_background());
+    const QImage& plain = print.pictures(4)[0].image;
+    EXPECT_EQ(plain.pixelColor(plain.width() / 2, plain.height() / 3), QColor(Qt::white));
     c.chart_fmt(3, 1, tran, print, true);
     EXPECT_TRUE(tran.pictures(1).empty());
 }
@@ -74,6 +81,8 @@ TEST_F(GensetMainWindow, SuddenLoadButtonsAndTransientFetch)
 
         w.findChild<QPushButton*>(QStringLiteral("xpcmdbutton1_6"))->click();
         EXPECT_EQ(w.task_title, QStringLiteral("召测瞬态曲线数据:"));
+        EXPECT_EQ(w.text2(2)->text(), QStringLiteral("400."));  // the meter's rated voltage
+        EXPECT_EQ(w.text2(3)->text(), QStringLiteral("50."));
         EXPECT_FALSE(rb.data_book.text(records::kDataSheet, 51, 1).isEmpty());
         EXPECT_EQ(rb.tran_book.pictures(1).size(), 1u);
         EXPECT_FALSE(app().link_busy);
@@ -96,4 +105,38 @@ TEST_F(GensetMainWindow, SuddenLoadButtonsAndTransientFetch)
         EXPECT_EQ(w.findChild<frm_chart*>(QStringLiteral("frm_chartbd")), nullptr);
         if (frm_press* d = press_if_loaded()) d->unload();
     }
+}
+
+TEST_F(GensetMainWindow, InspectionStopDuringACountdownLeavesThatTestToItsOwnEnd)
+{
+    // Only the job that took the busy state gives it back: "停止" without an
+    // inspection neither releases the countdown's job nor writes to the
+    // meter under it; "返回静态" (the test's own stop) ends it.
+    frm_main w;
+    realtime::install(w);
+    QString error;
+    ASSERT_TRUE(w.start_up(&error)) << qPrintable(error);
+    auto* panel = w.findChild<realtime::TestControlPanel*>();
+    ASSERT_NE(panel, nullptr);
+    auto* poll = panel->xpcmdbutton1_0;
+    w.findChild<QPushButton*>(QStringLiteral("Btntjtx_0"))->click();
+    ASSERT_TRUE(app().link_busy);
+    ASSERT_TRUE(press().counting());
+    EXPECT_FALSE(poll->isEnabled());
+
+    panel->CurtButton3->click();  // "停止": no inspection runs
+    std::vector<int> c;
+    sim_.with_model([&](metersim::MeterModel& m) { c = m.codes(); });
+    EXPECT_EQ(c, (std::vector<int>{36}));
+    EXPECT_TRUE(app().link_busy);
+    EXPECT_FALSE(poll->isEnabled());
+    EXPECT_TRUE(press().counting());
+
+    w.findChild<QPushButton*>(QStringLiteral("CurtButton4_4"))->click();  // "返回静态" ends the countdown
+    EXPECT_FALSE(press().counting());
+    sim_.with_model([&](metersim::MeterModel& m) { c = m.codes(); });
+    EXPECT_EQ(c, (std::vector<int>{36, 32, 0}));
+    EXPECT_FALSE(app().link_busy);
+    EXPECT_TRUE(poll->isEnabled());
+    if (frm_press* d = press_if_loaded()) d->unload();
 }

@@ -97,10 +97,13 @@ TEST_F(PlanTest, SavedPlanReadsBackAndRebuildsTheMatrixFromTotals)
 #include "testcontrol/frm_optsupper.h"
 
 #include <QCheckBox>
+#include <QApplication>
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTreeWidget>
+#include <QPushButton>
+#include <QtTest/QTest>
 
 TEST_F(PlanTest, EditorRebuildsFromTheFileAndKeepsTheTreeRules)
 {
@@ -139,9 +142,6 @@ TEST_F(PlanTest, EditorRebuildsFromTheFileAndKeepsTheTreeRules)
     EXPECT_TRUE(ticked(6));
     tick(57, true);
     EXPECT_TRUE(ticked(56));
-    tick(52, true);
-    EXPECT_EQ(dialogs_.last()->text, QStringLiteral("空载下不允许加感性负载！"));
-    EXPECT_FALSE(ticked(52));
 
     w.Text1[0]->setText(QStringLiteral("方案甲"));
     w.NiceButton1_Click(0);
@@ -154,4 +154,33 @@ TEST_F(PlanTest, EditorRebuildsFromTheFileAndKeepsTheTreeRules)
     EXPECT_EQ(again.entry(2011, 1), QStringLiteral("TRUE"));   // node 6
     EXPECT_EQ(again.entry(2011, 3), QStringLiteral("FALSE"));  // node 8
     EXPECT_EQ(data.entry(2023, 1), QStringLiteral("TRUE"));
+}
+
+TEST_F(PlanTest, RefusedNoLoadTickSendsTheFocusToOkWhichTakesTheTickBack)
+{
+    frm_optsupper w(nullptr, {});
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    // The user picks "加感性负载" under the last "0%负载" and ticks it with the space bar.
+    w.Tree1->expandItem(w.node(51));
+    w.Tree1->scrollToItem(w.node(52));
+    QTest::mouseClick(w.Tree1->viewport(), Qt::LeftButton, {}, w.Tree1->visualItemRect(w.node(52)).center());
+    ASSERT_EQ(w.Tree1->currentItem(), w.node(52));
+    ASSERT_TRUE(w.Tree1->hasFocus());
+    QTest::keyClick(w.Tree1, Qt::Key_Space);
+    ASSERT_FALSE(dialogs_.messages().empty());
+    EXPECT_EQ(dialogs_.last()->text, QStringLiteral("空载下不允许加感性负载！"));
+    EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(w.NiceButton1[0]));
+    EXPECT_EQ(w.node(52)->checkState(0), Qt::Unchecked);
+
+    // The note and the three title strips, as the window shows them.
+    EXPECT_EQ(w.findChild<QLabel*>(QStringLiteral("Label2"))->text(),
+              QStringLiteral("说明：给主界面常规测试的五个显示方案个性化命名，优点是可以较清晰的知道不同显示界面的"
+                             "主要功能，从而赋予其不同特性（其共性是：虽然有不同界面，但是其数据是完全一致的）！"));
+    EXPECT_EQ(w.findChild<QLabel*>(QStringLiteral("Label3_0"))->text(), QStringLiteral("负载定义"));
+    EXPECT_EQ(w.findChild<QLabel*>(QStringLiteral("Label3_2"))->text(), QStringLiteral(" 负  载  核  算"));
+    EXPECT_EQ(w.findChild<QLabel*>(QStringLiteral("Label3_13"))->text(),
+              QStringLiteral(" 试  验  项  目  选  择"));
+    EXPECT_EQ(w.findChild<QLabel*>(QStringLiteral("Label1_5"))->text(), QStringLiteral("额定负载：        kW"));
 }

@@ -22,7 +22,6 @@ protected:
         steady_.set_sheet_count(11);
         app().press_countdown_end = [this](const QString&) {
             if (win_) win_->countdown_end();
-            app().link_busy = false;
         };
     }
     void TearDown() override
@@ -38,8 +37,6 @@ protected:
         c.data = &data_;
         c.steady = &steady_;
         c.station_text = [] { return QStringLiteral(" 1"); };
-        c.dis_btn = [] { app().link_busy = true; };
-        c.en_btn = [] { app().link_busy = false; };
         win_ = std::make_unique<frm_chart>(k, c);
         win_->runner().time_scale = 0.005;
         return *win_;
@@ -85,11 +82,16 @@ TEST_F(WindowsTest, StopEndsTheFluctuationTestWhichStillReadsAndReleases)
 {
     frm_chart& w = open(TestWindow::Fluctuation);
     w.runner().time_scale = 1;  // a full minute unless stopped
-    QTimer::singleShot(200, &w, [&] {
-        EXPECT_EQ(w.Command8->text(), QStringLiteral("停止波动"));
+    // The stop is pressed once the test runs (however long its start took).
+    QTimer probe;
+    probe.setInterval(5);
+    QObject::connect(&probe, &QTimer::timeout, &w, [&] {
+        if (w.Command8->text() != QStringLiteral("停止波动")) return;
+        probe.stop();
         EXPECT_FALSE(w.Command7->isEnabled());
         w.Command8->click();
     });
+    probe.start();
     w.bdtest(4);
     EXPECT_EQ(codes(), (std::vector<int>{35, 32, 128, 0}));
     EXPECT_EQ(w.own.text(4, 6), QStringLiteral("10530.00"));
@@ -124,12 +126,12 @@ TEST_F(WindowsTest, FailedReadFilesNothingAndOpeningReadsTheDataBook)
 TEST_F(WindowsTest, CurveFetchButtonDrawsAndRefusesWhileBusy)
 {
     frm_chart& w = open(TestWindow::Fluctuation);
-    app().link_busy = true;
-    app().task_title = QStringLiteral("突加实验:");
-    w.Command7->click();
-    EXPECT_EQ(dialogs_.last()->text, QStringLiteral("突加实验:,进行中!请勿操做此项!"));
-    EXPECT_TRUE(codes().empty());
-    app().link_busy = false;
+    {
+        meter::JobHandle job(QStringLiteral("突加实验:"));  // another job runs
+        w.Command7->click();
+        EXPECT_EQ(dialogs_.last()->text, QStringLiteral("突加实验:,进行中!请勿操做此项!"));
+        EXPECT_TRUE(codes().empty());
+    }
     w.Command7->click();
     EXPECT_EQ(data_.text(records::kDataSheet, 1, 11), QStringLiteral("10562"));
     EXPECT_EQ(w.chart.values[4][0], 10562.0f + 4 * 1080);

@@ -7,6 +7,7 @@
 #include "waveform/lb_fetch.h"
 #include "waveform/tz_fetch.h"
 #include "waveform/xb_fetch.h"
+#include "link/register_map.h"
 
 #include "platform/format.h"
 
@@ -118,6 +119,16 @@ TEST_F(WaveSimTest, HarmonicsFetchFillsTheBookAndCancelKeepsIt)
     EXPECT_EQ(app().link_busy, false);
     EXPECT_EQ(writes_of(128), 1);
     EXPECT_EQ(writes_of(0), 1);
+    // The spectrum reads lie where the register table puts the six channels.
+    std::vector<int> spectrum_reads, table;
+    for (const QByteArray& r : sim_.requests()) {
+        const int reg = static_cast<std::uint8_t>(r[2]) << 8 | static_cast<std::uint8_t>(r[3]);
+        if (r[1] == 0x03 && reg >= meter::blocks::xb_spectrum.reg && reg < meter::blocks::xb_coef.reg)
+            spectrum_reads.push_back(reg);
+    }
+    for (int ch = 0; ch < meter::blocks::xb_spectrum.members; ++ch)
+        for (int b = 0; b < 4; ++b) table.push_back(meter::blocks::xb_spectrum.address(ch, 64 * b));
+    EXPECT_EQ(spectrum_reads, table);
 
     xb_store(book, log_);
     EXPECT_EQ(log_.text(1, 200, 15), "188.00");

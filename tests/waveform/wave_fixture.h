@@ -15,8 +15,10 @@ protected:
         LinkSimTest::SetUp();
         app().press_parent = &main_;
         host_.station_text = [this] { return boxes_.station; };
-        host_.dis_btn = [this] { ++dis_; };
-        host_.en_btn = [this] { ++en_; };
+        host_.status = [this](const QString& t) { status_ = t; };
+        // The main window's controls, as the job handles lock and unlock them.
+        app().lock_controls = [this] { ++dis_; };
+        app().unlock_controls = [this] { ++en_; };
         host_.data_book = [this] { return &data_; };
         host_.rt_log = [this] { return &log_; };
         host_.serial_number = [] { return QStringLiteral("SN01"); };
@@ -48,4 +50,5 @@ protected:
     waveform::WaveHost host_;
     Workbook data_, log_;
     int dis_ = 0, en_ = 0;
+    QString status_;
 };

@@ -12,7 +12,12 @@
 #include "waveform/phasor_polar.h"
 #include "widgets/ms_dial.h"
 
+#include <QAction>
+#include <QChartView>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QtTest/QTest>
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
@@ -222,4 +227,44 @@ TEST_F(WaveSimTest, ModulationWindowRestoresFetchesAndPrints)
     w.Command5->click();
     EXPECT_EQ(pdf_count(pdf), 1);
     EXPECT_EQ(w.tz_report.print_area(1), "$a$1:$o$33");
+}
+
+TEST_F(WaveSimTest, ModulationExpertOptionsAreTheLowerCaseSuperUsersOnly)
+{
+    ASSERT_TRUE(settings_->set_super_user("Boss", "Key9"));
+    TzData stored;
+    stored.count = 72;
+    for (auto& c : stored.curves) c = std::vector<float>(72, 0.0f);
+    for (int i = 0; i < 72; ++i) stored.curves[0][static_cast<std::size_t>(i)] = 100.0f + i;
+    tz_store(data_, stored);
+    struct Row { const char* user; bool expert; };
+    for (const Row& r : {Row{"boss", true}, Row{"Boss", false}, Row{"BOSS", false}, Row{"", false}}) {
+        app().user_name = QString::fromUtf8(r.user);
+        frm_charttz w(host_, &main_);
+        w.resize(1000, 640);
+        w.setVisible(true);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        QChartView* view = w.Pego1->view();
+        EXPECT_EQ(view->contextMenuPolicy(), r.expert ? Qt::ActionsContextMenu : Qt::NoContextMenu) << r.user;
+
+        // A drag across the chart zooms into its points for everyone, into
+        // its values as well only with the expert options.
+        const double top = w.Pego1->y_view_max();
+        const QRect area = view->viewport()->rect();
+        const QPoint from(area.width() / 3, area.height() / 3), to(area.width() / 2, area.height() / 2);
+        QTest::mousePress(view->viewport(), Qt::LeftButton, {}, from);
+        QTest::mouseMove(view->viewport(), (from + to) / 2);
+        QTest::mouseMove(view->viewport(), to);
+        QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, to);
+        EXPECT_TRUE(w.Pego1->zoomed()) << r.user;
+        EXPECT_EQ(w.Pego1->y_view_max() < top, r.expert) << r.user;
+        w.Command2->click();  // "恢复100%"
+        EXPECT_DOUBLE_EQ(w.Pego1->y_view_max(), top);
+
+        if (r.expert) {
+            QGuiApplication::clipboard()->clear();
+            view->findChild<QAction*>("copy_picture")->trigger();
+            EXPECT_EQ(QGuiApplication::clipboard()->image().size(), QSize(800, 400));
+        }
+    }
 }

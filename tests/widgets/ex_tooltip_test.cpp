@@ -123,6 +123,36 @@ TEST(ExToolTip, SecondCallArmsTheNewTip)
     EXPECT_NE(t.tip.tip_window(), nullptr);
 }
 
+TEST(ExToolTip, CallerLooksOutliveARemovalAndAnOmittedAlphaIsOpaque)
+{
+    Tour t;
+    t.tip.looks.style = 1;
+    t.tip.looks.back_color = rgb_value(250, 240, 200);
+    t.tip.DelayTime = 1;
+    t.tip.KillTime = 3;
+    t.tip.ShowToolTip(&t.target, "标题", "text"); // no opacity given
+    t.enter();
+    t.move(10, 10);
+    t.ticks(3);
+    ASSERT_NE(t.tip.tip_window(), nullptr);
+    EXPECT_DOUBLE_EQ(t.tip.tip_window()->windowOpacity(), 1.0);
+    t.leave(); // the tip is taken away
+    EXPECT_EQ(t.tip.tip_window(), nullptr);
+    EXPECT_EQ(t.tip.looks.style, 1);
+    EXPECT_EQ(t.tip.looks.back_color, rgb_value(250, 240, 200));
+    EXPECT_EQ(t.tip.DelayTime, 1);
+    EXPECT_EQ(t.tip.KillTime, 3);
+
+    // The next tip is drawn with them: a balloon has a stem, so it is taller
+    // than its body.
+    t.tip.ShowToolTip(&t.target, "标题", "text");
+    t.enter();
+    t.move(20, 20);
+    t.ticks(3);
+    ASSERT_NE(t.tip.tip_window(), nullptr);
+    EXPECT_GT(t.tip.tip_window()->height(), t.tip.body_size().height());
+}
+
 TEST(TipDrawing, BalloonOutline)
 {
     // 60 x 30 opening below and right: stem point at column 18 of row 0.

@@ -38,13 +38,21 @@ TEST(kgSwitch, TextBoxLayout)
     auto* box = s.findChild<QLineEdit*>("Label1");
     struct Row { int distxt; int pic_h; bool box; };
     for (const Row& r : {Row{1, 114, true}, Row{0, 135, false}, Row{2, 135, true}}) {
-        s.set_distxt(r.distxt);
+        EXPECT_TRUE(s.set_distxt(r.distxt));
         EXPECT_EQ(pic->height(), r.pic_h) << r.distxt;
         EXPECT_EQ(pic->width(), 60);
         EXPECT_EQ(box->isVisibleTo(&s), r.box);
         if (r.box)
             EXPECT_EQ(box->y(), pic->height() + 1);
     }
+    // A value the text-box switch refuses is reported and changes nothing.
+    QStringList announced;
+    QObject::connect(&s, &kg::PropertyChanged, &s, [&](const QString& n) { announced << n; });
+    for (int bad : {3, -1}) {
+        EXPECT_FALSE(s.set_distxt(bad)) << bad;
+        EXPECT_EQ(s.distxt(), 2);
+    }
+    EXPECT_TRUE(announced.isEmpty());
     s.SetStyle(false);
     EXPECT_FALSE(box->isEnabled());
     EXPECT_FALSE(s.findChild<QLabel*>("Label2")->isVisibleTo(&s));

@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QFrame>
 #include <QPainter>
+#include <QScrollBar>
+#include <QtTest/QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -167,7 +169,7 @@ TEST(FlatScrollBars, RangePageAndEvents)
     EXPECT_TRUE(scrolls.isEmpty());
 }
 
-TEST(FlatScrollBars, WheelAndPress)
+TEST(FlatScrollBars, WheelTurnsMoveTheVerticalBar)
 {
     FlatScrollBars sb;
     sb.SetMax(1, 200);
@@ -188,10 +190,27 @@ TEST(FlatScrollBars, WheelAndPress)
     EXPECT_FALSE(sb.wheel(-120));
     EXPECT_EQ(sb.Value(1), 0);
 
+}
+
+TEST(FlatScrollBars, PressesOnTheBarsRaiseScrollClick)
+{
+    QWidget window;
+    window.resize(200, 150);
+    FlatScrollBars sb;
+    sb.Create(&window);
+    sb.SetOrientation(2);
+    sb.SetEnabled(0, true);
+    sb.SetEnabled(1, true);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     QList<std::pair<int, int>> presses;
     QObject::connect(&sb, &FlatScrollBars::ScrollClick, &sb,
                      [&](int& bar, int& button) { presses.append({bar, button}); });
-    sb.press(1, 1);
-    sb.press(0, 2);
+    auto* vertical = window.findChild<QScrollBar*>("VScroll");
+    auto* horizontal = window.findChild<QScrollBar*>("HScroll");
+    ASSERT_TRUE(vertical && horizontal);
+    QTest::mouseClick(vertical, Qt::LeftButton, {}, vertical->rect().center());
+    QTest::mouseClick(horizontal, Qt::RightButton, {}, horizontal->rect().center());
+    QTest::mouseClick(&window, Qt::LeftButton, {}, QPoint(20, 20)); // not on a bar
     EXPECT_EQ(presses, (QList<std::pair<int, int>>{{1, 1}, {0, 2}}));
 }

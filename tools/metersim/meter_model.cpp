@@ -41,11 +41,13 @@ MeterModel::MeterModel()
     for (const meter::RegisterBlock& b : meter::register_map) {
         const int last_page = b.page == 2 ? 4 : b.page;  // wave pages share a layout
         for (int page = b.page; page <= last_page; ++page) {
-            const int end = std::min(65536, b.reg + b.count * b.repeat);
-            for (int r = b.reg; r < end; r += (b.tp == 2 ? 1 : 2)) {
-                if (b.tp == 2) set_reg(page, r, static_cast<std::uint16_t>(r % 32768));
-                else if (b.tp == 3) set_long(page, r, page * 100000 + r);
-                else if (r + 1 < 65536) set_float(page, r, static_cast<float>(page * 100000 + r));
+            for (int m = 0; m < b.members; ++m) {
+                const int end = std::min(65536, b.address(m, b.size));
+                for (int r = b.address(m); r < end; r += (b.tp == 2 ? 1 : 2)) {
+                    if (b.tp == 2) set_reg(page, r, static_cast<std::uint16_t>(r % 32768));
+                    else if (b.tp == 3) set_long(page, r, page * 100000 + r);
+                    else if (r + 1 < 65536) set_float(page, r, static_cast<float>(page * 100000 + r));
+                }
             }
         }
     }

@@ -129,11 +129,18 @@ void MeterSim::fault_at(int k, Fault f)
     scheduled_.emplace_back(k, f);
 }
 
+void MeterSim::fault_reads_of(int reg, Fault f)
+{
+    std::lock_guard lock(mu_);
+    by_register_.emplace_back(reg, f);
+}
+
 void MeterSim::clear_faults()
 {
     std::lock_guard lock(mu_);
     standing_ = {};
     scheduled_.clear();
+    by_register_.clear();
 }
 
 void MeterSim::set_pacing(int baud)
@@ -249,6 +256,11 @@ void MeterSim::respond(const QByteArray& request)
         }
         reply = model_.handle(request);
         f = standing_;
+        if (request.size() >= 4 && static_cast<std::uint8_t>(request[1]) == meter::fn_read) {
+            const int reg = static_cast<std::uint8_t>(request[2]) << 8 | static_cast<std::uint8_t>(request[3]);
+            for (const auto& [r, fault] : by_register_)
+                if (r == reg) f = fault;
+        }
         for (auto it = scheduled_.begin(); it != scheduled_.end();) {
             if (--it->first == 0) {
                 f = it->second;

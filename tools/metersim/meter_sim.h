@@ -52,6 +52,7 @@ public:
 
     void set_fault(Fault f);             // every request until cleared
     void fault_at(int k, Fault f);       // only the k-th request from now (1 = next)
+    void fault_reads_of(int reg, Fault f);  // every read from register reg until cleared
     void clear_faults();
     void set_pacing(int baud);           // 0: bytes go out at once
     void set_log_file(const QString& path);
@@ -78,6 +79,7 @@ private:
     std::int64_t pending_since_ = 0;
     Fault standing_;
     std::vector<std::pair<int, Fault>> scheduled_;  // requests to go, fault
+    std::vector<std::pair<int, Fault>> by_register_;  // first register of a read, fault
     int baud_ = 0;
     QStringList log_;
     std::vector<QByteArray> requests_;

@@ -49,16 +49,14 @@ public:
         QTextStream(&log_) << line << '\n';
         log_.flush();
     }
-    Answer do_message(const QString& text, Buttons b, Icon, const QString& title) override
+    Answer do_message(const QString& text, Buttons b, Icon, const QString& title,
+                      Answer default_button) override
     {
         note(QStringLiteral("[%1] %2").arg(title, text));
-        switch (b) {
-        case Buttons::Ok: case Buttons::OkCancel: return Answer::Ok;
-        case Buttons::YesNo: return Answer::No;
-        case Buttons::RetryCancel: return Answer::Cancel;
-        case Buttons::AbortRetryIgnore: return Answer::Abort;
-        }
-        return Answer::Ok;
+        // A failure asked again and again would never end the run.
+        if (b == Buttons::RetryCancel) return Answer::Cancel;
+        if (b == Buttons::AbortRetryIgnore) return Answer::Abort;
+        return default_button;
     }
     std::optional<QString> do_input(const QString& prompt, const QString&, const QString&) override
     {

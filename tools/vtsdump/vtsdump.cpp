@@ -58,20 +58,18 @@ QString dump(const Workbook& book)
                        .arg(pic.id).arg(pic.image.width()).arg(pic.image.height())
                        .arg(pic.anchor.x1).arg(pic.anchor.y1).arg(pic.anchor.x2).arg(pic.anchor.y2);
         for (std::size_t r = 0; r < sh.rows.size(); ++r)
-            for (std::size_t c = 0; c < sh.rows[r].size(); ++c) {
-                const wb::Cell& cell = sh.rows[r][c];
-                if (cell.kind == wb::Cell::Empty) continue;
-                const int row = int(r + 1), col = int(c + 1);
+            sh.rows[r].for_each([&](const wb::CellView& cell) {
+                const int row = int(r + 1), col = cell.col;
                 const QString ref = wb::column_letters(col) + QString::number(row);
                 if (cell.kind == wb::Cell::Text) {
-                    out += QStringLiteral("  %1 %2\n").arg(ref, quoted(cell.str));
+                    out += QStringLiteral("  %1 %2\n").arg(ref, quoted(cell.text()));
                 } else {
                     const QString entry = book.entry(s, row, col), shown = book.text(s, row, col);
                     out += QStringLiteral("  %1 %2").arg(ref, entry);
                     if (shown != entry) out += QStringLiteral("  shown %1").arg(quoted(shown));
                     out += u'\n';
                 }
-            }
+            });
     }
     return out;
 }

@@ -1,0 +1,120 @@
+#include "link/job_handle.h"
+
+#include "link/meter_link.h"
+#include "platform/app_state.h"
+#include "platform/dialogs.h"
+
+#include <QCloseEvent>
+
+namespace meter {
+
+namespace {
+
+bool exchange_on_the_wire()
+{
+    return app().meter_link && app().meter_link->in_flight();
+}
+
+}  // namespace
+
+JobHandle::JobHandle(const QString& task_title, std::function<void()> restore)
+{
+    take(task_title, std::move(restore));
+}
+
+JobHandle::~JobHandle() { end(); }
+
+bool JobHandle::held() const { return id_ != 0 && app().running_job.id == id_; }
+
+bool JobHandle::take(const QString& task_title, std::function<void()> restore)
+{
+    if (refuse_if_busy())
+        return false;
+    AppState& st = app();
+    id_ = ++st.job_ids;
+    restore_ = std::move(restore);
+    st.running_job = {id_, task_title, {}};
+    st.link_busy = true;
+    if (st.lock_controls)
+        st.lock_controls();
+    return true;
+}
+
+void JobHandle::set_title(const QString& task_title)
+{
+    if (held())
+        app().running_job.title = task_title;
+}
+
+void JobHandle::set_stop(std::function<void()> stop)
+{
+    if (held())
+        app().running_job.stop = std::move(stop);
+}
+
+void JobHandle::end()
+{
+    if (!held()) {
+        // A reset (tests) or a handle that never held: nothing is ours.
+        id_ = 0;
+        restore_ = nullptr;
+        return;
+    }
+    // Taken out first: a restore that looks at the busy state sees it free
+    // of stops, and a second end() does nothing.
+    const std::function<void()> restore = std::move(restore_);
+    restore_ = nullptr;
+    AppState& st = app();
+    st.running_job.stop = nullptr;
+    if (restore)
+        restore();
+    st.running_job = {};
+    id_ = 0;
+    st.link_busy = false;
+    if (st.unlock_controls)
+        st.unlock_controls();
+}
+
+bool JobHandle::refuse_close(QCloseEvent* e) const
+{
+    if (!held())
+        return false;
+    e->ignore();
+    dialogs().message(refusal());
+    return true;
+}
+
+bool JobHandle::busy() { return app().link_busy || exchange_on_the_wire(); }
+
+QString JobHandle::refusal(const QString& suffix)
+{
+    const AppState& st = app();
+    return (st.running_job.id ? st.running_job.title : st.task_title) + suffix;
+}
+
+bool JobHandle::refuse_if_busy(const QString& suffix)
+{
+    if (!busy())
+        return false;
+    dialogs().message(refusal(suffix));
+    return true;
+}
+
+bool JobHandle::stop_running()
+{
+    AppState& st = app();
+    if (!st.running_job.id || !st.running_job.stop)
+        return false;
+    if (exchange_on_the_wire()) {
+        dialogs().message(refusal());
+        return true;
+    }
+    // The stop is taken out before it runs, so a second press during its
+    // own exchange finds nothing to stop.
+    const std::function<void()> stop = std::move(st.running_job.stop);
+    st.running_job.stop = nullptr;
+    stop();
+    return true;
+}
+
+}  // namespace meter

@@ -1,0 +1,79 @@
+#pragma once
+// The busy state: one meter job at a time, given back only by the job that
+// took it.
+//
+// A job (a poll, a test, a fetch, a collection) takes a JobHandle with its
+// title before it sends anything. Taking refuses while another job holds
+// the busy state or an exchange is on the wire: it shows the running job's
+// title followed by ",进行中!请勿操做此项!" and holds nothing, and the
+// running job is not touched. The handle's end (end(), or its destruction)
+// is the only release: the starter's own buttons (the restore given at the
+// take), link_busy false, the main window's controls (en_btn).
+//
+//     if (!job_.take(QStringLiteral("召测整定曲线:"), [this] { idle_buttons(); }))
+//         return;              // refused: the message was shown, nothing sent
+//     ... lock, read, release ...
+//     job_.end();              // or let a local handle go out of scope
+//
+// Taking also locks the main window's controls (dis_btn), through the
+// functions the main window installs in AppState (lock_controls,
+// unlock_controls). A job whose end comes later than its handler (a
+// countdown) keeps its handle as a member and ends it when the countdown
+// ends or its stop runs; set_stop() tells "返回静态" how to end it.
+//
+// A window that holds a handle refuses its close while the handle is held
+// (refuse_close); the window therefore never dies under its job.
+#include <QString>
+#include <cstdint>
+#include <functional>
+
+class QCloseEvent;
+
+namespace meter {
+
+class JobHandle {
+public:
+    JobHandle() = default;  // holds nothing
+    // The same as take() on an empty handle.
+    explicit JobHandle(const QString& task_title, std::function<void()> restore = {});
+    ~JobHandle();  // end()
+    JobHandle(const JobHandle&) = delete;
+    JobHandle& operator=(const JobHandle&) = delete;
+
+    // Takes the busy state for the job titled task_title; false (with the
+    // refusal shown) while any job, this one included, holds it or an
+    // exchange is on the wire. restore runs first at the end.
+    bool take(const QString& task_title, std::function<void()> restore = {});
+    bool held() const;
+    explicit operator bool() const { return held(); }
+
+    // The title that refusals show while this job runs.
+    void set_title(const QString& task_title);
+    // How "返回静态" ends this job (a countdown test's own stop); cleared
+    // by end() or by set_stop({}).
+    void set_stop(std::function<void()> stop);
+    // The release; does nothing when nothing is held.
+    void end();
+
+    // The close rule of every window that runs jobs: while this handle is
+    // held the close is ignored and the refusal shown. true when refused.
+    bool refuse_close(QCloseEvent* e) const;
+
+    // ---- for commands that start no job of their own --------------------
+    // A job holds the busy state or an exchange is on the wire.
+    static bool busy();
+    // The running job's title (the main window's task_title when no handle
+    // holds the busy state) followed by suffix.
+    static QString refusal(const QString& suffix = QStringLiteral(",进行中!请勿操做此项!"));
+    // busy(): refusal(suffix) shown, true.
+    static bool refuse_if_busy(const QString& suffix = QStringLiteral(",进行中!请勿操做此项!"));
+    // The running job's stop ("返回静态"): true when a running job had one
+    // and it ran (or, with an exchange on the wire, the refusal was shown).
+    static bool stop_running();
+
+private:
+    std::uint64_t id_ = 0;
+    std::function<void()> restore_;
+};
+
+}  // namespace meter

@@ -1,0 +1,70 @@
+#include "realtime/rt_traces.h"
+
+#include <QChart>
+#include <QLineSeries>
+#include <QPainter>
+#include <QValueAxis>
+
+#include <algorithm>
+#include <cmath>
+
+namespace realtime {
+
+RtTraces::RtTraces(QChart* chart, const RtChartModel& model, QValueAxis* x_axis, QValueAxis* y_axis,
+                   const std::array<QLineSeries*, kChartSubsets>& series)
+    : QGraphicsItem(chart), chart_(chart), model_(model), ax_(x_axis), ay_(y_axis), series_(series)
+{
+    // Above the plot's background and grid, where the series would be.
+    setZValue(10);
+    plot_ = chart_->plotArea();
+    QObject::connect(chart_, &QChart::plotAreaChanged, chart_, [this](const QRectF& r) {
+        prepareGeometryChange();
+        plot_ = r;
+    });
+    for (QValueAxis* a : {ax_, ay_})
+        QObject::connect(a, &QValueAxis::rangeChanged, chart_, [this] { update(); });
+    for (QLineSeries* s : series_) {
+        QObject::connect(s, &QLineSeries::visibleChanged, chart_, [this] { update(); });
+        QObject::connect(s, &QLineSeries::penChanged, chart_, [this] { update(); });
+    }
+}
+
+void RtTraces::set_window(std::int64_t first, std::int64_t last)
+{
+    first_ = first;
+    last_ = last;
+    update();
+}
+
+void RtTraces::changed() { update(); }
+
+QRectF RtTraces::boundingRect() const { return plot_; }
+
+void RtTraces::paint(QPainter* p, const QStyleOptionGraphicsItem*, QWidget*)
+{
+    const double x0 = ax_->min(), x1 = ax_->max(), y0 = ay_->min(), y1 = ay_->max();
+    if (model_.count() == 0 || plot_.isEmpty() || !(x1 > x0) || !(y1 > y0)) return;
+    // The window's points in the axes' range, and one beyond each edge so
+    // that a line leaving the plot is drawn to its border.
+    const std::int64_t held_first = model_.x_of(0), held_last = model_.x_of(model_.count() - 1);
+    const std::int64_t from = std::max({first_, held_first, std::int64_t(std::floor(x0)) - 1});
+    const std::int64_t to = std::min({last_, held_last, std::int64_t(std::ceil(x1)) + 1});
+    if (to < from) return;
+    const double sx = plot_.width() / (x1 - x0), sy = plot_.height() / (y1 - y0);
+    QPolygonF line(int(to - from + 1));
+    p->save();
+    p->setClipRect(plot_);
+    for (int k = 0; k < kChartSubsets; ++k) {
+        const QLineSeries* s = series_[std::size_t(k)];
+        if (!s->isVisible()) continue;
+        for (std::int64_t x = from; x <= to; ++x) {
+            const double y = model_.value(k, int(x - held_first));
+            line[int(x - from)] = {plot_.left() + (double(x) - x0) * sx, plot_.bottom() - (y - y0) * sy};
+        }
+        p->setPen(s->pen());
+        p->drawPolyline(line);
+    }
+    p->restore();
+}
+
+}  // namespace realtime

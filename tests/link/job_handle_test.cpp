@@ -1,0 +1,109 @@
+// The busy state's owner: a refusal changes nothing of the running job, and
+// the job's end is the only release.
+#include "link/job_handle.h"
+#include "support/meter_sim_fixture.h"
+
+#include <QCloseEvent>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using meter::JobHandle;
+
+namespace {
+
+class JobHandleTest : public LinkSimTest {
+protected:
+    void SetUp() override
+    {
+        LinkSimTest::SetUp();
+        app().lock_controls = [this] { calls_ << "dis_btn"; };
+        app().unlock_controls = [this] { calls_ << "en_btn"; };
+    }
+    QStringList calls_;
+};
+
+}  // namespace
+
+TEST_F(JobHandleTest, ARefusalShowsTheRunningTitleAndLeavesThatJobAlone)
+{
+    JobHandle running(QStringLiteral("召测瞬态曲线数据:"), [this] { calls_ << "restore"; });
+    ASSERT_TRUE(running);
+    EXPECT_TRUE(app().link_busy);
+    EXPECT_EQ(calls_, QStringList{"dis_btn"});
+
+    JobHandle second;
+    EXPECT_FALSE(second.take(QStringLiteral("突加实验:"), [this] { calls_ << "wrong restore"; }));
+    EXPECT_FALSE(running.take(QStringLiteral("again")));  // not even its own twice
+    second.end();  // ending a refused handle gives nothing back
+    EXPECT_EQ(dialogs_.messages(), std::vector<QString>(2, "召测瞬态曲线数据:,进行中!请勿操做此项!"));
+    EXPECT_TRUE(running);
+    EXPECT_TRUE(app().link_busy);
+    EXPECT_EQ(calls_, QStringList{"dis_btn"});
+
+    running.set_title(QStringLiteral("25%负载,召测稳态数据:"));
+    EXPECT_EQ(JobHandle::refusal(QStringLiteral(",进行中!请停止后退出!")),
+              "25%负载,召测稳态数据:,进行中!请停止后退出!");
+
+    // The end: the starter's buttons, then the busy state, then the controls.
+    running.end();
+    running.end();
+    EXPECT_EQ(calls_, (QStringList{"dis_btn", "restore", "en_btn"}));
+    EXPECT_FALSE(app().link_busy);
+    EXPECT_FALSE(JobHandle::busy());
+    EXPECT_TRUE(second.take(QStringLiteral("突加实验:")));
+}
+
+TEST_F(JobHandleTest, AnExchangeOnTheWireRefusesTheTakeWithoutTouchingTheBusyState)
+{
+    app().task_title = QStringLiteral("召测参数:");
+    sim_.set_fault({metersim::Fault::Delay, 300});
+    meter::LinkEndpoint other(QStringLiteral("frm_qt"), 2000, meter::ReadForm::C);
+    bool took = true, busy_during = false;
+    QTimer::singleShot(50, [&] {
+        busy_during = JobHandle::busy();
+        JobHandle job;
+        took = job.take(QStringLiteral("突加实验:"));
+    });
+    other.para_set(0, 128, 2);  // waits for the late reply
+    EXPECT_TRUE(busy_during);
+    EXPECT_FALSE(took);
+    EXPECT_EQ(dialogs_.messages(), std::vector<QString>{"召测参数:,进行中!请勿操做此项!"});
+    EXPECT_FALSE(app().link_busy);
+    EXPECT_TRUE(calls_.isEmpty());
+    EXPECT_EQ(sim_.requests().size(), 1u);
+}
+
+TEST_F(JobHandleTest, StopRunningEndsACountdownJobOnceAndCloseIsRefusedMeanwhile)
+{
+    EXPECT_FALSE(JobHandle::stop_running());  // nothing runs
+    JobHandle job(QStringLiteral("电压整定"));
+    EXPECT_FALSE(JobHandle::stop_running());  // running, but with no stop
+    int stops = 0;
+    job.set_stop([&] {
+        ++stops;
+        EXPECT_FALSE(JobHandle::stop_running()) << "a second press during the stop finds nothing";
+        job.end();
+    });
+
+    QCloseEvent close;
+    EXPECT_TRUE(job.refuse_close(&close));
+    EXPECT_FALSE(close.isAccepted());
+    EXPECT_EQ(dialogs_.messages().back(), "电压整定,进行中!请勿操做此项!");
+
+    EXPECT_TRUE(JobHandle::stop_running());
+    EXPECT_EQ(stops, 1);
+    EXPECT_FALSE(app().link_busy);
+    QCloseEvent later;
+    EXPECT_FALSE(job.refuse_close(&later));
+}
+
+TEST_F(JobHandleTest, AHandleFromBeforeAResetNeverReleasesALaterJob)
+{
+    JobHandle old(QStringLiteral("old"));
+    app().reset();
+    JobHandle now(QStringLiteral("now"));
+    ASSERT_TRUE(now);
+    old.end();
+    EXPECT_TRUE(now);
+    EXPECT_TRUE(app().link_busy);
+}
