@@ -1,6 +1,7 @@
 #include "link/endpoint.h"
 
 #include "link/port_problems.h"
+#include "link/register_map.h"
 #include "platform/app_state.h"
 #include "platform/dialogs.h"
 
@@ -150,7 +151,7 @@ ReadResult LinkEndpoint::TX(std::uint8_t addr, std::int32_t cmd, std::uint8_t tp
         // The release after every report read goes to the meter that was
         // read; its outcome changes nothing.
         try {
-            para_set_at(addr, 0, 0, tp_integer);
+            para_set_at(addr, reg::command, codes::release, tp_integer);
         } catch (const LinkError&) {
         }
     }

@@ -46,6 +46,8 @@ struct RegisterBlock {
     constexpr int address(int member, int offset = 0) const { return reg + member * step() + offset; }
     // One past the last register of the last member.
     constexpr int end() const { return address(members - 1, size); }
+    // Registers from the first to the end, gaps and overlaps included.
+    constexpr int span() const { return end() - reg; }
 };
 
 namespace blocks {
@@ -57,15 +59,17 @@ inline constexpr RegisterBlock run_time{"run_time", 0, 28, 2, 3};
 inline constexpr RegisterBlock steady_block_a{"steady_block_a", 0, 30, 66, 4};
 inline constexpr RegisterBlock time{"time", 0, 98, 2, 3};
 inline constexpr RegisterBlock steady_block_b{"steady_block_b", 0, 100, 46, 4};
-inline constexpr RegisterBlock bx_angles{"bx_angles", 0, 136, 4, 4};        // B, C
-inline constexpr RegisterBlock bx_figures{"bx_figures", 0, 152, 60, 4};     // 152..210 in pairs
-inline constexpr RegisterBlock xb_thd{"xb_thd", 0, 188, 24, 4};             // within bx_figures
+inline constexpr RegisterBlock bx_angles{"bx_angles", 0, 136, 2, 4, 2};     // B, C
+// Ten waveform figures of three phases each, in the order of `figure` below.
+inline constexpr RegisterBlock bx_figures{"bx_figures", 0, 152, 6, 4, 10};
+inline constexpr RegisterBlock xb_thd{"xb_thd", 0, 188, 24, 4};             // figures 6..9
 // Six channels 254 registers apart, each read as 256: the last value of a
 // channel is the first of the next, and channel 5's is the first xb_coef.
 inline constexpr RegisterBlock xb_spectrum{"xb_spectrum", 0, 212, 256, 4, 6, 254};
 inline constexpr RegisterBlock xb_coef{"xb_coef", 0, 1736, 12, 4};
 inline constexpr RegisterBlock wave_block{"wave_block", 0, 1748, 512, 2, 6};
-inline constexpr RegisterBlock tz_values{"tz_values", 0, 4820, 24, 4};
+// Maxima, minima, modulations and curve factors of the three lines.
+inline constexpr RegisterBlock tz_values{"tz_values", 0, 4820, 6, 4, 4};
 inline constexpr RegisterBlock tz_count{"tz_count", 0, 4844, 1, 2};
 inline constexpr RegisterBlock tz_curves{"tz_curves", 0, 4845, 72, 2, 3};
 inline constexpr RegisterBlock zdu_result{"zdu_result", 0, 5066, 48, 4};
@@ -76,8 +80,11 @@ inline constexpr RegisterBlock zdf_curve{"zdf_curve", 0, 9450, 1080, 4};
 inline constexpr RegisterBlock bd_result{"bd_result", 0, 10530, 30, 4};
 inline constexpr RegisterBlock bd_curve_info{"bd_curve_info", 0, 10560, 2, 2};
 inline constexpr RegisterBlock bd_curve{"bd_curve", 0, 10562, 1080, 4, 5};
-inline constexpr RegisterBlock xb_quality_more{"xb_quality_more", 0, 15962, 18, 4};
+// Voltage harmonic factors, telephone interference factors (three phases
+// each), then the DC channel's voltage, current and power.
+inline constexpr RegisterBlock xb_quality_more{"xb_quality_more", 0, 15962, 6, 4, 3};
 // page 1: sudden load application, then removal; nine curves of 800 floats
+// (voltage 1-4, frequency, current 1-4)
 inline constexpr RegisterBlock tj_extreme{"tj_extreme", 1, 2, 40, 4};
 inline constexpr RegisterBlock tj_count{"tj_count", 1, 42, 2, 2};
 inline constexpr RegisterBlock tj_axis{"tj_axis", 1, 44, 800, 2};
@@ -88,10 +95,32 @@ inline constexpr RegisterBlock tx_axis{"tx_axis", 1, 15288, 800, 2};
 inline constexpr RegisterBlock tx_curves{"tx_curves", 1, 16088, 1600, 4, 9};
 // pages 2..4: recorded wave of phase A, B, C (one layout), 214 parts of 120
 inline constexpr RegisterBlock lb_info{"lb_info", 2, 0, 3, 2};
-inline constexpr RegisterBlock lb_scale{"lb_scale", 2, 4, 4, 4};
+inline constexpr RegisterBlock lb_scale{"lb_scale", 2, 4, 2, 4, 2};         // voltage, current
 inline constexpr RegisterBlock lb_voltage{"lb_voltage", 2, 10, 120 * 214, 2};
 inline constexpr RegisterBlock lb_current{"lb_current", 2, 25738, 120 * 214, 2};
 }  // namespace blocks
+
+// The members of bx_figures (and, from 4 on, the figures the harmonics
+// window lists).
+namespace figure {
+constexpr int voltage_peak = 0;
+constexpr int voltage_crest = 1;
+constexpr int current_peak = 2;
+constexpr int current_crest = 3;
+constexpr int voltage_deviation = 4;
+constexpr int telephone_harmonic = 5;
+constexpr int voltage_thd = 6;
+constexpr int voltage_thd_rms = 7;
+constexpr int current_thd = 8;
+constexpr int current_thd_rms = 9;
+}  // namespace figure
+// The members of tz_values.
+namespace tz_member {
+constexpr int maxima = 0;
+constexpr int minima = 1;
+constexpr int modulation = 2;
+constexpr int factor = 3;
+}  // namespace tz_member
 
 // The registers the windows read and write, page by page.
 inline constexpr std::array register_map{
@@ -106,20 +135,21 @@ inline constexpr std::array register_map{
     blocks::lb_info, blocks::lb_scale, blocks::lb_voltage, blocks::lb_current,
 };
 
-// Register numbers the windows name.
+// Register numbers the windows name: single registers of page_info, and
+// the first registers of the blocks above under their short names.
 namespace reg {
-constexpr int command = 0;
+constexpr int command = blocks::page_info.reg;   // the codes above
 constexpr int wiring = 1;
 constexpr int recording_mode = 3;
 constexpr int accumulated_time = 5;
-constexpr int settings_block = 6;   // 6 voltage ratio .. 18 frequency band
-constexpr int clock = 22;
-constexpr int run_time = 28;
-constexpr int steady_block_a = 30;
-constexpr int time = 98;
-constexpr int steady_block_b = 100;
-constexpr int wave_block = 1748;     // + 512 ch
-constexpr int wave_points = 512;
+constexpr int settings_block = blocks::settings_block.reg;   // 6 voltage ratio .. 18 frequency band
+constexpr int clock = blocks::meter_clock.reg;
+constexpr int run_time = blocks::run_time.reg;
+constexpr int steady_block_a = blocks::steady_block_a.reg;
+constexpr int time = blocks::time.reg;
+constexpr int steady_block_b = blocks::steady_block_b.reg;
+constexpr int wave_block = blocks::wave_block.reg;     // + 512 ch
+constexpr int wave_points = blocks::wave_block.size;
 }  // namespace reg
 
 }  // namespace meter

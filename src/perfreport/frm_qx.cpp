@@ -70,7 +70,8 @@ frm_qx::frm_qx(ViewerBooks books, QWidget* parent) : QDialog(parent), books_(std
     static const Workbook empty;
     model_ = load_curve(books_.data ? *books_.data : empty, books_.data_sheet,
                         books_.print ? *books_.print : empty, s);
-    app().freq_f2 = model_.freq_f2;
+    // The curve's no-load value serves its own lines only: the program's
+    // full-load frequency setting is the user's and stays as it is.
     build_chart();
     readout->setText(QStringLiteral("纵坐标：  时间："));
 }

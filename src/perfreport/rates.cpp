@@ -30,7 +30,7 @@ QString percent_of(double d, double base)
 }  // namespace
 
 QString voltage_rate(const QString& a, const QString& b, const QString& c, bool single_phase,
-                     float& rated_voltage)
+                     float rated_voltage)
 {
     if (a.isEmpty())
         return {};
@@ -42,7 +42,7 @@ QString voltage_rate(const QString& a, const QString& b, const QString& c, bool 
     return percent_of(d, un);
 }
 
-QString frequency_rate(const QString& f, const QString& full_load_text, float& rated_frequency)
+QString frequency_rate(const QString& f, const QString& full_load_text, float rated_frequency)
 {
     if (f.isEmpty())
         return {};

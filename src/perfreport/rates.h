@@ -18,21 +18,22 @@ double value_of(const QString& text);
 // a rated 230.1 counts as 230.1 and not as the nearest double of the float.
 double rated_value(float v);
 
-// Voltage regulation rate of phase texts a, b, c. An empty a gives "" and
-// leaves rated_voltage alone; a rated voltage of 0 becomes 220 for good.
+// Voltage regulation rate of phase texts a, b, c; an empty a gives "". A
+// rated voltage of 0 is computed as 220; the setting itself stays the
+// user's (a report never changes it).
 QString voltage_rate(const QString& a, const QString& b, const QString& c, bool single_phase,
-                     float& rated_voltage);
+                     float rated_voltage);
 // Frequency regulation rate: deviation of f from the full-load frequency
-// (its field text; 0 or empty means 50) in percent of rated_frequency (0
-// becomes 50 for good). An empty f gives "".
-QString frequency_rate(const QString& f, const QString& full_load_text, float& rated_frequency);
+// (its field text; 0 or empty means 50) in percent of rated_frequency (0 is
+// computed as 50). An empty f gives "".
+QString frequency_rate(const QString& f, const QString& full_load_text, float rated_frequency);
 
 // Fluctuation rate of a pair; "0" unless high > low.
 QString bodonglv(float low, float high);
 
 // The regulation rate of report row `row` of the active sheet of `report`:
 // kind 1 voltage from columns 3-5, kind 2 frequency from column 10, any
-// other kind "". Uses and may change app().rated_voltage / rated_frequency.
+// other kind "". Reads app().rated_voltage / rated_frequency.
 QString Cal_TiaoZhengLv(int kind, const Workbook& report, int row, int spare, bool single_phase,
                         const QString& full_load_text);
 

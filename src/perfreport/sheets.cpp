@@ -13,9 +13,31 @@ const QString k2 = QStringLiteral("######0.00");
 
 QString n2(double v) { return fmt::number(v, k2); }
 
-// Running extremes compare strictly, so a tie keeps the earlier value.
-void keep_max(double& m, double v) { if (v > m) m = v; }
-void keep_min(double& m, double v) { if (v < m) m = v; }
+// The extremes of one figure over the load steps. A step without data (its
+// cell empty: never tested) is left out; a figure without any data shows
+// kNoRate rather than the start values. Running extremes compare strictly,
+// so a tie keeps the earlier value; maxima start at 0, minima at 10000.
+struct Span {
+    double max = 0, min = 10000;
+    int steps = 0;
+    void add(const QString& text)
+    {
+        if (text.isEmpty())
+            return;
+        const double v = value_of(text);
+        if (v > max) max = v;
+        if (v < min) min = v;
+        ++steps;
+    }
+    QString max_text(const QString& unit = {}) const
+    {
+        return steps ? n2(max) + unit : QString::fromLatin1(kNoRate);
+    }
+    QString max_min_text() const
+    {
+        return steps ? n2(max) + QStringLiteral("/") + n2(min) : QString::fromLatin1(kNoRate);
+    }
+};
 
 struct Filler {
     Workbook& rep;
@@ -26,6 +48,7 @@ struct Filler {
     QString p(int k) const { return src.param(k); }
     void put(int r, int c, const QString& t) { rep.set_text(r, c, t); }
     double val(int r, int c) const { return value_of(rep.text(r, c)); }
+    QString cell(int r, int c) const { return rep.text(r, c); }
 
     // Columns 2-10 of a load-step row, shared by every sheet.
     void step_block(int r, int s)
@@ -85,10 +108,12 @@ struct Filler {
         put(r, 16, sb(s, 38, 2));
         put(r, 19, sb(s, 14, 5));
     }
-    // (f0 - fn) / fn * 100 for the no-load step; 0 when f0 is 0. A rated
-    // frequency field of 0 would divide by zero: that shows kNoRate.
+    // (f0 - fn) / fn * 100 for the no-load step; 0 when f0 is 0. An
+    // untested no-load step, or a rated frequency field of 0 (a division
+    // by zero), shows kNoRate.
     QString no_load_deviation() const
     {
+        if (cell(20, 10).isEmpty()) return QString::fromLatin1(kNoRate);
         const double f0 = val(20, 10);
         if (f0 == 0.0) return n2(0);
         const double fn = value_of(p(3));
@@ -120,7 +145,7 @@ void bg_chg2(Workbook& report, const ReportSources& src, bool bg_dan)
     f.put(36, 7, f.p(15));
     f.put(36, 11, f.p(16));
 
-    double max_u = 0, min_u = 10000, max_f = 0, max_ub = 0, max_fb = 0;
+    Span u, fr, ub, fb;
     f.put(14, 3, QStringLiteral("Ua:") + f.sb(1, 1, 2));
     f.put(14, 6, QStringLiteral("Ub:") + f.sb(1, 1, 3));
     f.put(14, 9, QStringLiteral("Uc:") + f.sb(1, 1, 4));
@@ -134,16 +159,15 @@ void bg_chg2(Workbook& report, const ReportSources& src, bool bg_dan)
         f.put(r, 16, f.sb(s, 38, 1));
         f.put(r, 17, f.fluct(report.text(r, 13), report.text(r, 14)));
         f.put(r, 18, f.fluct(report.text(r, 15), report.text(r, 16)));
-        keep_max(max_u, f.val(r, 11));
-        keep_min(min_u, f.val(r, 11));
-        keep_max(max_f, f.val(r, 12));
-        keep_max(max_ub, f.val(r, 17));
-        keep_max(max_fb, f.val(r, 18));
+        u.add(f.cell(r, 11));
+        fr.add(f.cell(r, 12));
+        ub.add(f.cell(r, 17));
+        fb.add(f.cell(r, 18));
     }
-    f.put(29, 7, n2(max_u) + QStringLiteral("/") + n2(min_u));
-    f.put(30, 7, n2(max_ub));
-    f.put(29, 16, n2(max_f));
-    f.put(30, 16, n2(max_fb));
+    f.put(29, 7, u.max_min_text());
+    f.put(30, 7, ub.max_text());
+    f.put(29, 16, fr.max_text());
+    f.put(30, 16, fb.max_text());
     f.sudden(34);
 }
 
@@ -151,21 +175,20 @@ void bg_chg1(Workbook& report, const ReportSources& src, bool /*bg_dan*/)
 {
     Filler f{report, src};
     f.frame_header();
-    double max11 = 0, min11 = 10000, max12 = 0, max19 = 0, max17 = 0;
+    Span c11, c12, c19, c17;
     for (int k = 0; k < kLoadSteps; ++k) {
         const int r = 20 + k, s = k + 1;
         f.figures(r, s);
-        keep_max(max11, f.val(r, 11));
-        keep_min(min11, f.val(r, 11));
-        keep_max(max12, f.val(r, 12));
-        keep_max(max19, f.val(r, 19));
-        keep_max(max17, value_of(f.sb(s, 17, 5)));
+        c11.add(f.cell(r, 11));
+        c12.add(f.cell(r, 12));
+        c19.add(f.cell(r, 19));
+        c17.add(f.sb(s, 17, 5));
     }
-    f.put(31, 5, n2(max11) + QStringLiteral("/") + n2(min11));
-    f.put(32, 5, n2(max19));
-    f.put(31, 11, n2(max12));
+    f.put(31, 5, c11.max_min_text());
+    f.put(32, 5, c19.max_text());
+    f.put(31, 11, c12.max_text());
     f.put(32, 11, f.no_load_deviation());
-    f.put(31, 17, n2(max17) + QStringLiteral("%"));
+    f.put(31, 17, c17.max_text(QStringLiteral("%")));
     f.sudden(36);
 }
 
@@ -173,27 +196,33 @@ void bg_chg4(Workbook& report, const ReportSources& src, bool /*bg_dan*/)
 {
     Filler f{report, src};
     f.frame_header();
-    double umax = 0, umin = 10000, max12 = 0, max19 = 0, max17 = 0;
+    double umax = 0, umin = 10000;
+    int polled = 0;  // steps with a phase voltage
+    Span c12, c19, c17;
     for (int k = 0; k < kLoadSteps; ++k) {
         const int r = 20 + k, s = k + 1;
         f.figures(r, s);
         const double avg = (f.val(r, 3) + f.val(r, 4) + f.val(r, 5)) / 3.0;
-        if (avg > umax && avg > 0) umax = avg;
-        if (avg < umin && avg > 0) umin = avg;
-        keep_max(max12, f.val(r, 12));
-        keep_max(max19, f.val(r, 19));
-        keep_max(max17, value_of(f.sb(s, 17, 5)));
+        if (!f.cell(r, 3).isEmpty() && avg > 0) {
+            if (avg > umax) umax = avg;
+            if (avg < umin) umin = avg;
+            ++polled;
+        }
+        c12.add(f.cell(r, 12));
+        c19.add(f.cell(r, 19));
+        c17.add(f.sb(s, 17, 5));
     }
-    // The band needs a rated voltage; without one it shows kNoRate.
+    // The band needs polled steps and a rated voltage; without them it
+    // shows kNoRate.
     const double un = rated_value(app().rated_voltage);
     const double band = (umax - umin) / 2.0 / un * 100.0;
-    f.put(31, 5, std::isfinite(band) ? fmt::number(band, QStringLiteral("######0.0"))
-                                     : QString::fromLatin1(kNoRate));
+    f.put(31, 5, polled > 0 && std::isfinite(band) ? fmt::number(band, QStringLiteral("######0.0"))
+                                                   : QString::fromLatin1(kNoRate));
     f.put(20, 11, report.text(31, 5));
-    f.put(32, 5, n2(max19));
-    f.put(31, 11, n2(max12));
+    f.put(32, 5, c19.max_text());
+    f.put(31, 11, c12.max_text());
     f.put(32, 11, f.no_load_deviation());
-    f.put(31, 17, n2(max17) + QStringLiteral("%"));
+    f.put(31, 17, c17.max_text(QStringLiteral("%")));
     f.sudden(36);
 }
 
@@ -201,7 +230,7 @@ void bg_chg3(Workbook& report, const ReportSources& src, bool bg_dan)
 {
     Filler f{report, src};
     f.frame_header();
-    double max11 = 0, min11 = 10000, max12 = 0, max19 = 0, m17 = 0, m19 = 0, m22 = 0;
+    Span c11, c12, c19, m17, m19, m22;
     for (int k = 0; k < kLoadSteps; ++k) {
         const int r = 20 + k, s = k + 1;
         f.step_block(r, s);
@@ -211,20 +240,19 @@ void bg_chg3(Workbook& report, const ReportSources& src, bool bg_dan)
         f.put(r, 17, f.fluct(f.sb(s, 34, 1), f.sb(s, 35, 1)));
         f.put(r, 18, f.fluct(f.sb(s, 37, 1), f.sb(s, 38, 1)));
         f.put(r, 19, f.sb(s, 14, 5));
-        keep_max(max11, f.val(r, 11));
-        keep_min(min11, f.val(r, 11));
-        keep_max(max12, f.val(r, 12));
-        keep_max(max19, f.val(r, 19));
-        keep_max(m17, value_of(f.sb(s, 17, 5)));
-        keep_max(m19, value_of(f.sb(s, 19, 5)));
-        keep_max(m22, value_of(f.sb(s, 22, 5)));
+        c11.add(f.cell(r, 11));
+        c12.add(f.cell(r, 12));
+        c19.add(f.cell(r, 19));
+        m17.add(f.sb(s, 17, 5));
+        m19.add(f.sb(s, 19, 5));
+        m22.add(f.sb(s, 22, 5));
     }
-    f.put(31, 5, n2(max11) + QStringLiteral("/") + n2(min11));
-    f.put(32, 5, n2(max19));
-    f.put(31, 11, n2(max12));
-    f.put(31, 17, n2(m17) + QStringLiteral("%"));
-    f.put(32, 11, n2(m19));
-    f.put(32, 17, n2(m22));
+    f.put(31, 5, c11.max_min_text());
+    f.put(32, 5, c19.max_text());
+    f.put(31, 11, c12.max_text());
+    f.put(31, 17, m17.max_text(QStringLiteral("%")));
+    f.put(32, 11, m19.max_text());
+    f.put(32, 17, m22.max_text());
     f.sudden(36);
 }
 

@@ -251,8 +251,10 @@ bool VtsReader::sheet_command(const QByteArray& cmd, const std::vector<Token>& t
         // Base64 may end in '=' padding, which the tokenizer splits off.
         const QByteArray b64 = t[6].has_value ? t[6].key + '=' + t[6].value : t[6].key;
         auto data = QByteArray::fromBase64Encoding(b64, QByteArray::AbortOnBase64DecodingErrors);
-        if (!data || t[6].quoted || !p.image.loadFromData(*data, "PNG"))
+        QImage image;
+        if (!data || t[6].quoted || !image.loadFromData(*data, "PNG"))
             return fail(QStringLiteral("picture %1 is damaged").arg(v));
+        p.image = std::move(image);
         ids_.insert(v);
         if (!has_nextid_) cur_->next_object_id = std::max(cur_->next_object_id, v + 1);
         cur_->pictures.push_back(std::move(p));

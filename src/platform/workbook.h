@@ -10,6 +10,8 @@
 //
 // Files are ".vts" (our own UTF-8 text format, docs/vts-format.md). A load
 // either replaces the whole book or, on any error, leaves it untouched.
+#include "platform/picture_image.h"
+
 #include <QColor>
 #include <QImage>
 #include <QString>
@@ -93,7 +95,7 @@ inline Anchor range_anchor(const CellRange& r)
 struct Picture {
     int id = 0;  // per sheet from 1, never reused on its sheet
     Anchor anchor;
-    QImage image;
+    PictureImage image;  // a QImage, or one drawn when first looked at
 };
 
 // Paper codes as the program has always stored them.
@@ -242,7 +244,7 @@ public:
     // 1, the next 2, and so on; an id is not reused on its sheet.
     // Adds a picture (the current object when s is the active sheet);
     // returns its id, 0 for a sheet that does not exist.
-    int add_picture(int s, const QImage& image, const Anchor& a);
+    int add_picture(int s, const PictureImage& image, const Anchor& a);
     const std::vector<Picture>& pictures(int s) const;
     const Picture* picture(int s, int id) const;
     int first_object(int s) const;  // 0 when the sheet has none

@@ -79,7 +79,7 @@ bool Workbook::operator==(const Workbook& o) const
 
 // ---- pictures ------------------------------------------------------------------
 
-int Workbook::add_picture(int s, const QImage& image, const Anchor& a)
+int Workbook::add_picture(int s, const PictureImage& image, const Anchor& a)
 {
     Sheet* sh = sheet(s);
     if (!sh) return 0;

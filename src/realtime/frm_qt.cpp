@@ -238,7 +238,7 @@ void frm_qt::CurtButton1_Click()
             job_.end();
             return;
         }
-        const meter::ReadResult w = ep_.TX(addr, meter::reg::command, 2, 6);
+        const meter::ReadResult w = ep_.TX(addr, meter::blocks::page_info.reg, meter::blocks::page_info.tp, meter::blocks::page_info.size);
         QString msg;
         if (!w.ok)
             msg = QStringLiteral("召测页面信息失败！\n");
@@ -256,7 +256,7 @@ void frm_qt::CurtButton1_Click()
         Combo5->setCurrentIndex(0);
         Text7[1]->setText(QString::number(w.integer(5) / 60));
         Text7[2]->setText(QString::number(w.integer(5) % 60));
-        const meter::ReadResult f = ep_.TX(addr, meter::reg::settings_block, 4, 14);
+        const meter::ReadResult f = ep_.TX(addr, meter::blocks::settings_block.reg, meter::blocks::settings_block.tp, meter::blocks::settings_block.size);
         if (f.ok) {
             QLineEdit* const order[5] = {Text5, Text6, Text3, Text4, Text7[0]};
             for (int k = 0; k < 5; ++k)

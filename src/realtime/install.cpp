@@ -166,8 +166,8 @@ Realtime* install(frm_main& w)
     // Once the record session exists, the polls write into the record's own
     // books and the panes show them.
     QObject::connect(rtp->Command2_1, &QPushButton::clicked, &w, [&w] {
-        if (w.hooks().prnss)
-            w.hooks().prnss(true);
+        if (w.hooks().prnss && w.records())
+            w.hooks().prnss(w.records()->books.print_book, true);
     });
     hk.records_attached = [&w, rt, rtp, steady, alarm, rt_log] {
         records::RecordBooks& rb = w.records()->books;
@@ -175,8 +175,8 @@ Realtime* install(frm_main& w)
         steady->set_workbook(&rb.steady_book);
         alarm->set_workbook(&rb.alarm_log);
         rt_log->set_workbook(&rb.rt_log);
-        w.hooks().prnss = [&rb, rtp](bool print) {
-            prnss(rb.print_book, rb.rt_log, chart_picture(rtp->Pego1->view()), print);
+        w.hooks().prnss = [&rb, rtp](Workbook& book, bool print) {
+            prnss(book, rb.rt_log, chart_picture(rtp->Pego1->view()), print);
         };
         auto& lh = w.records()->lifecycle.hooks;
         lh.books_changed = [steady, alarm, rt_log, prev = lh.books_changed] {

@@ -32,6 +32,11 @@ std::vector<float> singles(const meter::ReadResult& r)
     return v;
 }
 
+meter::ReadResult read(meter::LinkEndpoint& ep, std::uint8_t station, const SteadyRead& r)
+{
+    return ep.TX(station, r.reg, static_cast<std::uint8_t>(r.type), static_cast<std::uint8_t>(r.count));
+}
+
 void write(Workbook& b, int n, const CellWrites& w)
 {
     for (const CellText& c : w)
@@ -65,24 +70,24 @@ bool Realtime::jt_data(int n)
             throw std::runtime_error("溢出");
         const auto station = static_cast<std::uint8_t>(std::lround(st));
         meter::LinkEndpoint& ep = endpoint();
-        ep.para_set(0, 128, 2);  // a refused lock does not stop the poll
+        ep.para_set(meter::reg::command, meter::codes::lock_page_0, 2);  // a refused lock does not stop the poll
 
-        const meter::ReadResult t = ep.TX(station, steady_reads[0].reg, 3, 2);
+        const meter::ReadResult t = read(ep, station, steady_reads[0]);
         if (host_.run_time)
             host_.run_time(run_time_text(t.ok ? t.integer(0) : 0));
 
-        const std::vector<float> a = singles(ep.TX(station, steady_reads[1].reg, 4, 66));
+        const std::vector<float> a = singles(read(ep, station, steady_reads[1]));
         if (a.size() < kBlockAValues) {
             finish_poll_report(title + QStringLiteral("通讯失败!"));
             release();  // the lock above went out, whatever its echo
             return false;
         }
         write(book, n, block_a_cells(a));
-        const meter::ReadResult e = ep.TX(station, steady_reads[2].reg, 3, 2);
+        const meter::ReadResult e = read(ep, station, steady_reads[2]);
         const CellText et = energy_time_cell(e.ok ? e.integer(0) : 0);
         book.set_text(n, et.row, et.col, et.text);
 
-        const std::vector<float> b = singles(ep.TX(station, steady_reads[3].reg, 4, 46));
+        const std::vector<float> b = singles(read(ep, station, steady_reads[3]));
         if (b.size() < kBlockBValues) {
             finish_poll_report(title + QStringLiteral("通讯失败!"));
             release();
@@ -90,7 +95,7 @@ bool Realtime::jt_data(int n)
         }
         write(book, n, block_b_cells(b));
         for (int k = 0; k < 4; ++k) {
-            const CellText c = averaged_cell(k, singles(ep.TX(station, steady_reads[4 + k].reg, 4, 6)));
+            const CellText c = averaged_cell(k, singles(read(ep, station, steady_reads[4 + k])));
             book.set_text(n, c.row, c.col, c.text);
         }
 

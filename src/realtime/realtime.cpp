@@ -1,6 +1,7 @@
 // Construction, the books, the poll button and periodic inspection.
 #include "realtime/realtime.h"
 
+#include "link/register_map.h"
 #include "platform/app_state.h"
 #include "platform/dialogs.h"
 #include "platform/format.h"
@@ -115,7 +116,7 @@ void Realtime::link_lamp(bool lit, int state)
 void Realtime::release()
 {
     try {
-        endpoint().para_set(0, 0, 2);
+        endpoint().para_set(meter::reg::command, meter::codes::release, 2);
     } catch (const std::exception&) {
         // The release is best effort; the next job's lock takes over.
     }
@@ -132,7 +133,7 @@ void Realtime::poll_button()
     bool sent = false;
     bool locked = false;
     try {
-        locked = endpoint().para_set(0, 128, 2);
+        locked = endpoint().para_set(meter::reg::command, meter::codes::lock_page_0, 2);
         sent = true;
     } catch (const meter::LinkBusy&) {
         // Another window's exchange is on the wire: that is the busy refusal.

@@ -89,6 +89,14 @@ void RtChart::append(const QString& label, const ChartPoint& y)
     rebuild_view();
 }
 
+void RtChart::append_points(const std::vector<LabelledPoint>& points)
+{
+    for (const LabelledPoint& p : points)
+        model_.append(p.label, p.y);
+    if (!chart_->isZoomed())
+        rebuild_view();
+}
+
 void RtChart::rebuild_view()
 {
     // The view holds the newest `shown` points; the traces draw them.

@@ -8,6 +8,7 @@
 
 #include <QWidget>
 #include <array>
+#include <vector>
 
 class QChart;
 class QChartView;
@@ -27,6 +28,12 @@ public:
     // Set-up afresh: nine subsets, no points, 20 in view, Y 0..500.
     void pego1_init();
     void append(const QString& label, const ChartPoint& y);
+    // Many points at once (a loaded record's log): the view is rebuilt once.
+    struct LabelledPoint {
+        QString label;
+        ChartPoint y;
+    };
+    void append_points(const std::vector<LabelledPoint>& points);
 
     RtChartModel& model() { return model_; }
     const RtChartModel& model() const { return model_; }

@@ -2,6 +2,8 @@
 // Where one steady-state poll puts its values on the load step's sheet, and
 // the texts it writes there. Pure functions: the poll, the templates and the
 // tests all take the cell places from here, so they cannot drift apart.
+#include "link/register_map.h"
+
 #include <QString>
 #include <array>
 #include <cstdint>
@@ -37,12 +39,24 @@ struct SteadyRead {
     int count;  // registers
     int values;
 };
+// Member `member` of a block of 32-bit values, read whole.
+constexpr SteadyRead steady_read(const meter::RegisterBlock& b, int member = 0)
+{
+    return {b.address(member), b.tp, b.size, b.size / 2};
+}
 constexpr std::array<SteadyRead, 8> steady_reads{{
-    {28, 3, 2, 1}, {30, 4, 66, 33}, {98, 3, 2, 1}, {100, 4, 46, 23},
-    {4832, 4, 6, 3}, {188, 4, 6, 3}, {176, 4, 6, 3}, {158, 4, 6, 3},
+    steady_read(meter::blocks::run_time),
+    steady_read(meter::blocks::steady_block_a),
+    steady_read(meter::blocks::time),
+    steady_read(meter::blocks::steady_block_b),
+    // The averaged cells: modulation, THD, deviation factor, crest factor.
+    steady_read(meter::blocks::tz_values, meter::tz_member::modulation),
+    steady_read(meter::blocks::bx_figures, meter::figure::voltage_thd),
+    steady_read(meter::blocks::bx_figures, meter::figure::voltage_deviation),
+    steady_read(meter::blocks::bx_figures, meter::figure::voltage_crest),
 }};
-constexpr int kBlockAValues = 33;
-constexpr int kBlockBValues = 23;
+constexpr int kBlockAValues = steady_reads[1].values;
+constexpr int kBlockBValues = steady_reads[3].values;
 
 // "01时01分01秒" from seconds (hour field not cut to two digits).
 QString run_time_text(std::int32_t seconds);

@@ -8,7 +8,8 @@
 namespace realtime {
 
 namespace {
-constexpr int kSamples = 512;
+constexpr const meter::RegisterBlock& kWaves = meter::blocks::wave_block;
+constexpr int kSamples = kWaves.size;
 constexpr int kPerRead = 120;  // five reads a channel; the fifth reads past it
 }
 
@@ -24,14 +25,13 @@ bool xbqx(meter::LinkEndpoint& ep, std::uint8_t station, const WavePollHost& hos
 
     std::array<std::vector<float>, 6> traces;
     try {
-        for (int ch = 0; ch < 6; ++ch) {
+        for (int ch = 0; ch < kWaves.members; ++ch) {
             std::vector<float>& t = traces[static_cast<std::size_t>(ch)];
             t.assign(kSamples, 0.0f);
-            const int base = meter::reg::wave_block + kSamples * ch;
             for (int k = 0; k < 5; ++k) {
                 meter::ReadResult r;
                 for (;;) {
-                    r = ep.TX(station, base + kPerRead * k, 2, kPerRead);
+                    r = ep.TX(station, kWaves.address(ch, kPerRead * k), kWaves.tp, kPerRead);
                     app().comm_fail_count = 0;
                     if (r.ok && r.size() >= kPerRead)
                         break;

@@ -95,12 +95,15 @@ std::unique_ptr<RecordSession> attach_to_main_window(frm_main& w, QString* error
         auto* chart = win->findChild<realtime::RtChart*>(QStringLiteral("Pego1"));
         if (!chart)
             return;
+        std::vector<realtime::RtChart::LabelledPoint> all;
+        all.reserve(points.size());
         for (const RtRow& p : points) {
             realtime::ChartPoint y{};
             for (std::size_t k = 0; k < y.size(); ++k)
                 y[k] = float(p.y[k]);
-            chart->append(p.label, y);
+            all.push_back({p.label, y});
         }
+        chart->append_points(all);  // one rebuild of the view, not one a row
     };
     h.after_load = [win, rs] {
         win->raise();

@@ -224,8 +224,8 @@ bool frm_bgbl::jt_data(std::uint8_t addr)
 {
     bool good = false;
     try {
-        ep_.para_set_at(addr, 0, 128, 2);
-        const meter::ReadResult r = ep_.TX(addr, meter::reg::steady_block_a, 4, 60);
+        ep_.para_set_at(addr, meter::reg::command, meter::codes::lock_page_0, 2);
+        const meter::ReadResult r = ep_.TX(addr, meter::blocks::steady_block_a.reg, meter::blocks::steady_block_a.tp, 2 * log_values);
         good = r.ok && r.size() >= log_values;
         if (good)
             reply.assign(r.values.begin(), r.values.end());
@@ -234,7 +234,7 @@ bool frm_bgbl::jt_data(std::uint8_t addr)
     }
     bg_result(good ? QStringLiteral("成功") : QStringLiteral("通讯失败!"));
     try {
-        ep_.para_set_at(addr, 0, 0, 2);
+        ep_.para_set_at(addr, meter::reg::command, meter::codes::release, 2);
     } catch (const meter::LinkError&) {
     }
     return good;

@@ -78,7 +78,7 @@ void frm_bglx::start()
             failure_end();
             return;
         }
-        const meter::ReadResult r = ep_.TX(station_no, meter::reg::steady_block_a, 4, 60);
+        const meter::ReadResult r = ep_.TX(station_no, meter::blocks::steady_block_a.reg, meter::blocks::steady_block_a.tp, 2 * log_values);
         if (!r.refused)
             lock.released_by_read();
         if (!r.ok || r.size() < log_values) {
@@ -162,7 +162,7 @@ bool frm_bglx::read_once()
         // read releases the data; a read that could not be sent leaves the
         // release to the lock.
         meter::DataLock lock(ep_);
-        const meter::ReadResult r = ep_.TX(station_no, meter::reg::steady_block_a, 4, 60);
+        const meter::ReadResult r = ep_.TX(station_no, meter::blocks::steady_block_a.reg, meter::blocks::steady_block_a.tp, 2 * log_values);
         if (!r.refused)
             lock.released_by_read();
         if (!r.ok || r.size() < log_values)

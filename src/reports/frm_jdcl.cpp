@@ -76,7 +76,7 @@ void frm_jdcl::capture(int r)
 {
     task_title = QStringLiteral("召测数据:");
     std::vector<float> v;
-    if (r < 1 || !capture_read(66, capture_values, &v))
+    if (r < 1 || !capture_read(meter::blocks::steady_block_a.size, capture_values, &v))
         return;
     reply = v;
     write_row(r, accuracy_row(reply, QTime::currentTime()), true);

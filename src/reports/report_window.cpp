@@ -222,7 +222,7 @@ bool ReportSheetWindow::capture_read(int count, int need, std::vector<float>* ou
             dialogs().message(QStringLiteral("锁定数据失败，请重试！"));
             return false;
         }
-        const meter::ReadResult r = ep_.TX(st, meter::reg::steady_block_a, 4, std::uint8_t(count));
+        const meter::ReadResult r = ep_.TX(st, meter::blocks::steady_block_a.reg, meter::blocks::steady_block_a.tp, std::uint8_t(count));
         if (!r.refused)
             lock.released_by_read();
         if (!r.ok || r.size() < need) {
@@ -246,7 +246,7 @@ void ReportSheetWindow::xpcmdbutton4_Click()
 {
     task_title = QStringLiteral("召测稳态数据:");
     std::vector<float> r;
-    if (!capture_read(66, capture_values, &r))
+    if (!capture_read(meter::blocks::steady_block_a.size, capture_values, &r))
         return;
     reply = r;
     write_row(Combo1->currentIndex() + first_log_row, load_step_row(reply, QTime::currentTime()));

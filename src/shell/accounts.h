@@ -7,6 +7,10 @@
 
 class Database;
 
+// The characters the login's password box takes; the account window takes no
+// more, so that every stored password can be typed at the login.
+constexpr int kPasswordLength = 8;
+
 struct Account {
     qint64 rowid = 0;
     QString name;

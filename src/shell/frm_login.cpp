@@ -117,7 +117,7 @@ frmLogin::frmLogin(frm_main& main) : QDialog(&main), main_(main)
     txt2_ = new QLineEdit(this);
     txt2_->setObjectName(QStringLiteral("txt2"));
     txt2_->setEchoMode(QLineEdit::Password);
-    txt2_->setMaxLength(8);
+    txt2_->setMaxLength(kPasswordLength);
     txt2_->setGeometry(140, 120, 200, 24);
     txt2_->installEventFilter(this);
     txt1_ = new QComboBox(this);

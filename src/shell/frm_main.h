@@ -29,6 +29,8 @@
 #include <memory>
 
 class Database;
+namespace wb { class Workbook; }
+using wb::Workbook;
 class QAction;
 class QComboBox;
 class QDockWidget;
@@ -80,7 +82,10 @@ public:
         // ---- windows and procedures of later subsystems, used by the
         // toolbar, the print menu and the pane buttons ----
         std::function<void(int index)> test_control;  // xpcmdbutton1_Click(Index)
-        std::function<void(bool print)> prnss;  // compose (and print) the chart page of print_book
+        // Composes (and prints) the real-time chart page into a book laid
+        // out as print_book (print_book itself, or the export's copy of it).
+        // Set by realtime/install.cpp.
+        std::function<void(Workbook& book, bool print)> prnss;
         std::function<void(bool active)> prnqx;       // curve sheets of tran_book
         // prm_prn shown modal with the box of `sheet` ticked; curve_print_mask.
         std::function<std::uint8_t(int sheet)> curve_picker;
@@ -109,6 +114,7 @@ public:
     // The running job's title; refusals begin with it (the program-wide value).
     QString& task_title = app().task_title;
     int cur_item = 0;     // last navigation item or display scheme
+    int shown_scheme = 0; // the scheme whose arrangement is on screen (last loaded)
     bool logo_loaded = false;
     // The balloon tip of the guided tour; the load step makes it.
     ExToolTip* tour_tip() const { return tour_tip_; }

@@ -5,6 +5,7 @@
 #include "platform/settings_store.h"
 #include "records/database.h"
 #include "shell/frm_main.h"
+#include "shell/layouts.h"
 #include "shell/sys_settings.h"
 
 #include "platform/wait.h"
@@ -51,7 +52,10 @@ bool frm_main::shut_down()
     }
     if (hooks_.stop_chime)
         hooks_.stop_chime();
-    save_state(cur_item);
+    // A window item clicked since the last scheme (the fluctuation test is
+    // item 6, the number of the automatic-test scheme) owns no arrangement:
+    // what is on screen belongs to the scheme it came from.
+    save_state(layouts::is_scheme(cur_item) ? cur_item : shown_scheme);
     save_state(0);
     closing_allowed_ = true;
     return true;

@@ -35,6 +35,7 @@ frm_operator::frm_operator(Database& db, QWidget* parent) : QWidget(parent, Qt::
     txtpw_ = new QLineEdit(this);
     txtpw_->setObjectName(QStringLiteral("txtpw"));
     txtpw_->setEchoMode(QLineEdit::Password);
+    txtpw_->setMaxLength(kPasswordLength);
     txtpw_->setPlaceholderText(QStringLiteral("（不变）"));
     txtpw_->setGeometry(130, 100, 180, 24);
     chkpow_ = new QCheckBox(QStringLiteral("系统管理"), this);

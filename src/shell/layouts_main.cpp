@@ -29,6 +29,7 @@ void frm_main::save_state(int n)
 
 void frm_main::load_state(int n)
 {
+    shown_scheme = n;
     if (n != 6)
         frame4_[0]->setVisible(true);
     const QByteArray bytes = layouts::read(app().home, n);

@@ -200,17 +200,20 @@ void frm_main::export_data()
     if (!records_)
         return;
     records::RecordBooks& b = records_->books;
-    Workbook& pb = b.print_book;
-    if (pb.sheet_count() < records::kPrintSheets)
-        pb.set_sheet_count(records::kPrintSheets);
+    // The export workbook puts the load steps over sheets 7 and 8 of the
+    // composition book, which hold the harmonics pages: it is composed in
+    // a copy, and print_book stays as the prints need it.
+    Workbook out = b.print_book;
+    if (out.sheet_count() < records::kPrintSheets)
+        out.set_sheet_count(records::kPrintSheets);
     for (int i = 0; i <= 10 && i + 1 <= b.steady_book.sheet_count(); ++i) {
-        pb.copy_range(b.steady_book, i + 1, {1, 1, 34, 5}, i + 7, 1, 1);
-        pb.set_sheet_name(i + 7, b.steady_book.sheet_name(i + 1));
+        out.copy_range(b.steady_book, i + 1, {1, 1, 34, 5}, i + 7, 1, 1);
+        out.set_sheet_name(i + 7, b.steady_book.sheet_name(i + 1));
     }
     if (hooks_.prnss)
-        hooks_.prnss(false);
-    pb.copy_range(b.alarm_log, 1, {1, 1, 65500, 4}, records::kAlarmPrintSheet, 2, 1);
-    export_book_dialog(pb, text2_[1]->text(), QStringLiteral("导出数据、曲线，成功！"));
+        hooks_.prnss(out, false);
+    out.copy_range(b.alarm_log, 1, {1, 1, 65500, 4}, records::kAlarmPrintSheet, 2, 1);
+    export_book_dialog(out, text2_[1]->text(), QStringLiteral("导出数据、曲线，成功！"));
 }
 
 void frm_main::with_pane_shown(const QString& title, const std::function<void()>& print)
@@ -284,9 +287,9 @@ void frm_main::print_menu_click(int index)
     case 5:
         if (b)
             with_pane_shown(QStringLiteral("实时曲线"), [&] {
-                if (hooks_.prnss)
-                    hooks_.prnss(false);
                 Workbook& pb = b->print_book;
+                if (hooks_.prnss)
+                    hooks_.prnss(pb, false);
                 pb.set_active_sheet(records::kChartSheet);
                 pb.set_print_area(records::kChartSheet,
                                   QStringLiteral("$a$1:$l$%1").arg(b->tick_count + 31));

@@ -199,7 +199,8 @@ void frm_main::apply_book_layout(const pane_layout::Result& r)
         for (int s = 1; s <= std::min(6, b.tran_book.sheet_count()); ++s)
             for (int row = 1; row <= 12; ++row)
                 b.tran_book.set_row_height(s, row, *r.tran_row);
-    b.tran_book.set_active_sheet(1);
+    // The sheet shown stays the one Combo5 and print_book name: a layout
+    // changes sizes only.
     for (const char* name : {"F1Book1_0", "F1Book1_3", "F1Book2"})
         if (SheetView* v = view(this, name))
             v->refresh();

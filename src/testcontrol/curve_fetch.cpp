@@ -52,7 +52,7 @@ bool CurveFetch::run()
             dialogs().message(QStringLiteral("锁定数据失败，请重试！"));
             return false;
         }
-        const meter::ReadResult page = read(0, meter::tp_integer, 2);
+        const meter::ReadResult page = read(meter::blocks::page_info.reg, meter::blocks::page_info.tp, 2);
         QString msg;
         if (!page.ok || page.size() < 2) msg = QStringLiteral("召测页面信息失败！\n\r");
         else if (const int p = page.integer(0) & meter::codes::page_mask; p != 0)
@@ -61,7 +61,8 @@ bool CurveFetch::run()
             dialogs().message(msg);
             return false;
         }
-        const meter::ReadResult info = read(zd ? 5114 : 10560, meter::tp_integer, 2);
+        const meter::RegisterBlock& info_at = zd ? meter::blocks::zd_curve_info : meter::blocks::bd_curve_info;
+        const meter::ReadResult info = read(info_at.reg, info_at.tp, info_at.size);
         if (!info.ok || info.size() < 2) {
             dialogs().message(QStringLiteral("召测曲线点数失败！"));
             return false;
@@ -79,7 +80,9 @@ bool CurveFetch::run()
                                  : freq_zd ? QStringLiteral("召测频率整定波形曲线，失败！")
                                            : QStringLiteral("召测电压整定波形曲线，失败！");
             for (int p = 0; p < 10; ++p) {
-                const int reg = freq_zd ? 9450 + 108 * p : (zd ? 5116 : 10562) + 1080 * ch + 108 * p;
+                // The setting test keeps its frequency curve apart from the four voltage curves.
+                const int reg = freq_zd ? meter::blocks::zdf_curve.address(0, 108 * p)
+                                        : (zd ? meter::blocks::zd_curve : meter::blocks::bd_curve).address(ch, 108 * p);
                 meter::ReadResult r = read(reg, meter::tp_single, 108);
                 st.comm_fail_count = 0;
                 while (!r.ok || r.size() < 54) {

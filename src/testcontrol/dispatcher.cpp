@@ -22,7 +22,7 @@ Dispatcher::Dispatcher(meter::LinkEndpoint& ep, TransientFetch::Books books, Hos
 bool Dispatcher::write(int code)
 {
     try {
-        return ep_.para_set(0, code, 2);
+        return ep_.para_set(meter::reg::command, code, 2);
     } catch (const std::exception&) {
         return false;  // a port that cannot be used is a refused write here
     }
@@ -117,7 +117,8 @@ void Dispatcher::transient_fetch()
     meter::ReadResult s;
     try {
         const QString station = host_.station_text ? host_.station_text() : QStringLiteral("1");
-        s = ep_.TX(station_of(station), meter::reg::settings_block, meter::tp_single, 14);
+        s = ep_.TX(station_of(station), meter::blocks::settings_block.reg, meter::blocks::settings_block.tp,
+                   meter::blocks::settings_block.size);
     } catch (const std::exception&) {
         s = meter::ReadResult{};
     }

@@ -1,6 +1,7 @@
 #include "testcontrol/test_routine.h"
 
 #include "link/job_handle.h"
+#include "link/register_map.h"
 #include "platform/app_state.h"
 #include "platform/dialogs.h"
 #include "testcontrol/frm_press.h"
@@ -26,7 +27,7 @@ bool TestRoutine::test(const QString& cmd_type, int para, int delay_s)
         title_ = cmd_type + u':';
         press().show();
         status(title_ + QStringLiteral("实验进行中，请等待!"));
-        const bool ok = ep_.para_set(0, para, 2);
+        const bool ok = ep_.para_set(meter::reg::command, para, 2);
         frm_press& d = press();
         if (ok && delay_s > 0) {
             const int ms = std::max(1, static_cast<int>(std::lround(tick_ms(delay_s) * time_scale)));

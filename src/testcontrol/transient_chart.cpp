@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QPen>
 #include <cmath>
+#include <memory>
 
 namespace testcontrol {
 namespace {
@@ -187,6 +188,7 @@ std::vector<double> TransientChart::time_ticks(double lo, double hi, int target)
 
 void TransientChart::chart_fmt(int first, int last, Workbook& tran, Workbook& print, bool print_shading)
 {
+    const auto snapshot = std::make_shared<const TransientChart>(*this);
     for (int i = first; i <= last; ++i) {
         tran.set_active_sheet(i);
         print.set_active_sheet(i);
@@ -194,10 +196,17 @@ void TransientChart::chart_fmt(int first, int last, Workbook& tran, Workbook& pr
             if (const int id = b->first_object(i)) b->delete_object(i, id);
         const QSizeF shown = wb::anchor_size_px(tran, i, kTranPictureAnchor);
         const QSizeF printed_size = wb::anchor_size_px(print, i, kPrintPictureAnchor);
-        const QImage screen = render(i, 0, shown);
-        const QImage printed = render(i, print_shading ? 0 : 1, printed_size, kPrintScale);
-        tran.add_picture(i, screen, kTranPictureAnchor);
-        print.add_picture(i, printed, kPrintPictureAnchor);
+        const int print_style = print_shading ? 0 : 1;
+        // Drawn when a sheet is first shown, printed, exported or saved, from
+        // the curves as they are now: most pictures (all twelve of a new
+        // record) are never looked at before they are replaced.
+        tran.add_picture(i, wb::PictureImage::drawn_later([snapshot, i, shown] { return snapshot->render(i, 0, shown); }),
+                         kTranPictureAnchor);
+        print.add_picture(i,
+                          wb::PictureImage::drawn_later([snapshot, i, print_style, printed_size] {
+                              return snapshot->render(i, print_style, printed_size, kPrintScale);
+                          }),
+                          kPrintPictureAnchor);
     }
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // The transient chart (VtChart1): four subsets "A相", "B相", "C相", "平均相"
 // of up to 804 points with a time label per point and one vertical axis per
-// subset. It draws nothing on screen: chart_fmt renders it off-screen into
-// the pictures of the six transient sheets of tran_book and print_book.
+// subset. It draws nothing on screen: chart_fmt gives the six transient
+// sheets of tran_book and print_book pictures that render it off-screen
+// when they are first needed.
 #include "platform/workbook.h"
 #include "testcontrol/transient_fetch.h"
 

@@ -17,8 +17,17 @@ namespace testcontrol {
 namespace {
 
 constexpr int kSheet = records::kDataSheet;
-constexpr int kOffOffset = 15244;  // the removal block lies this far above
-constexpr std::array<int, 9> kCurveReg{844, 2444, 4044, 5644, 7244, 8844, 10444, 12044, 13644};
+// Where the meter keeps one sudden-load record.
+struct SuddenBlocks {
+    const meter::RegisterBlock& extreme;
+    const meter::RegisterBlock& count;
+    const meter::RegisterBlock& axis;
+    const meter::RegisterBlock& curves;
+};
+constexpr SuddenBlocks kOn{meter::blocks::tj_extreme, meter::blocks::tj_count, meter::blocks::tj_axis,
+                           meter::blocks::tj_curves};
+constexpr SuddenBlocks kOff{meter::blocks::tx_extreme, meter::blocks::tx_count, meter::blocks::tx_axis,
+                            meter::blocks::tx_curves};
 constexpr std::array<int, 4> kBlockRow{51, 851, 1651, 2451};
 const std::array<const char*, 9> kCurveName{"电压1", "电压2", "电压3", "电压4", "频率",
                                             "电流1", "电流2", "电流3", "电流4"};
@@ -26,7 +35,7 @@ const std::array<const char*, 9> kCurveName{"电压1", "电压2", "电压3", "�
 const QString k_tip = QStringLiteral("提示");
 
 QString word(SuddenKind k) { return k == SuddenKind::On ? QStringLiteral("突加") : QStringLiteral("突卸"); }
-int offset(SuddenKind k) { return k == SuddenKind::On ? 0 : kOffOffset; }
+const SuddenBlocks& blocks_of(SuddenKind k) { return k == SuddenKind::On ? kOn : kOff; }
 
 bool retry(const QString& text)
 {
@@ -53,12 +62,12 @@ meter::ReadResult TransientFetch::read_regs(int reg, int tp, int count)
 
 std::optional<SuddenLoadData> TransientFetch::read(SuddenKind kind)
 {
-    const int off = offset(kind);
+    const SuddenBlocks& at = blocks_of(kind);
     const QString w = word(kind);
     SuddenLoadData d;
     d.kind = kind;
     for (;;) {
-        const meter::ReadResult r = read_regs(2 + off, meter::tp_single, 40);
+        const meter::ReadResult r = read_regs(at.extreme.reg, at.extreme.tp, at.extreme.size);
         if (r.ok && r.size() >= 20) {
             for (int k = 0; k < 20; ++k) d.extreme[k] = r.single(k);
             d.has_results = true;
@@ -69,7 +78,7 @@ std::optional<SuddenLoadData> TransientFetch::read(SuddenKind kind)
         if (a == Answer::Abort) return std::nullopt;
         if (a == Answer::Ignore) break;
     }
-    const meter::ReadResult c = read_regs(42 + off, meter::tp_integer, 2);
+    const meter::ReadResult c = read_regs(at.count.reg, at.count.tp, at.count.size);
     if (!c.ok || c.size() < 2) {
         dialogs().message(QStringLiteral("召测%1曲线点数失败！").arg(w));
         return std::nullopt;
@@ -79,25 +88,27 @@ std::optional<SuddenLoadData> TransientFetch::read(SuddenKind kind)
     if (d.divisor == 0) throw JobError("除数为零");
 
     double x = 0;
-    for (int k = 0, reg = 44 + off; k < 799; k += 100, reg += 100) {
-        meter::ReadResult r = read_regs(reg, meter::tp_integer, 100);
+    for (int k = 0; k < 799; k += 100) {
+        const int reg = at.axis.address(0, k);
+        meter::ReadResult r = read_regs(reg, at.axis.tp, 100);
         while (!r.ok || r.size() < 100) {
             if (!retry(QStringLiteral("召测%1X轴值失败！重试吗？").arg(w))) return std::nullopt;
-            r = read_regs(reg, meter::tp_integer, 100);
+            r = read_regs(reg, at.axis.tp, 100);
         }
         for (int i = 0; i < 100; ++i) {
             x += static_cast<double>(r.integer(i)) / d.divisor;
             d.axis.push_back(x);
         }
     }
-    for (int ch = 0; ch < 9; ++ch) {
+    for (int ch = 0; ch < at.curves.members; ++ch) {
         std::vector<float>& curve = d.curves[ch];
-        for (int k = 0, reg = kCurveReg[ch] + off; k < 799; k += 50, reg += 100) {
-            meter::ReadResult r = read_regs(reg, meter::tp_single, 100);
+        for (int k = 0; k < 799; k += 50) {
+            const int reg = at.curves.address(ch, 2 * k);  // two registers a value
+            meter::ReadResult r = read_regs(reg, at.curves.tp, 100);
             while (!r.ok || r.size() < 50) {
                 if (!retry(QStringLiteral("召测%1%2失败！重试吗？").arg(w, QString::fromUtf8(kCurveName[ch]))))
                     return std::nullopt;
-                r = read_regs(reg, meter::tp_single, 100);
+                r = read_regs(reg, at.curves.tp, 100);
             }
             for (int i = 0; i < 50; ++i) curve.push_back(r.single(i));
         }
@@ -203,7 +214,7 @@ bool TransientFetch::qxjx_data()
     if (host_.status) host_.status(wait);
     dlg.Label2->setText(wait);
     try {
-        const meter::ReadResult page = read_regs(0, meter::tp_integer, 2);
+        const meter::ReadResult page = read_regs(meter::blocks::page_info.reg, meter::blocks::page_info.tp, 2);
         QString msg;
         if (!page.ok || page.size() < 2) {
             msg = QStringLiteral("召测页面信息失败！\n\r");

@@ -134,7 +134,7 @@ WindowTestRun::WindowTestRun(meter::LinkEndpoint& ep, Host host)
 void WindowTestRun::release()
 {
     try {
-        ep_.para_set(0, meter::codes::release, 2);
+        ep_.para_set(meter::reg::command, meter::codes::release, 2);
     } catch (const std::exception&) {
         // Best effort: the next job's lock and release reset the meter.
     }
@@ -199,8 +199,11 @@ bool WindowTestRun::run(WindowTest t, int step)
         // more to stop, and the window goes idle when the job ends.
         job_.set_stop({});
         const QString station = host_.station_text ? host_.station_text() : QStringLiteral("1");
-        const int reg = t == WindowTest::Voltage ? 5066 : t == WindowTest::Frequency ? 9436 : 10530;
-        const int count = t == WindowTest::Voltage ? 48 : t == WindowTest::Frequency ? 12 : 30;
+        const meter::RegisterBlock& results = t == WindowTest::Voltage     ? meter::blocks::zdu_result
+                                              : t == WindowTest::Frequency ? meter::blocks::zdf_result
+                                                                           : meter::blocks::bd_result;
+        const int reg = results.reg;
+        const int count = results.size;
         if (bd) {
             lock.emplace(ep_);
             if (!lock->taken()) {

@@ -1,5 +1,6 @@
 #include "waveform/bx_fetch.h"
 
+#include "link/register_map.h"
 #include "platform/app_state.h"
 #include "platform/dialogs.h"
 #include "platform/format.h"
@@ -14,6 +15,16 @@ namespace waveform {
 
 namespace {
 constexpr int kSheet = records::kDataSheet;
+namespace blocks = meter::blocks;
+namespace figure = meter::figure;
+
+// The three values (phases A, B, C, or the DC channel's three) of a member.
+constexpr std::array<int, 3> values_of(const meter::RegisterBlock& b, int member)
+{
+    return {b.address(member, 0), b.address(member, 2), b.address(member, 4)};
+}
+constexpr std::array<int, 3> fig(int member) { return values_of(blocks::bx_figures, member); }
+constexpr std::array<int, 3> more(int member) { return values_of(blocks::xb_quality_more, member); }
 
 void show_press(const QString& text)
 {
@@ -31,29 +42,29 @@ BxData::BxData()
 const std::array<BxItem, 13>& bx_items()
 {
     static const std::array<BxItem, 13> items{{
-        {{152, 154, 156}, 3, {"Ua峰值：", "Ub峰值：", "Uc峰值："}, "######0.00", {"Ua峰值", "Ub峰值", "Uc峰值"}},
-        {{158, 160, 162}, 4, {"Ua波峰系数：", "Ub波峰系数：", "Uc波峰系数："}, "######0.00",
+        {fig(figure::voltage_peak), 3, {"Ua峰值：", "Ub峰值：", "Uc峰值："}, "######0.00", {"Ua峰值", "Ub峰值", "Uc峰值"}},
+        {fig(figure::voltage_crest), 4, {"Ua波峰系数：", "Ub波峰系数：", "Uc波峰系数："}, "######0.00",
          {"Ua波峰系数", "Ub波峰系数", "Uc波峰系数"}},
-        {{176, 178, 180}, 5, {"电压偏离系数:", "电压偏离系数:", "电压偏离系数:"}, "######0.00",
+        {fig(figure::voltage_deviation), 5, {"电压偏离系数:", "电压偏离系数:", "电压偏离系数:"}, "######0.00",
          {"电压偏离系数", "电压偏离系数", "电压偏离系数"}},
-        {{182, 184, 186}, 6, {"电话谐波因数:", "电话谐波因数:", "电话谐波因数:"}, "######0.00",
+        {fig(figure::telephone_harmonic), 6, {"电话谐波因数:", "电话谐波因数:", "电话谐波因数:"}, "######0.00",
          {"电话谐波因数", "电话谐波因数", "电话谐波因数"}},
-        {{188, 190, 192}, 7, {"电压总失真度:", "电压总失真度:", "电压总失真度:"}, "######0.00",
+        {fig(figure::voltage_thd), 7, {"电压总失真度:", "电压总失真度:", "电压总失真度:"}, "######0.00",
          {"电压总失真度", "电压总失真度", "电压总失真度"}},
-        {{194, 196, 198}, 8, {"总失真有效值:", "总失真有效值:", "总失真有效值:"}, "######0.00",
+        {fig(figure::voltage_thd_rms), 8, {"总失真有效值:", "总失真有效值:", "总失真有效值:"}, "######0.00",
          {"总失真有效值", "总失真有效值", "总失真有效值"}},
-        {{200, 202, 204}, 13, {"电流总失真度:", "电流总失真度:", "电流总失真度:"}, "######0.00",
+        {fig(figure::current_thd), 13, {"电流总失真度:", "电流总失真度:", "电流总失真度:"}, "######0.00",
          {"电流总失真度", "电流总失真度", "电流总失真度"}},
-        {{206, 208, 210}, 14, {"总失真有效值:", "总失真有效值:", "总失真有效值:"}, "######0.000",
+        {fig(figure::current_thd_rms), 14, {"总失真有效值:", "总失真有效值:", "总失真有效值:"}, "######0.000",
          {"总失真有效值", "总失真有效值", "总失真有效值"}},
-        {{164, 166, 168}, 11, {"Ia峰值：", "Ib峰值：", "Ic峰值："}, "######0.000", {"Ia峰值", "Ib峰值", "Ic峰值"}},
-        {{170, 172, 174}, 12, {"Ia波峰系数：", "Ib波峰系数：", "Ic波峰系数："}, "######0.00",
+        {fig(figure::current_peak), 11, {"Ia峰值：", "Ib峰值：", "Ic峰值："}, "######0.000", {"Ia峰值", "Ib峰值", "Ic峰值"}},
+        {fig(figure::current_crest), 12, {"Ia波峰系数：", "Ib波峰系数：", "Ic波峰系数："}, "######0.00",
          {"Ia波峰系数", "Ib波峰系数", "Ic波峰系数"}},
-        {{15962, 15964, 15966}, 16, {"电压谐波系数1:", "电压谐波系数2:", "电压谐波系数3:"}, "######0.000",
+        {more(0), 16, {"电压谐波系数1:", "电压谐波系数2:", "电压谐波系数3:"}, "######0.000",
          {"电压谐波系数1", "电压谐波系数2", "电压谐波系数3"}},
-        {{15968, 15970, 15972}, 17, {"电话干扰系数TIF1", "电话干扰系数TIF2", "电话干扰系数TIF3"}, "######0.000",
+        {more(1), 17, {"电话干扰系数TIF1", "电话干扰系数TIF2", "电话干扰系数TIF3"}, "######0.000",
          {"电话干扰系数1", "电话干扰系数2", "电话干扰系数3"}},
-        {{15974, 15976, 15978}, 18, {"直流通道电压:", "直流通道电流:", "直流通道有功功率:"}, "######0.000",
+        {more(2), 18, {"直流通道电压:", "直流通道电流:", "直流通道有功功率:"}, "######0.000",
          {"直流通道电压", "直流通道电流", "直流通道有功功率"}},
     }};
     return items;
@@ -88,12 +99,14 @@ QString chart_call(WaveLink& link, Workbook& report, BxData& data, const BxHooks
             dialogs().message(QStringLiteral("锁定数据失败，请重试！"));
             // The dialog would otherwise wait for a close that never comes.
             press().finish(press().Label2->text());
+            // A lock whose echo was lost or damaged may still hold the meter.
+            link.release();
             return {};
         }
         QStringList texts;
         for (const BxItem& it : bx_items()) {
             for (int k = 0; k < 3; ++k) {
-                const float v = link.read(it.regs[static_cast<std::size_t>(k)], 4, 2).single(0);
+                const float v = link.read(it.regs[static_cast<std::size_t>(k)], blocks::bx_figures.tp, 2).single(0);
                 report.set_text(1, it.row, kBxValueCols[static_cast<std::size_t>(k)],
                                 fmt::number(v, QString::fromUtf8(it.pattern)));
             }
@@ -106,8 +119,8 @@ QString chart_call(WaveLink& link, Workbook& report, BxData& data, const BxHooks
         for (int n = 0; n < texts.size(); ++n) book.set_text(kSheet, n + 1, kBxCol, texts[n]);
         for (int k = 0; k < 3; ++k)
             book.set_text(kSheet, kBxFactorRow + k, kBxCol, texts[kBxAngleRow - 1 + k]);
-        const float b = link.read(136, 4, 2).single(0);
-        const float c = link.read(138, 4, 2).single(0);
+        const float b = link.read(blocks::bx_angles.address(0), blocks::bx_angles.tp, blocks::bx_angles.size).single(0);
+        const float c = link.read(blocks::bx_angles.address(1), blocks::bx_angles.tp, blocks::bx_angles.size).single(0);
         book.set_text(kSheet, kBxAngleRow, kBxCol, QStringLiteral("0"));
         book.set_text(kSheet, kBxAngleRow + 1, kBxCol, value_text(b));
         book.set_text(kSheet, kBxAngleRow + 2, kBxCol, value_text(c));
@@ -124,6 +137,7 @@ QString chart_call(WaveLink& link, Workbook& report, BxData& data, const BxHooks
         try {
             link.release();
         } catch (const std::exception&) {
+            // Nothing could be sent: the next job's lock and release reset the meter.
         }
         return QStringLiteral("cancel");
     }
@@ -138,11 +152,11 @@ bool xbqx(WaveLink& link, BxData& data, const BxHooks& hooks)
     QString error;
     bool complete = true;
     try {
-        for (int ch = 0; ch < 6 && complete; ++ch) {
-            int r = 1748 + 512 * ch;
-            for (int b = 0; b < 5; ++b, r += 120) {
-                const meter::ReadResult res =
-                    link.read_block(r, 2, 120, 120, QStringLiteral("召测波形曲线，失败！"));
+        for (int ch = 0; ch < blocks::wave_block.members && complete; ++ch) {
+            for (int b = 0; b < 5; ++b) {
+                const meter::ReadResult res = link.read_block(blocks::wave_block.address(ch, 120 * b),
+                                                              blocks::wave_block.tp, 120, 120,
+                                                              QStringLiteral("召测波形曲线，失败！"));
                 if (!res.ok) {
                     complete = false;
                     break;

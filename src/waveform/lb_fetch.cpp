@@ -12,15 +12,17 @@ namespace waveform {
 
 namespace {
 constexpr int kSheet = records::kDataSheet;
+namespace blocks = meter::blocks;
+static_assert(kLbBlock * kLbBlocks == blocks::lb_voltage.size && kLbBlock * kLbBlocks == blocks::lb_current.size);
 
-// One channel: 214 blocks from reg, samples beyond N become 0. false on Cancel.
-bool read_channel(WaveLink& link, int reg, float scale, int count, const QString& failure,
+// One channel: 214 blocks, samples beyond N become 0. false on Cancel.
+bool read_channel(WaveLink& link, const meter::RegisterBlock& channel, float scale, int count, const QString& failure,
                   std::vector<float>& out, float& max)
 {
     out.assign(kLbSamples, 0.0f);
     for (int k = 0; k < kLbBlocks; ++k) {
         const meter::ReadResult r =
-            link.read_block(reg + kLbBlock * k, 2, kLbBlock, kLbBlock, failure);
+            link.read_block(channel.address(0, kLbBlock * k), channel.tp, kLbBlock, kLbBlock, failure);
         if (!r.ok) return false;
         for (int j = 0; j < kLbBlock; ++j) {
             const int i = kLbBlock * k + j;
@@ -34,9 +36,10 @@ bool read_channel(WaveLink& link, int reg, float scale, int count, const QString
     return true;
 }
 
-float scale_at(WaveLink& link, int reg)
+// member 0 voltage, 1 current
+float scale_at(WaveLink& link, int member)
 {
-    const float s = link.read(reg, 4, 2).single(0);
+    const float s = link.read(blocks::lb_scale.address(member), blocks::lb_scale.tp, blocks::lb_scale.size).single(0);
     return s == 0.0f ? 1.0f : s;
 }
 }  // namespace
@@ -73,7 +76,7 @@ LbOutcome fetch_phase_wave(WaveLink& link, int p, LbPhase& out)
         dialogs().message(QStringLiteral("锁定数据失败，请重试！"));
         return LbOutcome::LockFailed;
     }
-    const meter::ReadResult info = link.read(0, 2, 3);
+    const meter::ReadResult info = link.read(blocks::lb_info.reg, blocks::lb_info.tp, blocks::lb_info.size);
     const int page = info.ok ? (info.integer(0) & meter::codes::page_mask) : 0;
     if (page != p + 2) {
         dialogs().message(QStringLiteral("页面位置为第%1页，请重新定位！").arg(page));
@@ -83,12 +86,12 @@ LbOutcome fetch_phase_wave(WaveLink& link, int p, LbPhase& out)
     ph.phase = p;
     ph.divisor = lb_mode_divisor(info.integer(1));
     ph.count = static_cast<std::int16_t>(info.integer(2));
-    const float vscale = scale_at(link, 4);
-    if (!read_channel(link, kLbVoltageReg, vscale, ph.count,
+    const float vscale = scale_at(link, 0);
+    if (!read_channel(link, blocks::lb_voltage, vscale, ph.count,
                       QStringLiteral("召测电压录波波形曲线，失败！"), ph.voltage, ph.max))
         return LbOutcome::Cancelled;
-    const float cscale = scale_at(link, 6);
-    if (!read_channel(link, kLbCurrentReg, cscale, ph.count,
+    const float cscale = scale_at(link, 1);
+    if (!read_channel(link, blocks::lb_current, cscale, ph.count,
                       QStringLiteral("召测电流录波波形曲线，失败！"), ph.current, ph.max))
         return LbOutcome::Cancelled;
     out = std::move(ph);

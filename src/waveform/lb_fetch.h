@@ -12,8 +12,6 @@ namespace waveform {
 constexpr int kLbSamples = 25600;
 constexpr int kLbBlocks = 214;      // 120 registers each; the last 80 samples are dropped
 constexpr int kLbBlock = 120;
-constexpr int kLbVoltageReg = 10;
-constexpr int kLbCurrentReg = 25738;
 constexpr int kLbCurrentRow = 30011;
 constexpr int kLbRateRow = 30005, kLbCountRow = 30006, kLbMaxRow = 30007;
 

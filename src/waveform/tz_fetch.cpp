@@ -1,5 +1,6 @@
 #include "waveform/tz_fetch.h"
 
+#include "link/register_map.h"
 #include "platform/app_state.h"
 #include "platform/dialogs.h"
 #include "platform/format.h"
@@ -14,6 +15,8 @@ namespace waveform {
 
 namespace {
 constexpr int kSheet = records::kDataSheet;
+namespace blocks = meter::blocks;
+static_assert(blocks::tz_curves.size == kTzMaxPoints);
 }
 
 TzData::TzData()
@@ -49,7 +52,7 @@ TzOutcome fetch_modulation(WaveLink& link, TzData& out)
         dialogs().message(QStringLiteral("锁定数据失败，请重试！"));
         return TzOutcome::LockFailed;
     }
-    const meter::ReadResult v = link.read(4820, 4, 24);
+    const meter::ReadResult v = link.read(blocks::tz_values.reg, blocks::tz_values.tp, blocks::tz_values.span());
     if (!v.ok) {
         dialogs().message(QStringLiteral("召测调制数据失败！"));
         return TzOutcome::ValuesFailed;
@@ -59,13 +62,14 @@ TzOutcome fetch_modulation(WaveLink& link, TzData& out)
         next.values[static_cast<std::size_t>(k)] = fmt::number(v.single(k), QStringLiteral("######0.00"));
     press().show();
     const std::array<float, 3> factor{v.single(9), v.single(10), v.single(11)};
-    int count = static_cast<std::int16_t>(link.read(4844, 2, 2).integer(0));
+    int count = static_cast<std::int16_t>(link.read(blocks::tz_count.reg, blocks::tz_count.tp, 2).integer(0));  // the word and the one after
     // A count outside 1..72 (0, or a word with its top bit set) is taken
     // as the full curve.
     if (count <= 0 || count > kTzMaxPoints) count = kTzMaxPoints;
     next.count = count;
-    for (int p = 0; p < 3; ++p) {
-        const meter::ReadResult r = link.read_block(4845 + 72 * p, 2, 72, 72,
+    for (int p = 0; p < blocks::tz_curves.members; ++p) {
+        const meter::ReadResult r = link.read_block(blocks::tz_curves.address(p), blocks::tz_curves.tp,
+                                                    blocks::tz_curves.size, blocks::tz_curves.size,
                                                     QStringLiteral("召测调制波形曲线，失败！"));
         if (!r.ok) {
             frm_press& dd = press();

@@ -5,6 +5,7 @@
 // read and resets the failure counter after every attempt, so the link's
 // own failure prompt stays out of the series.
 #include "link/endpoint.h"
+#include "link/register_map.h"
 #include "waveform/wave_host.h"
 
 #include <QString>
@@ -25,8 +26,8 @@ public:
     meter::ReadResult read_block(int reg, int tp, int reg_c, int values, const QString& failure);
     // A 16-bit write (the only kind these windows make).
     bool write(int reg, int value);
-    bool lock() { return write(0, 128); }
-    bool release() { return write(0, 0); }
+    bool lock() { return write(meter::reg::command, meter::codes::lock_page_0); }
+    bool release() { return write(meter::reg::command, meter::codes::release); }
 
     meter::LinkEndpoint& endpoint() { return ep_; }
     const WaveHost& host() const { return host_; }

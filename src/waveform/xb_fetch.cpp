@@ -1,5 +1,6 @@
 #include "waveform/xb_fetch.h"
 
+#include "link/register_map.h"
 #include "platform/app_state.h"
 #include "platform/dialogs.h"
 #include "platform/format.h"
@@ -25,9 +26,14 @@ QString quality_label(int i, int p)
     return i == 6 ? QStringLiteral("电压谐波系数%1:").arg(p + 1)
                   : QStringLiteral("电话干扰系数TIF%1:").arg(p + 1);
 }
+namespace blocks = meter::blocks;
+
+// Items 0-5 are waveform figures from the voltage deviation factor on,
+// items 6 and 7 the harmonic and telephone interference factors.
 int quality_reg(int i, int p)
 {
-    return i < 6 ? 176 + 2 * (3 * i + p) : 15962 + 2 * (3 * (i - 6) + p);
+    return i < 6 ? blocks::bx_figures.address(meter::figure::voltage_deviation + i, 2 * p)
+                 : blocks::xb_quality_more.address(i - 6, 2 * p);
 }
 int sheet_of(int ch) { return 1 + ch / 3; }
 int col_of(int ch) { return 2 + ch % 3; }
@@ -41,17 +47,17 @@ XbOutcome run(WaveLink& link, Workbook& book, const std::function<void(int)>& pr
         return XbOutcome::Failed;
     }
     step(5);
-    const meter::ReadResult page = link.read(0, 2, 2);
+    const meter::ReadResult page = link.read(blocks::page_info.reg, blocks::page_info.tp, 2);
     step(10);
     QString msg;
     if (!page.ok) msg = QStringLiteral("召测页面信息失败！\n\r");
-    else if ((page.integer(0) & 7) != 0)
-        msg = QStringLiteral("页面位置为第%1页，请重新定位！").arg(page.integer(0) & 7);
+    else if ((page.integer(0) & meter::codes::page_mask) != 0)
+        msg = QStringLiteral("页面位置为第%1页，请重新定位！").arg(page.integer(0) & meter::codes::page_mask);
     if (!msg.isEmpty()) {
         dialogs().message(msg);
         return XbOutcome::Failed;
     }
-    const meter::ReadResult thd = link.read(188, 4, 24);
+    const meter::ReadResult thd = link.read(blocks::xb_thd.reg, blocks::xb_thd.tp, blocks::xb_thd.size);
     if (!thd.ok || thd.size() < 12) {
         dialogs().message(QStringLiteral("召测总谐波失败！"));
         return XbOutcome::Failed;
@@ -61,11 +67,12 @@ XbOutcome run(WaveLink& link, Workbook& book, const std::function<void(int)>& pr
         book.set_text(2, kXbThdRow, 2 + p, fmt::number(thd[6 + p], p2));
     }
     step(15);
-    for (int ch = 0; ch < 6; ++ch) {
+    for (int ch = 0; ch < blocks::xb_spectrum.members; ++ch) {
         double ref = 1;
         for (int b = 0; b < 4; ++b) {
             step(16 + 4 * ch + b);
-            const meter::ReadResult r = link.read_block(212 + 254 * ch + 64 * b, 4, 64, 32,
+            const meter::ReadResult r = link.read_block(blocks::xb_spectrum.address(ch, 64 * b),
+                                                        blocks::xb_spectrum.tp, 64, 32,
                                                         QStringLiteral("召测谐波数据，失败！"));
             if (!r.ok) return XbOutcome::Cancelled;
             if (b == 0) ref = r.single(0) == 0.0f ? 1.0 : r.single(0);
@@ -76,16 +83,17 @@ XbOutcome run(WaveLink& link, Workbook& book, const std::function<void(int)>& pr
     }
     title = QStringLiteral("召测波形曲线:");
     std::array<float, 6> factor{1, 1, 1, 1, 1, 1};
-    const meter::ReadResult coef = link.read(1736, 4, 12);
+    const meter::ReadResult coef = link.read(blocks::xb_coef.reg, blocks::xb_coef.tp, blocks::xb_coef.size);
     if (!coef.ok || coef.size() < 6)
         dialogs().message(QStringLiteral("召测谐波系数失败，将以AD值显示！"));
     else
         for (int ch = 0; ch < 6; ++ch) factor[static_cast<std::size_t>(ch)] = coef.single(ch);
     if (frm_press* d = press_if_loaded()) d->Label2->setText(title + QStringLiteral("请等待!"));
-    for (int ch = 0; ch < 6; ++ch) {
+    for (int ch = 0; ch < blocks::wave_block.members; ++ch) {
         for (int b = 0; b < 8; ++b) {
             step(44 + 8 * ch + b);
-            const meter::ReadResult r = link.read_block(1748 + 512 * ch + 64 * b, 2, 64, 64,
+            const meter::ReadResult r = link.read_block(blocks::wave_block.address(ch, 64 * b),
+                                                        blocks::wave_block.tp, 64, 64,
                                                         QStringLiteral("召测波形曲线，失败！"));
             if (!r.ok) return XbOutcome::Cancelled;
             for (int k = 0; k < 64; ++k)
@@ -95,7 +103,7 @@ XbOutcome run(WaveLink& link, Workbook& book, const std::function<void(int)>& pr
     }
     for (int i = 0; i < 8; ++i)
         for (int p = 0; p < 3; ++p) {
-            const float v = link.read(quality_reg(i, p), 4, 2).single(0);
+            const float v = link.read(quality_reg(i, p), blocks::bx_figures.tp, 2).single(0);
             book.set_text(3, 1 + 9 * p + i, 3, fmt::number(v, i == 5 || i >= 6 ? p3 : p2));
         }
     pump();

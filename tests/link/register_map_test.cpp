@@ -29,6 +29,15 @@ const Where k_rows[] = {
     {&blocks::tx_curves, 8, 0, 28888},
     {&blocks::lb_voltage, 0, 213 * 120, 10 + 25560},
     {&blocks::lb_current, 0, 213 * 120, 25738 + 25560},
+    {&blocks::lb_scale, 1, 0, 6},
+    {&blocks::bx_angles, 1, 0, 138},
+    {&blocks::bx_figures, meter::figure::voltage_crest, 0, 158},
+    {&blocks::bx_figures, meter::figure::voltage_deviation, 0, 176},
+    {&blocks::bx_figures, meter::figure::voltage_thd, 0, 188},
+    {&blocks::bx_figures, meter::figure::current_thd_rms, 4, 210},
+    {&blocks::tz_values, meter::tz_member::modulation, 0, 4832},
+    {&blocks::tz_values, meter::tz_member::factor, 4, 4842},
+    {&blocks::xb_quality_more, 2, 4, 15978},
 };
 }  // namespace
 

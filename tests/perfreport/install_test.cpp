@@ -1,5 +1,6 @@
 #include "perfreport/frm_bgxn.h"
 #include "perfreport/install.h"
+#include "perfreport/rates.h"
 #include "records/database.h"
 #include "records/record_files.h"
 #include "records/record_session.h"
@@ -7,6 +8,8 @@
 #include "support/fixtures.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QFocusEvent>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -131,4 +134,53 @@ TEST_F(PerfInstall, ASaveThatIsRefusedOrHasNoReportStoresNothing)
             EXPECT_EQ(r->xpcmdbutton11->text(), "中文报表") << row.what;
         EXPECT_TRUE(app().new_record) << row.what;
     }
+}
+
+TEST_F(PerfInstall, ARefreshComputesWithTheFallbackButKeepsAZeroRatedValue)
+{
+    // The user clears the rated voltage and frequency: both become 0.
+    for (int k : {2, 3}) {
+        QLineEdit* box = w_->findChild<QLineEdit*>(QString("Text2_%1").arg(k));
+        box->setText("0");
+        QFocusEvent leave(QEvent::FocusOut);
+        QCoreApplication::sendEvent(box, &leave);
+    }
+    ASSERT_EQ(app().rated_voltage, 0.0f);
+    Workbook& steady = w_->records()->books.steady_book;
+    for (int c = 2; c <= 4; ++c)
+        steady.set_text(1, 1, c, "220");
+    steady.set_text(1, 11, 5, "50.5");
+    w_->action("ixn")->trigger();
+    perfreport::frm_bgxn* r = perfreport::report_window(*w_);
+    r->xpcmdbutton4->click();  // "刷新数据"
+    EXPECT_EQ(r->book().text(1, 18, 11), "0.00");  // against 220
+    EXPECT_EQ(r->book().text(1, 18, 12), "1.00");  // against 50
+    EXPECT_EQ(app().rated_voltage, 0.0f);
+    EXPECT_EQ(app().rated_frequency, 0.0f);
+    r->close();
+
+    w_->exit_command();  // the settings row keeps the user's values
+    Database db;
+    ASSERT_TRUE(db.open(path("fdj97.mdb"), nullptr));
+    QSqlQuery q = db.query("SELECT eddy, edpl FROM sys");
+    ASSERT_TRUE(q.exec() && q.next());
+    EXPECT_EQ(q.value(0).toDouble(), 0.0);
+    EXPECT_EQ(q.value(1).toDouble(), 0.0);
+}
+
+TEST_F(PerfInstall, SummariesLeaveOutTheLoadStepsThatWereNotTested)
+{
+    w_->toolbar_button(10)->trigger();  // a record with no polls
+    perfreport::frm_bgxn* r = perfreport::report_window(*w_);
+    EXPECT_EQ(r->book().text(1, 29, 7), perfreport::kNoRate);
+    EXPECT_EQ(r->book().text(3, 31, 5), perfreport::kNoRate);
+    EXPECT_EQ(r->book().text(2, 32, 11), perfreport::kNoRate);
+
+    Workbook& steady = w_->records()->books.steady_book;  // the 50 % step polled
+    for (int c = 2; c <= 4; ++c)
+        steady.set_text(3, 1, c, "388");
+    w_->toolbar_button(10)->trigger();
+    EXPECT_EQ(r->book().text(1, 29, 7), "2.11/2.11");
+    EXPECT_EQ(r->book().text(3, 31, 5), "0.0");
+    r->close();
 }

@@ -7,36 +7,30 @@ using namespace perfreport;
 
 TEST(Rates, VoltageRegulation)
 {
-    struct Case { const char *a, *b, *c; bool single; float rated; const char* want; float rated_after; };
+    struct Case { const char *a, *b, *c; bool single; float rated; const char* want; };
     const Case cases[] = {
-        {"410", "405", "395", false, 400, "0.83", 400},
-        {"410", "405", "395", true, 400, "2.50", 400},
-        {"", "405", "395", false, 0, "", 0},      // empty phase A: rated untouched
-        {"396", "", "", false, 400, "67.00", 400},
-        {"220", "220", "220", false, 0, "0.00", 220},
-        {"231.1", "231.1", "231.1", false, 230.1f, "0.43", 230.1f},
+        {"410", "405", "395", false, 400, "0.83"},
+        {"410", "405", "395", true, 400, "2.50"},
+        {"", "405", "395", false, 0, ""},  // empty phase A
+        {"396", "", "", false, 400, "67.00"},
+        {"220", "220", "220", false, 0, "0.00"},  // a rated 0 is computed as 220
+        {"231.1", "231.1", "231.1", false, 230.1f, "0.43"},
     };
-    for (const Case& t : cases) {
-        float rated = t.rated;
-        EXPECT_EQ(voltage_rate(t.a, t.b, t.c, t.single, rated), QString::fromUtf8(t.want)) << t.a;
-        EXPECT_EQ(rated, t.rated_after);
-    }
+    for (const Case& t : cases)
+        EXPECT_EQ(voltage_rate(t.a, t.b, t.c, t.single, t.rated), QString::fromUtf8(t.want)) << t.a;
 }
 
 TEST(Rates, FrequencyRegulation)
 {
-    struct Case { const char *f, *full; float rated; const char* want; float rated_after; };
+    struct Case { const char *f, *full; float rated; const char* want; };
     const Case cases[] = {
-        {"50.5", "", 50, "1.00", 50},
-        {"49.0", "50.0", 60, "1.67", 60},
-        {"50.5", "", 0, "1.00", 50},
-        {"", "50", 0, "", 0},
+        {"50.5", "", 50, "1.00"},
+        {"49.0", "50.0", 60, "1.67"},
+        {"50.5", "", 0, "1.00"},  // a rated 0 is computed as 50
+        {"", "50", 0, ""},
     };
-    for (const Case& t : cases) {
-        float rated = t.rated;
-        EXPECT_EQ(frequency_rate(t.f, t.full, rated), QString::fromUtf8(t.want)) << t.f;
-        EXPECT_EQ(rated, t.rated_after);
-    }
+    for (const Case& t : cases)
+        EXPECT_EQ(frequency_rate(t.f, t.full, t.rated), QString::fromUtf8(t.want)) << t.f;
 }
 
 TEST(Rates, Fluctuation)

@@ -49,23 +49,21 @@ protected:
 
 }  // namespace
 
-TEST_F(Sheets, EmptyBooksGiveEmptyRowsAndZeroSummaries)
+TEST_F(Sheets, EmptyBooksGiveEmptyRowsAndNoSummaries)
 {
     fill_report(report_, src_);
     EXPECT_EQ(report_.active_sheet(), 1);
     for (int c = 2; c <= 18; ++c) EXPECT_EQ(cell(1, 18, c), "") << c;
-    EXPECT_EQ(cell(1, 29, 7), "0.00/0.00");
-    EXPECT_EQ(cell(1, 30, 16), "0.00");
-    EXPECT_EQ(cell(2, 31, 5), "0.00/0.00");
-    EXPECT_EQ(cell(2, 31, 17), "0.00%");
-    EXPECT_EQ(cell(2, 32, 11), "0.00");
-    app().rated_voltage = 380;
-    report_.set_active_sheet(3);
-    bg_chg4(report_, src_, false);
-    EXPECT_EQ(cell(3, 31, 5), "-1315.8");
-    EXPECT_EQ(cell(3, 20, 11), "-1315.8");
-    EXPECT_EQ(cell(4, 31, 5), "0.00/0.00");
-    EXPECT_EQ(cell(4, 32, 17), "0.00");
+    // No load step was tested: every summary figure is without data.
+    const std::pair<int, int> summaries[][6] = {
+        {{29, 7}, {30, 7}, {29, 16}, {30, 16}, {29, 16}, {30, 16}},
+        {{31, 5}, {32, 5}, {31, 11}, {32, 11}, {31, 17}, {31, 17}},
+        {{31, 5}, {20, 11}, {32, 5}, {31, 11}, {32, 11}, {31, 17}},
+        {{31, 5}, {32, 5}, {31, 11}, {31, 17}, {32, 11}, {32, 17}},
+    };
+    for (int s = 1; s <= 4; ++s)
+        for (const auto& [r, c] : summaries[s - 1])
+            EXPECT_EQ(cell(s, r, c), kNoRate) << s << ": " << r << "," << c;
     // Labels of the template stay.
     EXPECT_EQ(cell(1, 3, 2), "产品型号");
 }
@@ -108,7 +106,8 @@ TEST_F(Sheets, SheetOneRatesAndExtremes)
     EXPECT_EQ(cell(1, 19, 17), "4.35");
     EXPECT_EQ(cell(1, 20, 17), "0");
     EXPECT_EQ(cell(1, 21, 17), "");
-    EXPECT_EQ(cell(1, 29, 7), QString("%1/0.00").arg(cell(1, 18, 11)));
+    // Steps 4 to 11 were not tested: they are no minimum.
+    EXPECT_EQ(cell(1, 29, 7), QString("%1/0.83").arg(cell(1, 18, 11)));
     EXPECT_EQ(cell(1, 30, 7), "4.35");
     EXPECT_EQ(cell(1, 29, 16), "1.00");
     EXPECT_EQ(cell(1, 34, 2), "δu%: 12.34");
@@ -128,7 +127,7 @@ TEST_F(Sheets, SheetsTwoAndThreeFigures)
     app().rated_voltage = 220;
     report_.set_active_sheet(2);
     bg_chg1(report_, src_, false);
-    EXPECT_EQ(cell(2, 31, 5), "0.61/0.00");
+    EXPECT_EQ(cell(2, 31, 5), "0.61/0.52");
     EXPECT_EQ(cell(2, 32, 11), "1.00");
     EXPECT_EQ(cell(2, 31, 17), "4.10%");
     EXPECT_EQ(cell(2, 20, 13), "1.0/2.0");
@@ -161,6 +160,6 @@ TEST_F(Sheets, SheetFourRatesKeepTemplateColumns)
     EXPECT_EQ(cell(4, 20, 12), "1.67");
     EXPECT_EQ(cell(4, 20, 18), "1.00");
     EXPECT_EQ(cell(4, 20, 14), "keep");
-    EXPECT_EQ(cell(4, 31, 5), "0.83/0.00");
+    EXPECT_EQ(cell(4, 31, 5), "0.83/0.83");
     EXPECT_EQ(cell(4, 32, 17), "7.25");
 }

@@ -70,16 +70,17 @@ TEST_F(Viewer, ModelPerSheet)
 
 TEST_F(Viewer, SwitchesFreqAndPrint)
 {
+    app().freq_f2 = 50.5f;
     tran_.set_active_sheet(2);
     {
         frm_qx w(books());
-        EXPECT_EQ(app().freq_f2, 52.5f);
+        EXPECT_EQ(app().freq_f2, 50.5f);  // the curve's 52.5 draws its lines only
         EXPECT_TRUE(w.Frame1->isHidden());
     }
     tran_.set_active_sheet(3);
     tran_.set_text(3, 13, 2, "A相最大电流：");
     frm_qx w(books());
-    EXPECT_EQ(app().freq_f2, 0.0f);
+    EXPECT_EQ(app().freq_f2, 50.5f);  // a current curve has none
     for (int i = 0; i < 3; ++i) { w.Check1[i]->click(); }
     EXPECT_TRUE(dialogs_.messages().empty());
     w.Check1[3]->click();  // the last one: ticked again, one message
@@ -103,4 +104,45 @@ TEST_F(Viewer, SwitchesFreqAndPrint)
     dialogs_.push(true);
     w.Command1_Click();
     EXPECT_EQ(QDir(app().print_pdf_dir).entryList({"*.pdf"}).size(), 1);
+}
+
+#include "perfreport/install.h"
+#include "records/record_session.h"
+#include "shell/frm_main.h"
+#include "shell/window_wiring.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+TEST_F(Viewer, ViewingACurveLeavesTheFullLoadFrequencyOfTheNextRecord)
+{
+    frm_main w;
+    w.on_quit = [] {};
+    perfreport::install(w);
+    wire_windows(w);
+    QString error;
+    ASSERT_TRUE(w.start_up(&error)) << qPrintable(error);
+    const QString full_load = w.text2(11)->text();
+    ASSERT_FALSE(full_load.isEmpty());
+    QComboBox* box = w.combo5();
+    for (int kind : {0, 1, 2}) {  // a voltage, a frequency and a current curve
+        box->setCurrentIndex(kind);
+        Q_EMIT box->activated(kind);
+        bool shown = false;
+        QTimer::singleShot(0, &w, [&] {
+            if (auto* v = qobject_cast<frm_qx*>(QApplication::activeModalWidget())) {
+                shown = true;
+                v->Command3->click();  // "退出"
+            }
+        });
+        w.findChild<QPushButton*>("CurtButton4_0")->click();  // "查看曲线"
+        EXPECT_TRUE(shown) << kind;
+    }
+    dialogs_.clear();
+    w.action("inew")->trigger();
+    EXPECT_EQ(w.text2(11)->text(), full_load);
+    EXPECT_TRUE(dialogs_.messages().empty());  // no "请填写主要参数！"
 }

@@ -182,6 +182,7 @@ TEST_F(MainWindowRecords, ALoadedRecordKeepsItsLogLengthAndItsLongTexts)
     auto* chart = w.findChild<realtime::RtChart*>("Pego1");
     ASSERT_NE(chart, nullptr);
     EXPECT_EQ(chart->model().count(), 2);
+    EXPECT_EQ(chart->points_in_view(), 2);
 
     // What the user types is still held to the box's length.
     box(w, 13)->clear();

@@ -3,6 +3,7 @@
 #include "shell/frm_main.h"
 #include "shell/layouts.h"
 #include "support/fixtures.h"
+#include "widgets/sup_menu.h"
 
 #include <QDir>
 #include <QDockWidget>
@@ -74,6 +75,19 @@ TEST_F(Layouts, AdministratorExitStoresTheCurrentSchemeAndNoTrailingBytes)
     w->exit_command();
     EXPECT_EQ(bytes_of(path("Layout3.lay")), w->layout_bytes());
     EXPECT_EQ(bytes_of(path("Layout0.lay")), w->layout_bytes());
+}
+
+TEST_F(Layouts, ExitAfterAWindowItemKeepsTheAutomaticTestLayout)
+{
+    w->apply_user(UserKind::Administrator, "admin");
+    w->menu_left()->SetClickButton("CheckDnb1", "wp_02");
+    put(path("Layout6.lay"), "automatic");
+    put(path("Layout2.lay"), "old");
+    w->menu_left()->SetClickButton("CheckDnb2", "wp_06");  // "1.波动实验", not refused
+    ASSERT_EQ(w->cur_item, 6);
+    w->exit_command();
+    EXPECT_EQ(bytes_of(path("Layout6.lay")), "automatic");
+    EXPECT_EQ(bytes_of(path("Layout2.lay")), w->layout_bytes());  // the scheme on screen
 }
 
 TEST_F(Layouts, MissingSchemeFileLoadsTheDefault)

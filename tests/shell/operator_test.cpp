@@ -143,3 +143,41 @@ TEST_F(OperatorWindow, UnknownUserOpensEmpty)
     press(w, "cmdDelete");
     EXPECT_EQ(rows().size(), 2u) << "no current row, nothing deleted";
 }
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+
+TEST_F(OperatorWindow, PasswordsTakeAtMostEightCharactersAsTheLoginDoes)
+{
+    struct Row {
+        const char* what;
+        int level;
+        const char* user;   // logged in
+        const char* start;  // the button that opens the edit, or none
+        const char* store;  // the button that stores it
+        const char* name;   // the row it changes
+    };
+    const Row rows_[] = {
+        {"新增", 1, "admin", "cmdAdd", "cmdAdd", "long"},
+        {"编辑", 1, "admin", "cmdUpdate", "cmdUpdate", "admin"},
+        {"确定", 0, "op", nullptr, "Command1", "op"},
+    };
+    for (const Row& r : rows_) {
+        app().user_level = std::uint8_t(r.level);
+        app().user_name = r.user;
+        frm_operator w(db);
+        if (r.start)
+            press(w, r.start);
+        if (QString(r.what) == "新增")
+            c<QComboBox>(w, "txt1")->setEditText(r.name);
+        QLineEdit* pw = c<QLineEdit>(w, "txtpw");
+        for (QChar ch : QString("1234567890")) {  // typed key by key
+            QKeyEvent press_key(QEvent::KeyPress, ch.unicode(), Qt::NoModifier, QString(ch));
+            QCoreApplication::sendEvent(pw, &press_key);
+        }
+        EXPECT_EQ(pw->text(), "12345678") << r.what;
+        press(w, r.store);
+        EXPECT_TRUE(pass_ok(r.name, "12345678")) << r.what;  // what the login box takes
+        EXPECT_FALSE(pass_ok(r.name, "1234567890")) << r.what;
+    }
+}

@@ -14,8 +14,21 @@
 #include <QDockWidget>
 #include <QFile>
 #include <QLineEdit>
+#include <QProcess>
+#include <QResizeEvent>
+#include <QStandardPaths>
 #include <QPushButton>
 #include <gtest/gtest.h>
+
+namespace {
+// One member of an .xlsx (a zip), through unzip.
+QString unzipped(const QString& xlsx, const QString& member)
+{
+    QProcess p;
+    p.start("unzip", {"-p", xlsx, member});
+    return p.waitForFinished(20000) ? QString::fromUtf8(p.readAllStandardOutput()) : QString();
+}
+}  // namespace
 
 class Toolbar : public HomeTest {
 protected:
@@ -77,7 +90,7 @@ TEST_F(Toolbar, ButtonsOpenTheirWindowsAndButtonOneRefusesDuringAJob)
     EXPECT_EQ(browser, 2);
 }
 
-TEST_F(Toolbar, DataExportWritesTheCompositionBook)
+TEST_F(Toolbar, DataExportIsComposedInACopyOfTheCompositionBook)
 {
     app().export_path = temp_path("");
     w_->text2(1)->setText("A123");
@@ -86,23 +99,34 @@ TEST_F(Toolbar, DataExportWritesTheCompositionBook)
         books().alarm_log.set_text(1, r, 2, QString("alarm %1").arg(r));
     books().steady_book.set_text(1, 3, 2, "230.0");
 
-    w_->toolbar_click(8);  // cancelled: no file, no message
+    w_->toolbar_button(8)->trigger();  // cancelled: no file, no message
     ASSERT_EQ(dialogs_.shown().size(), 1u);
     EXPECT_EQ(dialogs_.shown()[0].text, QDir(temp_path("")).filePath("A123.xlsx"));
     EXPECT_EQ(app().export_path, temp_path(""));
 
     const QString file = temp_path("out/A123");
     QDir().mkpath(temp_path("out"));
+    const Workbook before = books().print_book;
+    ASSERT_EQ(before.sheet_name(7), "电压谐波");
     dialogs_.push(file);
-    w_->toolbar_click(8);
+    w_->toolbar_button(8)->trigger();
     EXPECT_TRUE(QFile::exists(file + ".xlsx"));
     EXPECT_EQ(app().export_path, file + ".xlsx");
     EXPECT_EQ(dialogs_.messages(), std::vector<QString>{"导出数据、曲线，成功！"});
-    const Workbook& pb = books().print_book;
-    EXPECT_EQ(pb.text(19, 13, 2), "alarm 12");
-    EXPECT_EQ(pb.text(19, 2, 1), "kept?");
-    EXPECT_EQ(pb.text(7, 3, 2), "230.0");
-    EXPECT_EQ(pb.sheet_name(7), books().steady_book.sheet_name(1));
+    // The export is composed in a copy: the harmonics pages stay for the prints.
+    EXPECT_TRUE(books().print_book == before);
+    EXPECT_EQ(books().print_book.sheet_name(8), "电流谐波");
+    // The file holds the load steps and the alarm rows (read through unzip).
+    if (QStandardPaths::findExecutable("unzip").isEmpty())
+        return;
+    const QString book_xml = unzipped(file + ".xlsx", "xl/workbook.xml");
+    // Texts are shared or inline, as the writer chooses.
+    const QString strings = unzipped(file + ".xlsx", "xl/sharedStrings.xml")
+                            + unzipped(file + ".xlsx", "xl/worksheets/*.xml");
+    EXPECT_TRUE(book_xml.contains(QString("name=\"%1\"").arg(books().steady_book.sheet_name(1))));
+    EXPECT_FALSE(book_xml.contains("电压谐波"));
+    EXPECT_TRUE(strings.contains("alarm 12"));
+    EXPECT_TRUE(strings.contains("kept?"));
 
     // The next dialog opens in the folder of the last export.
     w_->action("al_exp")->trigger();
@@ -208,4 +232,27 @@ TEST_F(Toolbar, TransientPaneKeepsBoxAndBooksInStep)
     w_->transient_results_shown(4);
     EXPECT_EQ(box->currentIndex(), 3);
     EXPECT_EQ(pb.active_sheet(), 4);
+}
+
+TEST_F(Toolbar, PaneResizeKeepsTheChosenCurveSheet)
+{
+    QComboBox* box = w_->combo5();
+    box->setCurrentIndex(4);
+    Q_EMIT box->activated(4);  // "突卸频率曲线"
+    QWidget* frame = w_->findChild<QWidget*>("Frm_2");
+    ASSERT_NE(frame, nullptr);
+    QResizeEvent resized(frame->size() + QSize(40, 30), frame->size());
+    QCoreApplication::sendEvent(frame, &resized);  // the pane lays out its contents
+
+    EXPECT_EQ(box->currentText(), "突卸频率曲线");
+    EXPECT_EQ(books().tran_book.active_sheet(), 5);
+    EXPECT_EQ(books().print_book.active_sheet(), 5);
+    // "查看曲线" and "打印曲线" act on the sheet the box shows.
+    int viewed = 0, printed = 0;
+    w_->hooks().show_curve_viewer = [&] { viewed = books().tran_book.active_sheet(); };
+    w_->hooks().prnqx = [&](bool) { printed = books().tran_book.active_sheet(); };
+    w_->findChild<QPushButton*>("CurtButton4_0")->click();
+    w_->findChild<QPushButton*>("CurtButton4_1")->click();
+    EXPECT_EQ(viewed, 5);
+    EXPECT_EQ(printed, 5);
 }

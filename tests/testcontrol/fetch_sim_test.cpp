@@ -115,3 +115,43 @@ TEST_F(FetchTest, CurveFetchStoresPointsUpToTheCountAndReleases)
     EXPECT_TRUE(d(1, 11).isEmpty());
     EXPECT_EQ(codes().back(), 0);
 }
+
+namespace {
+// "R<register>x<count>" for each read the meter received, "W0=<code>" for a command.
+QStringList reads_and_codes(const std::vector<QByteArray>& requests)
+{
+    QStringList out;
+    for (const QByteArray& q : requests) {
+        const int reg = (static_cast<std::uint8_t>(q[2]) << 8) | static_cast<std::uint8_t>(q[3]);
+        const int n = (static_cast<std::uint8_t>(q[4]) << 8) | static_cast<std::uint8_t>(q[5]);
+        if (q[1] == 0x03) out << QStringLiteral("R%1x%2").arg(reg).arg(n);
+        else out << QStringLiteral("W%1=%2").arg(reg).arg((static_cast<std::uint8_t>(q[7]) << 8) | static_cast<std::uint8_t>(q[8]));
+    }
+    return out;
+}
+
+struct CurveReads {
+    TestWindow window;
+    int info;                  // the count and label step
+    std::array<int, 5> curve;  // first register of each curve, ten pages of 108 apart
+};
+const CurveReads k_curve_reads[] = {
+    {TestWindow::Setting, 5114, {5116, 6196, 7276, 8356, 9450}},
+    {TestWindow::Fluctuation, 10560, {10562, 11642, 12722, 13802, 14882}},
+};
+}  // namespace
+
+TEST_F(FetchTest, CurveFetchReadsEachWindowsCurvesWhereTheMeterKeepsThem)
+{
+    for (const CurveReads& row : k_curve_reads) {
+        sim_.clear_log();
+        CurveChart chart;
+        CurveFetch f(ep_, row.window, data_, chart, {});
+        ASSERT_TRUE(f.run());
+        QStringList want{"W0=128", "R0x2", QStringLiteral("R%1x2").arg(row.info)};
+        for (int first : row.curve)
+            for (int p = 0; p < 10; ++p) want << QStringLiteral("R%1x108").arg(first + 108 * p);
+        want << "W0=0";
+        EXPECT_EQ(reads_and_codes(sim_.requests()), want) << row.info;
+    }
+}

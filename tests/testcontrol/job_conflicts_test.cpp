@@ -155,7 +155,7 @@ TEST_P(JobConflicts, RefusedWhileAnExchangeIsOnTheWire)
     meter::LinkEndpoint other(QStringLiteral("frm_other"), 2000, meter::ReadForm::C);
     Seen seen;
     QTimer probe;
-    probe.setInterval(5);
+    probe.setInterval(0);  // every pass of the event loop: even a short job is seen
     QObject::connect(&probe, &QTimer::timeout, [&] {
         if (!seen.pressed && link_->in_flight()) press_now(seen);
     });

@@ -78,7 +78,7 @@ TEST_P(JobWindowClose, RefusedWhileItsJobRunsAndTheMeterEndsReleased)
     // A real close event, sent while the window's job waits for the meter.
     bool tried = false, closed = true;
     QTimer probe;
-    probe.setInterval(5);
+    probe.setInterval(0);  // every pass of the event loop: even a short job is seen
     QObject::connect(&probe, &QTimer::timeout, [&] {
         if (tried || !app().link_busy || !win) return;
         tried = true;

@@ -34,6 +34,7 @@ protected:
     }
 
     QWidget main_;
-    meter::LinkEndpoint ep_{QStringLiteral("frm_test"), 150, meter::ReadForm::A};
+    // A short reply time-out, yet long enough for a loaded machine.
+    meter::LinkEndpoint ep_{QStringLiteral("frm_test"), 600, meter::ReadForm::A};
     Workbook tran_, print_, data_;
 };

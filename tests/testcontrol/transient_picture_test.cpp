@@ -98,3 +98,30 @@ TEST(TransientPictureSheets, FollowTheSizeTheSheetShowsAndPrints)
     EXPECT_EQ(tran.pictures(1)[0].image.size(), (shown * 2).toSize());
     EXPECT_EQ(print.pictures(1)[0].image.size(), (printed * 3).toSize());
 }
+
+// A sheet's pictures are drawn when first looked at, from the curves the
+// sheet had when they were placed, whatever the chart holds by then.
+TEST(TransientPictureSheets, AreDrawnWhenFirstNeededFromTheirOwnCurves)
+{
+    TransientChart chart;
+    Workbook tran, print;
+    tran.set_sheet_count(8);
+    print.set_sheet_count(8);
+    chart.chart_init(tran, print);
+    chart.chart_fmt(1, 6, tran, print, false);  // a new record: nothing drawn yet
+    for (int s = 1; s <= 6; ++s) {
+        EXPECT_FALSE(tran.pictures(s)[0].image.is_drawn()) << s;
+        EXPECT_FALSE(print.pictures(s)[0].image.is_drawn()) << s;
+    }
+    chart.set_curves(dip(1, 400));
+    chart.chart_fmt(1, 1, tran, print, false);
+    const QImage expected = chart.render(1, 0, wb::anchor_size_px(tran, 1, kTranPictureAnchor));
+    chart.set_curves(dip(1, 100));  // the next fetch's curves
+    EXPECT_EQ(tran.pictures(1)[0].image.get(), expected);
+    EXPECT_TRUE(tran.pictures(1)[0].image.is_drawn());
+    EXPECT_FALSE(tran.pictures(2)[0].image.is_drawn());
+    // A copy of the book shares the pictures and their drawing.
+    const Workbook copy = print;
+    EXPECT_EQ(copy.pictures(4)[0].image.size(), print.pictures(4)[0].image.size());
+    EXPECT_TRUE(print.pictures(4)[0].image.is_drawn());
+}

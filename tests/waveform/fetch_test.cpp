@@ -114,6 +114,9 @@ TEST_F(WaveSimTest, HarmonicsFetchFillsTheBookAndCancelKeepsIt)
     EXPECT_EQ(book.text(3, 1, 3), "176.00");
     EXPECT_EQ(book.text(3, 6, 3), "206.000");
     EXPECT_EQ(book.text(3, 26, 2), "电话干扰系数TIF3:");
+    EXPECT_EQ(book.text(3, 7, 3), "15962.000");               // voltage harmonic factor, phase A
+    EXPECT_EQ(book.text(3, 1 + 9 * 2 + 7, 3), "15972.000");   // TIF of phase C
+    EXPECT_EQ(book.text(2, 401 + 511, 4), value_text(((1748 + 512 * 5 + 511) % 32768) * 1746.0f));  // Ic's last sample
     EXPECT_EQ(book.text(1, 2, 2), "000: 188.00");
     EXPECT_EQ(book.text(1, 2, 3), "001: 100.00");
     EXPECT_EQ(app().link_busy, false);
@@ -195,15 +198,19 @@ TEST_F(WaveSimTest, AnalysisFetchFillsReportStoreAndWaves)
     EXPECT_EQ(writes_of(0), 1);
 }
 
-TEST_F(WaveSimTest, AnalysisLockRefusedSendsNothingMore)
+TEST_F(WaveSimTest, AnalysisLockRefusedReadsNothingAndReleases)
 {
+    // The lock may have reached the meter although its echo did not: the
+    // release follows it, and nothing is read.
     sim_.set_fault({metersim::Fault::NoEcho, 0});
     Workbook report = make_bx_report();
     BxData data;
     WaveLink link(QStringLiteral("frm_chartbx"), host_);
     EXPECT_EQ(chart_call(link, report, data, {}), "");
     EXPECT_EQ(dialogs_.messages().back(), "锁定数据失败，请重试！");
-    EXPECT_EQ(sim_.requests().size(), 1u);
+    EXPECT_EQ(sim_.requests().size(), 2u);
+    EXPECT_EQ(writes_of(128), 1);
+    EXPECT_EQ(writes_of(0), 1);
     EXPECT_EQ(data_.text(1, 1, 16), "");
 }
 
