@@ -142,6 +142,10 @@ Realtime* install(frm_main& w)
     hk.pego2_init = [vi] { vi->Pego2->restore_100(); };
     hk.startup_phasor = [vi] { vi->Pepso1->creat_pepso({0, 120, 240, 0, 120, 240, 100, 100, 100, 100, 100, 100}); };
     hk.stop_chime = [rt] { rt->sound_off(); };
+    // Switched on by the lower-case super-user's login; on until the program ends.
+    hk.chart_options = [rtp](bool on) {
+        if (on) rtp->Pego1->set_expert_options(true);
+    };
     hk.stop_blinking = [vi] {
         for (SegmentDisplay* d : vi->GXLEDDisplay1) d->set_blinking(false);
     };

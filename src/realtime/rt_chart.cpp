@@ -1,11 +1,15 @@
 #include "realtime/rt_chart.h"
 
 #include "platform/format.h"
+#include "realtime/chart_page.h"
 #include "realtime/patrol_rules.h"
 #include "realtime/rt_traces.h"
 #include "widgets/chart_axes.h"
 
+#include <QAction>
 #include <QChart>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QChartView>
 #include <QEvent>
 #include <QLineSeries>
@@ -49,14 +53,35 @@ RtChart::RtChart(QWidget* parent) : QWidget(parent)
     }
     traces_ = new RtTraces(chart_, model_, ax_, ay_, series_);  // a child of the chart
     view_ = new QChartView(chart_, this);
-    view_->setRubberBand(QChartView::RectangleRubberBand);
     view_->setMouseTracking(true);
     view_->viewport()->setMouseTracking(true);
     view_->viewport()->installEventFilter(this);
     auto* lay = new QVBoxLayout(this);
     lay->setContentsMargins(0, 0, 0, 0);
     lay->addWidget(view_);
+
+    auto* copy = new QAction(QStringLiteral("复制图形"), view_);
+    copy->setObjectName(QStringLiteral("copy_picture"));
+    connect(copy, &QAction::triggered, this,
+            [this] { QGuiApplication::clipboard()->setImage(chart_picture(view_)); });
+    points_action_ = new QAction(QStringLiteral("显示数据点"), view_);
+    points_action_->setObjectName(QStringLiteral("show_points"));
+    points_action_->setCheckable(true);
+    connect(points_action_, &QAction::toggled, this, [this](bool on) {
+        for (QLineSeries* s : series_) s->setPointsVisible(on);
+        traces_->changed();
+    });
+    view_->addActions({copy, points_action_});
+    set_expert_options(false);
     pego1_init();
+}
+
+void RtChart::set_expert_options(bool on)
+{
+    expert_ = on;
+    view_->setRubberBand(on ? QChartView::RectangleRubberBand : QChartView::HorizontalRubberBand);
+    view_->setContextMenuPolicy(on ? Qt::ActionsContextMenu : Qt::NoContextMenu);
+    for (QAction* a : view_->actions()) a->setEnabled(on);
 }
 
 void RtChart::pego1_init()

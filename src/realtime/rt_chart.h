@@ -2,14 +2,15 @@
 // Pego1, the real-time chart: nine curves of the inspection ticks. The
 // points live in an RtChartModel; the view is the newest `points shown` of
 // them, which RtTraces draws straight from the model, so a tick costs the
-// chart the same whatever is shown or logged. Rubber-band zoom; "恢复100%"
-// undoes it.
+// chart the same whatever is shown or logged. A drag zooms into a range of
+// points (with the expert options into the values too); "恢复100%" undoes it.
 #include "realtime/rt_chart_model.h"
 
 #include <QWidget>
 #include <array>
 #include <vector>
 
+class QAction;
 class QChart;
 class QChartView;
 class QLineSeries;
@@ -46,6 +47,12 @@ public:
     double y_max() const;
     void set_subset_visible(int subset, bool on);
     bool is_zoomed() const;
+    // The expert options, off until the lower-case super-user logs in:
+    // zooming into the values as well as into a range of points (a rectangle
+    // instead of a strip), and the chart's own context actions (copy the
+    // picture, show the points).
+    void set_expert_options(bool on);
+    bool expert_options() const { return expert_; }
 
     // The graph x under a widget position of the view (1 at the first
     // point, one unit per point).
@@ -75,6 +82,8 @@ private:
     std::array<QLineSeries*, kChartSubsets> series_{};  // legend, pens, visibility; no points
     RtTraces* traces_ = nullptr;
     int shown_ = 20;
+    bool expert_ = false;
+    QAction* points_action_ = nullptr;
 };
 
 // Pego2, the waveform chart of the virtual instrument: six traces of 512

@@ -63,6 +63,11 @@ void RtTraces::paint(QPainter* p, const QStyleOptionGraphicsItem*, QWidget*)
         }
         p->setPen(s->pen());
         p->drawPolyline(line);
+        if (s->pointsVisible()) {
+            p->setBrush(s->pen().color());
+            for (const QPointF& at : line) p->drawEllipse(at, 2.5, 2.5);
+            p->setBrush(Qt::NoBrush);
+        }
     }
     p->restore();
 }

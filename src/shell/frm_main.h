@@ -78,7 +78,8 @@ public:
         // Spreadsheet column widths, row heights and active sheets of the
         // pane workbooks, from the pane contents layout.
         std::function<void(const pane_layout::Result&)> apply_pane_layout;
-        std::function<void(bool lower_case_super_user)> chart_options;  // Pego1 19/16
+        // Pego1's expert options (19/16), set by realtime/install.cpp.
+        std::function<void(bool lower_case_super_user)> chart_options;
         // ---- windows and procedures of later subsystems, used by the
         // toolbar, the print menu and the pane buttons ----
         std::function<void(int index)> test_control;  // xpcmdbutton1_Click(Index)
