@@ -169,10 +169,13 @@ float rx_single(const QByteArray& rx, std::int32_t idx)
 
 std::uint8_t station_byte(const QString& text)
 {
+    // The number the box shows; a fraction rounds as the written values do
+    // (halves to the even neighbour). Text that is no number, or a number
+    // that is no byte, is no station at all: nothing may be sent.
     bool ok = false;
-    const int v = text.trimmed().toInt(&ok);
-    if (!ok || v < 0 || v > 255)
-        throw LinkError(QStringLiteral("台位号无效：“%1”").arg(text));
+    const double v = std::nearbyint(text.trimmed().toDouble(&ok));
+    if (!ok || !(v >= 0 && v <= 255))
+        throw LinkError(QStringLiteral("台位号无效：“%1”").arg(text.trimmed()));
     return static_cast<std::uint8_t>(v);
 }
 

@@ -70,8 +70,9 @@ std::int16_t rx_integer(const QByteArray& rx, std::int32_t idx);
 std::int32_t rx_long(const QByteArray& rx, std::int32_t idx);
 float rx_single(const QByteArray& rx, std::int32_t idx);
 
-// The station byte from a station text (" 1" gives 1). Throws LinkError for
-// a text without a number in 0..255.
+// The one reading of the station box, for every exchange: the number it
+// shows as a byte (" 1" gives 1, "0" gives 0). Throws LinkError for a text
+// that is no number ("abc", "1号") or no byte ("256").
 std::uint8_t station_byte(const QString& text);
 
 // A reply is good only when it has the expected length and CRC and names the

@@ -60,4 +60,8 @@ struct HeaderFields {
 };
 HeaderText parse_header(const QString& codes, const HeaderFields& fields);
 
+// User text (a report title, a serial number, a name) as a header or footer
+// prints it: every "&" doubled, so that none starts a code.
+QString header_literal(const QString& text);
+
 }  // namespace wb

@@ -1,5 +1,6 @@
 #include "realtime/install.h"
 
+#include "link/frames.h"
 #include "platform/app_state.h"
 #include "platform/dialogs.h"
 #include "platform/sheet_view.h"
@@ -71,11 +72,12 @@ Realtime* install(frm_main& w)
     const Realtime::Books& b = rt->books();
     auto* steady = sheet_view(w.frame(1), "F1Book1_3", b.steady);
     box_of(w.frame(1))->addWidget(steady);
-    auto* alarm = sheet_view(w.frame(5), "F1Book1_4", b.alarm);
-    box_of(w.frame(5))->addWidget(alarm, 1);
+    // "清空" above the alarm log (below it, it would cover the log's scroll bar).
     auto* clear_alarms = new QPushButton(QStringLiteral("清空"), w.frame(5));
     clear_alarms->setObjectName(QStringLiteral("CurtButton4_3"));
     box_of(w.frame(5))->addWidget(clear_alarms, 0, Qt::AlignRight);
+    auto* alarm = sheet_view(w.frame(5), "F1Book1_4", b.alarm);
+    box_of(w.frame(5))->addWidget(alarm, 1);
     auto* rt_log = sheet_view(rtp, "F1Book2", b.rt);
     rtp->log_host->addWidget(rt_log);
 
@@ -111,9 +113,11 @@ Realtime* install(frm_main& w)
     auto wave_running = std::make_shared<bool>(false);
     h.waveform_running = [wave_running] { return *wave_running; };
     h.xbqx = [&w, rt, vi, panel, wave_running] {
-        const double st = fmt::leading_number(w.station_text());
-        if (st < -0.5 || st >= 255.5) {
-            dialogs().message(QStringLiteral("溢出"));
+        std::uint8_t station = 0;
+        try {
+            station = meter::station_byte(w.station_text());
+        } catch (const meter::LinkError& e) {
+            dialogs().message(e.text());
             return;
         }
         WavePollHost wh;
@@ -130,7 +134,7 @@ Realtime* install(frm_main& w)
         wh.set_trace = [vi](int ch, const std::vector<float>& samples) { vi->Pego2->set_trace(ch, samples); };
         wh.patrol = panel->Check1->isChecked();
         *wave_running = true;
-        xbqx(rt->endpoint(), static_cast<std::uint8_t>(std::lround(st)), wh);
+        xbqx(rt->endpoint(), station, wh);
         *wave_running = false;
     };
     rt->set_host(h);
@@ -139,7 +143,7 @@ Realtime* install(frm_main& w)
     frm_main::Hooks& hk = w.hooks();
     hk.pego1_init = [rtp] { rtp->Pego1->pego1_init(); };
     hk.pego2_init = [vi] { vi->Pego2->restore_100(); };
-    hk.startup_phasor = [vi] { vi->Pepso1->creat_pepso({0, 120, 240, 0, 120, 240, 100, 100, 100, 100, 100, 100}); };
+    hk.startup_phasor = [vi] { vi->Pepso1->creat_pepso({0, 120, 240, 0, 120, 240, 100, 100, 100, 100, 100, 100}, false); };
     hk.stop_chime = [rt] { rt->sound_off(); };
     // Switched on by the lower-case super-user's login; on until the program ends.
     hk.chart_options = [rtp](bool on) {

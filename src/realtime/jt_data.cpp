@@ -1,4 +1,5 @@
 // The steady-state poll and its alarm stage.
+#include "link/frames.h"
 #include "platform/app_state.h"
 #include "platform/dialogs.h"
 #include "platform/format.h"
@@ -65,10 +66,8 @@ bool Realtime::jt_data(int n)
         pump();
         status(title + QStringLiteral("数据通讯中，请等待!"));
         busy_text(title + QStringLiteral("数据通讯中，请等待!"));
-        const double st = fmt::leading_number(host_.station_text ? host_.station_text() : QString());
-        if (st < -0.5 || st >= 255.5)
-            throw std::runtime_error("溢出");
-        const auto station = static_cast<std::uint8_t>(std::lround(st));
+        const std::uint8_t station =
+            meter::station_byte(host_.station_text ? host_.station_text() : QString());
         meter::LinkEndpoint& ep = endpoint();
         ep.para_set(meter::reg::command, meter::codes::lock_page_0, 2);  // a refused lock does not stop the poll
 
@@ -115,14 +114,9 @@ bool Realtime::jt_data(int n)
         }
         alarm_stage(n);
     } catch (const std::exception& ex) {
-        if (frm_press* d = press_if_loaded())
-            d->hide();
         // The poll's end text replaces "数据通讯中，请等待!".
         status(task_title() + QStringLiteral("通讯失败!"));
-        dialogs().message(QString::fromStdString(ex.what()));
-        link_lamp(false);
-        pump();
-        release();
+        poll_error(QString::fromStdString(ex.what()));
         return false;
     }
     // From here on a failing step is skipped and the next one runs.
@@ -134,6 +128,16 @@ bool Realtime::jt_data(int n)
     pump();
     release();
     return true;
+}
+
+void Realtime::poll_error(const QString& what)
+{
+    if (frm_press* d = press_if_loaded())
+        d->hide();
+    dialogs().message(what);
+    link_lamp(false);
+    pump();
+    release();
 }
 
 void Realtime::finish_poll_report(const QString& text)

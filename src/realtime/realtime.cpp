@@ -130,6 +130,15 @@ void Realtime::poll_button()
     stop_pending_ = false;
     if (host_.show_desk) host_.show_desk();
     press().show();
+    // A station box that names no station is the poll's own error, as when
+    // the poll meets it: the error's box and the release, and no poll.
+    try {
+        (void)meter::station_byte(host_.station_text ? host_.station_text() : QString());
+    } catch (const meter::LinkError& e) {
+        poll_error(e.text());
+        job_.end();
+        return;
+    }
     bool sent = false;
     bool locked = false;
     try {

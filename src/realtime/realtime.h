@@ -98,6 +98,9 @@ private:
     void busy_text(const QString& text);
     bool check1() const;
     void finish_poll_report(const QString& text);
+    // The poll's error path: the busy dialog hidden, the error's box, the
+    // link lamp dark, the release.
+    void poll_error(const QString& what);
     void after_stop_exchange();
 
     VirtualInstrumentPane* vi_;

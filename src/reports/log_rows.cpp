@@ -1,6 +1,7 @@
 #include "reports/log_rows.h"
 
 #include "platform/format.h"
+#include "platform/sheet_print.h"
 
 #include <algorithm>
 #include <cmath>
@@ -83,14 +84,14 @@ QString water_oil_footer(const std::array<QString, 4>& labels, const std::array<
 {
     QStringList parts;
     for (std::size_t i = 0; i < 4; ++i)
-        parts << labels[i] + texts[i];
+        parts << wb::header_literal(labels[i] + texts[i]);
     return parts.join(blanks(14));
 }
 
 QString inspection_footer(const QString& measuring, const QString& verifying)
 {
-    return QStringLiteral("试验人员：") + measuring + blanks(14) + QStringLiteral("检验人员：") +
-           verifying + blanks(14) + QStringLiteral("审核人：") + blanks(23) +
+    return QStringLiteral("试验人员：") + wb::header_literal(measuring) + blanks(14) +
+           QStringLiteral("检验人员：") + wb::header_literal(verifying) + blanks(14) + QStringLiteral("审核人：") + blanks(23) +
            QStringLiteral("会签：");
 }
 
@@ -149,8 +150,9 @@ ParallelPrint parallel_print(bool all_sheet, int row_no, int sheet_count)
 
 QString parallel_footer(const QString& temp, const QString& humidity, const QString& pressure)
 {
-    return blanks(14) + QStringLiteral("温度：") + temp + blanks(14) + QStringLiteral("湿度：") +
-           humidity + blanks(14) + QStringLiteral("大气压力：") + pressure;
+    return blanks(14) + QStringLiteral("温度：") + wb::header_literal(temp) + blanks(14) +
+           QStringLiteral("湿度：") + wb::header_literal(humidity) + blanks(14) +
+           QStringLiteral("大气压力：") + wb::header_literal(pressure);
 }
 
 }  // namespace reports

@@ -1,5 +1,6 @@
 #include "reports/report_kinds.h"
 
+#include "link/frames.h"
 #include "platform/format.h"
 
 #include <QLocale>
@@ -88,12 +89,12 @@ HeaderCells factory_header(const ParamText& p, const QString& title, const QDate
 
 bool station_byte(const QString& text, std::uint8_t* out)
 {
-    bool ok = false;
-    const double v = text.trimmed().toDouble(&ok);
-    if (!ok || v < -0.5 || v >= 255.5)
-        return false;
-    *out = static_cast<std::uint8_t>(std::lround(v));
-    return true;
+    try {
+        *out = meter::station_byte(text);
+        return true;
+    } catch (const meter::LinkError&) {
+        return false;  // the caller says why
+    }
 }
 
 }  // namespace reports

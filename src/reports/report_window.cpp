@@ -196,10 +196,13 @@ void ReportSheetWindow::write_row(int row, const RowTexts& cells, bool entries)
 
 bool ReportSheetWindow::station(std::uint8_t* out)
 {
-    if (station_byte(host_.station_text(), out))
+    try {
+        *out = meter::station_byte(host_.station_text());
         return true;
-    dialogs().message(QStringLiteral("台位号无效：%1").arg(host_.station_text()));
-    return false;
+    } catch (const meter::LinkError& e) {
+        dialogs().message(e.text());
+        return false;
+    }
 }
 
 bool ReportSheetWindow::capture_read(int count, int need, std::vector<float>* out)

@@ -1,13 +1,12 @@
 #include "testcontrol/tc_common.h"
 
+#include "link/frames.h"
+
 namespace testcontrol {
 
 std::uint8_t station_of(const QString& text)
 {
-    bool ok = false;
-    const int n = text.trimmed().toInt(&ok);
-    if (!ok || n < 0 || n > 255) throw JobError("类型不匹配");
-    return static_cast<std::uint8_t>(n);
+    return meter::station_byte(text);
 }
 
 QString general_text(double v)

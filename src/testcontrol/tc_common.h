@@ -15,8 +15,8 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// The station box's text as the meter's address; throws JobError when the
-// text is not a byte.
+// The station box's text as the meter's address (the link's one reading);
+// throws meter::LinkError when the text is no station.
 std::uint8_t station_of(const QString& text);
 
 // A number as its general decimal text: no leading blank, no grouping, no

@@ -27,12 +27,7 @@ WaveLink::WaveLink(const QString& window, WaveHost host)
 
 std::uint8_t WaveLink::station() const
 {
-    const QString t = host_.station_text ? host_.station_text() : QStringLiteral(" 1");
-    bool ok = false;
-    const double v = t.trimmed().toDouble(&ok);
-    if (!ok || v < 0 || v > 255)
-        throw meter::LinkError(QStringLiteral("台位号无效：%1").arg(t.trimmed()));
-    return static_cast<std::uint8_t>(std::lround(v));
+    return meter::station_byte(host_.station_text ? host_.station_text() : QStringLiteral(" 1"));
 }
 
 meter::ReadResult WaveLink::read(int reg, int tp, int reg_c)

@@ -95,7 +95,15 @@ TEST(Frames, ReplyJudgement)
     EXPECT_TRUE(is_exception_reply(exc, req));
     EXPECT_FALSE(reply_good(exc, req, 5));
 
-    EXPECT_EQ(station_byte(QStringLiteral(" 1")), 1);
-    EXPECT_THROW(station_byte(QStringLiteral("abc")), LinkError);
-    EXPECT_THROW(station_byte(QStringLiteral("300")), LinkError);
+    // The station box: the number it shows, or no station at all.
+    const std::pair<const char*, int> stations[] = {
+        {" 1", 1}, {"6", 6}, {"0", 0}, {" 255 ", 255}, {"2.5", 2}, {"3.5", 4},
+        {"abc", -1}, {"1号", -1}, {"", -1}, {"256", -1}, {"300", -1}, {"-1", -1},
+    };
+    for (const auto& [text, station] : stations) {
+        if (station < 0)
+            EXPECT_THROW(station_byte(QString::fromUtf8(text)), LinkError) << text;
+        else
+            EXPECT_EQ(station_byte(QString::fromUtf8(text)), station) << text;
+    }
 }

@@ -1,5 +1,7 @@
 #include "perfreport/curve_model.h"
+#include "perfreport/curve_print.h"
 #include "perfreport/frm_qx.h"
+#include "platform/sheet_print.h"
 #include "support/fixtures.h"
 
 #include <QCheckBox>
@@ -33,7 +35,8 @@ protected:
         }
         data_.set_text(1, 3, 7, "x");
     }
-    ViewerBooks books() { return {&tran_, &print_, &data_, 1, "G-17"}; }
+    // A genset number with an "&", which must print as typed.
+    ViewerBooks books() { return {&tran_, &print_, &data_, 1, "G&R-17"}; }
     Workbook tran_, print_, data_;
 };
 
@@ -95,7 +98,16 @@ TEST_F(Viewer, SwitchesFreqAndPrint)
     Workbook b = w.print_book_for(3);
     EXPECT_EQ(b.pictures(3).size(), 1u);
     EXPECT_EQ(b.text(3, 13, 2), "A相最大电流：");
-    EXPECT_EQ(b.page_setup(3).footer, "&12报表类型:curve3                产品编号:G-17");
+    EXPECT_EQ(b.page_setup(3).footer, "&12报表类型:curve3                产品编号:G&&R-17");
+    const wb::HeaderText footer = wb::parse_header(b.page_setup(3).footer, {});
+    ASSERT_EQ(footer.center.size(), 1u);
+    EXPECT_EQ(footer.center[0].text, "报表类型:curve3                产品编号:G&R-17");
+    EXPECT_TRUE(footer.right.empty());
+    EXPECT_FALSE(footer.center[0].bold);
+    // The curve prints' header line likewise.
+    const wb::HeaderText line = wb::parse_header(curve_title_line("突加&电压", "G&R-17"), {});
+    ASSERT_EQ(line.center.size(), 1u);
+    EXPECT_EQ(line.center[0].text, "报表类型:突加&电压           产品编号:G&R-17");
     EXPECT_EQ(b.page_setup(3).margin_top, 1.5);
     EXPECT_EQ(w.print_book_for(6).page_setup(6).margin_top, 0.75);
 

@@ -190,6 +190,19 @@ TEST(WorkbookHeader, AmpersandCodes)
     EXPECT_EQ(wb::parse_header("a&", f).center[0].text, "a");
 }
 
+TEST(WorkbookHeader, UserTextPrintsAsGiven)
+{
+    const QString texts[] = {"A&B公司", "G&R-17", "&&", "&B&L&12", "100%&", "&"};
+    for (const QString& t : texts) {
+        const auto h = wb::parse_header("&12报表类型:" + wb::header_literal(t), {});
+        ASSERT_EQ(h.center.size(), 1u) << t.toStdString();
+        EXPECT_EQ(h.center[0].text, "报表类型:" + t);
+        EXPECT_EQ(h.center[0].points, 12);
+        EXPECT_FALSE(h.center[0].bold);
+        EXPECT_TRUE(h.left.empty() && h.right.empty()) << t.toStdString();
+    }
+}
+
 TEST(WorkbookPageSetup, DialogShowsAndReturnsTheSetup)
 {
     wb::PageSetup p;

@@ -134,3 +134,40 @@ TEST_F(RealtimeSimTest, RefusalsAndTheErrorPath)
     EXPECT_FALSE(dialogs_.messages().empty());
     EXPECT_FALSE(app().link_busy);
 }
+
+// The station box read one way, as every exchange reads it: a number that
+// is a byte is the station (0 included); anything else is the poll's error,
+// with its box and the release, and nothing goes out.
+TEST_F(RealtimeSimTest, TheStationBoxNamesTheMeterOrIsThePollsError)
+{
+    struct Row {
+        QString station;
+        std::vector<QString> boxes;
+        QStringList frames;  // "<station>:<frame>"
+    };
+    const Row rows[] = {
+        {" 1", {}, {}},
+        {"0", {"锁定数据失败，请重试！"}, {"0:W0=128", "0:W0=0"}},
+        {"abc", {"台位号无效：“abc”"}, {}},
+        {"1号", {"台位号无效：“1号”"}, {}},
+        {"256", {"台位号无效：“256”"}, {}},
+        {"", {"台位号无效：“”"}, {}},
+    };
+    for (const Row& r : rows) {
+        boxes_.station = r.station;
+        sim_.clear_log();
+        dialogs_.clear();
+        panel_->xpcmdbutton1_0->click();
+        EXPECT_EQ(dialogs_.messages(), r.boxes) << r.station.toStdString();
+        if (r.station == " 1") {
+            EXPECT_EQ(frames(sim_.requests()).size(), k_poll_frames.size() + 2);
+        } else {
+            QStringList got;
+            for (const QByteArray& q : sim_.requests())
+                got << QString::number(std::uint8_t(q[0])) + ":" + frames({q}).front();
+            EXPECT_EQ(got, r.frames) << r.station.toStdString();
+        }
+        EXPECT_FALSE(app().link_busy) << r.station.toStdString();
+        EXPECT_TRUE(press_if_loaded() == nullptr || press_if_loaded()->isHidden() || r.station == " 1");
+    }
+}

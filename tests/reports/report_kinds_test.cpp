@@ -1,5 +1,6 @@
 // The report-kind tables, header cells, row layouts and print plans.
 #include "platform/workbook.h"
+#include "platform/sheet_print.h"
 #include "reports/log_rows.h"
 #include "reports/recovery.h"
 #include "reports/report_kinds.h"
@@ -108,6 +109,22 @@ TEST(LogRows, PagesAndPrintAreas)
               "水温1:0" + b14 + "水温2:0" + b14 + "油压1:0" + b14 + "油压2:0");
     EXPECT_EQ(inspection_footer("A", "B"), "试验人员：A" + b14 + "检验人员：B" + b14 + "审核人：" +
                                                QString(23, ' ') + "会签：");
+    // Names and box texts with an "&" print as typed, not as codes.
+    const std::pair<QString, QString> user_footers[] = {
+        {inspection_footer("A&B", "&R李四"),
+         "试验人员：A&B" + b14 + "检验人员：&R李四" + b14 + "审核人：" + QString(23, ' ') + "会签："},
+        {water_oil_footer({"水温1:", "水温2:", "油压1:", "油压2:"}, {"1&2", "0", "&B", "0"}),
+         "水温1:1&2" + b14 + "水温2:0" + b14 + "油压1:&B" + b14 + "油压2:0"},
+        {parallel_footer("20&C", "50%", "&L"),
+         b14 + "温度：20&C" + b14 + "湿度：50%" + b14 + "大气压力：&L"},
+    };
+    for (const auto& [codes, printed] : user_footers) {
+        const wb::HeaderText f = wb::parse_header(codes, {});
+        ASSERT_EQ(f.center.size(), 1u) << codes.toStdString();
+        EXPECT_EQ(f.center[0].text, printed);
+        EXPECT_FALSE(f.center[0].bold);
+        EXPECT_TRUE(f.left.empty() && f.right.empty());
+    }
     EXPECT_EQ(print_area(2, 40), "$A$1:$s$23");
     EXPECT_EQ(print_area(8, 12), "$A$1:$r$12");
     EXPECT_EQ(print_plan(0, true, 30).formatted, (wb::CellRange{3, 1, 29, 18}));

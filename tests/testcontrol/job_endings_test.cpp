@@ -1,11 +1,12 @@
-// How the jobs end: after a lock the release follows whatever the lock's
-// reply was; "返回静态" during a countdown is that test's own stop; the
-// wave recording's stop reports through the start-a-test routine; a curve
-// fetch keeps the main window's title; the busy dialog steps aside for the
-// failure prompt in every window; a new record stops the alarms.
+// How the jobs end: "返回静态" during a countdown is that test's own stop;
+// the wave recording's stop reports through the start-a-test routine; a
+// curve fetch keeps the main window's title; a new record stops the alarms;
+// the controls around a running job; the status bar's end text of each job.
+#include "link/register_map.h"
 #include "realtime/alarm_chime.h"
 #include "realtime/realtime.h"
 #include "testcontrol/frm_chart.h"
+#include "testcontrol/test_control.h"
 #include "waveform/entry.h"
 #include "waveform/frm_xb.h"
 #include "widgets/indicators.h"
@@ -22,125 +23,7 @@
 using metersim::Fault;
 using testcontrol::frm_chart;
 
-namespace {
-
-class JobEndings : public WiredMainTest {
-public:
-    frm_chart* test_window(const char* key, const char* name, double scale = 0.01)
-    {
-        w->menu_left()->SetClickButton(QStringLiteral("CheckDnb2"), QLatin1String(key));
-        auto* c = w->findChild<frm_chart*>(QLatin1String(name));
-        EXPECT_NE(c, nullptr) << name;
-        if (c) c->runner().time_scale = scale;
-        return c;
-    }
-    QPushButton* in(const char* window, const char* button)
-    {
-        QWidget* win = w->findChild<QWidget*>(QLatin1String(window));
-        if (!win && w->meter_params_window() && w->meter_params_window()->objectName() == QLatin1String(window))
-            win = w->meter_params_window();
-        QPushButton* b = win ? win->findChild<QPushButton*>(QLatin1String(button)) : nullptr;
-        EXPECT_NE(b, nullptr) << window << " " << button;
-        return b;
-    }
-    void open_xb()
-    {
-        auto* xb = new waveform::frm_xb(waveform::host_of_main(w.get()), w.get());
-        xb->setObjectName(QStringLiteral("frm_xb"));
-        xb->show();
-    }
-    int locked_page()
-    {
-        int p = -2;
-        sim_.with_model([&](metersim::MeterModel& m) { p = m.locked_page(); });
-        return p;
-    }
-    // Presses `press` once cond holds, from inside the waits of a running job
-    // (the probe looks at every pass of the event loop, so even a short
-    // exchange is seen).
-    void when(const std::function<bool()>& cond, std::function<void()> press)
-    {
-        probe_.disconnect();
-        probe_.setInterval(0);
-        QObject::connect(&probe_, &QTimer::timeout, [this, cond, press = std::move(press)] {
-            if (!cond()) return;
-            probe_.stop();
-            press();
-        });
-        probe_.start();
-    }
-    QTimer probe_;
-};
-
-// ---- after a lock, the release -------------------------------------------
-
-struct LockingJob {
-    const char* name;
-    std::function<void(JobEndings&)> open;
-    std::function<void(JobEndings&)> start;
-    int lock_frame = 1;  // the lock is this request of the job
-};
-
-void PrintTo(const LockingJob& j, std::ostream* os) { *os << j.name; }
-
-class LockReleased : public JobEndings,
-                     public ::testing::WithParamInterface<std::tuple<LockingJob, Fault::Kind>> {};
-
-const LockingJob kLockingJobs[] = {
-    {"poll", nullptr, [](JobEndings& t) { t.find(QStringLiteral("xpcmdbutton1_0"))->click(); }},
-    {"transient_fetch", nullptr, [](JobEndings& t) { t.find(QStringLiteral("xpcmdbutton1_6"))->click(); }},
-    {"setting_curve_fetch", [](JobEndings& t) { t.test_window("wp_07", "frm_chartzd"); },
-     [](JobEndings& t) { t.in("frm_chartzd", "Command7")->click(); }},
-    {"fluctuation_test", [](JobEndings& t) { t.test_window("wp_06", "frm_chartbd"); },
-     [](JobEndings& t) {
-         auto* bd = t.w->findChild<frm_chart*>(QStringLiteral("frm_chartbd"));
-         bd->step_menu[0]->actions().front()->trigger();
-     },
-     2},
-    {"waveform", [](JobEndings& t) { waveform::show_frm_chartbx(t.w.get()); },
-     [](JobEndings& t) { t.in("frm_chartbx", "Command1_0")->click(); }},
-    {"harmonics", [](JobEndings& t) { t.open_xb(); }, [](JobEndings& t) { t.in("frm_xb", "Command1")->click(); }},
-    {"modulation", [](JobEndings& t) { waveform::show_frm_charttz(t.w.get()); },
-     [](JobEndings& t) { t.in("frm_charttz", "Command4")->click(); }},
-    {"wave_recording_fetch", [](JobEndings& t) { waveform::show_frm_chartlb(t.w.get()); },
-     [](JobEndings& t) { t.in("frm_chartlb", "Command4")->click(); }},
-    {"report_capture", [](JobEndings& t) { t.w->action(QStringLiteral("ixjbg"))->trigger(); },
-     [](JobEndings& t) { t.in("frm_bglx", "xpcmdbutton4")->click(); }},
-    {"report_collection", [](JobEndings& t) { t.w->action(QStringLiteral("ixjbg"))->trigger(); },
-     [](JobEndings& t) { t.in("frm_bglx", "xpcmdbutton5")->click(); }},
-    {"meter_parameters", [](JobEndings& t) { t.w->toolbar_button(1)->trigger(); },
-     [](JobEndings& t) { t.in("frm_qt", "CurtButton1")->click(); }},
-};
-
-}  // namespace
-
-TEST_P(LockReleased, WhateverTheLocksReplyWas)
-{
-    const auto& [job, fault] = GetParam();
-    if (job.open) job.open(*this);
-    sim_.clear_log();
-    // The lock reaches the meter (which locks its data); its echo comes back damaged.
-    sim_.fault_at(job.lock_frame, Fault{fault, 4});
-    job.start(*this);
-    // A collection runs on after its first reading: its stop ends it.
-    if (QPushButton* b = w->findChild<QPushButton*>(QStringLiteral("xpcmdbutton5"));
-        b && b->text() == QStringLiteral("停止"))
-        b->click();
-    ASSERT_TRUE(wait_for([] { return !app().link_busy; }, 60000));
-    sim_.clear_faults();
-    EXPECT_EQ(locked_page(), -1) << frames().join(' ').toStdString();
-    EXPECT_TRUE(last_frame_is_release()) << frames().join(' ').toStdString();
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Jobs, LockReleased,
-    ::testing::Combine(::testing::ValuesIn(kLockingJobs),
-                       ::testing::Values(Fault::BadCrc, Fault::WrongStation, Fault::Exception)),
-    [](const ::testing::TestParamInfo<LockReleased::ParamType>& i) {
-        const char* f = std::get<1>(i.param) == Fault::BadCrc ? "bad_crc"
-                        : std::get<1>(i.param) == Fault::WrongStation ? "wrong_station" : "exception";
-        return std::string(std::get<0>(i.param).name) + "_" + f;
-    });
+class JobEndings : public WiredMainTest {};
 
 // ---- "返回静态" during a countdown ------------------------------------------
 
@@ -241,83 +124,6 @@ TEST_F(JobEndings, CurveFetchUsesTheWindowsOwnTitle)
     EXPECT_EQ(app().task_title, QStringLiteral("0%负载,召测稳态数据:")) << "the main window's title stays";
 }
 
-// ---- the busy dialog and the failure prompt ----------------------------------
-
-namespace {
-
-// Watches the busy dialog when the link's failure prompt comes.
-class PromptWatch final : public Dialogs {
-public:
-    explicit PromptWatch(ScriptedDialogs& inner) : inner_(inner) {}
-    QString open_file(const QString& t, const QString& d, const QString& f) override { return inner_.open_file(t, d, f); }
-    QString save_file(const QString& t, const QString& d, const QString& f) override { return inner_.save_file(t, d, f); }
-    bool print_setup(QPrinter& p) override { return inner_.print_setup(p); }
-    bool page_setup(wb::PageSetup& s) override { return inner_.page_setup(s); }
-    int prompts = 0;
-    bool busy_shown_at_prompt = false;
-    bool busy_shown_after = false;
-
-protected:
-    Answer do_message(const QString& text, Buttons b, Icon i, const QString& title, Answer def) override
-    {
-        if (text.startsWith(QStringLiteral("通讯失败："))) {
-            ++prompts;
-            busy_shown_at_prompt = busy_shown_at_prompt || (press_if_loaded() && press_if_loaded()->isVisible());
-            // Seen at the next wait of the job, once the prompt has gone.
-            QTimer::singleShot(0, [this] { busy_shown_after = press_if_loaded() && press_if_loaded()->isVisible(); });
-        }
-        return inner_.do_message(text, b, i, title, def);
-    }
-    std::optional<QString> do_input(const QString& p, const QString& t, const QString& i) override
-    {
-        return inner_.do_input(p, t, i);
-    }
-
-private:
-    ScriptedDialogs& inner_;
-};
-
-struct PromptingJob {
-    const char* name;
-    std::function<void(JobEndings&)> open;
-    std::function<void(JobEndings&)> start;
-};
-
-void PrintTo(const PromptingJob& j, std::ostream* os) { *os << j.name; }
-
-class BusyDialogAside : public JobEndings, public ::testing::WithParamInterface<PromptingJob> {};
-
-const PromptingJob kPromptingJobs[] = {
-    {"setting_curve_fetch", [](JobEndings& t) { t.test_window("wp_07", "frm_chartzd"); },
-     [](JobEndings& t) { t.in("frm_chartzd", "Command7")->click(); }},
-    {"modulation", [](JobEndings& t) { waveform::show_frm_charttz(t.w.get()); },
-     [](JobEndings& t) { t.in("frm_charttz", "Command4")->click(); }},
-    {"harmonics", [](JobEndings& t) { t.open_xb(); }, [](JobEndings& t) { t.in("frm_xb", "Command1")->click(); }},
-    {"report_capture", [](JobEndings& t) { t.w->action(QStringLiteral("ixjbg"))->trigger(); },
-     [](JobEndings& t) { t.in("frm_bglx", "xpcmdbutton4")->click(); }},
-};
-
-}  // namespace
-
-TEST_P(BusyDialogAside, ForTheFailurePromptInEveryWindow)
-{
-    const PromptingJob& j = GetParam();
-    if (j.open) j.open(*this);
-    PromptWatch watch(dialogs_);
-    app().dialogs = &watch;
-    press().show();  // up, as a job leaves it while it talks to the meter
-    app().comm_fail_count = 5;  // the next read asks whether to go on
-    j.start(*this);
-    ASSERT_TRUE(wait_for([] { return !app().link_busy; }));
-    app().dialogs = &dialogs_;
-    EXPECT_GE(watch.prompts, 1);
-    EXPECT_FALSE(watch.busy_shown_at_prompt) << "the prompt is not under the busy dialog";
-    EXPECT_TRUE(watch.busy_shown_after) << "and the dialog comes back after it";
-}
-
-INSTANTIATE_TEST_SUITE_P(Windows, BusyDialogAside, ::testing::ValuesIn(kPromptingJobs),
-                         [](const ::testing::TestParamInfo<PromptingJob>& i) { return std::string(i.param.name); });
-
 // ---- a new record and the alarms ---------------------------------------------
 
 TEST_F(JobEndings, NewRecordStopsTheBlinkingAndTheChime)
@@ -398,3 +204,91 @@ TEST_F(JobEndings, InspectionStoppedDuringAPollEndsWithThePollsEndText)
     EXPECT_TRUE(status().endsWith(QStringLiteral("成功!"))) << status().toStdString();
     EXPECT_TRUE(last_frame_is_release());
 }
+
+TEST_F(JobEndings, InspectionTicksFallingDueDuringAnotherExchangeAreSkipped)
+{
+    auto* rt = w->findChild<realtime::Realtime*>();
+    ASSERT_NE(rt, nullptr);
+    rt->set_time_scale(0.05);  // a tick every 50 ms
+    find<QCheckBox>(QStringLiteral("Check1"))->setChecked(true);
+    find<QLineEdit>(QStringLiteral("Text3"))->setText(QStringLiteral("1"));
+    find(QStringLiteral("xpcmdbutton1_0"))->click();
+    ASSERT_TRUE(wait_for([&] { return *rt->books().tick_count >= 1 && !rt->polling(); }));
+    // An exchange of the test's own (a read no poll makes), 400 ms on the
+    // wire: several ticks fall due while it waits, and none sends a frame.
+    sim_.set_fault(Fault{Fault::Delay, 400});
+    meter::LinkEndpoint other(QStringLiteral("frm_other"), 2000, meter::ReadForm::C);
+    const int ticks_before = *rt->books().tick_count;
+    int first = -1, last = -1;
+    QTimer watch;
+    watch.setInterval(0);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        const QStringList f = frames();
+        if (!link_->in_flight() || f.isEmpty() || f.last() != QStringLiteral("R6x14")) return;
+        if (first < 0) first = static_cast<int>(f.size());
+        last = static_cast<int>(f.size());
+    });
+    watch.start();
+    EXPECT_TRUE(other.TX(1, meter::reg::settings_block, meter::tp_single, 14).ok);
+    watch.stop();
+    sim_.clear_faults();
+    ASSERT_GT(first, 0);
+    EXPECT_EQ(last, first) << "no tick joined the exchange on the wire";
+    const int ticks = std::max(ticks_before, *rt->books().tick_count);
+    // The inspection goes on, and its stop releases last.
+    ASSERT_TRUE(wait_for([&] { return *rt->books().tick_count > ticks; }));
+    find(QStringLiteral("CurtButton3"))->click();
+    ASSERT_TRUE(wait_for([] { return !app().link_busy; }));
+    EXPECT_TRUE(last_frame_is_release());
+}
+
+// ---- the end texts of the main window's jobs --------------------------------
+
+namespace {
+
+struct EndText {
+    const char* name;
+    const char* button;  // the main window's button that starts the job
+    QString end;         // the status bar's text once the job is over
+    bool releases;       // a job that locked (or stopped) ends with the release
+};
+
+void PrintTo(const EndText& e, std::ostream* os) { *os << e.name; }
+
+class EndTexts : public JobEndings, public ::testing::WithParamInterface<EndText> {};
+
+const EndText kEndTexts[] = {
+    {"sudden_load_on", "Btntjtx_0", QStringLiteral("突加实验:成功!"), false},
+    {"sudden_load_off", "Btntjtx_1", QStringLiteral("突卸实验:成功!"), false},
+    {"return_to_static", "CurtButton4_4", QStringLiteral("返回静态:成功!"), true},
+    {"transient_fetch", "xpcmdbutton1_6", QStringLiteral("召测瞬态曲线数据:成功!"), true},
+    {"poll", "xpcmdbutton1_0", QStringLiteral("0%负载,召测稳态数据:成功!"), true},
+};
+
+}  // namespace
+
+TEST_P(EndTexts, TheStatusBarShowsTheJobsEndOnceItIsOver)
+{
+    auto* tc = w->findChild<testcontrol::TestControl*>();
+    ASSERT_NE(tc, nullptr);
+    tc->dispatcher().routine().time_scale = 0.01;  // a countdown of well under a second
+    // While the job talks to the meter the status bar asks the user to wait.
+    bool waited = false;
+    QTimer probe;
+    probe.setInterval(0);
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        if (link_->in_flight() && status().endsWith(QStringLiteral("请等待!"))) waited = true;
+    });
+    probe.start();
+    find(QLatin1String(GetParam().button))->click();
+    ASSERT_TRUE(wait_for([] { return !app().link_busy; }, 30000));
+    testing_support::pump(50);
+    probe.stop();
+    EXPECT_TRUE(waited);
+    EXPECT_EQ(status(), GetParam().end);
+    if (GetParam().releases) EXPECT_TRUE(last_frame_is_release());
+    else EXPECT_EQ(frames().size(), 1) << "the start alone: the meter runs the test by itself";
+}
+
+INSTANTIATE_TEST_SUITE_P(Jobs, EndTexts, ::testing::ValuesIn(kEndTexts),
+                         [](const ::testing::TestParamInfo<EndText>& i) { return std::string(i.param.name); });

@@ -6,13 +6,19 @@
 #include "shell/frm_main.h"
 #include "shell/window_wiring.h"
 #include "support/meter_sim_fixture.h"
+#include "testcontrol/frm_chart.h"
 #include "testcontrol/frm_press.h"
+#include "waveform/frm_xb.h"
+#include "widgets/sup_menu.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
+#include <QTimer>
 #include <memory>
+
+using testcontrol::frm_chart;
 
 class WiredMainTest : public LinkSimTest {
 public:  // the rows of table tests reach the window through these
@@ -79,6 +85,51 @@ public:  // the rows of table tests reach the window through these
         while (!cond() && t.elapsed() < ms) testing_support::pump(5);
         return cond();
     }
+
+    frm_chart* test_window(const char* key, const char* name, double scale = 0.01)
+    {
+        w->menu_left()->SetClickButton(QStringLiteral("CheckDnb2"), QLatin1String(key));
+        auto* c = w->findChild<frm_chart*>(QLatin1String(name));
+        EXPECT_NE(c, nullptr) << name;
+        if (c) c->runner().time_scale = scale;
+        return c;
+    }
+    QPushButton* in(const char* window, const char* button)
+    {
+        QWidget* win = w->findChild<QWidget*>(QLatin1String(window));
+        if (!win && w->meter_params_window() && w->meter_params_window()->objectName() == QLatin1String(window))
+            win = w->meter_params_window();
+        QPushButton* b = win ? win->findChild<QPushButton*>(QLatin1String(button)) : nullptr;
+        EXPECT_NE(b, nullptr) << window << " " << button;
+        return b;
+    }
+    void open_xb()
+    {
+        auto* xb = new waveform::frm_xb(waveform::host_of_main(w.get()), w.get());
+        xb->setObjectName(QStringLiteral("frm_xb"));
+        xb->show();
+    }
+    int locked_page()
+    {
+        int p = -2;
+        sim_.with_model([&](metersim::MeterModel& m) { p = m.locked_page(); });
+        return p;
+    }
+    // Presses `press` once cond holds, from inside the waits of a running job
+    // (the probe looks at every pass of the event loop, so even a short
+    // exchange is seen).
+    void when(const std::function<bool()>& cond, std::function<void()> press)
+    {
+        probe_.disconnect();
+        probe_.setInterval(0);
+        QObject::connect(&probe_, &QTimer::timeout, [this, cond, press = std::move(press)] {
+            if (!cond()) return;
+            probe_.stop();
+            press();
+        });
+        probe_.start();
+    }
+    QTimer probe_;
 
     std::unique_ptr<frm_main> w;
 };

@@ -3,6 +3,7 @@
 #include "wave_fixture.h"
 
 #include "platform/format.h"
+#include "platform/sheet_print.h"
 #include "platform/sheet_view.h"
 #include "waveform/curve_chart.h"
 #include "waveform/frm_chartbx.h"
@@ -114,11 +115,20 @@ TEST_F(WaveSimTest, RecordingWindowRestoresStartsStopsPrintsAndExports)
     w2.Command6->click();
     EXPECT_EQ(dialogs_.last()->kind, ScriptedDialogs::Kind::Message);
 
+    // "导出图片" is the chart's pop-up item, for every user.
+    QChartView* view = w.Pego1->view();
+    EXPECT_EQ(view->contextMenuPolicy(), Qt::ActionsContextMenu);
+    QAction* item = view->findChild<QAction*>("export_picture");
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->text(), QStringLiteral("导出图片"));
+    EXPECT_TRUE(item->isVisible() && item->isEnabled());
+    for (QAction* a : view->actions())
+        if (a != item) EXPECT_FALSE(a->isVisible()) << a->text().toStdString();  // the expert items
     const QString jpg = temp_path("c.jpg");
     dialogs_.push(jpg);
-    w.exp_pic();
+    item->trigger();
     EXPECT_EQ(dialogs_.messages().back(), "导出图片成功！");
-    EXPECT_TRUE(QFileInfo::exists(jpg));
+    EXPECT_EQ(QImage(jpg).size(), QSize(1000, 600));
 }
 
 TEST_F(WaveSimTest, HarmonicsWindowFetchesShowsStoresOnCloseAndExports)
@@ -161,6 +171,7 @@ TEST_F(WaveSimTest, AnalysisWindowRestoresFetchesAndPrints)
     data_.set_text(1, 32, 16, "240");
     data_.set_text(1, 33, 16, "120");
     data_.set_text(1, 1001 + 1000 * 3, 16, "77");
+    host_.report_title = [] { return QStringLiteral("A&B公司"); };
     frm_chartbx w(host_, &main_);
     EXPECT_EQ(w.bx_report.text(1, 3, 3), "230.00");
     EXPECT_EQ(w.bx_report.text(1, 52, 6), "230.00");
@@ -186,7 +197,11 @@ TEST_F(WaveSimTest, AnalysisWindowRestoresFetchesAndPrints)
     w.Command1[1]->click();
     EXPECT_EQ(pdf_count(pdf), 1);
     EXPECT_EQ(w.bx_report.pictures(1).size(), 2u);
-    EXPECT_EQ(w.bx_report.page_setup(1).header, "&20报告-波形曲线");
+    EXPECT_EQ(w.bx_report.page_setup(1).header, "&20A&&B公司-波形曲线");
+    const wb::HeaderText header = wb::parse_header(w.bx_report.page_setup(1).header, {});
+    ASSERT_EQ(header.center.size(), 1u);
+    EXPECT_EQ(header.center[0].text, "A&B公司-波形曲线");
+    EXPECT_FALSE(header.center[0].bold);
     EXPECT_EQ(w.bx_report.print_area(1), "$a$31:$k$67");
     EXPECT_EQ(bx_phasors(-120, 0)[1].tip.angle, 330);
 }
