@@ -122,10 +122,12 @@ void frm_main::build_toolbar_buttons()
         tbtn->setDefaultAction(a);
         tbtn->setMenu(menu);
         tbtn->setPopupMode(QToolButton::MenuButtonPopup);
-        tbtn->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        tbtn->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         toolbar_->addWidget(tbtn);
     }
-    toolbar_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    // Captions under the pictures keep the toolbar narrow enough for a
+    // 1366 px wide screen.
+    toolbar_->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     toolbar_->addSeparator();
 }
 
@@ -138,7 +140,8 @@ QAction* frm_main::toolbar_button(int index) const
 void frm_main::show_meter_params()
 {
     if (!frm_qt_) {
-        auto w = std::make_unique<realtime::frm_qt>();
+        // Owned by the main window, so that it stays in front of it.
+        auto w = std::make_unique<realtime::frm_qt>(this);
         connect(w.get(), &realtime::frm_qt::unload_requested, this, [this] {
             // Unloaded after the click that asked for it has returned.
             if (frm_qt_) frm_qt_.release()->deleteLater();
