@@ -259,7 +259,16 @@ void frm_main::print_menu_click(int index)
     case 3:
         if (b)
             with_pane_shown(QStringLiteral("稳态数据"), [&] {
-                wb::print_sheets_with_dialog(b->steady_book, *printer, wb::PrintWhich::All);
+                // Each load point is filed as one page, its column headings on it;
+                // the shown book keeps its own setups.
+                Workbook copy = b->steady_book;
+                for (int s = 1; s <= copy.sheet_count(); ++s) {
+                    wb::PageSetup ps = copy.page_setup(s);
+                    ps.fit_to_page = true;
+                    ps.headings = true;
+                    copy.set_page_setup(s, ps);
+                }
+                wb::print_sheets_with_dialog(copy, *printer, wb::PrintWhich::All);
             });
         break;
     case 4:
