@@ -14,6 +14,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCompleter>
+#include <QDockWidget>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -90,6 +91,9 @@ frm_main::~frm_main()
     // First: a job handle ended while the window's parts go must not reach them.
     app().lock_controls = nullptr;
     app().unlock_controls = nullptr;
+    // The panes hide as the base class closes the window, and a slot of this
+    // class must not run once it is gone.
+    for (QDockWidget* dock : findChildren<QDockWidget*>()) dock->disconnect(this);
 }
 
 QLabel* frm_main::status_panel(int n) const { return n >= 1 && n <= 3 ? panels_[n - 1] : nullptr; }
