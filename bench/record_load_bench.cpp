@@ -14,11 +14,11 @@
 #include "platform/settings_store.h"
 #include "realtime/install.h"
 #include "records/record_session.h"
-#include "shell/frm_main.h"
+#include "shell/main_window.h"
 #include "shell/window_wiring.h"
 #include "support/fixtures.h"
 #include "testcontrol/transient_fetch.h"
-#include "waveform/lb_fetch.h"
+#include "waveform/recording_fetch.h"
 
 #include <QApplication>
 #include <QDir>
@@ -104,7 +104,7 @@ int main(int argc, char** argv)
     st.meter_link = &link;
 
     {
-        frm_main w;
+        MainWindow w;
         w.on_quit = [] {};
         realtime::install(w);
         wire_windows(w);
@@ -137,7 +137,7 @@ int main(int argc, char** argv)
         for (int i = 0; i < loads + 1; ++i) {
             dialogs.push(Answer::Ok);
             const double t0 = bench::now_ms();
-            const auto outcome = s.loader.cx(serial);
+            const auto outcome = s.loader.load_record(serial);
             QCoreApplication::processEvents();  // the window draws what was loaded
             const double dt = bench::now_ms() - t0;
             if (outcome != records::RecordLoader::Outcome::Loaded) {

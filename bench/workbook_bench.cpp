@@ -7,12 +7,12 @@
 // the memory it takes per value.
 // Usage: bench_workbook_bench [--cold-load FILE | --wave-memory | --once]
 #include "bench_report.h"
-#include "platform/sheet_print.h"
-#include "platform/workbook.h"
-#include "platform/xlsx_export.h"
+#include "workbook/sheet_print.h"
+#include "workbook/workbook.h"
+#include "workbook/xlsx_export.h"
 #include "records/record_books.h"
 #include "support/fixtures.h"
-#include "waveform/lb_fetch.h"
+#include "waveform/recording_fetch.h"
 
 #include <QApplication>
 #include <QDir>

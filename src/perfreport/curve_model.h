@@ -2,7 +2,7 @@
 // What the curve viewer shows of one sudden-load curve, read from the data
 // book's column of that curve: the four phase curves, the time labels, the
 // Y range and the rated-value and tolerance lines.
-#include "platform/workbook.h"
+#include "workbook/workbook.h"
 
 #include <QColor>
 #include <QString>

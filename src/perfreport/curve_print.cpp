@@ -1,11 +1,11 @@
 #include "perfreport/curve_print.h"
 
-#include "perfreport/prm_prn.h"
+#include "perfreport/curve_print_picker.h"
 #include "platform/app_state.h"
 #include "platform/dialogs.h"
-#include "platform/sheet_print.h"
+#include "workbook/sheet_print.h"
 #include "records/record_session.h"
-#include "shell/frm_main.h"
+#include "shell/main_window.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -23,7 +23,7 @@ QString curve_title_line(const QString& sheet_name, const QString& genset_no)
            QStringLiteral("           产品编号:") + wb::header_literal(genset_no);
 }
 
-int prnqx(Workbook& tran, Workbook& print, const CurvePrintInputs& in)
+int print_curve_sheets(Workbook& tran, Workbook& print, const CurvePrintInputs& in)
 {
     const int s = tran.active_sheet();
     print.set_active_sheet(s);
@@ -85,13 +85,13 @@ int print_masked(Workbook& tran, Workbook& print, int mask, const CurvePrintInpu
         }
         tran.set_print_flag(i, on);
     }
-    const int pages = prnqx(tran, print, in);
+    const int pages = print_curve_sheets(tran, print, in);
     for (int i = 1; i <= kCurveSheets; ++i)
         tran.set_print_flag(i, false);
     return pages;
 }
 
-CurvePrintInputs curve_print_inputs(frm_main& w)
+CurvePrintInputs curve_print_inputs(MainWindow& w)
 {
     CurvePrintInputs in;
     in.title = app().report_title;
@@ -104,26 +104,26 @@ CurvePrintInputs curve_print_inputs(frm_main& w)
 
 namespace {
 
-void print_sheet(frm_main& w, int sheet)
+void print_sheet(MainWindow& w, int sheet)
 {
     if (!w.records()) return;
     records::RecordBooks& b = w.records()->books;
     // That sheet alone: the flags that earlier sheet changes left go.
     b.tran_book.set_active_sheet(sheet);
     for (int i = 1; i <= kCurveSheets; ++i) b.tran_book.set_print_flag(i, i == sheet);
-    prnqx(b.tran_book, b.print_book, curve_print_inputs(w));
+    print_curve_sheets(b.tran_book, b.print_book, curve_print_inputs(w));
     for (int i = 1; i <= kCurveSheets; ++i) b.tran_book.set_print_flag(i, false);
 }
 
 }  // namespace
 
-void print_transient_data(frm_main& w)
+void print_transient_data(MainWindow& w)
 {
     if (!w.records()) return;
     records::RecordBooks& b = w.records()->books;
     int mask = 0;
     {
-        prm_prn picker(b.print_book, &w);
+        CurvePrintPicker picker(b.print_book, &w);
         const int s = b.tran_book.active_sheet();
         if (s >= 1 && s <= kCurveSheets) picker.Check1[s - 1]->setChecked(true);
         picker.exec();
@@ -132,7 +132,7 @@ void print_transient_data(frm_main& w)
     print_masked(b.tran_book, b.print_book, mask, curve_print_inputs(w));
 }
 
-void install_curve_printing(frm_main& w)
+void install_curve_printing(MainWindow& w)
 {
     const std::pair<const char*, int> items[] = {{"iaddv", 1}, {"iaddf", 2}, {"iaddi", 3},
                                                  {"ijv", 4},   {"ijf", 5},   {"iji", 6},

@@ -3,12 +3,12 @@
 // shown twin of tran_book): the report title, two result cells and the
 // logo stamped on the sheet, a footer naming the sheet and the genset, then
 // every sheet flagged in tran_book, with the print dialog.
-#include "platform/workbook.h"
+#include "workbook/workbook.h"
 
 #include <QImage>
 #include <QString>
 
-class frm_main;
+class MainWindow;
 
 namespace perfreport {
 
@@ -25,7 +25,7 @@ QString curve_title_line(const QString& sheet_name, const QString& genset_no);
 // pages printed (0 also when nothing was flagged or the dialog was
 // cancelled). The logo is placed only for the print and removed again from
 // the sheet it was placed on.
-int prnqx(Workbook& tran, Workbook& print, const CurvePrintInputs& in);
+int print_curve_sheets(Workbook& tran, Workbook& print, const CurvePrintInputs& in);
 
 // The toolbar's print of picked curves: flags the tran sheets of mask's
 // bits (bit i = sheet i + 1), the first one active, prints, clears the
@@ -34,10 +34,10 @@ int print_masked(Workbook& tran, Workbook& print, int mask, const CurvePrintInpu
 
 // The toolbar print of "瞬态数据": the picker, pre-ticked with tran_book's
 // active sheet, then the picked one-per-page curves.
-void print_transient_data(frm_main& w);
+void print_transient_data(MainWindow& w);
 
 // The menu "曲线打印" of the main window (sheet items, harmonics, "底纹").
-void install_curve_printing(frm_main& w);
-CurvePrintInputs curve_print_inputs(frm_main& w);
+void install_curve_printing(MainWindow& w);
+CurvePrintInputs curve_print_inputs(MainWindow& w);
 
 }  // namespace perfreport

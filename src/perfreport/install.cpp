@@ -1,11 +1,11 @@
 #include "perfreport/install.h"
 
 #include "perfreport/curve_print.h"
-#include "perfreport/frm_bgxn.h"
-#include "perfreport/prm_prn.h"
+#include "perfreport/performance_report_window.h"
+#include "perfreport/curve_print_picker.h"
 #include "platform/dialogs.h"
 #include "records/record_session.h"
-#include "shell/frm_main.h"
+#include "shell/main_window.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -15,7 +15,7 @@ namespace perfreport {
 
 namespace {
 
-BgxnHost host_of(frm_main& w)
+BgxnHost host_of(MainWindow& w)
 {
     BgxnHost h;
     h.steady = [&w]() -> const Workbook* { return w.records() ? &w.records()->books.steady_book : nullptr; };
@@ -24,9 +24,9 @@ BgxnHost host_of(frm_main& w)
     return h;
 }
 
-void show_filled(frm_main& w)
+void show_filled(MainWindow& w)
 {
-    frm_bgxn* r = report_window(w);
+    PerformanceReportWindow* r = report_window(w);
     r->show();
     r->raise();
     QString error;
@@ -36,11 +36,11 @@ void show_filled(frm_main& w)
 
 }  // namespace
 
-frm_bgxn* report_window(frm_main& w)
+PerformanceReportWindow* report_window(MainWindow& w)
 {
-    auto* r = w.findChild<frm_bgxn*>(QStringLiteral("frm_bgxn"), Qt::FindDirectChildrenOnly);
+    auto* r = w.findChild<PerformanceReportWindow*>(QStringLiteral("frm_bgxn"), Qt::FindDirectChildrenOnly);
     if (r) return r;
-    r = new frm_bgxn(host_of(w), &w);
+    r = new PerformanceReportWindow(host_of(w), &w);
     r->setWindowFlag(Qt::Window);
     r->setAttribute(Qt::WA_DeleteOnClose);  // closing unloads it
     r->resize(1100, 700);
@@ -48,20 +48,20 @@ frm_bgxn* report_window(frm_main& w)
     return r;
 }
 
-void install(frm_main& w)
+void install(MainWindow& w)
 {
     w.set_item_action(30, [&w] { show_filled(w); });
     auto& hk = w.hooks();
     hk.records_attached = [&w, prev = hk.records_attached] {
         if (prev) prev();
         w.records()->lifecycle.hooks.refresh_report = [&w](QString* error) -> const Workbook* {
-            frm_bgxn* r = report_window(w);
+            PerformanceReportWindow* r = report_window(w);
             return r->main_refresh(error) ? &r->book() : nullptr;
         };
     };
     if (QAction* a = w.action(QStringLiteral("ixn")))
         QObject::connect(a, &QAction::triggered, &w, [&w] {
-            frm_bgxn* r = report_window(w);
+            PerformanceReportWindow* r = report_window(w);
             r->show();
             r->raise();
         });
@@ -72,23 +72,23 @@ void install(frm_main& w)
             show_filled(w);  // the main window's fill: the language state follows
             return;
         }
-        frm_bgxn* r = report_window(w);
+        PerformanceReportWindow* r = report_window(w);
         r->show();
         r->raise();
     };
     hk.print_performance_report = [&w] { report_window(w)->prnt(true); };
     hk.curve_picker = [&w](int s) -> std::uint8_t {
-        prm_prn picker(w.records()->books.print_book, &w);
+        CurvePrintPicker picker(w.records()->books.print_book, &w);
         if (s >= 1 && s <= 8) picker.Check1[s - 1]->setChecked(true);
         picker.exec();
         return static_cast<std::uint8_t>(picker.curve_print_mask());
     };
-    hk.prnqx = [&w](bool active) {
+    hk.print_curve_sheets = [&w](bool active) {
         records::RecordBooks& b = w.records()->books;
         // true: the sheet in view only; false: the sheets the caller flagged.
         if (active)
             for (int i = 1; i <= 8; ++i) b.tran_book.set_print_flag(i, i == b.tran_book.active_sheet());
-        prnqx(b.tran_book, b.print_book, curve_print_inputs(w));
+        print_curve_sheets(b.tran_book, b.print_book, curve_print_inputs(w));
         if (active)
             for (int i = 1; i <= 8; ++i) b.tran_book.set_print_flag(i, false);
     };

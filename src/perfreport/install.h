@@ -3,16 +3,16 @@
 // navigation item 30 and the menu "机组性能报告" show the report, the record
 // save fills it through the life cycle's refresh_report hook, and the menu
 // "曲线打印" prints curve sheets.
-class frm_main;
+class MainWindow;
 
 namespace perfreport {
 
-class frm_bgxn;
+class PerformanceReportWindow;
 
-// Call once, before frm_main::start_up.
-void install(frm_main& w);
+// Call once, before MainWindow::start_up.
+void install(MainWindow& w);
 
 // The report window of w, loaded (created and filled) on first use.
-frm_bgxn* report_window(frm_main& w);
+PerformanceReportWindow* report_window(MainWindow& w);
 
 }  // namespace perfreport

@@ -56,7 +56,7 @@ QString frequency_rate(const QString& f, const QString& full_load_text, float ra
     return percent_of(d, rated_value(rated_frequency));
 }
 
-QString bodonglv(float low, float high)
+QString fluctuation_rate(float low, float high)
 {
     const double diff = double(high) - double(low);
     if (!(float(diff) > 0.0f))
@@ -67,7 +67,7 @@ QString bodonglv(float low, float high)
     return fmt::number(q, QStringLiteral("######0.00"));
 }
 
-QString Cal_TiaoZhengLv(int kind, const Workbook& report, int row, int /*spare*/,
+QString regulation_rate(int kind, const Workbook& report, int row, int /*spare*/,
                         bool single_phase, const QString& full_load_text)
 {
     switch (kind) {

@@ -3,7 +3,7 @@
 // voltage and of frequency (deviation from the reference in percent of the
 // rated value) and the fluctuation rate of a pair (half the span relative to
 // the mean, in percent). Results are report texts ("######0.00").
-#include "platform/workbook.h"
+#include "workbook/workbook.h"
 
 #include <QString>
 
@@ -29,12 +29,12 @@ QString voltage_rate(const QString& a, const QString& b, const QString& c, bool 
 QString frequency_rate(const QString& f, const QString& full_load_text, float rated_frequency);
 
 // Fluctuation rate of a pair; "0" unless high > low.
-QString bodonglv(float low, float high);
+QString fluctuation_rate(float low, float high);
 
 // The regulation rate of report row `row` of the active sheet of `report`:
 // kind 1 voltage from columns 3-5, kind 2 frequency from column 10, any
 // other kind "". Reads app().rated_voltage / rated_frequency.
-QString Cal_TiaoZhengLv(int kind, const Workbook& report, int row, int spare, bool single_phase,
+QString regulation_rate(int kind, const Workbook& report, int row, int spare, bool single_phase,
                         const QString& full_load_text);
 
 }  // namespace perfreport

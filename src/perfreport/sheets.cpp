@@ -61,13 +61,13 @@ struct Filler {
     }
     void rates(int r, bool bg_dan)
     {
-        put(r, 11, Cal_TiaoZhengLv(1, rep, r, 0, bg_dan, p(11)));
-        put(r, 12, Cal_TiaoZhengLv(2, rep, r, 0, bg_dan, p(11)));
+        put(r, 11, regulation_rate(1, rep, r, 0, bg_dan, p(11)));
+        put(r, 12, regulation_rate(2, rep, r, 0, bg_dan, p(11)));
     }
     QString fluct(const QString& high, const QString& low) const
     {
         return high.isEmpty() ? QString()
-                              : bodonglv(float(value_of(low)), float(value_of(high)));
+                              : fluctuation_rate(float(value_of(low)), float(value_of(high)));
     }
     // The sudden-load results: eight cells of one row.
     void sudden(int row)

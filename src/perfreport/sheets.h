@@ -7,7 +7,7 @@
 //   sheet 2 bg_chg1: load steps with the test figures (rows 20-30)
 //   sheet 3 bg_chg4: as sheet 2, with the voltage band in (31, 5)
 //   sheet 4 bg_chg3: load steps with rates and setting figures
-#include "platform/workbook.h"
+#include "workbook/workbook.h"
 
 #include <QDateTime>
 #include <QString>

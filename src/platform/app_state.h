@@ -68,7 +68,7 @@ public:
     QStringList scheme_names;
     QString home;  // the program folder (see platform/home.h)
 
-    // --- busy dialog (testcontrol/frm_press.h) ------------------------------
+    // --- busy dialog (testcontrol/busy_dialog.h) ------------------------------
     std::int16_t press_ticks = 0;            // the countdown's tick counter
     QWidget* press_parent = nullptr;          // owner of the busy dialog (main window)
     // The countdown's end hands the controls back: the window named by the

@@ -6,8 +6,8 @@
 #include <QPrintDialog>
 #include <QPrinter>
 
-#include "platform/page_setup_dialog.h"
-#include "platform/workbook.h"
+#include "workbook/page_setup_dialog.h"
+#include "workbook/workbook.h"
 
 QString application_title()
 {

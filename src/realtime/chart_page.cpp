@@ -1,7 +1,7 @@
 #include "realtime/chart_page.h"
 
-#include "platform/sheet_print.h"
-#include "platform/workbook.h"
+#include "workbook/sheet_print.h"
+#include "workbook/workbook.h"
 
 #include <QChartView>
 #include <QPainter>
@@ -21,7 +21,7 @@ QImage chart_picture(QChartView* view)
     return img;
 }
 
-void prnss(wb::Workbook& book, const wb::Workbook& rt_log, const QImage& picture, bool print)
+void print_chart_sheet(wb::Workbook& book, const wb::Workbook& rt_log, const QImage& picture, bool print)
 {
     if (book.sheet_count() < kChartSheet)
         return;

@@ -19,7 +19,7 @@ QImage chart_picture(QChartView* view);
 // last one) and rt_log; with print, prints the sheet after the print
 // dialog. The sheet that was active stays active. Never fails: a step
 // that cannot be done is skipped.
-void prnss(wb::Workbook& print_book, const wb::Workbook& rt_log, const QImage& picture,
+void print_chart_sheet(wb::Workbook& print_book, const wb::Workbook& rt_log, const QImage& picture,
            bool print);
 
 }  // namespace realtime

@@ -3,8 +3,8 @@
 #include "link/frames.h"
 #include "platform/app_state.h"
 #include "platform/dialogs.h"
-#include "platform/sheet_view.h"
-#include "platform/workbook.h"
+#include "workbook/sheet_view.h"
+#include "workbook/workbook.h"
 #include "realtime/panes.h"
 #include "realtime/chart_page.h"
 #include "realtime/phasor.h"
@@ -17,8 +17,8 @@
 #include "realtime/rt_chart.h"
 #include "records/record_books.h"
 #include "records/record_session.h"
-#include "shell/frm_main.h"
-#include "testcontrol/frm_press.h"
+#include "shell/main_window.h"
+#include "testcontrol/busy_dialog.h"
 #include "testcontrol/install.h"
 #include "widgets/indicators.h"
 
@@ -56,7 +56,7 @@ void set_enabled(QWidget* w, bool on)
 
 }  // namespace
 
-Realtime* install(frm_main& w)
+Realtime* install(MainWindow& w)
 {
     w.create_panes();
     auto* vi = new VirtualInstrumentPane(w.frame(4));
@@ -112,7 +112,7 @@ Realtime* install(frm_main& w)
     // The waveform poll after a steady-state poll with "波形" ticked.
     auto wave_running = std::make_shared<bool>(false);
     h.waveform_running = [wave_running] { return *wave_running; };
-    h.xbqx = [&w, rt, vi, panel, wave_running] {
+    h.poll_waves = [&w, rt, vi, panel, wave_running] {
         std::uint8_t station = 0;
         try {
             station = meter::station_byte(w.station_text());
@@ -125,22 +125,22 @@ Realtime* install(frm_main& w)
             if (QLabel* p = w.status_panel(3)) p->setText(t);
         };
         wh.busy_text = [](const QString& t) {
-            if (frm_press* d = press_if_loaded()) d->Label2->setText(t);
+            if (BusyDialog* d = press_if_loaded()) d->Label2->setText(t);
         };
         wh.busy_finish = [](const QString& t) {
-            if (frm_press* d = press_if_loaded()) d->finish(t);
+            if (BusyDialog* d = press_if_loaded()) d->finish(t);
         };
         wh.set_task_title = [rt](const QString& t) { rt->set_task_title(t); };
         wh.set_trace = [vi](int ch, const std::vector<float>& samples) { vi->Pego2->set_trace(ch, samples); };
         wh.patrol = panel->Check1->isChecked();
         *wave_running = true;
-        xbqx(rt->endpoint(), station, wh);
+        poll_waves(rt->endpoint(), station, wh);
         *wave_running = false;
     };
     rt->set_host(h);
     QObject::connect(panel->xpcmdbutton1_0, &QPushButton::clicked, steady, &SheetView::refresh);
 
-    frm_main::Hooks& hk = w.hooks();
+    MainWindow::Hooks& hk = w.hooks();
     hk.pego1_init = [rtp] { rtp->Pego1->pego1_init(); };
     hk.pego2_init = [vi] { vi->Pego2->restore_100(); };
     hk.startup_phasor = [vi] { vi->Pepso1->creat_pepso({0, 120, 240, 0, 120, 240, 100, 100, 100, 100, 100, 100}, false); };
@@ -154,7 +154,7 @@ Realtime* install(frm_main& w)
     };
     hk.unload_windows = [prev = hk.unload_windows] {
         if (prev) prev();
-        if (frm_press* d = press_if_loaded()) d->unload();
+        if (BusyDialog* d = press_if_loaded()) d->unload();
     };
     hk.dis_btn_extra = [panel, prev = hk.dis_btn_extra] {
         if (prev) prev();
@@ -173,8 +173,8 @@ Realtime* install(frm_main& w)
     // Once the record session exists, the polls write into the record's own
     // books and the panes show them.
     QObject::connect(rtp->Command2_1, &QPushButton::clicked, &w, [&w] {
-        if (w.hooks().prnss && w.records())
-            w.hooks().prnss(w.records()->books.print_book, true);
+        if (w.hooks().print_chart_sheet && w.records())
+            w.hooks().print_chart_sheet(w.records()->books.print_book, true);
     });
     hk.records_attached = [&w, rt, rtp, steady, alarm, rt_log] {
         records::RecordBooks& rb = w.records()->books;
@@ -182,8 +182,8 @@ Realtime* install(frm_main& w)
         steady->set_workbook(&rb.steady_book);
         alarm->set_workbook(&rb.alarm_log);
         rt_log->set_workbook(&rb.rt_log);
-        w.hooks().prnss = [&rb, rtp](Workbook& book, bool print) {
-            prnss(book, rb.rt_log, chart_picture(rtp->Pego1->view()), print);
+        w.hooks().print_chart_sheet = [&rb, rtp](Workbook& book, bool print) {
+            print_chart_sheet(book, rb.rt_log, chart_picture(rtp->Pego1->view()), print);
         };
         auto& lh = w.records()->lifecycle.hooks;
         lh.books_changed = [steady, alarm, rt_log, prev = lh.books_changed] {

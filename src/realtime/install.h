@@ -3,14 +3,14 @@
 // into their frames, the test-control panel into the panel column, and the
 // window's load step and shut-down call the charts, the phasor diagram and
 // the chime through its hooks.
-class frm_main;
+class MainWindow;
 
 namespace realtime {
 
 class Realtime;
 
-// Call once, before frm_main::start_up. The controller is a child of the
+// Call once, before MainWindow::start_up. The controller is a child of the
 // window.
-Realtime* install(frm_main& w);
+Realtime* install(MainWindow& w);
 
 }  // namespace realtime

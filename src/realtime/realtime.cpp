@@ -5,12 +5,12 @@
 #include "platform/app_state.h"
 #include "platform/dialogs.h"
 #include "platform/format.h"
-#include "platform/workbook.h"
+#include "workbook/workbook.h"
 #include "realtime/displays.h"
 #include "realtime/patrol_rules.h"
 #include "realtime/panes.h"
 #include "realtime/rt_chart.h"
-#include "testcontrol/frm_press.h"
+#include "testcontrol/busy_dialog.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -146,7 +146,7 @@ void Realtime::poll_button()
         sent = true;
     } catch (const meter::LinkBusy&) {
         // Another window's exchange is on the wire: that is the busy refusal.
-        if (frm_press* d = press_if_loaded()) d->hide();
+        if (BusyDialog* d = press_if_loaded()) d->hide();
         dialogs().message(meter::JobHandle::refusal());
         job_.end();
         return;
@@ -154,16 +154,16 @@ void Realtime::poll_button()
         locked = false;  // the port cannot be used: nothing went out
     }
     if (!locked) {
-        if (frm_press* d = press_if_loaded()) d->hide();
+        if (BusyDialog* d = press_if_loaded()) d->hide();
         dialogs().message(QStringLiteral("锁定数据失败，请重试！"));
         // A lock whose echo was lost may still have locked the meter.
         if (sent) release();
         job_.end();
         return;
     }
-    jt_data(active_sheet());
-    if (panel_ && panel_->Check2_6->isChecked() && host_.xbqx)
-        host_.xbqx();
+    poll_steady(active_sheet());
+    if (panel_ && panel_->Check2_6->isChecked() && host_.poll_waves)
+        host_.poll_waves();
     if (!check1() || stop_pending_) {
         stop_pending_ = false;
         release();
@@ -173,7 +173,7 @@ void Realtime::poll_button()
     const IntervalChoice iv = interval_from_text(panel_->Text3->text());
     if (iv.kind == IntervalChoice::TooLong) {
         // Refused: the program goes back to idle with the meter released.
-        if (frm_press* d = press_if_loaded()) d->unload();
+        if (BusyDialog* d = press_if_loaded()) d->unload();
         dialogs().message(QStringLiteral("延时时间最大1分钟！"));
         panel_->Check1->setChecked(false);
         release();
@@ -183,7 +183,7 @@ void Realtime::poll_button()
     // From here the job is the inspection: it holds the busy state until
     // "停止".
     panel_->Check1->setEnabled(false);
-    if (frm_press* d = press_if_loaded()) d->hide();
+    if (BusyDialog* d = press_if_loaded()) d->hide();
     inspecting_ = true;
     if (iv.kind == IntervalChoice::Tick) {
         timer2_.setInterval(std::max(1, static_cast<int>(std::lround(iv.ms * time_scale_))));
@@ -206,13 +206,13 @@ void Realtime::Timer2_Timer()
         bool& f;
         ~Done() { f = false; }
     } done{ticking_};
-    if (!jt_data(active_sheet())) {
+    if (!poll_steady(active_sheet())) {
         after_stop_exchange();
         return;
     }
     log_tick();
-    if (!stop_pending_ && panel_ && panel_->Check2_6->isChecked() && host_.xbqx)
-        host_.xbqx();
+    if (!stop_pending_ && panel_ && panel_->Check2_6->isChecked() && host_.poll_waves)
+        host_.poll_waves();
     after_stop_exchange();
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// The measuring side of the main window: the steady-state poll jt_data with
+// The measuring side of the main window: the steady-state poll poll_steady with
 // its alarm stage, and periodic inspection (Timer2) with the real-time chart
 // and log. Widgets are the panes' (realtime/panes.h); what belongs to the
 // main window itself (status bar, station box, run-time box, the task
@@ -36,7 +36,7 @@ public:
         std::function<void()> show_desk;               // Picdesk visible
         std::function<QString()> task_title;           // the running job's title
         std::function<void(const QString&)> set_task_title;
-        std::function<void()> xbqx;                    // the waveform fetch
+        std::function<void()> poll_waves;                    // the waveform fetch
         std::function<bool()> waveform_running;
         // The log views scroll to their newest row.
         std::function<void(int row)> alarm_log_shown, rt_log_shown;
@@ -66,7 +66,7 @@ public:
     AlarmChime& chime() { return chime_; }
 
     // One steady-state poll into sheet n of steady_book.
-    bool jt_data(int n);
+    bool poll_steady(int n);
     bool polling() const { return polling_; }
     // A poll or an inspection holds the busy state.
     bool job_running() const { return job_.held(); }

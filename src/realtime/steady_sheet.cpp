@@ -151,7 +151,7 @@ CellText averaged_cell(int which, const std::vector<float>& v)
 
 }  // namespace realtime
 
-#include "platform/workbook.h"
+#include "workbook/workbook.h"
 
 namespace realtime {
 

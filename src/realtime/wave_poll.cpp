@@ -13,7 +13,7 @@ constexpr int kSamples = kWaves.size;
 constexpr int kPerRead = 120;  // five reads a channel; the fifth reads past it
 }
 
-bool xbqx(meter::LinkEndpoint& ep, std::uint8_t station, const WavePollHost& host)
+bool poll_waves(meter::LinkEndpoint& ep, std::uint8_t station, const WavePollHost& host)
 {
     const QString title = QStringLiteral("召测波形曲线:");
     auto say = [&](const QString& t) {

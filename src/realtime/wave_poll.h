@@ -26,6 +26,6 @@ struct WavePollHost {
 // read asks "召测波形曲线，失败！" (Retry repeats that request, Cancel ends
 // the poll). A channel is shown only when all its five reads succeeded, so
 // a cancelled poll never leaves a trace made of two fetches.
-bool xbqx(meter::LinkEndpoint& ep, std::uint8_t station, const WavePollHost& host);
+bool poll_waves(meter::LinkEndpoint& ep, std::uint8_t station, const WavePollHost& host);
 
 }  // namespace realtime

@@ -1,11 +1,11 @@
 #include "records/main_window_records.h"
 
-#include "platform/sheet_view.h"
+#include "workbook/sheet_view.h"
 #include "realtime/rt_chart.h"
-#include "records/frm_rpt.h"
+#include "records/record_browser_window.h"
 #include "records/record_binding.h"
-#include "shell/frm_main.h"
-#include "widgets/sup_menu.h"
+#include "shell/main_window.h"
+#include "widgets/navigation_menu.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -19,10 +19,10 @@ namespace {
 
 // The record browser, loaded on its first showing; shown again as it was
 // while it stays loaded.
-void show_browser(frm_main& w, RecordSession& s)
+void show_browser(MainWindow& w, RecordSession& s)
 {
     if (!s.browser) {
-        s.browser = new frm_rpt(s, w.db());  // the session deletes it
+        s.browser = new RecordBrowserWindow(s, w.db());  // the session deletes it
         // A window of its own, owned by the main window so that it stays in
         // front of it (the session goes before the main window's children).
         s.browser->setParent(&w, s.browser->windowFlags() | Qt::Window);
@@ -34,13 +34,13 @@ void show_browser(frm_main& w, RecordSession& s)
 
 }  // namespace
 
-std::unique_ptr<RecordSession> attach_to_main_window(frm_main& w, QString* error)
+std::unique_ptr<RecordSession> attach_to_main_window(MainWindow& w, QString* error)
 {
     auto s = std::make_unique<RecordSession>(w.db(), app().home);
     if (!s->start_up(app().report_title, error))
         return nullptr;
     RecordSession* rs = s.get();
-    frm_main* win = &w;
+    MainWindow* win = &w;
 
     rs->binding = std::make_unique<RecordBinding>(RecordWidgets::find(&w), rs->params,
                                                   rs->lifecycle, nullptr);
@@ -87,7 +87,7 @@ std::unique_ptr<RecordSession> attach_to_main_window(frm_main& w, QString* error
             win->hooks().startup_phasor();
     };
     h.select_regular_group = [win] {
-        if (SupMenu* m = win->menu_left())
+        if (NavigationMenu* m = win->menu_left())
             m->SetClickButton(QStringLiteral("CheckDnb1"), QStringLiteral("常规测试"));
     };
 
@@ -116,7 +116,7 @@ std::unique_ptr<RecordSession> attach_to_main_window(frm_main& w, QString* error
             tran->setFocus();
         }
     };
-    frm_main::Hooks& wh = w.hooks();
+    MainWindow::Hooks& wh = w.hooks();
     // "查询" of the menu and of the toolbar; the browser is a maximised
     // window by design.
     wh.show_record_browser = [win, rs] { show_browser(*win, *rs); };

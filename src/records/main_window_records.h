@@ -6,7 +6,7 @@
 #include <QString>
 #include <memory>
 
-class frm_main;
+class MainWindow;
 
 namespace records {
 
@@ -15,6 +15,6 @@ namespace records {
 // (en_btn, the charts, the navigation bar) and makes w's start-up step
 // "new record" run inew_Click. nullptr with the reason when a book is
 // missing or damaged.
-std::unique_ptr<RecordSession> attach_to_main_window(frm_main& w, QString* error);
+std::unique_ptr<RecordSession> attach_to_main_window(MainWindow& w, QString* error);
 
 }  // namespace records

@@ -15,7 +15,7 @@
 //                holds the harmonics window's store (file "qx")
 //
 // alarm_count and tick_count are the used rows of the two logs.
-#include "platform/workbook.h"
+#include "workbook/workbook.h"
 #include "records/record_files.h"
 #include "records/record_store.h"
 

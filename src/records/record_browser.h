@@ -1,8 +1,8 @@
 #pragma once
-// The logic of the record browser frm_rpt: the year / month / day tree of
+// The logic of the record browser RecordBrowserWindow: the year / month / day tree of
 // table fdj, the preview of one record in three books, the search and the
-// delete. The window (frm_rpt) only shows what this computes.
-#include "platform/workbook.h"
+// delete. The window (RecordBrowserWindow) only shows what this computes.
+#include "workbook/workbook.h"
 
 #include <QString>
 #include <array>

@@ -108,7 +108,7 @@ bool RecordLoader::read_files(const QString& serial, Stored& s, QString* error)
     return true;
 }
 
-RecordLoader::Outcome RecordLoader::cx(const QString& serial)
+RecordLoader::Outcome RecordLoader::load_record(const QString& serial)
 {
     // Loading while a job runs would pull the books away from under it.
     if (meter::JobHandle::refuse_if_busy())

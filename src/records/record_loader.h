@@ -1,5 +1,5 @@
 #pragma once
-// Loading a stored record back into the main window (cx): its parameters
+// Loading a stored record back into the main window (load_record): its parameters
 // from the row of table fdj, its steady-state book, alarm log, real-time
 // log and data book from the record files; then the real-time chart, the
 // six sudden-load curves and the transient result cells are rebuilt and the
@@ -26,7 +26,7 @@ public:
     enum class Outcome { Cancelled, Refused, NotFound, Failed, Loaded };
 
     // The whole load with its confirmation and messages.
-    Outcome cx(const QString& serial);
+    Outcome load_record(const QString& serial);
 
     // The rows of the real-time log as chart points (a log of one row is
     // not plotted).

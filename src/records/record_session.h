@@ -36,7 +36,7 @@ public:
     // The record browser's current record (current_key): kept for the whole
     // run, also while the browser is closed.
     QString browser_key;
-    // The record browser frm_rpt while it is loaded. It is a window of its
+    // The record browser RecordBrowserWindow while it is loaded. It is a window of its
     // own (no owner); the session deletes it when the main window goes.
     QPointer<QWidget> browser;
     // The binding to the window's controls, if any; it goes first, before

@@ -2,7 +2,7 @@
 // What a loaded record rebuilds of its sudden load results from data_book:
 // the result cells of tran_book / print_book (the plain-text copies the
 // tests keep in data_book) and the curve data of the six transient sheets.
-#include "platform/workbook.h"
+#include "workbook/workbook.h"
 
 #include <QStringList>
 #include <array>

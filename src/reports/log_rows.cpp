@@ -1,7 +1,7 @@
 #include "reports/log_rows.h"
 
 #include "platform/format.h"
-#include "platform/sheet_print.h"
+#include "workbook/sheet_print.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,7 +3,7 @@
 // the log row of a steady-state reading, the load-step and accuracy
 // captures, page checks, print areas and footers, and where a parallel-run
 // row lands on the all-stations sheet.
-#include "platform/workbook.h"
+#include "workbook/workbook.h"
 
 #include <QString>
 #include <QTime>

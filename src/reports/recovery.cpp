@@ -1,6 +1,6 @@
 #include "reports/recovery.h"
 
-#include "platform/workbook.h"
+#include "workbook/workbook.h"
 #include "reports/report_kinds.h"
 
 #include <QDir>

@@ -1,9 +1,9 @@
 #include "reports/report_menu.h"
 
-#include "reports/frm_bgbl.h"
-#include "reports/frm_bglx.h"
-#include "reports/frm_jdcl.h"
-#include "shell/frm_main.h"
+#include "reports/parallel_run_window.h"
+#include "reports/inspection_report_window.h"
+#include "reports/accuracy_report_window.h"
+#include "shell/main_window.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -17,11 +17,11 @@ ReportMenu::ReportMenu(ReportHost host, QWidget* owner)
 
 ReportMenu::~ReportMenu() { release(); }
 
-frm_bglx* ReportMenu::window(QPointer<frm_bglx>& slot)
+InspectionReportWindow* ReportMenu::window(QPointer<InspectionReportWindow>& slot)
 {
     if (!slot) {
         // Closing discards the window; the next show loads it afresh.
-        slot = new frm_bglx(host_, owner_);
+        slot = new InspectionReportWindow(host_, owner_);
         slot->setAttribute(Qt::WA_DeleteOnClose);
     }
     return slot;
@@ -39,7 +39,7 @@ void ReportMenu::open_report_window(int kind)
     AppState& st = app();
     st.report_kind = kind;
     if (kind == kind_inspection_sheet || kind == kind_test_sheet) {
-        frm_bglx* w = window(shared_);
+        InspectionReportWindow* w = window(shared_);
         w->set_choice(kind, st.single_phase_report);
         w->setWindowModality(Qt::ApplicationModal);
         bring_up(w);
@@ -48,7 +48,7 @@ void ReportMenu::open_report_window(int kind)
     }
     host_.hide_desk();
     st.single_phase_report = false;
-    frm_bglx* w = window(windows_[kind == kind_inspection ? 0 : 1]);
+    InspectionReportWindow* w = window(windows_[kind == kind_inspection ? 0 : 1]);
     w->set_choice(kind, false);
     bring_up(w);
     w->Form_Activate();  // also when the platform delivers no activation
@@ -64,15 +64,15 @@ void ReportMenu::mnubl_Click()
 {
     app().report_kind = kind_inspection;
     if (!bgbl_)
-        bgbl_ = new frm_bgbl(host_, owner_);
+        bgbl_ = new ParallelRunWindow(host_, owner_);
     bring_up(bgbl_);
     bgbl_->form_init();
 }
 
-void ReportMenu::show_frm_jdcl()
+void ReportMenu::show_accuracy_report_window()
 {
     if (!jdcl_) {
-        jdcl_ = new frm_jdcl(host_, owner_);
+        jdcl_ = new AccuracyReportWindow(host_, owner_);
         jdcl_->setAttribute(Qt::WA_DeleteOnClose);
     }
     // The accuracy window shows the report chosen last, as it stood when the
@@ -91,7 +91,7 @@ void ReportMenu::release()
     delete bgbl_.data();
 }
 
-ReportHost host_from(frm_main& m)
+ReportHost host_from(MainWindow& m)
 {
     ReportHost h;
     h.station_text = [&m] { return m.station_text(); };
@@ -110,7 +110,7 @@ ReportHost host_from(frm_main& m)
     return h;
 }
 
-void wire(frm_main& m, ReportMenu& menu)
+void wire(MainWindow& m, ReportMenu& menu)
 {
     const std::pair<const char*, void (ReportMenu::*)()> entries[] = {
         {"ixjbg", &ReportMenu::ixjbg_Click}, {"ichu", &ReportMenu::ichu_Click},
@@ -122,14 +122,14 @@ void wire(frm_main& m, ReportMenu& menu)
             QObject::connect(a, &QAction::triggered, &menu, fn);
     m.set_item_action(20, [&menu] { menu.ichu_Click(); });
     m.set_item_action(21, [&menu] { menu.ixjbg_Click(); });
-    m.set_item_action(22, [&menu] { menu.show_frm_jdcl(); });
+    m.set_item_action(22, [&menu] { menu.show_accuracy_report_window(); });
 }
 
 }  // namespace reports
 
 namespace reports {
 
-ReportMenu* install(frm_main& m)
+ReportMenu* install(MainWindow& m)
 {
     auto* menu = new ReportMenu(host_from(m), &m);
     menu->setObjectName(QStringLiteral("report_menu"));
@@ -137,7 +137,7 @@ ReportMenu* install(frm_main& m)
     return menu;
 }
 
-ReportMenu* report_menu(frm_main& m)
+ReportMenu* report_menu(MainWindow& m)
 {
     return m.findChild<ReportMenu*>(QStringLiteral("report_menu"), Qt::FindDirectChildrenOnly);
 }

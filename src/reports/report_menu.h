@@ -7,9 +7,9 @@
 // the actions "ixjbg", "ichu", "xn97", "ijl", "isy", "mnubl" and the
 // navigation items 20, 21, 22 (the shell hides Picture2 / Picdesk before it
 // runs an item).
-#include "reports/frm_bgbl.h"
-#include "reports/frm_bglx.h"
-#include "reports/frm_jdcl.h"
+#include "reports/parallel_run_window.h"
+#include "reports/inspection_report_window.h"
+#include "reports/accuracy_report_window.h"
 #include "reports/report_host.h"
 
 #include <QObject>
@@ -17,7 +17,7 @@
 #include <array>
 
 class QWidget;
-class frm_main;
+class MainWindow;
 
 namespace reports {
 
@@ -33,34 +33,34 @@ public:
     void ijl_Click();      // hidden "巡检记录单": kind 5, the shared window, modal
     void isy_Click();      // hidden "试验记录单": kind 6, the shared window, modal
     void mnubl_Click();    // hidden "并联测试报告": kind 0, the parallel-run window, modal
-    void show_frm_jdcl();  // navigation "精度报告"
+    void show_accuracy_report_window();  // navigation "精度报告"
     // The report-sheet window for a kind: 0 the continuous-run window,
     // 1 and 2 the factory-record window, 5 and 6 the shared one.
     void open_report_window(int kind);
 
-    frm_bglx* report_window(int i) const { return windows_[std::size_t(i)]; }
-    frm_bglx* shared_window() const { return shared_; }
-    frm_jdcl* accuracy_window() const { return jdcl_; }
-    frm_bgbl* parallel_window() const { return bgbl_; }
+    InspectionReportWindow* report_window(int i) const { return windows_[std::size_t(i)]; }
+    InspectionReportWindow* shared_window() const { return shared_; }
+    AccuracyReportWindow* accuracy_window() const { return jdcl_; }
+    ParallelRunWindow* parallel_window() const { return bgbl_; }
     // The program ends: every report window goes.
     void release();
 
 private:
-    frm_bglx* window(QPointer<frm_bglx>& slot);
+    InspectionReportWindow* window(QPointer<InspectionReportWindow>& slot);
     void bring_up(QWidget* w);
 
     ReportHost host_;
     QWidget* owner_;
-    std::array<QPointer<frm_bglx>, 2> windows_;
-    QPointer<frm_bglx> shared_;
-    QPointer<frm_jdcl> jdcl_;
-    QPointer<frm_bgbl> bgbl_;
+    std::array<QPointer<InspectionReportWindow>, 2> windows_;
+    QPointer<InspectionReportWindow> shared_;
+    QPointer<AccuracyReportWindow> jdcl_;
+    QPointer<ParallelRunWindow> bgbl_;
 };
 
 // The hooks the report windows use, from the main window's controls.
-ReportHost host_from(frm_main& m);
-void wire(frm_main& m, ReportMenu& menu);
-ReportMenu* install(frm_main& m);
-ReportMenu* report_menu(frm_main& m);  // nullptr before install
+ReportHost host_from(MainWindow& m);
+void wire(MainWindow& m, ReportMenu& menu);
+ReportMenu* install(MainWindow& m);
+ReportMenu* report_menu(MainWindow& m);  // nullptr before install
 
 }  // namespace reports

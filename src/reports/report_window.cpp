@@ -3,7 +3,7 @@
 #include "link/data_lock.h"
 #include "platform/dialogs.h"
 #include "platform/home.h"
-#include "platform/xlsx_export.h"
+#include "workbook/xlsx_export.h"
 
 #include <QCloseEvent>
 #include <QComboBox>

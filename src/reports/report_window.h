@@ -1,13 +1,13 @@
 #pragma once
 // The common part of the report windows that show one report sheet (the
-// report-sheet window frm_bglx and its copy, the accuracy window frm_jdcl):
+// report-sheet window InspectionReportWindow and its copy, the accuracy window AccuracyReportWindow):
 // the sheet, the logo, the header cells, the activation hooks, and the
 // export, load-step capture and template save buttons.
 #include "link/endpoint.h"
 #include "link/job_handle.h"
 #include "link/register_map.h"
-#include "platform/sheet_view.h"
-#include "platform/workbook.h"
+#include "workbook/sheet_view.h"
+#include "workbook/workbook.h"
 #include "reports/log_rows.h"
 #include "reports/report_host.h"
 #include "reports/report_kinds.h"

@@ -8,7 +8,7 @@
 #include "platform/qt_messages.h"
 #include "platform/settings_store.h"
 #include "platform/usb_bridge.h"
-#include "shell/frm_main.h"
+#include "shell/main_window.h"
 #include "shell/icons.h"
 #include "shell/window_wiring.h"
 #include "widgets/window_placement.h"
@@ -132,7 +132,7 @@ std::optional<int> run_command_line(int argc, char** argv)
 
 }  // namespace
 
-void install_subsystems(frm_main& w)
+void install_subsystems(MainWindow& w)
 {
     realtime::install(w);
     wire_windows(w);
@@ -182,7 +182,7 @@ int run_program(int argc, char** argv)
     if (!lock.tryLock(0))
         return 0;
 
-    frm_main window;
+    MainWindow window;
     install_subsystems(window);
     if (!window.start_up(&error)) {
         std::fprintf(stderr, "gentest: %s\n", qPrintable(error));

@@ -1,6 +1,6 @@
 #include "shell/factory_layouts.h"
 
-#include "shell/frm_main.h"
+#include "shell/main_window.h"
 #include "shell/layouts.h"
 
 #include <QCoreApplication>
@@ -21,7 +21,7 @@ void settle()
 }
 
 // Pane a to the left, the others tabbed behind the front one on the right.
-void two_columns(frm_main& w, std::initializer_list<int> left, std::initializer_list<int> right,
+void two_columns(MainWindow& w, std::initializer_list<int> left, std::initializer_list<int> right,
                  int front, int left_px, int right_px)
 {
     QDockWidget* first_left = w.pane(*left.begin());
@@ -52,7 +52,7 @@ void two_columns(frm_main& w, std::initializer_list<int> left, std::initializer_
 
 }  // namespace
 
-void arrange(frm_main& w, int n)
+void arrange(MainWindow& w, int n)
 {
     for (int id = 1; id <= 6; ++id) {
         QDockWidget* d = w.pane(id);
@@ -105,7 +105,7 @@ void arrange(frm_main& w, int n)
     settle();
 }
 
-bool write_all(frm_main& w, const QString& dir, QString* error)
+bool write_all(MainWindow& w, const QString& dir, QString* error)
 {
     const QDir out(dir);
     if (!out.mkpath(QStringLiteral("mode"))) {

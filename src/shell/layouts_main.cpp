@@ -2,7 +2,7 @@
 // restored from the layout files, the mode switch and the factory restore.
 #include "platform/app_state.h"
 #include "platform/dialogs.h"
-#include "shell/frm_main.h"
+#include "shell/main_window.h"
 #include "shell/layouts.h"
 
 #include <QAction>
@@ -17,9 +17,9 @@ namespace {
 constexpr int k_layout_version = 1;
 }  // namespace
 
-QByteArray frm_main::layout_bytes() const { return saveState(k_layout_version); }
+QByteArray MainWindow::layout_bytes() const { return saveState(k_layout_version); }
 
-void frm_main::save_state(int n)
+void MainWindow::save_state(int n)
 {
     // An operator keeps only the start-up arrangement.
     if (app().user_level == 0 && n != 0)
@@ -27,7 +27,7 @@ void frm_main::save_state(int n)
     layouts::write(app().home, n, layout_bytes());
 }
 
-void frm_main::load_state(int n)
+void MainWindow::load_state(int n)
 {
     shown_scheme = n;
     if (n != 6)
@@ -47,7 +47,7 @@ void frm_main::load_state(int n)
         frame4_[0]->setVisible(false);
 }
 
-void frm_main::mode_switch(int k)
+void MainWindow::mode_switch(int k)
 {
     if (k != 0 && k != 1)
         return;
@@ -69,7 +69,7 @@ void frm_main::mode_switch(int k)
     }
 }
 
-void frm_main::bring_forward(int index)
+void MainWindow::bring_forward(int index)
 {
     const QString title = index == 0 ? QStringLiteral("参数设置") : QStringLiteral("报警记录");
     if (QDockWidget* d = pane_by_title(title)) {
@@ -78,7 +78,7 @@ void frm_main::bring_forward(int index)
     }
 }
 
-void frm_main::restore_factory_layouts()
+void MainWindow::restore_factory_layouts()
 {
     if (dialogs().message(QStringLiteral("确定要恢复全部显示方案的默认布局？"), Buttons::OkCancel,
                           Icon::None, {}, Answer::Cancel)

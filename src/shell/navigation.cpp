@@ -2,15 +2,15 @@
 #include "link/job_handle.h"
 #include "platform/app_state.h"
 #include "platform/dialogs.h"
-#include "shell/frm_main.h"
+#include "shell/main_window.h"
 #include "shell/icons.h"
 #include "shell/layouts.h"
 #include "shell/nav_items.h"
-#include "widgets/sup_menu.h"
+#include "widgets/navigation_menu.h"
 
 #include <QPushButton>
 
-void frm_main::InitializeFace(SupMenu* menu)
+void MainWindow::InitializeFace(NavigationMenu* menu)
 {
     menu->SetImageList32(icons::group_icons());
     menu->SetImageList16(icons::item_icons());
@@ -27,19 +27,19 @@ void frm_main::InitializeFace(SupMenu* menu)
         if (!scheme_group_)
             scheme_group_ = b;
     }
-    connect(menu, &SupMenu::ButtonClick, this, &frm_main::on_button_click, Qt::UniqueConnection);
-    connect(menu, &SupMenu::ButtonMouseMove, this, &frm_main::on_button_mouse_move,
+    connect(menu, &NavigationMenu::ButtonClick, this, &MainWindow::on_button_click, Qt::UniqueConnection);
+    connect(menu, &NavigationMenu::ButtonMouseMove, this, &MainWindow::on_button_mouse_move,
             Qt::UniqueConnection);
-    connect(menu, &SupMenu::CommandClick, this, &frm_main::on_command_click, Qt::UniqueConnection);
+    connect(menu, &NavigationMenu::CommandClick, this, &MainWindow::on_command_click, Qt::UniqueConnection);
     // While a job runs the bar is disabled; a click on an item says why.
-    connect(menu, &SupMenu::CommandRefused, this, &frm_main::on_refused_click, Qt::UniqueConnection);
+    connect(menu, &NavigationMenu::CommandRefused, this, &MainWindow::on_refused_click, Qt::UniqueConnection);
     // No item has this key: only the group is selected.
     menu->SetClickButton(QStringLiteral("CheckDnb1"), QStringLiteral("常规测试"));
 }
 
-bool frm_main::return_static_visible() const { return !return_static_->isHidden(); }
+bool MainWindow::return_static_visible() const { return !return_static_->isHidden(); }
 
-void frm_main::on_button_click(MenuButton* button)
+void MainWindow::on_button_click(MenuButton* button)
 {
     if (!button)
         return;
@@ -61,7 +61,7 @@ void frm_main::on_button_click(MenuButton* button)
         return_static_->setVisible(true);
 }
 
-void frm_main::on_button_mouse_move(MenuButton* button)
+void MainWindow::on_button_mouse_move(MenuButton* button)
 {
     if (!button || !menu_left_)
         return;
@@ -70,12 +70,12 @@ void frm_main::on_button_mouse_move(MenuButton* button)
         menu_left_->setToolTip(tip);
 }
 
-void frm_main::on_refused_click()
+void MainWindow::on_refused_click()
 {
     dialogs().message(task_title + QStringLiteral(",进行中!请勿操做此项!"));
 }
 
-void frm_main::on_command_click(MenuButton*, MenuNode* node)
+void MainWindow::on_command_click(MenuButton*, MenuNode* node)
 {
     if (!node)
         return;

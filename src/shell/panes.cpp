@@ -1,6 +1,6 @@
 // The six docking panes and their frames Frm(0..5).
 #include "platform/app_state.h"
-#include "shell/frm_main.h"
+#include "shell/main_window.h"
 #include "widgets/text_room.h"
 #include "widgets/typing_limit.h"
 
@@ -44,7 +44,7 @@ const Field k_fields[18] = {
 // Reports a frame's resize to the window, which lays out the pane contents.
 class ResizeWatch : public QObject {
 public:
-    ResizeWatch(frm_main* w) : QObject(w), w_(w) {}
+    ResizeWatch(MainWindow* w) : QObject(w), w_(w) {}
     bool eventFilter(QObject*, QEvent* e) override
     {
         if (e->type() == QEvent::Resize)
@@ -53,17 +53,17 @@ public:
     }
 
 private:
-    frm_main* w_;
+    MainWindow* w_;
 };
 
 }  // namespace
 
-QString frm_main::usual_parameter_content(int i)
+QString MainWindow::usual_parameter_content(int i)
 {
     return i >= 0 && i < 18 ? QString::fromUtf8(k_fields[i].usual) : QString();
 }
 
-void frm_main::build_parameter_frame(QFrame* frm)
+void MainWindow::build_parameter_frame(QFrame* frm)
 {
     auto* box = new QGroupBox(QStringLiteral("发电机参数"), frm);
     box->setObjectName(QStringLiteral("Frame3_0"));
@@ -94,7 +94,7 @@ void frm_main::build_parameter_frame(QFrame* frm)
     v->addStretch(1);
 }
 
-void frm_main::create_panes()
+void MainWindow::create_panes()
 {
     if (panes_[0])
         return;
@@ -118,15 +118,15 @@ void frm_main::create_panes()
         frm->installEventFilter(watch);
         addDockWidget(Qt::RightDockWidgetArea, dock);
         panes_[i] = dock;
-        connect(dock, &QDockWidget::visibilityChanged, this, &frm_main::update_desk_room);
-        connect(dock, &QDockWidget::topLevelChanged, this, &frm_main::update_desk_room);
+        connect(dock, &QDockWidget::visibilityChanged, this, &MainWindow::update_desk_room);
+        connect(dock, &QDockWidget::topLevelChanged, this, &MainWindow::update_desk_room);
     }
     apply_dock_features();
 }
 
-QDockWidget* frm_main::pane(int id) const { return id >= 1 && id <= 6 ? panes_[id - 1] : nullptr; }
+QDockWidget* MainWindow::pane(int id) const { return id >= 1 && id <= 6 ? panes_[id - 1] : nullptr; }
 
-QDockWidget* frm_main::pane_by_title(const QString& title) const
+QDockWidget* MainWindow::pane_by_title(const QString& title) const
 {
     for (QDockWidget* d : panes_)
         if (d && d->windowTitle() == title)
@@ -134,4 +134,4 @@ QDockWidget* frm_main::pane_by_title(const QString& title) const
     return nullptr;
 }
 
-QWidget* frm_main::frame(int i) const { return i >= 0 && i < 6 ? frames_[i] : nullptr; }
+QWidget* MainWindow::frame(int i) const { return i >= 0 && i < 6 ? frames_[i] : nullptr; }

@@ -1,7 +1,7 @@
 // Pane contents layout and the desk: the twips arithmetic of pane_layout
 // applied to the controls that exist (found by object name in their frames).
 #include "platform/app_state.h"
-#include "shell/frm_main.h"
+#include "shell/main_window.h"
 
 #include <QDockWidget>
 #include <QGuiApplication>
@@ -15,7 +15,7 @@
 #include <cmath>
 #include <functional>
 
-int frm_main::twips_per_pixel() const
+int MainWindow::twips_per_pixel() const
 {
     const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
     const double dpi = s ? s->logicalDotsPerInchX() : 96.0;
@@ -74,14 +74,14 @@ private:
 
 }  // namespace
 
-void frm_main::watch_centre()
+void MainWindow::watch_centre()
 {
     centralWidget()->installEventFilter(new CentreWatch(this, [this] {
-        QTimer::singleShot(0, this, &frm_main::give_spare_width_to_panes);
+        QTimer::singleShot(0, this, &MainWindow::give_spare_width_to_panes);
     }));
 }
 
-void frm_main::refresh_form()
+void MainWindow::refresh_form()
 {
     if (in_refresh_ || !frames_[0])
         return;
@@ -178,7 +178,7 @@ void frm_main::refresh_form()
     in_refresh_ = false;
 }
 
-void frm_main::set_desk_width(int pixels)
+void MainWindow::set_desk_width(int pixels)
 {
     desk_width_px_ = qMax(0, pixels);
     update_desk_room();
@@ -187,20 +187,20 @@ void frm_main::set_desk_width(int pixels)
 // The panes take all the room they can, so that extra width goes to the
 // sheets and charts: the desk gets its width only where no pane is docked
 // (every pane hidden or floating).
-void frm_main::update_desk_room()
+void MainWindow::update_desk_room()
 {
     bool docked = false;
     for (QDockWidget* d : panes_)
         if (d && !d->isHidden() && !d->isFloating())
             docked = true;
     picdesk_->setMaximumWidth(docked ? 0 : desk_width_px_);
-    QTimer::singleShot(0, this, &frm_main::give_spare_width_to_panes);
+    QTimer::singleShot(0, this, &MainWindow::give_spare_width_to_panes);
 }
 
 // The main window gives spare width to its centre, whatever the centre's
 // maximum; the panes are to have it. The rightmost docked pane (the sheets
 // and charts) takes what the centre has beyond its maximum.
-void frm_main::give_spare_width_to_panes()
+void MainWindow::give_spare_width_to_panes()
 {
     QWidget* centre = centralWidget();
     const int spare = centre->width() - centre->layout()->maximumSize().width();
@@ -216,7 +216,7 @@ void frm_main::give_spare_width_to_panes()
         resizeDocks({widest}, {widest->width() + spare}, Qt::Horizontal);
 }
 
-void frm_main::apply_desk_layout(const pane_layout::Result& r)
+void MainWindow::apply_desk_layout(const pane_layout::Result& r)
 {
     const int tpp = twips_per_pixel();
     set_desk_width(px(r.picdesk_w, tpp));
@@ -229,17 +229,17 @@ void frm_main::apply_desk_layout(const pane_layout::Result& r)
     label5_[1]->move(px(r.label5_1_left * sx, tpp), px(r.label5_1_top * sy, tpp));
 }
 
-pane_layout::Desk frm_main::resize_rule(int screen_twips, int menu_twips) const
+pane_layout::Desk MainWindow::resize_rule(int screen_twips, int menu_twips) const
 {
     const int tpp = twips_per_pixel();
     return pane_layout::desk(screen_twips, menu_twips, app().desk_width_offset, height() * tpp,
                              toolbar_->height() * tpp, statusBar()->height() * tpp);
 }
 
-void frm_main::resizeEvent(QResizeEvent* event)
+void MainWindow::resizeEvent(QResizeEvent* event)
 {
     QMainWindow::resizeEvent(event);
-    QTimer::singleShot(0, this, &frm_main::give_spare_width_to_panes);
+    QTimer::singleShot(0, this, &MainWindow::give_spare_width_to_panes);
     if (!isMaximized()) {
         set_desk_picture();
         return;

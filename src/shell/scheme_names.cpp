@@ -1,6 +1,6 @@
 #include "shell/scheme_names.h"
 
-#include "platform/workbook.h"
+#include "workbook/workbook.h"
 
 namespace scheme_names {
 

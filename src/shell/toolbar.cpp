@@ -4,11 +4,11 @@
 #include "platform/app_state.h"
 #include "platform/dialogs.h"
 #include "platform/home.h"
-#include "platform/sheet_print.h"
-#include "platform/xlsx_export.h"
-#include "realtime/frm_qt.h"
+#include "workbook/sheet_print.h"
+#include "workbook/xlsx_export.h"
+#include "realtime/meter_params_window.h"
 #include "records/record_session.h"
-#include "shell/frm_main.h"
+#include "shell/main_window.h"
 #include "widgets/indicators.h"
 
 #include <QAction>
@@ -87,7 +87,7 @@ static bool export_book_dialog(const Workbook& book, const QString& base, const 
     return true;
 }
 
-void frm_main::build_toolbar_buttons()
+void MainWindow::build_toolbar_buttons()
 {
     for (int index = 1; index <= 12; ++index) {
         const Tb* tb = nullptr;
@@ -131,33 +131,33 @@ void frm_main::build_toolbar_buttons()
     toolbar_->addSeparator();
 }
 
-QAction* frm_main::toolbar_button(int index) const
+QAction* MainWindow::toolbar_button(int index) const
 {
     const auto it = tb_buttons_.find(index);
     return it == tb_buttons_.end() ? nullptr : it->second;
 }
 
-void frm_main::show_meter_params()
+void MainWindow::show_meter_params()
 {
-    if (!frm_qt_) {
+    if (!meter_params_window_) {
         // Owned by the main window, so that it stays in front of it.
-        auto w = std::make_unique<realtime::frm_qt>(this);
-        connect(w.get(), &realtime::frm_qt::unload_requested, this, [this] {
+        auto w = std::make_unique<realtime::MeterParamsWindow>(this);
+        connect(w.get(), &realtime::MeterParamsWindow::unload_requested, this, [this] {
             // Unloaded after the click that asked for it has returned.
-            if (frm_qt_) frm_qt_.release()->deleteLater();
+            if (meter_params_window_) meter_params_window_.release()->deleteLater();
         });
-        connect(w.get(), &realtime::frm_qt::limits_applied, this,
+        connect(w.get(), &realtime::MeterParamsWindow::limits_applied, this,
                 [this] { action(QStringLiteral("al_en"))->setChecked(app().alarm_enabled); });
-        frm_qt_ = std::move(w);
+        meter_params_window_ = std::move(w);
     }
-    frm_qt_->show();
-    frm_qt_->raise();
-    frm_qt_->activateWindow();
+    meter_params_window_->show();
+    meter_params_window_->raise();
+    meter_params_window_->activateWindow();
 }
 
-QWidget* frm_main::meter_params_window() const { return frm_qt_.get(); }
+QWidget* MainWindow::meter_params_window() const { return meter_params_window_.get(); }
 
-void frm_main::toolbar_click(int index)
+void MainWindow::toolbar_click(int index)
 {
     switch (index) {
     case 1:
@@ -195,7 +195,7 @@ void frm_main::toolbar_click(int index)
     }
 }
 
-void frm_main::export_data()
+void MainWindow::export_data()
 {
     if (!records_)
         return;
@@ -210,13 +210,13 @@ void frm_main::export_data()
         out.copy_range(b.steady_book, i + 1, {1, 1, 34, 5}, i + 7, 1, 1);
         out.set_sheet_name(i + 7, b.steady_book.sheet_name(i + 1));
     }
-    if (hooks_.prnss)
-        hooks_.prnss(out, false);
+    if (hooks_.print_chart_sheet)
+        hooks_.print_chart_sheet(out, false);
     out.copy_range(b.alarm_log, 1, {1, 1, 65500, 4}, records::kAlarmPrintSheet, 2, 1);
     export_book_dialog(out, text2_[1]->text(), QStringLiteral("导出数据、曲线，成功！"));
 }
 
-void frm_main::with_pane_shown(const QString& title, const std::function<void()>& print)
+void MainWindow::with_pane_shown(const QString& title, const std::function<void()>& print)
 {
     const bool desk_shown = !picdesk_->isHidden();
     picdesk_->show();
@@ -232,7 +232,7 @@ void frm_main::with_pane_shown(const QString& title, const std::function<void()>
     picdesk_->setVisible(desk_shown);
 }
 
-void frm_main::print_menu_click(int index)
+void MainWindow::print_menu_click(int index)
 {
     auto printer = wb::make_printer();
     records::RecordBooks* b = records_ ? &records_->books : nullptr;
@@ -287,8 +287,8 @@ void frm_main::print_menu_click(int index)
                         first = i;
                 }
                 tb.set_active_sheet(first);  // flags first as well
-                if (hooks_.prnqx)
-                    hooks_.prnqx(false);
+                if (hooks_.print_curve_sheets)
+                    hooks_.print_curve_sheets(false);
                 for (int i = 1; i <= 8; ++i)
                     tb.set_print_flag(i, false);
             });
@@ -297,8 +297,8 @@ void frm_main::print_menu_click(int index)
         if (b)
             with_pane_shown(QStringLiteral("实时曲线"), [&] {
                 Workbook& pb = b->print_book;
-                if (hooks_.prnss)
-                    hooks_.prnss(pb, false);
+                if (hooks_.print_chart_sheet)
+                    hooks_.print_chart_sheet(pb, false);
                 pb.set_active_sheet(records::kChartSheet);
                 pb.set_print_area(records::kChartSheet,
                                   QStringLiteral("$a$1:$l$%1").arg(b->tick_count + 31));
@@ -320,7 +320,7 @@ void frm_main::print_menu_click(int index)
     }
 }
 
-void frm_main::alarm_export()
+void MainWindow::alarm_export()
 {
     if (records_)
         export_book_dialog(records_->books.alarm_log,
@@ -328,7 +328,7 @@ void frm_main::alarm_export()
                            QStringLiteral("报警数据导出成功！"));
 }
 
-void frm_main::alarm_print()
+void MainWindow::alarm_print()
 {
     if (records_ && records_->books.alarm_count >= 1) {
         auto printer = wb::make_printer();

@@ -3,11 +3,11 @@
 // books' column widths and row heights from the pane contents layout.
 #include "platform/app_state.h"
 #include "platform/dialogs.h"
-#include "platform/sheet_print.h"
-#include "platform/sheet_view.h"
+#include "workbook/sheet_print.h"
+#include "workbook/sheet_view.h"
 #include "records/record_session.h"
 #include "shell/book_fit.h"
-#include "shell/frm_main.h"
+#include "shell/main_window.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -32,14 +32,14 @@ QPushButton* button(QWidget* parent, const QString& name, const char* caption)
     return b;
 }
 
-SheetView* view(const frm_main* w, const char* name)
+SheetView* view(const MainWindow* w, const char* name)
 {
     return w->findChild<SheetView*>(QLatin1String(name));
 }
 
 }  // namespace
 
-void frm_main::build_transient_frame(QFrame* frm)
+void MainWindow::build_transient_frame(QFrame* frm)
 {
     auto* v = new QVBoxLayout(frm);
     v->setContentsMargins(0, 0, 0, 0);
@@ -82,7 +82,7 @@ void frm_main::build_transient_frame(QFrame* frm)
     v->addWidget(tran, 1);
 }
 
-void frm_main::build_steady_buttons(QFrame* frm)
+void MainWindow::build_steady_buttons(QFrame* frm)
 {
     auto* v = new QVBoxLayout(frm);
     v->setContentsMargins(0, 0, 0, 0);
@@ -91,7 +91,7 @@ void frm_main::build_steady_buttons(QFrame* frm)
     v->addWidget(b, 0, Qt::AlignLeft);
 }
 
-void frm_main::attach_record_views()
+void MainWindow::attach_record_views()
 {
     if (!records_)
         return;
@@ -103,7 +103,7 @@ void frm_main::attach_record_views()
                                   [this](int, int, QPoint pos) { pointer_over_book(3, pos); });
 }
 
-void frm_main::Combo5_Click()
+void MainWindow::Combo5_Click()
 {
     const int p = combo5_->currentIndex();
     if (!records_ || p < 0 || p >= 7)
@@ -115,7 +115,7 @@ void frm_main::Combo5_Click()
         tran->refresh();
 }
 
-void frm_main::tran_book_clicked()
+void MainWindow::tran_book_clicked()
 {
     if (!records_)
         return;
@@ -129,7 +129,7 @@ void frm_main::tran_book_clicked()
     }
 }
 
-void frm_main::transient_results_shown(int sheet)
+void MainWindow::transient_results_shown(int sheet)
 {
     if (!records_ || sheet < 1 || sheet > combo5_->count())
         return;
@@ -139,7 +139,7 @@ void frm_main::transient_results_shown(int sheet)
         tran->refresh();
 }
 
-void frm_main::pointer_over_book(int index, QPoint pos)
+void MainWindow::pointer_over_book(int index, QPoint pos)
 {
     if (QApplication::activeWindow() != this || pos.y() >= k_strip_twips / twips_per_pixel())
         return;
@@ -151,7 +151,7 @@ void frm_main::pointer_over_book(int index, QPoint pos)
         v->select({1, 7, 1, 7});
 }
 
-void frm_main::CurtButton4_Click(int index)
+void MainWindow::CurtButton4_Click(int index)
 {
     records::RecordBooks* b = records_ ? &records_->books : nullptr;
     switch (index) {
@@ -164,8 +164,8 @@ void frm_main::CurtButton4_Click(int index)
         }
         break;
     case 1:
-        if (hooks_.prnqx)
-            hooks_.prnqx(true);
+        if (hooks_.print_curve_sheets)
+            hooks_.print_curve_sheets(true);
         break;
     case 5:
         if (b) {
@@ -178,7 +178,7 @@ void frm_main::CurtButton4_Click(int index)
     }
 }
 
-void frm_main::apply_book_layout(const pane_layout::Result& r)
+void MainWindow::apply_book_layout(const pane_layout::Result& r)
 {
     if (!records_)
         return;
@@ -205,7 +205,7 @@ void frm_main::apply_book_layout(const pane_layout::Result& r)
         if (SheetView* v = view(this, name))
             v->refresh();
     // The views get their new sizes after this; fit the columns then.
-    QTimer::singleShot(0, this, &frm_main::fit_pane_books);
+    QTimer::singleShot(0, this, &MainWindow::fit_pane_books);
 }
 
 namespace {
@@ -244,7 +244,7 @@ void fit_columns(SheetView* v, Workbook& book, int first_sheet, int last_sheet, 
 
 }  // namespace
 
-void frm_main::fit_pane_books()
+void MainWindow::fit_pane_books()
 {
     if (!records_)
         return;

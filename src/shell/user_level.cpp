@@ -1,14 +1,14 @@
 // What a login or a cancelled login changes in the main window.
 #include "platform/app_state.h"
 #include "platform/settings_store.h"
-#include "shell/frm_main.h"
+#include "shell/main_window.h"
 
 #include <QAction>
 #include <QDockWidget>
 #include <QLineEdit>
 #include <QMenu>
 
-void frm_main::set_dock_switches(bool s10, bool s8, bool s5)
+void MainWindow::set_dock_switches(bool s10, bool s8, bool s5)
 {
     dock_s10_ = s10;
     dock_s8_ = s8;
@@ -16,16 +16,16 @@ void frm_main::set_dock_switches(bool s10, bool s8, bool s5)
     apply_dock_features();
 }
 
-void frm_main::set_operator_dock_switches() { set_dock_switches(false, false, true); }
+void MainWindow::set_operator_dock_switches() { set_dock_switches(false, false, true); }
 
 // The three switches per level: an operator's panes stay where the scheme
 // puts them; an administrator may move and close them; the super-user may
 // also float them.
-bool frm_main::panes_movable() const { return !dock_s5_; }
-bool frm_main::panes_closable() const { return !dock_s5_; }
-bool frm_main::panes_floatable() const { return !dock_s5_ && dock_s10_ && dock_s8_; }
+bool MainWindow::panes_movable() const { return !dock_s5_; }
+bool MainWindow::panes_closable() const { return !dock_s5_; }
+bool MainWindow::panes_floatable() const { return !dock_s5_ && dock_s10_ && dock_s8_; }
 
-void frm_main::apply_dock_features()
+void MainWindow::apply_dock_features()
 {
     QDockWidget::DockWidgetFeatures f = QDockWidget::NoDockWidgetFeatures;
     if (panes_movable())
@@ -43,7 +43,7 @@ void frm_main::apply_dock_features()
     }
 }
 
-void frm_main::apply_user(UserKind kind, const QString& typed_name)
+void MainWindow::apply_user(UserKind kind, const QString& typed_name)
 {
     AppState& st = app();
     QAction* gl = menu(QStringLiteral("mnugl"))->menuAction();
@@ -75,7 +75,7 @@ void frm_main::apply_user(UserKind kind, const QString& typed_name)
     refresh_form();
 }
 
-void frm_main::apply_login_cancel()
+void MainWindow::apply_login_cancel()
 {
     AppState& st = app();
     set_operator_dock_switches();
@@ -87,7 +87,7 @@ void frm_main::apply_login_cancel()
     refresh_form();
 }
 
-QMenu* frm_main::createPopupMenu()
+QMenu* MainWindow::createPopupMenu()
 {
     return panes_closable() ? QMainWindow::createPopupMenu() : nullptr;
 }

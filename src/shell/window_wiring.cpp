@@ -1,23 +1,23 @@
 #include "shell/window_wiring.h"
 
-#include "perfreport/frm_qx.h"
+#include "perfreport/curve_viewer.h"
 #include "platform/app_state.h"
 #include "records/record_session.h"
 #include "reports/report_menu.h"
-#include "shell/frm_main.h"
+#include "shell/main_window.h"
 #include "waveform/entry.h"
 
 #include <QPointer>
 
-void wire_windows(frm_main& w)
+void wire_windows(MainWindow& w)
 {
     reports::install(w);
-    w.set_item_action(9, [&w] { waveform::show_frm_chartbx(&w); });
-    w.set_item_action(10, [&w] { waveform::show_frm_charttz(&w); });
+    w.set_item_action(9, [&w] { waveform::show_waveform_quality_window(&w); });
+    w.set_item_action(10, [&w] { waveform::show_modulation_window(&w); });
 
     // The countdown's end hands back the buttons of the window that started
     // it (by the dialog's tag), then the main window's.
-    app().press_countdown_end = [win = QPointer<frm_main>(&w), prev = app().press_countdown_end](
+    app().press_countdown_end = [win = QPointer<MainWindow>(&w), prev = app().press_countdown_end](
                                     const QString& tag) {
         if (win)
             waveform::countdown_end(win, tag);
@@ -25,11 +25,11 @@ void wire_windows(frm_main& w)
             prev(tag);
     };
 
-    frm_main::Hooks& hk = w.hooks();
+    MainWindow::Hooks& hk = w.hooks();
     // "查看曲线" of the transient pane: the viewer, or on a harmonics sheet
     // the harmonics window.
     hk.show_curve_viewer = [&w] { perfreport::show_curve_viewer(w); };
-    hk.show_harmonics = [&w] { waveform::show_frm_xb(&w); };
+    hk.show_harmonics = [&w] { waveform::show_harmonics_window(&w); };
     hk.records_attached = [&w, prev = hk.records_attached] {
         if (prev)
             prev();

@@ -3,6 +3,6 @@
 // window: navigation items, the busy dialog's countdown end and the record
 // life cycle's unloads. Called once, after the measuring panes are installed
 // and before the load step.
-class frm_main;
+class MainWindow;
 
-void wire_windows(frm_main& w);
+void wire_windows(MainWindow& w);

@@ -7,7 +7,7 @@
 #include "platform/dialogs.h"
 #include "platform/format.h"
 #include "records/record_books.h"
-#include "testcontrol/frm_press.h"
+#include "testcontrol/busy_dialog.h"
 #include "testcontrol/tc_common.h"
 
 #include <QLabel>
@@ -89,7 +89,7 @@ bool CurveFetch::run()
                     if (dialogs().message(fail, Buttons::RetryCancel, Icon::None, QStringLiteral("提示")) !=
                         Answer::Retry) {
                         lock->release();
-                        frm_press& d = press();
+                        BusyDialog& d = press();
                         d.Label2->clear();
                         d.Command1->setEnabled(true);
                         d.Timer1.start();
@@ -116,7 +116,7 @@ bool CurveFetch::run()
         // The setting window releases before drawing, the fluctuation window after.
         if (zd) lock->release();
         if (host_.redraw) host_.redraw();
-        frm_press& d = press();
+        BusyDialog& d = press();
         d.show();
         d.Label2->setText(title + QStringLiteral("成功!"));
         d.Command1->setEnabled(true);
@@ -126,7 +126,7 @@ bool CurveFetch::run()
     } catch (const std::exception& ex) {
         lock.reset();  // the release, when the lock went out
         const QString why = QString::fromStdString(ex.what());
-        frm_press& d = press();
+        BusyDialog& d = press();
         d.Label2->setText(why);
         d.Command1->setEnabled(true);
         d.Timer1.start();

@@ -9,7 +9,7 @@
 // it was. Every exit after the lock releases the meter, whatever the lock's
 // reply was.
 #include "link/endpoint.h"
-#include "platform/workbook.h"
+#include "workbook/workbook.h"
 
 #include <QString>
 #include <array>

@@ -6,7 +6,7 @@
 #include "platform/dialogs.h"
 #include "platform/format.h"
 #include "records/record_books.h"
-#include "testcontrol/frm_press.h"
+#include "testcontrol/busy_dialog.h"
 #include "testcontrol/tc_common.h"
 
 #include <QLabel>
@@ -146,7 +146,7 @@ void Dispatcher::transient_fetch()
         return;
     }
     TransientFetch fetch(ep_, books_, {host_.station_text, host_.status, host_.draw});
-    const bool ok = fetch.qxjx_data();
+    const bool ok = fetch.fetch_transient_data();
     const QString text = st.task_title + (ok ? QStringLiteral("成功!") : QStringLiteral("通讯失败!"));
     if (host_.status) host_.status(text);
     press().finish(text);

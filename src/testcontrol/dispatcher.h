@@ -2,7 +2,7 @@
 // The test-control dispatcher of the main window, xpcmdbutton1_Click(Index):
 //   0 steady-state poll (the measuring side's own handler)
 //   3 / 4 start the sudden load application / removal test (15 s countdown)
-//   6 fetch the transient data (settings, lock page 1, qxjx_data)
+//   6 fetch the transient data (settings, lock page 1, fetch_transient_data)
 //   8 back to static measurement (stop code 32, then release); while a
 //     countdown test runs, that test's own stop
 // Each action is a job with its own job handle; a sudden load test holds

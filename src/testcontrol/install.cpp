@@ -3,9 +3,9 @@
 #include "realtime/realtime.h"
 #include "realtime/panes.h"
 #include "records/record_session.h"
-#include "shell/frm_main.h"
-#include "testcontrol/frm_optsupper.h"
-#include "widgets/sup_menu.h"
+#include "shell/main_window.h"
+#include "testcontrol/test_plan_editor.h"
+#include "widgets/navigation_menu.h"
 
 #include <QAction>
 #include <QPointer>
@@ -18,7 +18,7 @@
 
 namespace testcontrol {
 
-TestControl* install(frm_main& w, realtime::Realtime* rt)
+TestControl* install(MainWindow& w, realtime::Realtime* rt)
 {
     auto* tc = new TestControl(w, rt->endpoint(), &w);
 
@@ -37,7 +37,7 @@ TestControl* install(frm_main& w, realtime::Realtime* rt)
     if (auto* panel = w.findChild<realtime::TestControlPanel*>())
         QObject::connect(panel->xpcmdbutton1_6, &QPushButton::clicked, tc, [tc] { tc->xpcmdbutton1_Click(6); });
 
-    frm_main::Hooks& hk = w.hooks();
+    MainWindow::Hooks& hk = w.hooks();
     hk.chart_init = [tc] { tc->chart_init(); };
     hk.records_attached = [&w, tc, prev = hk.records_attached] {
         if (prev) prev();
@@ -67,10 +67,10 @@ TestControl* install(frm_main& w, realtime::Realtime* rt)
     if (QAction* a = w.action(QStringLiteral("mnusupper")))
         QObject::connect(a, &QAction::triggered, tc, [&w] {
             Workbook* data = w.records() ? &w.records()->books.data_book : nullptr;
-            frm_optsupper dlg(data, [&w] {
+            TestPlanEditor dlg(data, [&w] {
                 if (MenuButton* g = w.scheme_group())
                     for (int k = 1; k <= 5 && k <= g->Count(); ++k) g->Nodes[k - 1]->Caption = app().scheme_names.value(k - 1);
-                if (SupMenu* m = w.menu_left()) m->SetClickButton(QStringLiteral("CheckDnb1"), QStringLiteral("常规测试"));
+                if (NavigationMenu* m = w.menu_left()) m->SetClickButton(QStringLiteral("CheckDnb1"), QStringLiteral("常规测试"));
             }, &w);
             dlg.exec();
         });

@@ -3,13 +3,13 @@
 // test-control panel's transient button, the sudden-load buttons, "返回静态",
 // the busy dialog's countdown end, and the navigation items of the test
 // windows. Called by the measuring side's install, once.
-class frm_main;
+class MainWindow;
 namespace realtime { class Realtime; }
 
 namespace testcontrol {
 
 class TestControl;
 
-TestControl* install(frm_main& w, realtime::Realtime* rt);
+TestControl* install(MainWindow& w, realtime::Realtime* rt);
 
 }  // namespace testcontrol

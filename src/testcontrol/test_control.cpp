@@ -2,9 +2,9 @@
 
 #include "link/job_handle.h"
 #include "records/record_session.h"
-#include "shell/frm_main.h"
-#include "testcontrol/frm_chart.h"
-#include "testcontrol/frm_press.h"
+#include "shell/main_window.h"
+#include "testcontrol/test_chart_window.h"
+#include "testcontrol/busy_dialog.h"
 
 #include <QAction>
 #include <QDockWidget>
@@ -15,7 +15,7 @@
 
 namespace testcontrol {
 
-TestControl::TestControl(frm_main& w, meter::LinkEndpoint& ep, QObject* parent)
+TestControl::TestControl(MainWindow& w, meter::LinkEndpoint& ep, QObject* parent)
     : QObject(parent), w_(w), ep_(ep)
 {
     for (Workbook* b : {&own_tran_, &own_print_}) b->set_sheet_count(8);
@@ -36,7 +36,7 @@ Dispatcher& TestControl::dispatcher()
     // Made at first use: by then the record session's books exist.
     if (dispatcher_) return *dispatcher_;
     Dispatcher::Host h;
-    frm_main* w = &w_;
+    MainWindow* w = &w_;
     h.poll = nullptr;
     h.station_text = [w] { return w->station_text(); };
     h.status = [w](const QString& t) {
@@ -83,13 +83,13 @@ void TestControl::draw(const TransientCurves& c)
     chart_fmt(c.sheet, c.sheet);
 }
 
-frm_chart* TestControl::chart_window(TestWindow kind, bool show)
+TestChartWindow* TestControl::chart_window(TestWindow kind, bool show)
 {
-    QPointer<frm_chart>& slot = windows_[kind == TestWindow::Setting ? 0 : 1];
+    QPointer<TestChartWindow>& slot = windows_[kind == TestWindow::Setting ? 0 : 1];
     if (!slot) {
-        frm_main* w = &w_;
+        MainWindow* w = &w_;
         records::RecordSession* r = w_.records();
-        frm_chart::Context c;
+        TestChartWindow::Context c;
         c.ep = &ep_;
         c.data = r ? &r->books.data_book : &own_data_;
         c.steady = r ? &r->books.steady_book : &own_steady_;
@@ -97,10 +97,10 @@ frm_chart* TestControl::chart_window(TestWindow kind, bool show)
         c.status = [w](const QString& t) {
             if (QLabel* p = w->status_panel(3)) p->setText(t);
         };
-        slot = new frm_chart(kind, c, &w_);
+        slot = new TestChartWindow(kind, c, &w_);
         slot->setWindowFlag(Qt::Window);
         const char* tag = kind == TestWindow::Setting ? "chart2" : "chart3";
-        countdown_restore[QLatin1String(tag)] = [p = QPointer<frm_chart>(slot)] {
+        countdown_restore[QLatin1String(tag)] = [p = QPointer<TestChartWindow>(slot)] {
             if (p) p->countdown_end();  // a window closed meanwhile has nothing to restore
         };
     }

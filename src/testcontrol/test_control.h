@@ -15,16 +15,16 @@
 #include <memory>
 
 class QPushButton;
-class frm_main;
+class MainWindow;
 
 namespace testcontrol {
 
-class frm_chart;
+class TestChartWindow;
 
 class TestControl : public QObject {
     Q_OBJECT
 public:
-    TestControl(frm_main& w, meter::LinkEndpoint& ep, QObject* parent = nullptr);
+    TestControl(MainWindow& w, meter::LinkEndpoint& ep, QObject* parent = nullptr);
     ~TestControl() override;
 
     Dispatcher& dispatcher();
@@ -46,12 +46,12 @@ public:
     TransientFetch::Books books();
 
     // The test windows (made when first needed, gone when unloaded).
-    frm_chart* chart_window(TestWindow kind, bool show);
+    TestChartWindow* chart_window(TestWindow kind, bool show);
     void unload_test_windows();
 
 private:
-    QPointer<frm_chart> windows_[2];
-    frm_main& w_;
+    QPointer<TestChartWindow> windows_[2];
+    MainWindow& w_;
     meter::LinkEndpoint& ep_;
     std::unique_ptr<Dispatcher> dispatcher_;
     Workbook own_tran_, own_print_, own_data_, own_steady_;  // until the record session exists

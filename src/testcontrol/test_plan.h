@@ -4,7 +4,7 @@
 // tests ticked per load step and the five display-scheme names. The plan is
 // kept in rows 2001-2024, columns 1-6 of the active sheet of "save.vts" and
 // copied onto the data book's plan sheet; it is stored and edited, never run.
-#include "platform/workbook.h"
+#include "workbook/workbook.h"
 
 #include <QString>
 #include <QStringList>

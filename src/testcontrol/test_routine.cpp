@@ -4,7 +4,7 @@
 #include "link/register_map.h"
 #include "platform/app_state.h"
 #include "platform/dialogs.h"
-#include "testcontrol/frm_press.h"
+#include "testcontrol/busy_dialog.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -28,7 +28,7 @@ bool TestRoutine::test(const QString& cmd_type, int para, int delay_s)
         press().show();
         status(title_ + QStringLiteral("实验进行中，请等待!"));
         const bool ok = ep_.para_set(meter::reg::command, para, 2);
-        frm_press& d = press();
+        BusyDialog& d = press();
         if (ok && delay_s > 0) {
             const int ms = std::max(1, static_cast<int>(std::lround(tick_ms(delay_s) * time_scale)));
             d.start_countdown(ms, title_ + QStringLiteral("进行中，请等待%1秒！").arg(delay_s));
@@ -48,11 +48,11 @@ bool TestRoutine::test(const QString& cmd_type, int para, int delay_s)
     } catch (const meter::LinkBusy&) {
         // Another exchange is on the wire: nothing was sent, and the user
         // reads the busy refusal.
-        if (frm_press* d = press_if_loaded()) d->hide();
+        if (BusyDialog* d = press_if_loaded()) d->hide();
         dialogs().message(meter::JobHandle::refusal());
         return false;
     } catch (const std::exception& ex) {
-        if (frm_press* d = press_if_loaded()) d->hide();
+        if (BusyDialog* d = press_if_loaded()) d->hide();
         dialogs().message(QString::fromStdString(ex.what()));
         return false;
     }

@@ -1,6 +1,6 @@
 #include "testcontrol/transient_chart.h"
 
-#include "platform/sheet_paint.h"
+#include "workbook/sheet_paint.h"
 #include "widgets/chart_axes.h"
 
 #include <QBrush>

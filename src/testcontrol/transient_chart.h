@@ -4,7 +4,7 @@
 // subset. It draws nothing on screen: chart_fmt gives the six transient
 // sheets of tran_book and print_book pictures that render it off-screen
 // when they are first needed.
-#include "platform/workbook.h"
+#include "workbook/workbook.h"
 #include "testcontrol/transient_fetch.h"
 
 #include <QImage>

@@ -6,7 +6,7 @@
 #include "platform/dialogs.h"
 #include "platform/format.h"
 #include "records/record_books.h"
-#include "testcontrol/frm_press.h"
+#include "testcontrol/busy_dialog.h"
 #include "testcontrol/tc_common.h"
 
 #include <QLabel>
@@ -165,14 +165,14 @@ void TransientFetch::store(const SuddenLoadData& d)
     }
 }
 
-bool TransientFetch::tj_test()
+bool TransientFetch::fetch_load_application()
 {
     auto d = read(SuddenKind::On);
     if (d) store(*d);
     return d.has_value();
 }
 
-bool TransientFetch::tx_test()
+bool TransientFetch::fetch_load_removal()
 {
     auto d = read(SuddenKind::Off);
     if (d) store(*d);
@@ -205,10 +205,10 @@ TransientCurves TransientFetch::curves_of(const Workbook& data, int sheet)
     return t;
 }
 
-bool TransientFetch::qxjx_data()
+bool TransientFetch::fetch_transient_data()
 {
     AppState& st = app();
-    frm_press& dlg = press();
+    BusyDialog& dlg = press();
     st.task_title = QStringLiteral("召测瞬态曲线数据:");
     const QString wait = st.task_title + QStringLiteral("请等待!");
     if (host_.status) host_.status(wait);
@@ -242,14 +242,14 @@ bool TransientFetch::qxjx_data()
             b_.tran->set_active_sheet(i);
             if (host_.draw) host_.draw(curves_of(*b_.data, i));
         }
-        frm_press& d = press();
+        BusyDialog& d = press();
         d.Label2->clear();
         d.Command1->setEnabled(true);
         d.Timer1.start();
         b_.tran->set_active_sheet(1);
         return true;
     } catch (const std::exception& ex) {
-        frm_press& d = press();
+        BusyDialog& d = press();
         d.hide();
         d.Label2->setText(QString::fromStdString(ex.what()));
         d.Command1->setEnabled(true);

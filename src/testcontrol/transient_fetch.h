@@ -5,9 +5,9 @@
 //
 // Each reader first reads everything it needs into memory and only then
 // writes the books, so a fetch the user gives up (or the link fails) leaves
-// the record as it was; qxjx_data writes both tests only when both were read.
+// the record as it was; fetch_transient_data writes both tests only when both were read.
 #include "link/endpoint.h"
-#include "platform/workbook.h"
+#include "workbook/workbook.h"
 
 #include <QString>
 #include <QStringList>
@@ -60,11 +60,11 @@ public:
     // Writes a read test into the result tables and the data book.
     void store(const SuddenLoadData& d);
     // read + store.
-    bool tj_test();
-    bool tx_test();
+    bool fetch_load_application();
+    bool fetch_load_removal();
 
     // The fetch behind "召测瞬态数据" (page 1 already locked by the caller).
-    bool qxjx_data();
+    bool fetch_transient_data();
 
     // Sheet i's drawing data from the data book (also the record loader's).
     static TransientCurves curves_of(const Workbook& data, int sheet);

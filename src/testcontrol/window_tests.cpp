@@ -7,7 +7,7 @@
 #include "platform/dialogs.h"
 #include "platform/format.h"
 #include "records/record_books.h"
-#include "testcontrol/frm_press.h"
+#include "testcontrol/busy_dialog.h"
 #include "testcontrol/tc_common.h"
 
 #include <QCoreApplication>
@@ -144,7 +144,7 @@ void WindowTestRun::restore(WindowTest t)
 {
     // The window idle again: captions, buttons, the countdown face gone.
     if (host_.set_running) host_.set_running(t, false);
-    if (frm_press* d = press_if_loaded(); d && d->counting()) d->stop_countdown();
+    if (BusyDialog* d = press_if_loaded(); d && d->counting()) d->stop_countdown();
 }
 
 void WindowTestRun::stop(WindowTest t)
@@ -155,7 +155,7 @@ void WindowTestRun::stop(WindowTest t)
     // reads under its lock) and ends the job.
     job_.set_stop({});
     if (host_.set_running) host_.set_running(t, false);
-    if (frm_press* d = press_if_loaded()) d->stop_countdown();
+    if (BusyDialog* d = press_if_loaded()) d->stop_countdown();
     routine_.test(stop_caption(t), meter::codes::stop_test, 0);
 }
 

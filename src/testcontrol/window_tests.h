@@ -8,7 +8,7 @@
 // holds the busy state from its start to its end, the read included.
 #include "link/endpoint.h"
 #include "link/job_handle.h"
-#include "platform/workbook.h"
+#include "workbook/workbook.h"
 #include "testcontrol/curve_fetch.h"
 #include "testcontrol/test_routine.h"
 
@@ -49,7 +49,7 @@ public:
     };
     WindowTestRun(meter::LinkEndpoint& ep, Host host);
 
-    // zdtestU / zdtestF / bdtest; false when nothing was filed (or refused).
+    // voltage_setting_test / frequency_setting_test / fluctuation_test; false when nothing was filed (or refused).
     bool run(WindowTest t, int step);
     // The stop button while the test runs (also "返回静态" of the main
     // window during the countdown).

@@ -1,11 +1,11 @@
 #include "waveform/entry.h"
 
 #include "records/record_session.h"
-#include "shell/frm_main.h"
-#include "waveform/frm_chartbx.h"
-#include "waveform/frm_chartlb.h"
-#include "waveform/frm_charttz.h"
-#include "waveform/frm_xb.h"
+#include "shell/main_window.h"
+#include "waveform/waveform_quality_window.h"
+#include "waveform/wave_recording_window.h"
+#include "waveform/modulation_window.h"
+#include "waveform/harmonics_window.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -14,7 +14,7 @@
 namespace waveform {
 
 namespace {
-frm_main* as_main(QWidget* w) { return qobject_cast<frm_main*>(w); }
+MainWindow* as_main(QWidget* w) { return qobject_cast<MainWindow*>(w); }
 
 template <class W>
 W* loaded(QWidget* main, const char* name)
@@ -32,7 +32,7 @@ void raise_window(QWidget* w)
 
 WaveHost host_of_main(QWidget* main)
 {
-    QPointer<frm_main> m = as_main(main);
+    QPointer<MainWindow> m = as_main(main);
     WaveHost h;
     h.station_text = [m] { return m ? m->station_text() : QString(); };
     h.status = [m](const QString& t) {
@@ -46,59 +46,59 @@ WaveHost host_of_main(QWidget* main)
     return h;
 }
 
-void show_frm_chartbx(QWidget* main)
+void show_waveform_quality_window(QWidget* main)
 {
-    frm_main* m = as_main(main);
+    MainWindow* m = as_main(main);
     if (!m || !m->records()) return;
     if (m->picture2()) m->picture2()->hide();
     if (m->picdesk()) m->picdesk()->hide();
-    auto* w = loaded<frm_chartbx>(main, "frm_chartbx");
+    auto* w = loaded<WaveformQualityWindow>(main, "frm_chartbx");
     if (!w) {
-        w = new frm_chartbx(host_of_main(main), main);
-        w->open_harmonics = [main] { show_frm_xb(main); };
+        w = new WaveformQualityWindow(host_of_main(main), main);
+        w->open_harmonics = [main] { show_harmonics_window(main); };
     }
     raise_window(w);
 }
 
-void show_frm_charttz(QWidget* main)
+void show_modulation_window(QWidget* main)
 {
-    frm_main* m = as_main(main);
+    MainWindow* m = as_main(main);
     if (!m || !m->records()) return;
     if (m->picdesk()) m->picdesk()->hide();
-    auto* w = loaded<frm_charttz>(main, "frm_charttz");
+    auto* w = loaded<ModulationWindow>(main, "frm_charttz");
     if (!w) {
-        w = new frm_charttz(host_of_main(main), main);
-        w->open_recording = [main] { show_frm_chartlb(main); };
+        w = new ModulationWindow(host_of_main(main), main);
+        w->open_recording = [main] { show_wave_recording_window(main); };
     }
     raise_window(w);
 }
 
-void show_frm_chartlb(QWidget* main)
+void show_wave_recording_window(QWidget* main)
 {
-    frm_main* m = as_main(main);
+    MainWindow* m = as_main(main);
     if (!m || !m->records()) return;
-    auto* w = loaded<frm_chartlb>(main, "frm_chartlb");
-    if (!w) w = new frm_chartlb(host_of_main(main), main);
+    auto* w = loaded<WaveRecordingWindow>(main, "frm_chartlb");
+    if (!w) w = new WaveRecordingWindow(host_of_main(main), main);
     raise_window(w);
 }
 
-void show_frm_xb(QWidget* main)
+void show_harmonics_window(QWidget* main)
 {
-    frm_main* m = as_main(main);
+    MainWindow* m = as_main(main);
     if (!m || !m->records()) return;
-    frm_xb xb(host_of_main(main), main);
+    HarmonicsWindow xb(host_of_main(main), main);
     xb.exec();
 }
 
 void unload_waveform_windows(QWidget* main)
 {
     // A window whose job runs stays (the record commands refuse then anyway).
-    if (auto* w = loaded<frm_chartbx>(main, "frm_chartbx"); w && !w->job_running()) {
+    if (auto* w = loaded<WaveformQualityWindow>(main, "frm_chartbx"); w && !w->job_running()) {
         w->setObjectName(QString());
         w->hide();
         w->deleteLater();
     }
-    if (auto* w = loaded<frm_charttz>(main, "frm_charttz"); w && !w->job_running()) {
+    if (auto* w = loaded<ModulationWindow>(main, "frm_charttz"); w && !w->job_running()) {
         w->setObjectName(QString());
         w->hide();
         w->deleteLater();
@@ -108,7 +108,7 @@ void unload_waveform_windows(QWidget* main)
 void countdown_end(QWidget* main, const QString& tag)
 {
     if (tag != QLatin1String("chart1")) return;
-    if (auto* w = loaded<frm_chartlb>(main, "frm_chartlb")) w->countdown_end();
+    if (auto* w = loaded<WaveRecordingWindow>(main, "frm_chartlb")) w->countdown_end();
 }
 
 }  // namespace waveform

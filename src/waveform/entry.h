@@ -10,21 +10,21 @@ class QWidget;
 
 namespace waveform {
 
-// The host of frm_main's controls and record books (main must be a
-// frm_main whose load step made its record session).
+// The host of MainWindow's controls and record books (main must be a
+// MainWindow whose load step made its record session).
 WaveHost host_of_main(QWidget* main);
 
-// "4.波形分析" (wp_09): hides Picture2 and Picdesk, shows frm_chartbx
+// "4.波形分析" (wp_09): hides Picture2 and Picdesk, shows WaveformQualityWindow
 // (made and restored when not loaded).
-void show_frm_chartbx(QWidget* main);
-// "5.录波/调制" (wp_10): hides Picdesk, shows frm_charttz likewise.
-void show_frm_charttz(QWidget* main);
+void show_waveform_quality_window(QWidget* main);
+// "5.录波/调制" (wp_10): hides Picdesk, shows ModulationWindow likewise.
+void show_modulation_window(QWidget* main);
 // The wave-recording window, modeless; restores only when first made.
-void show_frm_chartlb(QWidget* main);
+void show_wave_recording_window(QWidget* main);
 // The harmonics window, modal (CurtButton4(0) on a harmonics sheet).
-void show_frm_xb(QWidget* main);
-// After a save with a new test and after a record load: frm_chartbx and
-// frm_charttz go, so their next opening restores the current record.
+void show_harmonics_window(QWidget* main);
+// After a save with a new test and after a record load: WaveformQualityWindow and
+// ModulationWindow go, so their next opening restores the current record.
 void unload_waveform_windows(QWidget* main);
 // The busy dialog's countdown end with its tag: "chart1" hands the
 // recording window's buttons back.

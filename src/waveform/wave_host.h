@@ -1,9 +1,9 @@
 #pragma once
 // What the waveform windows use of the main window: the station box, the
 // status bar, the record's books and the serial number, and the desk area
-// they cover. The entry points fill it from frm_main; tests fill it with
+// they cover. The entry points fill it from MainWindow; tests fill it with
 // their own books. (The busy state is each window's job handle.)
-#include "platform/workbook.h"
+#include "workbook/workbook.h"
 
 #include <QString>
 #include <functional>

@@ -4,28 +4,28 @@
 #include <QPainter>
 #include <QRegion>
 
-bkCProg::bkCProg(QWidget* parent) : QFrame(parent)
+CircularGauge::CircularGauge(QWidget* parent) : QFrame(parent)
 {
     setFrameShape(QFrame::NoFrame);
     RecheckColors();
     compose_mask();
 }
 
-GaugeColors bkCProg::colors() const
+GaugeColors CircularGauge::colors() const
 {
     return {start_resolved_, mid_resolved_, end_resolved_, st_.Tricolor};
 }
 
-QColor bkCProg::colorAt(float f) const { return to_qcolor(color_at(colors(), f)); }
+QColor CircularGauge::colorAt(float f) const { return to_qcolor(color_at(colors(), f)); }
 
-void bkCProg::RecheckColors()
+void CircularGauge::RecheckColors()
 {
     start_resolved_ = translate_color(st_.StartColor);
     mid_resolved_ = translate_color(st_.MidColor);
     end_resolved_ = translate_color(st_.EndColor);
 }
 
-void bkCProg::apply_geometry()
+void CircularGauge::apply_geometry()
 {
     const QSize client = contentsRect().size();
     const GaugeGeometry g = calc_geometry(client.width(), client.height(), width(), height(),
@@ -36,7 +36,7 @@ void bkCProg::apply_geometry()
     st_.Radius = g.radius;
 }
 
-void bkCProg::resizeEvent(QResizeEvent* event)
+void CircularGauge::resizeEvent(QResizeEvent* event)
 {
     QFrame::resizeEvent(event);
     if (st_.AutoSize)
@@ -46,7 +46,7 @@ void bkCProg::resizeEvent(QResizeEvent* event)
     Repaint();
 }
 
-void bkCProg::paintEvent(QPaintEvent* event)
+void CircularGauge::paintEvent(QPaintEvent* event)
 {
     {
         QPainter p(this);
@@ -56,7 +56,7 @@ void bkCProg::paintEvent(QPaintEvent* event)
     QFrame::paintEvent(event);
 }
 
-void bkCProg::AutoSizeToPicture()
+void CircularGauge::AutoSizeToPicture()
 {
     if (picture_.isNull())
         return;
@@ -64,7 +64,7 @@ void bkCProg::AutoSizeToPicture()
     resize(picture_.width() + frame, picture_.height() + frame);
 }
 
-void bkCProg::compose_mask()
+void CircularGauge::compose_mask()
 {
     const QSize client = contentsRect().size().expandedTo(QSize(1, 1));
     // Halftone-like stretching: the picture is smoothed, not just sampled.
@@ -77,7 +77,7 @@ void bkCProg::compose_mask()
     apply_window_mask();
 }
 
-void bkCProg::apply_window_mask()
+void CircularGauge::apply_window_mask()
 {
     const QImage& src = st_.AutoMask ? image_ : mask_stretched_;
     if (!transparent_ || src.isNull()) {
@@ -95,28 +95,28 @@ void bkCProg::apply_window_mask()
 
 // ---- setters: store, normalise, announce, redraw where the picture changes
 
-void bkCProg::SetValue(int v)
+void CircularGauge::SetValue(int v)
 {
     st_.Value = v < st_.Min ? st_.Min : (v > st_.Max ? st_.Max : v);
     Repaint();
     announce("Value");
 }
 
-void bkCProg::SetMin(int v)
+void CircularGauge::SetMin(int v)
 {
     st_.Min = v < 0 ? 0 : v;
     Repaint();
     announce("Min");
 }
 
-void bkCProg::SetMax(int v)
+void CircularGauge::SetMax(int v)
 {
     st_.Max = v;
     Repaint();
     announce("Max");
 }
 
-void bkCProg::SetOffsetAngle(int v)
+void CircularGauge::SetOffsetAngle(int v)
 {
     while (v < 0)
         v += 360;
@@ -127,7 +127,7 @@ void bkCProg::SetOffsetAngle(int v)
     announce("OffsetAngle");
 }
 
-void bkCProg::SetSpan(int v)
+void CircularGauge::SetSpan(int v)
 {
     while (v < 0)
         v += 360;
@@ -138,7 +138,7 @@ void bkCProg::SetSpan(int v)
     announce("Span");
 }
 
-void bkCProg::SetBorderWidth(int v)
+void CircularGauge::SetBorderWidth(int v)
 {
     if (v < 1)
         v = 1;
@@ -153,11 +153,11 @@ void bkCProg::SetBorderWidth(int v)
     announce("BorderWidth");
 }
 
-void bkCProg::SetRadius(int v) { st_.Radius = v; Repaint(); announce("Radius"); }
-void bkCProg::SetXCenter(int v) { st_.XCenter = v; Repaint(); announce("XCenter"); }
-void bkCProg::SetYCenter(int v) { st_.YCenter = v; Repaint(); announce("YCenter"); }
+void CircularGauge::SetRadius(int v) { st_.Radius = v; Repaint(); announce("Radius"); }
+void CircularGauge::SetXCenter(int v) { st_.XCenter = v; Repaint(); announce("XCenter"); }
+void CircularGauge::SetYCenter(int v) { st_.YCenter = v; Repaint(); announce("YCenter"); }
 
-void bkCProg::SetAutoSize(bool on)
+void CircularGauge::SetAutoSize(bool on)
 {
     st_.AutoSize = on;
     if (on) {
@@ -167,7 +167,7 @@ void bkCProg::SetAutoSize(bool on)
     announce("AutoSize");
 }
 
-void bkCProg::SetAutoMask(bool on)
+void CircularGauge::SetAutoMask(bool on)
 {
     st_.AutoMask = on;
     if (on) {
@@ -178,7 +178,7 @@ void bkCProg::SetAutoMask(bool on)
     announce("AutoMask");
 }
 
-void bkCProg::SetShowArc(bool on)
+void CircularGauge::SetShowArc(bool on)
 {
     st_.ShowArc = on;
     if (on)
@@ -188,7 +188,7 @@ void bkCProg::SetShowArc(bool on)
     announce("ShowArc");
 }
 
-void bkCProg::SetShowNeedle(bool on)
+void CircularGauge::SetShowNeedle(bool on)
 {
     st_.ShowNeedle = on;
     if (on)
@@ -198,9 +198,9 @@ void bkCProg::SetShowNeedle(bool on)
     announce("ShowNeedle");
 }
 
-void bkCProg::SetShowValue(bool on) { st_.ShowValue = on; Repaint(); announce("ShowValue"); }
+void CircularGauge::SetShowValue(bool on) { st_.ShowValue = on; Repaint(); announce("ShowValue"); }
 
-void bkCProg::SetShowValueAsPercent(bool on)
+void CircularGauge::SetShowValueAsPercent(bool on)
 {
     st_.ShowValueAsPercent = on;
     if (on)
@@ -210,10 +210,10 @@ void bkCProg::SetShowValueAsPercent(bool on)
     announce("ShowValueAsPercent");
 }
 
-void bkCProg::SetShowBorder(bool on) { st_.ShowBorder = on; Repaint(); announce("Border"); }
-void bkCProg::SetShowCircle(bool on) { st_.ShowCircle = on; Repaint(); announce("ShowCircle"); }
+void CircularGauge::SetShowBorder(bool on) { st_.ShowBorder = on; Repaint(); announce("Border"); }
+void CircularGauge::SetShowCircle(bool on) { st_.ShowCircle = on; Repaint(); announce("ShowCircle"); }
 
-void bkCProg::SetShowZeroLine(bool on)
+void CircularGauge::SetShowZeroLine(bool on)
 {
     st_.ShowZeroLine = on;
     if (st_.Value == st_.Min)
@@ -221,11 +221,11 @@ void bkCProg::SetShowZeroLine(bool on)
     announce("ShowZeroLine");
 }
 
-void bkCProg::SetClockwise(bool on) { st_.Clockwise = on; Repaint(); announce("Clockwise"); }
-void bkCProg::SetFade(bool on) { st_.Fade = on; Repaint(); announce("Fade"); }
-void bkCProg::SetGradient(bool on) { st_.Gradient = on; Repaint(); announce("Gradient"); }
+void CircularGauge::SetClockwise(bool on) { st_.Clockwise = on; Repaint(); announce("Clockwise"); }
+void CircularGauge::SetFade(bool on) { st_.Fade = on; Repaint(); announce("Fade"); }
+void CircularGauge::SetGradient(bool on) { st_.Gradient = on; Repaint(); announce("Gradient"); }
 
-void bkCProg::SetTricolor(bool on)
+void CircularGauge::SetTricolor(bool on)
 {
     st_.Tricolor = on;
     if (st_.Fade || st_.Gradient)
@@ -233,7 +233,7 @@ void bkCProg::SetTricolor(bool on)
     announce("Tricolor");
 }
 
-void bkCProg::SetTextShadow(bool on)
+void CircularGauge::SetTextShadow(bool on)
 {
     st_.TextShadow = on;
     if (st_.ShowValue)

@@ -11,10 +11,10 @@
 
 class PropertyBag;
 
-class bkCProg : public QFrame {
+class CircularGauge : public QFrame {
     Q_OBJECT
 public:
-    explicit bkCProg(QWidget* parent = nullptr);
+    explicit CircularGauge(QWidget* parent = nullptr);
 
     // The gauge's state; every field has a setter below.
     struct State {

@@ -26,7 +26,7 @@ double screen_angle(QPoint centre, QPoint p)
 
 } // namespace
 
-void bkCProg::Repaint()
+void CircularGauge::Repaint()
 {
     const QSize client = contentsRect().size().expandedTo(QSize(1, 1));
     if (st_.AutoMask)

@@ -1,7 +1,7 @@
 // Setters of the gauge's colours, texts, ticks and window settings.
 #include "widgets/circular_gauge.h"
 
-void bkCProg::SetStartColor(ColorValue c)
+void CircularGauge::SetStartColor(ColorValue c)
 {
     st_.StartColor = c;
     start_resolved_ = translate_color(c);
@@ -9,7 +9,7 @@ void bkCProg::SetStartColor(ColorValue c)
     announce("StartColor");
 }
 
-void bkCProg::SetMidColor(ColorValue c)
+void CircularGauge::SetMidColor(ColorValue c)
 {
     st_.MidColor = c;
     mid_resolved_ = translate_color(c);
@@ -18,7 +18,7 @@ void bkCProg::SetMidColor(ColorValue c)
     announce("MidColor");
 }
 
-void bkCProg::SetEndColor(ColorValue c)
+void CircularGauge::SetEndColor(ColorValue c)
 {
     st_.EndColor = c;
     end_resolved_ = translate_color(c);
@@ -27,7 +27,7 @@ void bkCProg::SetEndColor(ColorValue c)
     announce("EndColor");
 }
 
-void bkCProg::SetBorderColor(ColorValue c)
+void CircularGauge::SetBorderColor(ColorValue c)
 {
     st_.BorderColor = c;
     if (st_.ShowBorder)
@@ -35,7 +35,7 @@ void bkCProg::SetBorderColor(ColorValue c)
     announce("BorderColor");
 }
 
-void bkCProg::SetCircleColor(ColorValue c)
+void CircularGauge::SetCircleColor(ColorValue c)
 {
     st_.CircleColor = c;
     if (st_.ShowCircle)
@@ -43,7 +43,7 @@ void bkCProg::SetCircleColor(ColorValue c)
     announce("CircleColor");
 }
 
-void bkCProg::SetNeedleColor(ColorValue c)
+void CircularGauge::SetNeedleColor(ColorValue c)
 {
     st_.NeedleColor = c;
     if (st_.ShowNeedle)
@@ -51,7 +51,7 @@ void bkCProg::SetNeedleColor(ColorValue c)
     announce("NeedleColor");
 }
 
-void bkCProg::SetTextColor(ColorValue c)
+void CircularGauge::SetTextColor(ColorValue c)
 {
     st_.TextColor = c;
     if (st_.ShowValue)
@@ -59,7 +59,7 @@ void bkCProg::SetTextColor(ColorValue c)
     announce("TextColor");
 }
 
-void bkCProg::SetTextShadowColor(ColorValue c)
+void CircularGauge::SetTextShadowColor(ColorValue c)
 {
     st_.TextShadowColor = c;
     if (st_.ShowValue && st_.TextShadow)
@@ -67,7 +67,7 @@ void bkCProg::SetTextShadowColor(ColorValue c)
     announce("TextShadowColor");
 }
 
-void bkCProg::SetTickColor(ColorValue c)
+void CircularGauge::SetTickColor(ColorValue c)
 {
     st_.TickColor = c;
     if (st_.TickStyle != 0)
@@ -75,7 +75,7 @@ void bkCProg::SetTickColor(ColorValue c)
     announce("TickColor");
 }
 
-void bkCProg::SetTextOffsetX(int v)
+void CircularGauge::SetTextOffsetX(int v)
 {
     st_.TextOffsetX = v;
     if (st_.ShowValue)
@@ -83,7 +83,7 @@ void bkCProg::SetTextOffsetX(int v)
     announce("TextOffsetX");
 }
 
-void bkCProg::SetTextOffsetY(int v)
+void CircularGauge::SetTextOffsetY(int v)
 {
     st_.TextOffsetY = v;
     if (st_.ShowValue)
@@ -91,7 +91,7 @@ void bkCProg::SetTextOffsetY(int v)
     announce("TextOffsetY");
 }
 
-void bkCProg::SetTextShadowXOffset(int v)
+void CircularGauge::SetTextShadowXOffset(int v)
 {
     st_.TextShadowXOffset = v;
     if (st_.ShowValue && st_.TextShadow)
@@ -99,7 +99,7 @@ void bkCProg::SetTextShadowXOffset(int v)
     announce("TextShadowXOffset");
 }
 
-void bkCProg::SetTextShadowYOffset(int v)
+void CircularGauge::SetTextShadowYOffset(int v)
 {
     st_.TextShadowYOffset = v;
     if (st_.ShowValue && st_.TextShadow)
@@ -107,7 +107,7 @@ void bkCProg::SetTextShadowYOffset(int v)
     announce("TextShadowYOffset");
 }
 
-void bkCProg::SetTickFrequency(float v)
+void CircularGauge::SetTickFrequency(float v)
 {
     st_.TickFrequency = v;
     if (st_.TickStyle != 0)
@@ -115,7 +115,7 @@ void bkCProg::SetTickFrequency(float v)
     announce("TickFrequency");
 }
 
-void bkCProg::SetTickPosition(int v)
+void CircularGauge::SetTickPosition(int v)
 {
     st_.TickPosition = v;
     if (st_.AutoSize)
@@ -125,7 +125,7 @@ void bkCProg::SetTickPosition(int v)
     announce("TickPosition");
 }
 
-void bkCProg::SetTickSize(int v)
+void CircularGauge::SetTickSize(int v)
 {
     st_.TickSize = v;
     if (st_.AutoSize)
@@ -135,7 +135,7 @@ void bkCProg::SetTickSize(int v)
     announce("TickSize");
 }
 
-void bkCProg::SetTickStyle(int v)
+void CircularGauge::SetTickStyle(int v)
 {
     st_.TickStyle = v;
     if (st_.AutoSize)
@@ -144,7 +144,7 @@ void bkCProg::SetTickStyle(int v)
     announce("TickStyle");
 }
 
-void bkCProg::SetTickWidth(int v)
+void CircularGauge::SetTickWidth(int v)
 {
     st_.TickWidth = v < 1 ? 1 : v;
     if (st_.TickStyle != 0)
@@ -152,14 +152,14 @@ void bkCProg::SetTickWidth(int v)
     announce("TickWidth");
 }
 
-void bkCProg::SetGaugeFont(const QFont& f)
+void CircularGauge::SetGaugeFont(const QFont& f)
 {
     setFont(f);
     Repaint();
     announce("Font");
 }
 
-void bkCProg::SetBackColor(ColorValue c)
+void CircularGauge::SetBackColor(ColorValue c)
 {
     back_color_ = c;
     if (st_.AutoMask)
@@ -168,28 +168,28 @@ void bkCProg::SetBackColor(ColorValue c)
     announce("BackColor");
 }
 
-void bkCProg::SetMaskColor(ColorValue c)
+void CircularGauge::SetMaskColor(ColorValue c)
 {
     mask_color_ = c;
     apply_window_mask();
     announce("MaskColor");
 }
 
-void bkCProg::SetInset(bool on)
+void CircularGauge::SetInset(bool on)
 {
     setFrameStyle(on ? (QFrame::Panel | QFrame::Sunken) : QFrame::NoFrame);
     setLineWidth(1);
     announce("Inset");
 }
 
-void bkCProg::SetUseMask(bool on)
+void CircularGauge::SetUseMask(bool on)
 {
     transparent_ = on || st_.AutoMask;
     apply_window_mask();
     announce("UseMask");
 }
 
-void bkCProg::SetPicture(const QPixmap& p)
+void CircularGauge::SetPicture(const QPixmap& p)
 {
     picture_ = p;
     if (picture_.isNull())
@@ -200,7 +200,7 @@ void bkCProg::SetPicture(const QPixmap& p)
     announce("Picture");
 }
 
-void bkCProg::SetMaskPicture(const QPixmap& p)
+void CircularGauge::SetMaskPicture(const QPixmap& p)
 {
     mask_picture_ = p;
     if (mask_picture_.isNull())

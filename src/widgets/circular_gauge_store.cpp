@@ -29,51 +29,51 @@ QPixmap pixmap_of(const QByteArray& bytes)
 }
 
 // The colours and Booleans of the state, in the order they are saved and loaded.
-struct ColorEntry { const char* name; ColorValue bkCProg::State::*field; ColorValue def; };
+struct ColorEntry { const char* name; ColorValue CircularGauge::State::*field; ColorValue def; };
 const ColorEntry k_colors[] = {
-    {"StartColor", &bkCProg::State::StartColor, 192},
-    {"MidColor", &bkCProg::State::MidColor, 65535},
-    {"EndColor", &bkCProg::State::EndColor, 49152},
-    {"CircleColor", &bkCProg::State::CircleColor, sys_color(15)},
-    {"BorderColor", &bkCProg::State::BorderColor, 0},
-    {"TextColor", &bkCProg::State::TextColor, 0xFFFFFF},
-    {"NeedleColor", &bkCProg::State::NeedleColor, sys_color(18)},
-    {"TextShadowColor", &bkCProg::State::TextShadowColor, 0x808080},
-    {"TickColor", &bkCProg::State::TickColor, 0},
+    {"StartColor", &CircularGauge::State::StartColor, 192},
+    {"MidColor", &CircularGauge::State::MidColor, 65535},
+    {"EndColor", &CircularGauge::State::EndColor, 49152},
+    {"CircleColor", &CircularGauge::State::CircleColor, sys_color(15)},
+    {"BorderColor", &CircularGauge::State::BorderColor, 0},
+    {"TextColor", &CircularGauge::State::TextColor, 0xFFFFFF},
+    {"NeedleColor", &CircularGauge::State::NeedleColor, sys_color(18)},
+    {"TextShadowColor", &CircularGauge::State::TextShadowColor, 0x808080},
+    {"TickColor", &CircularGauge::State::TickColor, 0},
 };
-struct BoolEntry { const char* name; bool bkCProg::State::*field; bool def; };
+struct BoolEntry { const char* name; bool CircularGauge::State::*field; bool def; };
 const BoolEntry k_bools[] = {
-    {"Tricolor", &bkCProg::State::Tricolor, true},
-    {"Fade", &bkCProg::State::Fade, false},
-    {"Border", &bkCProg::State::ShowBorder, true},
-    {"Clockwise", &bkCProg::State::Clockwise, true},
-    {"ShowZeroLine", &bkCProg::State::ShowZeroLine, false},
-    {"Gradient", &bkCProg::State::Gradient, true},
-    {"ShowValue", &bkCProg::State::ShowValue, false},
-    {"TextShadow", &bkCProg::State::TextShadow, false},
-    {"AutoSize", &bkCProg::State::AutoSize, true},
-    {"ShowNeedle", &bkCProg::State::ShowNeedle, false},
-    {"ShowArc", &bkCProg::State::ShowArc, true},
-    {"ShowCircle", &bkCProg::State::ShowCircle, true},
-    {"ShowValueAsPercent", &bkCProg::State::ShowValueAsPercent, false},
+    {"Tricolor", &CircularGauge::State::Tricolor, true},
+    {"Fade", &CircularGauge::State::Fade, false},
+    {"Border", &CircularGauge::State::ShowBorder, true},
+    {"Clockwise", &CircularGauge::State::Clockwise, true},
+    {"ShowZeroLine", &CircularGauge::State::ShowZeroLine, false},
+    {"Gradient", &CircularGauge::State::Gradient, true},
+    {"ShowValue", &CircularGauge::State::ShowValue, false},
+    {"TextShadow", &CircularGauge::State::TextShadow, false},
+    {"AutoSize", &CircularGauge::State::AutoSize, true},
+    {"ShowNeedle", &CircularGauge::State::ShowNeedle, false},
+    {"ShowArc", &CircularGauge::State::ShowArc, true},
+    {"ShowCircle", &CircularGauge::State::ShowCircle, true},
+    {"ShowValueAsPercent", &CircularGauge::State::ShowValueAsPercent, false},
 };
-struct IntEntry { const char* name; int bkCProg::State::*field; int def; };
+struct IntEntry { const char* name; int CircularGauge::State::*field; int def; };
 const IntEntry k_angles_and_sizes[] = {
-    {"OffsetAngle", &bkCProg::State::OffsetAngle, 0},
-    {"Span", &bkCProg::State::Span, 360},
-    {"BorderWidth", &bkCProg::State::BorderWidth, 1},
-    {"TickSize", &bkCProg::State::TickSize, 4},
+    {"OffsetAngle", &CircularGauge::State::OffsetAngle, 0},
+    {"Span", &CircularGauge::State::Span, 360},
+    {"BorderWidth", &CircularGauge::State::BorderWidth, 1},
+    {"TickSize", &CircularGauge::State::TickSize, 4},
 };
 // Pixel values kept in twips: the default in pixels and the axis.
-struct TwipsEntry { const char* name; int bkCProg::State::*field; int def_px; bool horizontal; bool single; };
+struct TwipsEntry { const char* name; int CircularGauge::State::*field; int def_px; bool horizontal; bool single; };
 const TwipsEntry k_twips[] = {
-    {"XCenter", &bkCProg::State::XCenter, 50, true, false},
-    {"YCenter", &bkCProg::State::YCenter, 50, false, false},
-    {"Radius", &bkCProg::State::Radius, 25, true, false},
-    {"TextOffsetX", &bkCProg::State::TextOffsetX, 0, true, false},
-    {"TextOffsetY", &bkCProg::State::TextOffsetY, 0, false, false},
-    {"TextShadowXOffset", &bkCProg::State::TextShadowXOffset, 1, true, true},
-    {"TextShadowYOffset", &bkCProg::State::TextShadowYOffset, 1, false, true},
+    {"XCenter", &CircularGauge::State::XCenter, 50, true, false},
+    {"YCenter", &CircularGauge::State::YCenter, 50, false, false},
+    {"Radius", &CircularGauge::State::Radius, 25, true, false},
+    {"TextOffsetX", &CircularGauge::State::TextOffsetX, 0, true, false},
+    {"TextOffsetY", &CircularGauge::State::TextOffsetY, 0, false, false},
+    {"TextShadowXOffset", &CircularGauge::State::TextShadowXOffset, 1, true, true},
+    {"TextShadowYOffset", &CircularGauge::State::TextShadowYOffset, 1, false, true},
 };
 
 QVariant twips_value(double px, const TwipsEntry& e)
@@ -84,12 +84,12 @@ QVariant twips_value(double px, const TwipsEntry& e)
 
 }  // namespace
 
-QFont bkCProg::ambient_font() const
+QFont CircularGauge::ambient_font() const
 {
     return parentWidget() ? parentWidget()->font() : QApplication::font();
 }
 
-void bkCProg::WriteProperties(PropertyBag& bag) const
+void CircularGauge::WriteProperties(PropertyBag& bag) const
 {
     bag.clear();
     bag.write("Max", st_.Max, 100);
@@ -117,7 +117,7 @@ void bkCProg::WriteProperties(PropertyBag& bag) const
     bag.write("UseMask", transparent_, false);
 }
 
-void bkCProg::ReadProperties(const PropertyBag& bag)
+void CircularGauge::ReadProperties(const PropertyBag& bag)
 {
     // Stored values are taken as they stand: no clamping, no announcing.
     st_.Max = bag.read("Max", 100).toInt();

@@ -1,6 +1,6 @@
 #include "widgets/menu_surface.h"
 
-#include "widgets/sup_menu.h"
+#include "widgets/navigation_menu.h"
 
 #include <QMouseEvent>
 #include <QWheelEvent>
@@ -8,7 +8,7 @@
 
 #include <algorithm>
 
-MenuSurface::MenuSurface(SupMenu* menu, QWidget* parent, const QString& name)
+MenuSurface::MenuSurface(NavigationMenu* menu, QWidget* parent, const QString& name)
     : QWidget(parent), menu_(menu)
 {
     setObjectName(name);

@@ -5,12 +5,12 @@
 #include <QImage>
 #include <QWidget>
 
-class SupMenu;
+class NavigationMenu;
 
 class MenuSurface : public QWidget {
     Q_OBJECT
 public:
-    MenuSurface(SupMenu* menu, QWidget* parent, const QString& name);
+    MenuSurface(NavigationMenu* menu, QWidget* parent, const QString& name);
 
     // Both images follow the surface's size (also while it is hidden).
     QImage& kept();
@@ -31,7 +31,7 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
 
 private:
-    SupMenu* menu_;
+    NavigationMenu* menu_;
     QImage kept_;
     QImage overlay_;
     bool overlay_on_ = false;

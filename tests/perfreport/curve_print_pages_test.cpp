@@ -3,8 +3,8 @@
 // curve a page, or two, four or six composed on a page; every page
 // carries its curves.
 #include "perfreport/curve_print.h"
-#include "perfreport/prm_prn.h"
-#include "platform/pdf_probe.h"
+#include "perfreport/curve_print_picker.h"
+#include "workbook/pdf_probe.h"
 #include "support/fixtures.h"
 #include "testcontrol/transient_chart.h"
 #include "widgets/chart_probe.h"
@@ -68,7 +68,7 @@ TEST_P(CurvePickerPages, PrintAsTheLayoutSays)
 {
     NEED_POPPLER();
     const PickRow& r = GetParam();
-    prm_prn d(print_);
+    CurvePrintPicker d(print_);
     for (int i : r.ticked) d.Check1[std::size_t(i)]->setChecked(true);
     d.Option1[std::size_t(r.layout)]->setChecked(true);
     if (r.pages > 0) dialogs_.push(true);  // the print dialog: print
@@ -105,7 +105,7 @@ TEST_F(CurvePrintPages, OneCurveSheetPrintsOnOnePageWithItsTitleAndResults)
     tran_.set_text(1, 13, 6, QStringLiteral("301.5"));
     tran_.set_active_sheet(1);  // selects that sheet for the print
     dialogs_.push(true);
-    EXPECT_EQ(prnqx(tran_, print_, {QStringLiteral("试验站"), QStringLiteral("G-17"), {}}), 1);
+    EXPECT_EQ(print_curve_sheets(tran_, print_, {QStringLiteral("试验站"), QStringLiteral("G-17"), {}}), 1);
     ASSERT_EQ(pdfs().size(), 1);
     const QString text = pdf_probe::text(pdfs()[0]);
     EXPECT_TRUE(text.contains(QStringLiteral("报表类型:突加电压"))) << text.toStdString();

@@ -1,10 +1,10 @@
-#include "perfreport/frm_bgxn.h"
+#include "perfreport/performance_report_window.h"
 #include "perfreport/install.h"
 #include "perfreport/rates.h"
 #include "records/database.h"
 #include "records/record_files.h"
 #include "records/record_session.h"
-#include "shell/frm_main.h"
+#include "shell/main_window.h"
 #include "support/fixtures.h"
 
 #include <QAction>
@@ -22,7 +22,7 @@ protected:
     void SetUp() override
     {
         HomeTest::SetUp();
-        w_ = std::make_unique<frm_main>();
+        w_ = std::make_unique<MainWindow>();
         w_->on_quit = [] {};
         perfreport::install(*w_);
         QString error;
@@ -45,12 +45,12 @@ protected:
         QFile f(path(file));
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
-    std::unique_ptr<frm_main> w_;
+    std::unique_ptr<MainWindow> w_;
 };
 
 TEST_F(PerfInstall, RecordSaveStoresTheFilledReport)
 {
-    frm_main& w = *w_;
+    MainWindow& w = *w_;
     w.records()->books.steady_book.set_text(1, 1, 2, "231");
     set_serial("GX-7");
     dialogs_.push(Answer::Cancel);  // no new test after the save
@@ -62,7 +62,7 @@ TEST_F(PerfInstall, RecordSaveStoresTheFilledReport)
     EXPECT_EQ(saved.text(1, 18, 3), "231");
     EXPECT_EQ(saved.text(1, 4, 3), "GX-7");
 
-    perfreport::frm_bgxn* r = perfreport::report_window(w);
+    perfreport::PerformanceReportWindow* r = perfreport::report_window(w);
     EXPECT_FALSE(r->isVisible());  // filled hidden
     w.action("ixn")->trigger();
     EXPECT_TRUE(r->isVisible());
@@ -75,7 +75,7 @@ TEST_F(PerfInstall, ToolbarReportIsTheMainFillSoTheTemplateSaveKeepsTheEnglishTe
     set_serial("GX-8");
     const QByteArray english = bytes_of("bge.vts");
     w_->action("ixn")->trigger();
-    perfreport::frm_bgxn* r = perfreport::report_window(*w_);
+    perfreport::PerformanceReportWindow* r = perfreport::report_window(*w_);
     r->xpcmdbutton11->click();
     ASSERT_EQ(r->xpcmdbutton11->text(), "中文报表");
 
@@ -118,7 +118,7 @@ TEST_F(PerfInstall, ASaveThatIsRefusedOrHasNoReportStoresNothing)
         row.damage();
         // The report window shows the English report: a refused save leaves it.
         w_->action("ixn")->trigger();
-        perfreport::frm_bgxn* r = perfreport::report_window(*w_);
+        perfreport::PerformanceReportWindow* r = perfreport::report_window(*w_);
         if (r->xpcmdbutton11->text() == "英文报表")
             r->xpcmdbutton11->click();
         dialogs_.clear();
@@ -151,7 +151,7 @@ TEST_F(PerfInstall, ARefreshComputesWithTheFallbackButKeepsAZeroRatedValue)
         steady.set_text(1, 1, c, "220");
     steady.set_text(1, 11, 5, "50.5");
     w_->action("ixn")->trigger();
-    perfreport::frm_bgxn* r = perfreport::report_window(*w_);
+    perfreport::PerformanceReportWindow* r = perfreport::report_window(*w_);
     r->xpcmdbutton4->click();  // "刷新数据"
     EXPECT_EQ(r->book().text(1, 18, 11), "0.00");  // against 220
     EXPECT_EQ(r->book().text(1, 18, 12), "1.00");  // against 50
@@ -171,7 +171,7 @@ TEST_F(PerfInstall, ARefreshComputesWithTheFallbackButKeepsAZeroRatedValue)
 TEST_F(PerfInstall, SummariesLeaveOutTheLoadStepsThatWereNotTested)
 {
     w_->toolbar_button(10)->trigger();  // a record with no polls
-    perfreport::frm_bgxn* r = perfreport::report_window(*w_);
+    perfreport::PerformanceReportWindow* r = perfreport::report_window(*w_);
     EXPECT_EQ(r->book().text(1, 29, 7), perfreport::kNoRate);
     EXPECT_EQ(r->book().text(3, 31, 5), perfreport::kNoRate);
     EXPECT_EQ(r->book().text(2, 32, 11), perfreport::kNoRate);

@@ -35,11 +35,11 @@ TEST(Rates, FrequencyRegulation)
 
 TEST(Rates, Fluctuation)
 {
-    EXPECT_EQ(bodonglv(11, 12), "4.35");
-    EXPECT_EQ(bodonglv(12, 11), "0");
-    EXPECT_EQ(bodonglv(5, 5), "0");
-    EXPECT_EQ(bodonglv(0, 7.5f), "100.00");
-    EXPECT_EQ(bodonglv(-3, 3), kNoRate);  // low + high = 0: no division by zero
+    EXPECT_EQ(fluctuation_rate(11, 12), "4.35");
+    EXPECT_EQ(fluctuation_rate(12, 11), "0");
+    EXPECT_EQ(fluctuation_rate(5, 5), "0");
+    EXPECT_EQ(fluctuation_rate(0, 7.5f), "100.00");
+    EXPECT_EQ(fluctuation_rate(-3, 3), kNoRate);  // low + high = 0: no division by zero
 }
 
 TEST(Rates, ReportRowKinds)
@@ -52,8 +52,8 @@ TEST(Rates, ReportRowKinds)
     rep.set_text(18, 10, "49.0");
     app().rated_voltage = 400;
     app().rated_frequency = 60;
-    EXPECT_EQ(Cal_TiaoZhengLv(1, rep, 18, 0, false, ""), "0.83");
-    EXPECT_EQ(Cal_TiaoZhengLv(2, rep, 18, 0, false, "50.0"), "1.67");
-    EXPECT_EQ(Cal_TiaoZhengLv(3, rep, 18, 0, false, ""), "");
+    EXPECT_EQ(regulation_rate(1, rep, 18, 0, false, ""), "0.83");
+    EXPECT_EQ(regulation_rate(2, rep, 18, 0, false, "50.0"), "1.67");
+    EXPECT_EQ(regulation_rate(3, rep, 18, 0, false, ""), "");
     app().reset();
 }

@@ -1,8 +1,8 @@
 // The curve viewer's chart as the user reads it: the time axis names the
 // points' times ("#0.0"), the value axis the scale, the curves and the
 // rated-value lines show, and the print carries the picture of the curves.
-#include "perfreport/frm_qx.h"
-#include "platform/pdf_probe.h"
+#include "perfreport/curve_viewer.h"
+#include "workbook/pdf_probe.h"
 #include "support/fixtures.h"
 #include "widgets/chart_axes.h"
 #include "widgets/chart_probe.h"
@@ -57,7 +57,7 @@ TEST_P(ViewerChartTest, AxesCarryTimesAndScaleAndTheCurvesShow)
 {
     const ViewerRow& r = GetParam();
     fill(r);
-    frm_qx w({&tran_, &print_, &data_, 1, QStringLiteral("G-17")});
+    CurveViewer w({&tran_, &print_, &data_, 1, QStringLiteral("G-17")});
     w.resize(1000, 620);
     w.grab();
     settle_chart(w.chart());
@@ -93,7 +93,7 @@ TEST_F(ViewerChartTest, PrintCarriesThePictureOfTheCurves)
 {
     NEED_POPPLER();
     fill({"print", 1, 100, 0.05, {}, {}});
-    frm_qx w({&tran_, &print_, &data_, 1, QStringLiteral("G-17")});
+    CurveViewer w({&tran_, &print_, &data_, 1, QStringLiteral("G-17")});
     const Workbook b = w.print_book_for(1);
     ASSERT_EQ(b.pictures(1).size(), 1u);
     const QImage& pic = b.pictures(1)[0].image;

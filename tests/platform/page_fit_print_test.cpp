@@ -1,8 +1,8 @@
 // Page setups that make a sheet print as it is filed: shrunk to one page,
 // and column headings repeated on every page.
-#include "platform/pdf_probe.h"
-#include "platform/sheet_print.h"
-#include "platform/workbook.h"
+#include "workbook/pdf_probe.h"
+#include "workbook/sheet_print.h"
+#include "workbook/workbook.h"
 #include "support/fixtures.h"
 
 #include <QPrinter>

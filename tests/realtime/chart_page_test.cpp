@@ -1,6 +1,6 @@
 // The real-time chart's printable page in print_book.
-#include "platform/sheet_print.h"
-#include "platform/workbook.h"
+#include "workbook/sheet_print.h"
+#include "workbook/workbook.h"
 #include "realtime/chart_page.h"
 #include "support/fixtures.h"
 
@@ -27,7 +27,7 @@ protected:
 
 TEST_F(ChartPageTest, ComposesPictureLogAndPrintAreaAndKeepsTheActiveSheet)
 {
-    realtime::prnss(book, log, pic, false);
+    realtime::print_chart_sheet(book, log, pic, false);
     EXPECT_EQ(book.active_sheet(), 3);
     ASSERT_EQ(book.pictures(18).size(), 1u);
     EXPECT_EQ(book.pictures(18)[0].anchor, (wb::Anchor{0, 0, 12, 30}));
@@ -38,7 +38,7 @@ TEST_F(ChartPageTest, ComposesPictureLogAndPrintAreaAndKeepsTheActiveSheet)
     EXPECT_TRUE(dialogs_.shown().empty());
 
     // A second page replaces the picture; a chart that cannot be drawn keeps it.
-    realtime::prnss(book, log, QImage(), false);
+    realtime::print_chart_sheet(book, log, QImage(), false);
     ASSERT_EQ(book.pictures(18).size(), 1u);
     EXPECT_EQ(book.pictures(18)[0].image.pixelColor(10, 10), QColor(Qt::red));
 }
@@ -47,11 +47,11 @@ TEST_F(ChartPageTest, PrintingAsksThePrintDialogAndPrintsTheChartSheet)
 {
     app().print_pdf_dir = temp_path("pdf");
     QDir().mkpath(app().print_pdf_dir);
-    realtime::prnss(book, log, pic, true);  // the scripted dialog cancels
+    realtime::print_chart_sheet(book, log, pic, true);  // the scripted dialog cancels
     EXPECT_EQ(dialogs_.shown().size(), 1u);
     EXPECT_TRUE(QDir(app().print_pdf_dir).entryList(QDir::Files).isEmpty());
     dialogs_.push(true);
-    realtime::prnss(book, log, pic, true);
+    realtime::print_chart_sheet(book, log, pic, true);
     EXPECT_EQ(QDir(app().print_pdf_dir).entryList(QDir::Files).size(), 1u);
     EXPECT_EQ(book.active_sheet(), 3);
 }

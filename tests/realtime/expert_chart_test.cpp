@@ -5,7 +5,7 @@
 #include "realtime/install.h"
 #include "realtime/panes.h"
 #include "realtime/rt_chart.h"
-#include "shell/frm_main.h"
+#include "shell/main_window.h"
 #include "support/fixtures.h"
 
 #include <QAction>
@@ -28,7 +28,7 @@ protected:
     {
         HomeTest::SetUp();
         ASSERT_TRUE(settings_->set_super_user("Boss", "Key9"));
-        w = std::make_unique<frm_main>();
+        w = std::make_unique<MainWindow>();
         w->on_quit = [] {};
         realtime::install(*w);
         QString error;
@@ -86,7 +86,7 @@ protected:
     }
     Qt::ContextMenuPolicy menu() const { return pane->Pego1->view()->contextMenuPolicy(); }
 
-    std::unique_ptr<frm_main> w;
+    std::unique_ptr<MainWindow> w;
     realtime::RtChartPane* pane = nullptr;
 };
 

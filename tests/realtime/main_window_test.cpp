@@ -2,12 +2,12 @@
 // column fills the steady-state pane, the status bar and the run-time box.
 #include "support/meter_sim_fixture.h"
 #include "platform/beeper.h"
-#include "platform/sheet_view.h"
-#include "platform/workbook.h"
+#include "workbook/sheet_view.h"
+#include "workbook/workbook.h"
 #include "realtime/install.h"
 #include "realtime/realtime.h"
-#include "shell/frm_main.h"
-#include "testcontrol/frm_press.h"
+#include "shell/main_window.h"
+#include "testcontrol/busy_dialog.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -24,7 +24,7 @@ TEST_F(MainWindowPoll, PollButtonFillsThePanesOfTheWindow)
     const QString path = testing_support::source_dir() + "/tools/metersim/scenarios/steady.json";
     sim_.with_model([&](metersim::MeterModel& m) { m.load_scenario(path, nullptr); });
     {
-        frm_main w;
+        MainWindow w;
         realtime::Realtime* rt = realtime::install(w);
         QString error;
         ASSERT_TRUE(w.start_up(&error)) << qPrintable(error);
@@ -44,7 +44,7 @@ TEST_F(MainWindowPoll, PollButtonFillsThePanesOfTheWindow)
         EXPECT_FALSE(app().link_busy);
         EXPECT_TRUE(button->isEnabled());
         ASSERT_FALSE(sim_.requests().empty());
-        if (frm_press* d = press_if_loaded()) d->unload();
+        if (BusyDialog* d = press_if_loaded()) d->unload();
     }
     app().beeper = nullptr;
 }
@@ -53,7 +53,7 @@ TEST_F(MainWindowPoll, APollThatCannotOpenThePortSaysWhichDeviceAndWhy)
 {
     const QString missing = temp_path(QStringLiteral("ttyS4"));
     settings_->set_port_device(1, missing);
-    frm_main w;
+    MainWindow w;
     realtime::install(w);
     QString error;
     ASSERT_TRUE(w.start_up(&error)) << qPrintable(error);
@@ -72,7 +72,7 @@ TEST_F(MainWindowPoll, APollThatCannotOpenThePortSaysWhichDeviceAndWhy)
     EXPECT_EQ(dialogs_.messages().size(), 1u);
     EXPECT_EQ(w.status_panel(2)->text(), QString());
     EXPECT_FALSE(sim_.requests().empty());
-    if (frm_press* d = press_if_loaded()) d->unload();
+    if (BusyDialog* d = press_if_loaded()) d->unload();
 }
 
 #include "records/record_session.h"
@@ -82,7 +82,7 @@ TEST_F(MainWindowPoll, ThePollWritesTheRecordsBooks)
     const QString path = testing_support::source_dir() + "/tools/metersim/scenarios/steady_over.json";
     sim_.with_model([&](metersim::MeterModel& m) { m.load_scenario(path, nullptr); });
     {
-        frm_main w;
+        MainWindow w;
         realtime::Realtime* rt = realtime::install(w);
         QString error;
         ASSERT_TRUE(w.start_up(&error)) << qPrintable(error);
@@ -97,7 +97,7 @@ TEST_F(MainWindowPoll, ThePollWritesTheRecordsBooks)
         EXPECT_EQ(books.alarm_count, 12);
         EXPECT_EQ(books.alarm_log.text(1, 1, 2), "A相电压超上限！");
         EXPECT_EQ(w.findChild<SheetView*>("F1Book1_4")->workbook(), &books.alarm_log);
-        if (frm_press* d = press_if_loaded()) d->unload();
+        if (BusyDialog* d = press_if_loaded()) d->unload();
     }
 }
 
@@ -111,7 +111,7 @@ TEST_F(MainWindowPoll, SoundAndFlashIconsStopTheChimeAndTheBlinking)
     const QString path = testing_support::source_dir() + "/tools/metersim/scenarios/steady_over.json";
     sim_.with_model([&](metersim::MeterModel& m) { m.load_scenario(path, nullptr); });
     {
-        frm_main w;
+        MainWindow w;
         realtime::Realtime* rt = realtime::install(w);
         QString error;
         ASSERT_TRUE(w.start_up(&error)) << qPrintable(error);
@@ -127,7 +127,7 @@ TEST_F(MainWindowPoll, SoundAndFlashIconsStopTheChimeAndTheBlinking)
         EXPECT_GT(beeper.offs, offs);
         w.findChild<QToolButton*>("Image2_2")->click();  // flashing off
         EXPECT_FALSE(led->blinking());
-        if (frm_press* d = press_if_loaded()) d->unload();
+        if (BusyDialog* d = press_if_loaded()) d->unload();
     }
     app().beeper = nullptr;
 }
@@ -145,7 +145,7 @@ TEST_F(MainWindowPoll, ChangedPortOrBaudBoxLetsTheHeldPortGo)
         return false;
     };
     {
-        frm_main w;
+        MainWindow w;
         realtime::install(w);
         QString error;
         ASSERT_TRUE(w.start_up(&error)) << qPrintable(error);
@@ -160,7 +160,7 @@ TEST_F(MainWindowPoll, ChangedPortOrBaudBoxLetsTheHeldPortGo)
             ASSERT_NE(c->currentText(), was) << box;
             EXPECT_FALSE(held()) << box;
         }
-        if (frm_press* d = press_if_loaded()) d->unload();
+        if (BusyDialog* d = press_if_loaded()) d->unload();
     }
     app().beeper = nullptr;
 }

@@ -1,7 +1,7 @@
 // The read-out under the chart's pointer, the zoom slider, the trace boxes
 // and the steady-state templates' agreement with the sheet layout.
 #include "platform/app_state.h"
-#include "platform/workbook.h"
+#include "workbook/workbook.h"
 #include "realtime/displays.h"
 #include "realtime/panes.h"
 #include "realtime/phasor.h"

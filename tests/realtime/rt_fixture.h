@@ -2,11 +2,11 @@
 // The measuring panes and their controller against the simulated meter.
 #include "support/meter_sim_fixture.h"
 #include "platform/beeper.h"
-#include "platform/workbook.h"
+#include "workbook/workbook.h"
 #include "realtime/panes.h"
 #include "realtime/realtime.h"
 #include "realtime/steady_sheet.h"
-#include "testcontrol/frm_press.h"
+#include "testcontrol/busy_dialog.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -37,7 +37,7 @@ protected:
     void TearDown() override
     {
         rt_.reset();
-        if (frm_press* d = press_if_loaded()) delete d;
+        if (BusyDialog* d = press_if_loaded()) delete d;
         app().beeper = nullptr;
         app().press_parent = nullptr;
         LinkSimTest::TearDown();

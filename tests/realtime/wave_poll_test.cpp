@@ -22,7 +22,7 @@ protected:
         host.status = [this](const QString& t) { status = t; };
         host.set_trace = [this](int ch, const std::vector<float>& s) { traces[ch] = s; };
     }
-    bool poll() { return realtime::xbqx(ep, 1, host); }
+    bool poll() { return realtime::poll_waves(ep, 1, host); }
     meter::LinkEndpoint ep{QStringLiteral("frm_main"), 200, meter::ReadForm::A};
     realtime::WavePollHost host;
     QString status;

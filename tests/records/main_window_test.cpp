@@ -1,8 +1,8 @@
 #include "records/database.h"
-#include "records/frm_rpt.h"
+#include "records/record_browser_window.h"
 #include "records/record_files.h"
 #include "records/record_session.h"
-#include "shell/frm_main.h"
+#include "shell/main_window.h"
 #include "support/fixtures.h"
 
 #include <QAction>
@@ -17,7 +17,7 @@ using namespace records;
 // The record commands driven through the main window's own controls.
 class MainWindowRecords : public HomeTest {
 protected:
-    QLineEdit* box(frm_main& w, int i)
+    QLineEdit* box(MainWindow& w, int i)
     {
         return w.findChild<QLineEdit*>(QString("Text2_%1").arg(i));
     }
@@ -25,7 +25,7 @@ protected:
 
 TEST_F(MainWindowRecords, StartUpBeginsANewRecordAndTheSaveStoresIt)
 {
-    frm_main w;
+    MainWindow w;
     w.on_quit = [] {};
     QString error;
     ASSERT_TRUE(w.start_up(&error)) << qPrintable(error);
@@ -67,7 +67,7 @@ TEST_F(MainWindowRecords, StartUpBeginsANewRecordAndTheSaveStoresIt)
 TEST_F(MainWindowRecords, AMissingDesignBookStopsTheStartUpWithItsName)
 {
     ASSERT_TRUE(QFile::remove(path("design/print_book.vts")));
-    frm_main w;
+    MainWindow w;
     w.on_quit = [] {};
     QString error;
     EXPECT_FALSE(w.start_up(&error));
@@ -76,7 +76,7 @@ TEST_F(MainWindowRecords, AMissingDesignBookStopsTheStartUpWithItsName)
 
 TEST_F(MainWindowRecords, QueryOpensTheBrowserAndItsDetailsLoadTheRecordIntoTheWindow)
 {
-    frm_main w;
+    MainWindow w;
     w.on_quit = [] {};
     QString error;
     ASSERT_TRUE(w.start_up(&error)) << qPrintable(error);
@@ -91,7 +91,7 @@ TEST_F(MainWindowRecords, QueryOpensTheBrowserAndItsDetailsLoadTheRecordIntoTheW
 
     w.action("iserch")->trigger();
     ASSERT_NE(r.browser, nullptr);
-    auto* rpt = qobject_cast<frm_rpt*>(r.browser.data());
+    auto* rpt = qobject_cast<RecordBrowserWindow*>(r.browser.data());
     ASSERT_NE(rpt, nullptr);
     EXPECT_TRUE(rpt->isVisible());
     EXPECT_EQ(rpt->Text1->text(), "GX-7");
@@ -131,7 +131,7 @@ void type(QWidget* w, const QString& text)
 
 TEST_F(MainWindowRecords, ALoadedRecordKeepsItsLogLengthAndItsLongTexts)
 {
-    frm_main w;
+    MainWindow w;
     w.on_quit = [] {};
     realtime::install(w);
     QString error;

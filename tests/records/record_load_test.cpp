@@ -1,11 +1,11 @@
 #include "records/database.h"
-#include "records/frm_rpt.h"
+#include "records/record_browser_window.h"
 #include "records/record_browser.h"
 #include "records/record_files.h"
 #include "records/record_session.h"
 #include "support/box_check.h"
 #include "support/fixtures.h"
-#include "widgets/ex_tooltip.h"
+#include "widgets/balloon_tip.h"
 
 #include <QFile>
 #include <QAction>
@@ -98,7 +98,7 @@ TEST_F(RecordLoadTest, ASavedRecordComesBackWithItsLogsCurvesAndResults)
     dialogs_.clear();
 
     dialogs_.push(Answer::Ok);
-    EXPECT_EQ(s->loader.cx("o'brien-1"), RecordLoader::Outcome::Loaded);
+    EXPECT_EQ(s->loader.load_record("o'brien-1"), RecordLoader::Outcome::Loaded);
     ASSERT_EQ(dialogs_.messages().size(), 1u);
     EXPECT_EQ(dialogs_.shown()[0].title, "提示");
     EXPECT_EQ(dialogs_.shown()[0].default_button, Answer::Cancel);
@@ -177,7 +177,7 @@ TEST_F(RecordLoadTest, RefusalsAndFailuresLeaveTheCurrentRecord)
             c.damage();
         dialogs_.clear();
         dialogs_.push(Answer::Ok);
-        EXPECT_EQ(s->loader.cx(c.serial), c.outcome) << c.name;
+        EXPECT_EQ(s->loader.load_record(c.serial), c.outcome) << c.name;
         ASSERT_EQ(dialogs_.messages().size(), 2u) << c.name;
         EXPECT_TRUE(dialogs_.messages()[1].startsWith(c.message)) << c.name;
         EXPECT_EQ(s->params.text(1), "CURRENT") << c.name;
@@ -186,7 +186,7 @@ TEST_F(RecordLoadTest, RefusalsAndFailuresLeaveTheCurrentRecord)
     }
     dialogs_.clear();
     // Enter on the confirmation keeps the record on screen.
-    EXPECT_EQ(s->loader.cx("G-01"), RecordLoader::Outcome::Cancelled);
+    EXPECT_EQ(s->loader.load_record("G-01"), RecordLoader::Outcome::Cancelled);
     EXPECT_EQ(dialogs_.messages().size(), 1u);
 }
 
@@ -222,7 +222,7 @@ TEST_F(RecordLoadTest, BrowserShowsTheNewestAndDeletesOnlyForAdministrators)
 
     app().user_level = 0;
     {
-        frm_rpt w(*s, db);
+        RecordBrowserWindow w(*s, db);
         EXPECT_EQ(w.windowTitle(), "数据查询");
         EXPECT_EQ(w.Text1->text(), "B2");  // the newest record on preview
         EXPECT_EQ(w.selected_key(), "wpB2");
@@ -284,7 +284,7 @@ TEST_F(RecordLoadTest, BrowserSortsSerialsWithoutCaseTipsOnDetailAndExportsXlsx)
     save_record("a2");
     s->lifecycle.data_new();
     save_record("B1");
-    frm_rpt w(*s, db);
+    RecordBrowserWindow w(*s, db);
     // The same day: "B1" sorts above "a2", as the table compares serials.
     EXPECT_EQ(w.Text1->text(), "B1");
     QTreeWidgetItem* day = w.node("wpB1")->parent();
@@ -324,7 +324,7 @@ TEST_F(RecordLoadTest, RecordCommandsShowTheirTexts)
 {
     save_record("A1");
     app().user_level = 1;
-    frm_rpt w(*s, db);
+    RecordBrowserWindow w(*s, db);
     struct Row {
         const char* name;
         std::function<void()> act;       // the command, with the answers it needs
@@ -355,15 +355,15 @@ TEST_F(RecordLoadTest, RecordCommandsShowTheirTexts)
          },
          {{"保存成功!开始新的测试吗？\r\n注意：选确定则清除所有数据！", Buttons::OkCancel},
           {"确定开始新的测试吗？", Buttons::OkCancel}}},
-        {"load, no serial", [&] { dialogs_.push(Answer::Ok); s->loader.cx(""); },
+        {"load, no serial", [&] { dialogs_.push(Answer::Ok); s->loader.load_record(""); },
          {{"主界面中当前试验数据未保存，继续吗？", Buttons::OkCancel, "提示"}, {"发电机编号错误！"}}},
-        {"load, unknown", [&] { dialogs_.push(Answer::Ok); s->loader.cx("NONE"); },
+        {"load, unknown", [&] { dialogs_.push(Answer::Ok); s->loader.load_record("NONE"); },
          {{"主界面中当前试验数据未保存，继续吗？", Buttons::OkCancel, "提示"}, {"记录未找到！"}}},
         {"load, curves missing",
          [&] {
              QFile::remove(record_file(home(), "wp", "B2"));
              dialogs_.push(Answer::Ok);
-             s->loader.cx("B2");
+             s->loader.load_record("B2");
          },
          {{"主界面中当前试验数据未保存，继续吗？", Buttons::OkCancel, "提示"}, {"该记录的图表曲线未找到！"}}},
         {"browser, nothing chosen", [&] { w.SmartButton1_Click(0); }, {{"没有选择记录！"}}},

@@ -1,4 +1,4 @@
-#include "platform/workbook.h"
+#include "workbook/workbook.h"
 #include "realtime/steady_sheet.h"
 #include "records/record_books.h"
 #include "support/fixtures.h"

@@ -1,7 +1,7 @@
 // What the report windows collected stays theirs: a choice made for another
 // window, the station panel during a run and the closing of other windows
 // leave the rows, the captured load steps and the recovery file alone.
-#include "perfreport/frm_bgxn.h"
+#include "perfreport/performance_report_window.h"
 #include "report_fixture.h"
 #include "reports/recovery.h"
 #include "reports/report_menu.h"
@@ -83,19 +83,19 @@ protected:
 
 public:
     // A collection of the continuous-run window with one log row, stopped.
-    frm_bglx* collected_inspection()
+    InspectionReportWindow* collected_inspection()
     {
         menu_.ixjbg_Click();
-        frm_bglx* w = menu_.report_window(0);
+        InspectionReportWindow* w = menu_.report_window(0);
         w->xpcmdbutton5->click();
         w->xpcmdbutton5->click();
         return w;
     }
     // The factory record with its first load step captured.
-    frm_bglx* captured_factory()
+    InspectionReportWindow* captured_factory()
     {
         menu_.ichu_Click();
-        frm_bglx* w = menu_.report_window(1);
+        InspectionReportWindow* w = menu_.report_window(1);
         w->xpcmdbutton4->click();
         return w;
     }
@@ -127,7 +127,7 @@ TEST_F(KeptData, AReportWindowKeepsItsKindWhenAnotherReportIsChosen)
          &ReportMenu::ixjbg_Click},
         {"the accuracy sheet, then the factory record",
          [](KeptData& t) -> ReportSheetWindow* {
-             t.menu_.show_frm_jdcl();
+             t.menu_.show_accuracy_report_window();
              t.menu_.accuracy_window()->book().set_text(10, 3, "230.07");
              return t.menu_.accuracy_window();
          },
@@ -148,7 +148,7 @@ TEST_F(KeptData, AReportWindowKeepsItsKindWhenAnotherReportIsChosen)
 TEST_F(KeptData, StationPanelRefusesToRebuildWhileCollecting)
 {
     menu_.mnubl_Click();
-    frm_bgbl* w = menu_.parallel_window();
+    ParallelRunWindow* w = menu_.parallel_window();
     ASSERT_NE(w, nullptr);
     w->xpcmdbutton12[0]->click();  // the station panel stays open during the run
     w->xpcmdbutton5->click();
@@ -170,7 +170,7 @@ TEST_F(KeptData, StationPanelRefusesToRebuildWhileCollecting)
 TEST_F(KeptData, RecoveryFileStaysUntilItsCollectionEndsNormally)
 {
     menu_.ixjbg_Click();
-    frm_bglx* w = menu_.report_window(0);
+    InspectionReportWindow* w = menu_.report_window(0);
     double clock = 1000;
     w->recovery().set_clock([&] { return clock; });
     w->Combo2->setEditText("1");
@@ -182,10 +182,10 @@ TEST_F(KeptData, RecoveryFileStaysUntilItsCollectionEndsNormally)
     // Every other report window opens and closes while the run goes on.
     const std::pair<const char*, std::function<QWidget*()>> others[] = {
         {"factory record", [&]() -> QWidget* { menu_.ichu_Click(); return menu_.report_window(1); }},
-        {"accuracy report", [&]() -> QWidget* { menu_.show_frm_jdcl(); return menu_.accuracy_window(); }},
+        {"accuracy report", [&]() -> QWidget* { menu_.show_accuracy_report_window(); return menu_.accuracy_window(); }},
         {"parallel run", [&]() -> QWidget* { menu_.mnubl_Click(); return menu_.parallel_window(); }},
         {"performance report", [&]() -> QWidget* {
-             auto* r = new perfreport::frm_bgxn({});
+             auto* r = new perfreport::PerformanceReportWindow({});
              r->setAttribute(Qt::WA_DeleteOnClose);
              r->Form_Load();
              r->show();

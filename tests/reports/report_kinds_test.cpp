@@ -1,6 +1,6 @@
 // The report-kind tables, header cells, row layouts and print plans.
-#include "platform/workbook.h"
-#include "platform/sheet_print.h"
+#include "workbook/workbook.h"
+#include "workbook/sheet_print.h"
 #include "reports/log_rows.h"
 #include "reports/recovery.h"
 #include "reports/report_kinds.h"

@@ -1,8 +1,8 @@
 // The report menu: the choice it sets and the windows it opens and keeps.
-#include "reports/frm_bglx.h"
-#include "reports/frm_jdcl.h"
+#include "reports/inspection_report_window.h"
+#include "reports/accuracy_report_window.h"
 #include "reports/report_menu.h"
-#include "shell/frm_main.h"
+#include "shell/main_window.h"
 #include "support/fixtures.h"
 
 #include <QAction>
@@ -19,7 +19,7 @@ TEST_F(ReportMenuTest, EntriesSetTheChoiceAndKeepTheirWindows)
     h.hide_desk = [&] { ++desk_hidden; };
     ReportMenu m(h);
     m.ixjbg_Click();
-    frm_bglx* w0 = m.report_window(0);
+    InspectionReportWindow* w0 = m.report_window(0);
     ASSERT_NE(w0, nullptr);
     EXPECT_EQ(app().report_kind, 0);
     EXPECT_FALSE(app().single_phase_report);
@@ -37,7 +37,7 @@ TEST_F(ReportMenuTest, EntriesSetTheChoiceAndKeepTheirWindows)
     EXPECT_EQ(m.report_window(1)->book().text(1, 1), "机组出厂记录");
     EXPECT_EQ(w0->book().text(12, 1), "kept");  // until it is activated again
 
-    m.show_frm_jdcl();  // the last choice was the factory record
+    m.show_accuracy_report_window();  // the last choice was the factory record
     EXPECT_EQ(m.accuracy_window()->book().text(1, 1), "机组出厂记录");
 
     m.ijl_Click();
@@ -55,7 +55,7 @@ TEST_F(ReportMenuTest, EntriesSetTheChoiceAndKeepTheirWindows)
 
 TEST_F(ReportMenuTest, InstalledOnTheMainWindow)
 {
-    frm_main w;
+    MainWindow w;
     w.on_quit = [] {};
     ReportMenu* m = install(w);
     EXPECT_EQ(report_menu(w), m);

@@ -1,9 +1,9 @@
 // The pointer over the top strip of the steady-state and transient books
 // hands the book the keyboard focus, while the main window is the active one.
 #include "perfreport/install.h"
-#include "platform/sheet_view.h"
+#include "workbook/sheet_view.h"
 #include "realtime/install.h"
-#include "shell/frm_main.h"
+#include "shell/main_window.h"
 #include "shell/window_wiring.h"
 #include "support/fixtures.h"
 
@@ -18,7 +18,7 @@ protected:
     void SetUp() override
     {
         HomeTest::SetUp();
-        w = std::make_unique<frm_main>();
+        w = std::make_unique<MainWindow>();
         w->on_quit = [] {};
         realtime::install(*w);
         wire_windows(*w);
@@ -47,7 +47,7 @@ protected:
                       Qt::NoButton, Qt::NoModifier);
         QCoreApplication::sendEvent(canvas, &e);
     }
-    std::unique_ptr<frm_main> w;
+    std::unique_ptr<MainWindow> w;
 };
 
 TEST_F(BookFocus, TopStripOfTheSteadyAndTransientBooks)

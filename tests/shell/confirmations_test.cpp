@@ -1,10 +1,10 @@
 // Questions that would destroy data: Enter (the box's default button) keeps
 // the data, and only an explicit OK goes on.
 #include "perfreport/install.h"
-#include "platform/sheet_view.h"
-#include "platform/workbook.h"
+#include "workbook/sheet_view.h"
+#include "workbook/workbook.h"
 #include "realtime/install.h"
-#include "shell/frm_main.h"
+#include "shell/main_window.h"
 #include "shell/layouts.h"
 #include "shell/window_wiring.h"
 #include "support/fixtures.h"
@@ -32,7 +32,7 @@ protected:
     void SetUp() override
     {
         HomeTest::SetUp();
-        w = std::make_unique<frm_main>();
+        w = std::make_unique<MainWindow>();
         w->on_quit = [] {};
         realtime::install(*w);
         wire_windows(*w);
@@ -58,7 +58,7 @@ protected:
         ASSERT_NE(b, nullptr) << name;
         b->click();
     }
-    std::unique_ptr<frm_main> w;
+    std::unique_ptr<MainWindow> w;
 };
 
 TEST_F(Confirmations, EnterKeepsTheDataAndOkGoesOn)

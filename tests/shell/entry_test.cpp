@@ -1,7 +1,7 @@
 #include "started_main.h"
 #include "platform/home.h"
 #include "records/database.h"
-#include "shell/frm_login.h"
+#include "shell/login_dialog.h"
 #include "support/fixtures.h"
 
 #include <QApplication>
@@ -106,7 +106,7 @@ TEST_F(SuperUserWhileRunning, IsAcceptedAtTheNextLogin)
     SettingsStore program_settings;  // the running program's own file
     app().settings = &program_settings;
     auto login = [this](const QString& name, const QString& pass) {
-        frmLogin dlg(*w);
+        LoginDialog dlg(*w);
         dlg.show();
         dlg.findChild<QComboBox*>("txt1")->setEditText(name);
         auto* pw = dlg.findChild<QLineEdit*>("txt2");

@@ -1,9 +1,9 @@
 #include "started_main.h"
 #include "shell/factory_layouts.h"
-#include "shell/frm_main.h"
+#include "shell/main_window.h"
 #include "shell/layouts.h"
 #include "support/fixtures.h"
-#include "widgets/sup_menu.h"
+#include "widgets/navigation_menu.h"
 
 #include <QDir>
 #include <QDockWidget>
@@ -170,7 +170,7 @@ TEST_F(Layouts, ModeSwitchToAutomaticAndBack)
     EXPECT_EQ(settings_->raw("zd"), "False");
 
     // The next start shows them too.
-    frm_main again;
+    MainWindow again;
     QString error;
     ASSERT_TRUE(again.start_up(&error)) << qPrintable(error);
     for (int id = 1; id <= 6; ++id)

@@ -1,8 +1,8 @@
-#include "shell/frm_login.h"
-#include "shell/frm_main.h"
+#include "shell/login_dialog.h"
+#include "shell/main_window.h"
 #include "shell/icons.h"
 #include "support/fixtures.h"
-#include "widgets/sup_menu.h"
+#include "widgets/navigation_menu.h"
 
 #include <QDir>
 #include <QDockWidget>
@@ -16,7 +16,7 @@ class Look : public HomeTest {};
 // folder (shell_screenshot.png) for a look.
 TEST_F(Look, StartedWindowShowsNavigationPanesAndCaptions)
 {
-    frm_main w;
+    MainWindow w;
     QString error;
     ASSERT_TRUE(w.start_up(&error)) << qPrintable(error);
     app().main_loaded = true;
@@ -35,10 +35,10 @@ TEST_F(Look, StartedWindowShowsNavigationPanesAndCaptions)
 
 TEST_F(Look, LoginWindowFace)
 {
-    frm_main w;
+    MainWindow w;
     QString error;
     ASSERT_TRUE(w.start_up(&error)) << qPrintable(error);
-    frmLogin dlg(w);
+    LoginDialog dlg(w);
     dlg.show();
     testing_support::pump(50);
     const QPixmap shot = dlg.grab();

@@ -1,10 +1,10 @@
 #include "link/job_handle.h"
 #include "started_main.h"
-#include "shell/frm_main.h"
+#include "shell/main_window.h"
 #include "shell/layouts.h"
 #include "shell/nav_items.h"
 #include "support/fixtures.h"
-#include "widgets/sup_menu.h"
+#include "widgets/navigation_menu.h"
 
 #include <QDockWidget>
 #include <QFile>
@@ -48,7 +48,7 @@ TEST_F(Navigation, SchemeNamesComeFromSaveVts)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write("vts 1\nsheet \"Sheet1\"\nB2001 \"电压界面\"\nD2001 \"功率界面\"\nend\n");
     f.close();
-    frm_main other;
+    MainWindow other;
     QString error;
     ASSERT_TRUE(other.start_up(&error)) << qPrintable(error);
     EXPECT_EQ(app().scheme_names,
@@ -62,7 +62,7 @@ TEST_F(Navigation, SchemeNamesComeFromSaveVts)
 TEST_F(Navigation, MissingSaveVtsStopsStartUp)
 {
     QFile::remove(path("save.vts"));
-    frm_main other;
+    MainWindow other;
     QString error;
     EXPECT_FALSE(other.start_up(&error));
     EXPECT_TRUE(error.contains("save.vts"));

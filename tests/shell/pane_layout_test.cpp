@@ -100,11 +100,11 @@ TEST(PaneLayout, RoundingHalvesToEvenAndOverflowSkips)
     EXPECT_FALSE(round_even16(40000.0f).has_value());
 }
 
-#include "shell/frm_main.h"
+#include "shell/main_window.h"
 
 TEST(Delay, WholeSecondsHalvesToEven)
 {
     const int cases[][2] = {{500, 0}, {600, 1}, {1000, 1}, {1500, 2}, {2500, 2}, {20, 0}};
     for (const auto& c : cases)
-        EXPECT_EQ(frm_main::delay_seconds(c[0]), c[1]) << c[0];
+        EXPECT_EQ(MainWindow::delay_seconds(c[0]), c[1]) << c[0];
 }

@@ -1,7 +1,7 @@
 // The program, started on a fresh home and closed, writes nothing on stderr.
 #include "perfreport/install.h"
 #include "realtime/install.h"
-#include "shell/frm_main.h"
+#include "shell/main_window.h"
 #include "shell/window_wiring.h"
 #include "support/fixtures.h"
 
@@ -85,7 +85,7 @@ TEST_F(ProgramClose, StartAndExitThroughTheMenuWriteNothingOnStderr)
     StderrCapture capture(temp_path("stderr.txt"));
     bool quit = false;
     {
-        frm_main w;
+        MainWindow w;
         w.on_quit = [&] { quit = true; };
         realtime::install(w);
         wire_windows(w);

@@ -5,9 +5,9 @@
 #include "records/record_session.h"
 #include "shell/book_fit.h"
 #include "shell/entry.h"
-#include "shell/frm_main.h"
+#include "shell/main_window.h"
 #include "support/meter_sim_fixture.h"
-#include "widgets/sup_menu.h"
+#include "widgets/navigation_menu.h"
 #include "widgets/text_room.h"
 #include "widgets/window_placement.h"
 
@@ -25,7 +25,7 @@
 #include <QWindow>
 #include <gtest/gtest.h>
 
-#include "platform/sheet_view.h"
+#include "workbook/sheet_view.h"
 
 namespace {
 
@@ -51,7 +51,7 @@ protected:
     void SetUp() override
     {
         LinkSimTest::SetUp();
-        w = std::make_unique<frm_main>();
+        w = std::make_unique<MainWindow>();
         w->on_quit = [] {};
         install_subsystems(*w);
         QString error;
@@ -63,14 +63,14 @@ protected:
         w.reset();
         LinkSimTest::TearDown();
     }
-    std::unique_ptr<frm_main> w;
+    std::unique_ptr<MainWindow> w;
 };
 
 class ScreenFit : public MainWindowSimTest, public ::testing::WithParamInterface<Row> {
 protected:
     void show_scheme(int scheme)
     {
-        SupMenu* nav = w->menu_left();
+        NavigationMenu* nav = w->menu_left();
         if (scheme >= 1 && scheme <= 3)
             nav->SetClickButton("CheckDnb1", QStringLiteral("wp_0%1").arg(scheme));
         else if (scheme == 4)
@@ -95,7 +95,7 @@ void ScreenFit::check_boxes()
         return;
     for (int i = 0; i < 18; ++i) {
         QLineEdit* box = w->text2(i);
-        const QString usual = frm_main::usual_parameter_content(i);
+        const QString usual = MainWindow::usual_parameter_content(i);
         EXPECT_GE(text_room(box), box->fontMetrics().horizontalAdvance(usual))
             << box->objectName().toStdString() << " \"" << usual.toStdString() << "\"";
     }

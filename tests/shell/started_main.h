@@ -1,7 +1,7 @@
 #pragma once
 // A main window through its load step on a fresh home; quitting does not
 // end the test program.
-#include "shell/frm_main.h"
+#include "shell/main_window.h"
 #include "support/fixtures.h"
 
 #include <memory>
@@ -11,7 +11,7 @@ protected:
     void SetUp() override
     {
         HomeTest::SetUp();
-        w = std::make_unique<frm_main>();
+        w = std::make_unique<MainWindow>();
         w->on_quit = [] {};
         QString error;
         ASSERT_TRUE(w->start_up(&error)) << qPrintable(error);
@@ -21,5 +21,5 @@ protected:
         w.reset();
         HomeTest::TearDown();
     }
-    std::unique_ptr<frm_main> w;
+    std::unique_ptr<MainWindow> w;
 };

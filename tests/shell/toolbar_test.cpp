@@ -1,11 +1,11 @@
 // The toolbar, its print menu, the alarm-log menu and the transient pane,
 // driven through the main window's controls.
 #include "link/job_handle.h"
-#include "platform/pdf_probe.h"
-#include "platform/sheet_view.h"
-#include "platform/xlsx_export.h"
+#include "workbook/pdf_probe.h"
+#include "workbook/sheet_view.h"
+#include "workbook/xlsx_export.h"
 #include "records/record_session.h"
-#include "shell/frm_main.h"
+#include "shell/main_window.h"
 #include "support/fixtures.h"
 
 #include <QAction>
@@ -36,7 +36,7 @@ protected:
     void SetUp() override
     {
         HomeTest::SetUp();
-        w_ = std::make_unique<frm_main>();
+        w_ = std::make_unique<MainWindow>();
         w_->on_quit = [] {};
         QString error;
         ASSERT_TRUE(w_->start_up(&error)) << qPrintable(error);
@@ -51,7 +51,7 @@ protected:
     }
     records::RecordBooks& books() { return w_->records()->books; }
     int pdfs() { return QDir(app().print_pdf_dir).entryList(QDir::Files).size(); }
-    std::unique_ptr<frm_main> w_;
+    std::unique_ptr<MainWindow> w_;
 };
 
 TEST_F(Toolbar, ButtonsOpenTheirWindowsAndButtonOneRefusesDuringAJob)
@@ -178,7 +178,7 @@ TEST_F(Toolbar, PrintMenuRestoresWhatItChanged)
         picker_sheet = s;
         return std::uint8_t(0b10100);  // sheets 3 and 5
     };
-    w_->hooks().prnqx = [&](bool active) {
+    w_->hooks().print_curve_sheets = [&](bool active) {
         EXPECT_FALSE(active);
         shown_during = !pane->isHidden() && !w_->picdesk()->isHidden();
         for (int i = 1; i <= 8; ++i) flags.push_back(tb.print_flag(i));
@@ -258,7 +258,7 @@ TEST_F(Toolbar, PaneResizeKeepsTheChosenCurveSheet)
     // "查看曲线" and "打印曲线" act on the sheet the box shows.
     int viewed = 0, printed = 0;
     w_->hooks().show_curve_viewer = [&] { viewed = books().tran_book.active_sheet(); };
-    w_->hooks().prnqx = [&](bool) { printed = books().tran_book.active_sheet(); };
+    w_->hooks().print_curve_sheets = [&](bool) { printed = books().tran_book.active_sheet(); };
     w_->findChild<QPushButton*>("CurtButton4_0")->click();
     w_->findChild<QPushButton*>("CurtButton4_1")->click();
     EXPECT_EQ(viewed, 5);

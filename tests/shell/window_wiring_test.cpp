@@ -1,9 +1,9 @@
 // The navigation items open the windows of the other subsystems.
 #include "realtime/install.h"
-#include "shell/frm_main.h"
+#include "shell/main_window.h"
 #include "shell/window_wiring.h"
 #include "support/fixtures.h"
-#include "widgets/sup_menu.h"
+#include "widgets/navigation_menu.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@ TEST_F(WindowWiring, NavigationItemsOpenTheirWindows)
 {
     const auto press_end = app().press_countdown_end;
     {
-        frm_main w;
+        MainWindow w;
         w.on_quit = [] {};
         realtime::install(w);
         wire_windows(w);

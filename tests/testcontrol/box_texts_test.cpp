@@ -73,7 +73,7 @@ TEST_P(ReaderBoxTexts, ShowTheirTexts)
 {
     const ReaderRow& r = GetParam();
     check(r.row, [&] { lock(meter::codes::lock_transient); }, [&] {
-        EXPECT_FALSE(r.kind == On ? fetch().tj_test() : fetch().tx_test());
+        EXPECT_FALSE(r.kind == On ? fetch().fetch_load_application() : fetch().fetch_load_removal());
     });
 }
 
@@ -106,15 +106,15 @@ INSTANTIATE_TEST_SUITE_P(Rows, ReaderBoxTexts, ::testing::Values(
 TEST_F(BoxTexts, TransientFetchChecksPageAndCompleteness)
 {
     check({"page word unreadable", 0, {"召测页面信息失败！\n\r", Buttons::Ok, nullptr, std::nullopt}},
-          [&] { lock(meter::codes::lock_transient); }, [&] { EXPECT_FALSE(fetch().qxjx_data()); });
+          [&] { lock(meter::codes::lock_transient); }, [&] { EXPECT_FALSE(fetch().fetch_transient_data()); });
     check({"another page", -1, {"页面位置为第3页，请重新定位！", Buttons::Ok, nullptr, std::nullopt}},
-          [&] { lock(128 + 3); }, [&] { EXPECT_FALSE(fetch().qxjx_data()); });
+          [&] { lock(128 + 3); }, [&] { EXPECT_FALSE(fetch().fetch_transient_data()); });
     check({"incomplete test", -1, {"突加试验非正常结束，数据不完整：继续吗？", Buttons::YesNo, "提示", Answer::No}},
           [&] {
               sim_.with_model([](metersim::MeterModel& m) { m.set_reg(1, 1, 2); });
               lock(meter::codes::lock_transient);
           },
-          [&] { EXPECT_FALSE(fetch().qxjx_data()); });
+          [&] { EXPECT_FALSE(fetch().fetch_transient_data()); });
     EXPECT_EQ(dialogs_.shown().front().default_button, Answer::No);
 }
 

@@ -32,7 +32,7 @@ TEST_F(FetchTest, TransientFetchFillsTablesDataBookAndSixSheets)
 {
     app().rated_voltage = 380;
     ASSERT_TRUE(ep_.para_set(0, lock_transient, 2));
-    ASSERT_TRUE(fetch().qxjx_data()) << dialogs_.messages().size();
+    ASSERT_TRUE(fetch().fetch_transient_data()) << dialogs_.messages().size();
     EXPECT_TRUE(dialogs_.messages().empty());
     // Application: minima e(4..7) at registers 10.., deviations e(8) at 18.
     EXPECT_EQ(tran_.text(1, 13, 6), QStringLiteral("100010.0V"));
@@ -62,7 +62,7 @@ TEST_F(FetchTest, TransientFetchFillsTablesDataBookAndSixSheets)
 TEST_F(FetchTest, WrongPageAndGivenUpFetchLeaveTheRecordAsItWas)
 {
     ASSERT_TRUE(ep_.para_set(0, meter::codes::lock_page_0, 2));
-    EXPECT_FALSE(fetch().qxjx_data());
+    EXPECT_FALSE(fetch().fetch_transient_data());
     EXPECT_EQ(dialogs_.last()->text, QStringLiteral("页面位置为第0页，请重新定位！"));
 
     ASSERT_TRUE(ep_.para_set(0, lock_transient, 2));
@@ -70,7 +70,7 @@ TEST_F(FetchTest, WrongPageAndGivenUpFetchLeaveTheRecordAsItWas)
     // The fifth time-axis page of the application test fails three times.
     no_reply_at({7, 8, 9, 10});
     dialogs_.push(Answer::No);
-    EXPECT_FALSE(fetch().tj_test());
+    EXPECT_FALSE(fetch().fetch_load_application());
     EXPECT_EQ(dialogs_.last()->text, QStringLiteral("召测突加X轴值失败！重试吗？"));
     EXPECT_EQ(dialogs_.last()->title, QStringLiteral("提示"));
     EXPECT_EQ(d(1, 7), QStringLiteral("old"));

@@ -3,10 +3,10 @@
 // job's title, nothing sent, and the running job goes on to its own end.
 #include "link/register_map.h"
 #include "records/record_session.h"
-#include "testcontrol/frm_chart.h"
+#include "testcontrol/test_chart_window.h"
 #include "waveform/entry.h"
-#include "waveform/frm_xb.h"
-#include "widgets/sup_menu.h"
+#include "waveform/harmonics_window.h"
+#include "widgets/navigation_menu.h"
 #include "wired_main.h"
 
 #include <QAction>
@@ -15,7 +15,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
-using testcontrol::frm_chart;
+using testcontrol::TestChartWindow;
 
 namespace {
 
@@ -40,17 +40,17 @@ void PrintTo(const Starter& s, std::ostream* os) { *os << s.name; }
 
 class JobConflicts : public WiredMainTest, public ::testing::WithParamInterface<Starter> {
 public:
-    frm_chart* test_window(const char* key, const char* name)
+    TestChartWindow* test_window(const char* key, const char* name)
     {
         w->menu_left()->SetClickButton(QStringLiteral("CheckDnb2"), QLatin1String(key));
-        return w->findChild<frm_chart*>(QLatin1String(name));
+        return w->findChild<TestChartWindow*>(QLatin1String(name));
     }
-    frm_chart* zd() { return w->findChild<frm_chart*>(QStringLiteral("frm_chartzd")); }
-    frm_chart* bd() { return w->findChild<frm_chart*>(QStringLiteral("frm_chartbd")); }
+    TestChartWindow* zd() { return w->findChild<TestChartWindow*>(QStringLiteral("frm_chartzd")); }
+    TestChartWindow* bd() { return w->findChild<TestChartWindow*>(QStringLiteral("frm_chartbd")); }
     // A load step chosen from the menu the test button pops up (the menu's
     // item itself: the headless platform cannot grab the keyboard for a
     // pop-up). The button is the idle one that would pop it up.
-    static void choose_step(frm_chart* win, QPushButton* button, int menu)
+    static void choose_step(TestChartWindow* win, QPushButton* button, int menu)
     {
         EXPECT_TRUE(button->isEnabled());
         QMenu* m = win->step_menu[menu];
@@ -207,24 +207,24 @@ const Starter kStarters[] = {
      [](JobConflicts& t) { t.zd()->Command7->click(); }},
     {"fluctuation_curve_fetch", [](JobConflicts& t) { t.test_window("wp_06", "frm_chartbd"); },
      [](JobConflicts& t) { t.bd()->Command7->click(); }},
-    {"wave_recording_start", [](JobConflicts& t) { waveform::show_frm_chartlb(t.w.get()); },
+    {"wave_recording_start", [](JobConflicts& t) { waveform::show_wave_recording_window(t.w.get()); },
      [](JobConflicts& t) {
          t.click(QStringLiteral("frm_chartlb"), QStringLiteral("Command3"));
          EXPECT_EQ(t.in(QStringLiteral("frm_chartlb"), QStringLiteral("Command3"))->text(),
                    QStringLiteral("启动录波"));
      }},
-    {"wave_recording_fetch", [](JobConflicts& t) { waveform::show_frm_chartlb(t.w.get()); },
+    {"wave_recording_fetch", [](JobConflicts& t) { waveform::show_wave_recording_window(t.w.get()); },
      [](JobConflicts& t) { t.click(QStringLiteral("frm_chartlb"), QStringLiteral("Command4")); }},
     {"harmonics",
      [](JobConflicts& t) {
-         auto* xb = new waveform::frm_xb(waveform::host_of_main(t.w.get()), t.w.get());
+         auto* xb = new waveform::HarmonicsWindow(waveform::host_of_main(t.w.get()), t.w.get());
          xb->setObjectName(QStringLiteral("frm_xb"));
          xb->show();
      },
      [](JobConflicts& t) { t.click(QStringLiteral("frm_xb"), QStringLiteral("Command1")); }},
-    {"waveform", [](JobConflicts& t) { waveform::show_frm_chartbx(t.w.get()); },
+    {"waveform", [](JobConflicts& t) { waveform::show_waveform_quality_window(t.w.get()); },
      [](JobConflicts& t) { t.click(QStringLiteral("frm_chartbx"), QStringLiteral("Command1_0")); }},
-    {"modulation", [](JobConflicts& t) { waveform::show_frm_charttz(t.w.get()); },
+    {"modulation", [](JobConflicts& t) { waveform::show_modulation_window(t.w.get()); },
      [](JobConflicts& t) { t.click(QStringLiteral("frm_charttz"), QStringLiteral("Command4")); }},
     {"inspection_report_collection", [](JobConflicts& t) { t.w->action(QStringLiteral("ixjbg"))->trigger(); },
      [](JobConflicts& t) {

@@ -5,12 +5,12 @@
 #include "link/register_map.h"
 #include "realtime/alarm_chime.h"
 #include "realtime/realtime.h"
-#include "testcontrol/frm_chart.h"
+#include "testcontrol/test_chart_window.h"
 #include "testcontrol/test_control.h"
 #include "waveform/entry.h"
-#include "waveform/frm_xb.h"
+#include "waveform/harmonics_window.h"
 #include "widgets/indicators.h"
-#include "widgets/sup_menu.h"
+#include "widgets/navigation_menu.h"
 #include "wired_main.h"
 
 #include <QAction>
@@ -21,7 +21,7 @@
 #include <gtest/gtest.h>
 
 using metersim::Fault;
-using testcontrol::frm_chart;
+using testcontrol::TestChartWindow;
 
 class JobEndings : public WiredMainTest {};
 
@@ -45,17 +45,17 @@ class ReturnToStatic : public JobEndings, public ::testing::WithParamInterface<C
 const Countdown kCountdowns[] = {
     {"voltage_setting_test", [](JobEndings& t) { t.test_window("wp_07", "frm_chartzd", 1); },
      [](JobEndings& t) {
-         t.w->findChild<frm_chart*>(QStringLiteral("frm_chartzd"))->step_menu[0]->actions().front()->trigger();
+         t.w->findChild<TestChartWindow*>(QStringLiteral("frm_chartzd"))->step_menu[0]->actions().front()->trigger();
      },
      [](JobEndings& t) { return t.in("frm_chartzd", "Command8")->text(); }, QStringLiteral("电压整定"),
      {"W0=33", "W0=32", "W0=0", "R5066x48"}},
     {"fluctuation_test", [](JobEndings& t) { t.test_window("wp_06", "frm_chartbd", 1); },
      [](JobEndings& t) {
-         t.w->findChild<frm_chart*>(QStringLiteral("frm_chartbd"))->step_menu[0]->actions().front()->trigger();
+         t.w->findChild<TestChartWindow*>(QStringLiteral("frm_chartbd"))->step_menu[0]->actions().front()->trigger();
      },
      [](JobEndings& t) { return t.in("frm_chartbd", "Command8")->text(); }, QStringLiteral("波动试验"),
      {"W0=35", "W0=32", "W0=128", "R10530x30", "W0=0"}},
-    {"wave_recording", [](JobEndings& t) { waveform::show_frm_chartlb(t.w.get()); },
+    {"wave_recording", [](JobEndings& t) { waveform::show_wave_recording_window(t.w.get()); },
      [](JobEndings& t) { t.in("frm_chartlb", "Command3")->click(); },
      [](JobEndings& t) { return t.in("frm_chartlb", "Command3")->text(); }, QStringLiteral("启动录波"),
      {"W3=1", "W0=49", "W0=32"}},
@@ -92,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(Countdowns, ReturnToStatic, ::testing::ValuesIn(kCountd
 
 TEST_F(JobEndings, WaveRecordingStopReportsThroughTheStartATestRoutine)
 {
-    waveform::show_frm_chartlb(w.get());
+    waveform::show_wave_recording_window(w.get());
     QPushButton* start = in("frm_chartlb", "Command3");
     for (const bool echo : {true, false}) {
         start->click();
@@ -114,7 +114,7 @@ TEST_F(JobEndings, WaveRecordingStopReportsThroughTheStartATestRoutine)
 
 TEST_F(JobEndings, CurveFetchUsesTheWindowsOwnTitle)
 {
-    frm_chart* zd = test_window("wp_07", "frm_chartzd");
+    TestChartWindow* zd = test_window("wp_07", "frm_chartzd");
     app().task_title = QStringLiteral("0%负载,召测稳态数据:");
     QString refusal;
     when([] { return app().link_busy; }, [&] { refusal = meter::JobHandle::refusal(); });
@@ -153,7 +153,7 @@ TEST_F(JobEndings, NewRecordStopsTheBlinkingAndTheChime)
 
 TEST_F(JobEndings, SuddenLoadDuringASettingTestIsRefusedAndTheTestFilesItsResults)
 {
-    frm_chart* zd = test_window("wp_07", "frm_chartzd");
+    TestChartWindow* zd = test_window("wp_07", "frm_chartzd");
     sim_.clear_log();
     QString refused;
     when([] { return press_if_loaded() && press_if_loaded()->counting(); }, [&] {

@@ -104,13 +104,13 @@ const Again kAgain[] = {
     {"sudden_load_during_transient_fetch", nullptr,
      [](PressedAgain& t) { t.find(QStringLiteral("xpcmdbutton1_6"))->click(); },
      [](PressedAgain& t) { t.find(QStringLiteral("Btntjtx_0"))->click(); }},
-    {"wave_recording_fetch", [](PressedAgain& t) { waveform::show_frm_chartlb(t.w.get()); },
+    {"wave_recording_fetch", [](PressedAgain& t) { waveform::show_wave_recording_window(t.w.get()); },
      [](PressedAgain& t) { t.click("frm_chartlb", "Command4"); },
      [](PressedAgain& t) { t.click("frm_chartlb", "Command4"); }},
-    {"waveform", [](PressedAgain& t) { waveform::show_frm_chartbx(t.w.get()); },
+    {"waveform", [](PressedAgain& t) { waveform::show_waveform_quality_window(t.w.get()); },
      [](PressedAgain& t) { t.click("frm_chartbx", "Command1_0"); },
      [](PressedAgain& t) { t.click("frm_chartbx", "Command1_0"); }},
-    {"modulation", [](PressedAgain& t) { waveform::show_frm_charttz(t.w.get()); },
+    {"modulation", [](PressedAgain& t) { waveform::show_modulation_window(t.w.get()); },
      [](PressedAgain& t) { t.click("frm_charttz", "Command4"); },
      [](PressedAgain& t) { t.click("frm_charttz", "Command4"); }},
     {"harmonics", [](PressedAgain& t) { t.open_xb(); }, [](PressedAgain& t) { t.click("frm_xb", "Command1"); },
@@ -152,7 +152,7 @@ const WayOut kWaysOut[] = {
 
 TEST_P(SettingWayOut, WritesNoExtraRelease)
 {
-    frm_chart* zd = test_window("wp_07", "frm_chartzd");
+    TestChartWindow* zd = test_window("wp_07", "frm_chartzd");
     ASSERT_NE(zd, nullptr);
     sim_.clear_log();
     GetParam().fault(sim_);

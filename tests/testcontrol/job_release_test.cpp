@@ -1,6 +1,6 @@
 // After a lock the release follows whatever the lock's reply was; the busy
 // dialog steps aside for the link's failure prompt in every window.
-#include "testcontrol/frm_chart.h"
+#include "testcontrol/test_chart_window.h"
 #include "waveform/entry.h"
 #include "wired_main.h"
 
@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 using metersim::Fault;
-using testcontrol::frm_chart;
+using testcontrol::TestChartWindow;
 
 namespace {
 
@@ -37,16 +37,16 @@ const LockingJob kLockingJobs[] = {
      [](JobRelease& t) { t.in("frm_chartzd", "Command7")->click(); }},
     {"fluctuation_test", [](JobRelease& t) { t.test_window("wp_06", "frm_chartbd"); },
      [](JobRelease& t) {
-         auto* bd = t.w->findChild<frm_chart*>(QStringLiteral("frm_chartbd"));
+         auto* bd = t.w->findChild<TestChartWindow*>(QStringLiteral("frm_chartbd"));
          bd->step_menu[0]->actions().front()->trigger();
      },
      2},
-    {"waveform", [](JobRelease& t) { waveform::show_frm_chartbx(t.w.get()); },
+    {"waveform", [](JobRelease& t) { waveform::show_waveform_quality_window(t.w.get()); },
      [](JobRelease& t) { t.in("frm_chartbx", "Command1_0")->click(); }},
     {"harmonics", [](JobRelease& t) { t.open_xb(); }, [](JobRelease& t) { t.in("frm_xb", "Command1")->click(); }},
-    {"modulation", [](JobRelease& t) { waveform::show_frm_charttz(t.w.get()); },
+    {"modulation", [](JobRelease& t) { waveform::show_modulation_window(t.w.get()); },
      [](JobRelease& t) { t.in("frm_charttz", "Command4")->click(); }},
-    {"wave_recording_fetch", [](JobRelease& t) { waveform::show_frm_chartlb(t.w.get()); },
+    {"wave_recording_fetch", [](JobRelease& t) { waveform::show_wave_recording_window(t.w.get()); },
      [](JobRelease& t) { t.in("frm_chartlb", "Command4")->click(); }},
     {"report_capture", [](JobRelease& t) { t.w->action(QStringLiteral("ixjbg"))->trigger(); },
      [](JobRelease& t) { t.in("frm_bglx", "xpcmdbutton4")->click(); }},
@@ -135,7 +135,7 @@ class BusyDialogAside : public JobRelease, public ::testing::WithParamInterface<
 const PromptingJob kPromptingJobs[] = {
     {"setting_curve_fetch", [](JobRelease& t) { t.test_window("wp_07", "frm_chartzd"); },
      [](JobRelease& t) { t.in("frm_chartzd", "Command7")->click(); }},
-    {"modulation", [](JobRelease& t) { waveform::show_frm_charttz(t.w.get()); },
+    {"modulation", [](JobRelease& t) { waveform::show_modulation_window(t.w.get()); },
      [](JobRelease& t) { t.in("frm_charttz", "Command4")->click(); }},
     {"harmonics", [](JobRelease& t) { t.open_xb(); }, [](JobRelease& t) { t.in("frm_xb", "Command1")->click(); }},
     {"report_capture", [](JobRelease& t) { t.w->action(QStringLiteral("ixjbg"))->trigger(); },

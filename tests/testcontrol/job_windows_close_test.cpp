@@ -1,10 +1,10 @@
 // The close rule of every window that runs jobs: while its job runs, a real
 // close event is refused with the busy refusal; the window stays alive, its
 // job ends as its own and leaves the meter released; afterwards it closes.
-#include "testcontrol/frm_chart.h"
+#include "testcontrol/test_chart_window.h"
 #include "waveform/entry.h"
-#include "waveform/frm_xb.h"
-#include "widgets/sup_menu.h"
+#include "waveform/harmonics_window.h"
+#include "widgets/navigation_menu.h"
 #include "wired_main.h"
 
 #include <QAction>
@@ -13,7 +13,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
-using testcontrol::frm_chart;
+using testcontrol::TestChartWindow;
 
 namespace {
 
@@ -43,10 +43,10 @@ public:
         EXPECT_NE(b, nullptr) << name;
         return b;
     }
-    frm_chart* test_window(const char* key)
+    TestChartWindow* test_window(const char* key)
     {
         w->menu_left()->SetClickButton(QStringLiteral("CheckDnb2"), QLatin1String(key));
-        auto* c = qobject_cast<frm_chart*>(window());
+        auto* c = qobject_cast<TestChartWindow*>(window());
         if (c) c->runner().time_scale = 0.01;  // a countdown of well under a second
         return c;
     }
@@ -54,7 +54,7 @@ public:
     // platform cannot grab the keyboard for the pop-up).
     void choose_first_step(int menu)
     {
-        auto* c = qobject_cast<frm_chart*>(window());
+        auto* c = qobject_cast<TestChartWindow*>(window());
         c->step_menu[menu]->actions().front()->trigger();
     }
     int locked_page()
@@ -114,17 +114,17 @@ const JobWindow kWindows[] = {
      [](JobWindowClose& t) { t.choose_first_step(0); }, nullptr},
     {"fluctuation_curve_fetch", "frm_chartbd", [](JobWindowClose& t) { t.test_window("wp_06"); },
      [](JobWindowClose& t) { t.button("Command7")->click(); }, nullptr},
-    {"wave_recording", "frm_chartlb", [](JobWindowClose& t) { waveform::show_frm_chartlb(t.w.get()); },
+    {"wave_recording", "frm_chartlb", [](JobWindowClose& t) { waveform::show_wave_recording_window(t.w.get()); },
      [](JobWindowClose& t) { t.button("Command3")->click(); }, nullptr},
-    {"wave_recording_fetch", "frm_chartlb", [](JobWindowClose& t) { waveform::show_frm_chartlb(t.w.get()); },
+    {"wave_recording_fetch", "frm_chartlb", [](JobWindowClose& t) { waveform::show_wave_recording_window(t.w.get()); },
      [](JobWindowClose& t) { t.button("Command4")->click(); }, nullptr},
-    {"waveform", "frm_chartbx", [](JobWindowClose& t) { waveform::show_frm_chartbx(t.w.get()); },
+    {"waveform", "frm_chartbx", [](JobWindowClose& t) { waveform::show_waveform_quality_window(t.w.get()); },
      [](JobWindowClose& t) { t.button("Command1_0")->click(); }, nullptr},
-    {"modulation", "frm_charttz", [](JobWindowClose& t) { waveform::show_frm_charttz(t.w.get()); },
+    {"modulation", "frm_charttz", [](JobWindowClose& t) { waveform::show_modulation_window(t.w.get()); },
      [](JobWindowClose& t) { t.button("Command4")->click(); }, nullptr},
     {"harmonics", "frm_xb",
      [](JobWindowClose& t) {
-         auto* xb = new waveform::frm_xb(waveform::host_of_main(t.w.get()), t.w.get());
+         auto* xb = new waveform::HarmonicsWindow(waveform::host_of_main(t.w.get()), t.w.get());
          xb->setObjectName(QStringLiteral("frm_xb"));
          xb->show();
      },

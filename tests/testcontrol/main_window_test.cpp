@@ -3,12 +3,12 @@
 #include "records/record_session.h"
 #include "realtime/install.h"
 #include "realtime/panes.h"
-#include "shell/frm_main.h"
+#include "shell/main_window.h"
 #include "support/meter_sim_fixture.h"
-#include "testcontrol/frm_chart.h"
-#include "testcontrol/frm_press.h"
+#include "testcontrol/test_chart_window.h"
+#include "testcontrol/busy_dialog.h"
 #include "widgets/chart_axes.h"
-#include "widgets/sup_menu.h"
+#include "widgets/navigation_menu.h"
 
 #include <QCoreApplication>
 #include "testcontrol/transient_chart.h"
@@ -57,7 +57,7 @@ TEST_F(GensetMainWindow, ChartInitAndFmtKeepOnePicturePerSheet)
 TEST_F(GensetMainWindow, SuddenLoadButtonsAndTransientFetch)
 {
     {
-        frm_main w;
+        MainWindow w;
         realtime::install(w);
         QString error;
         ASSERT_TRUE(w.start_up(&error)) << qPrintable(error);
@@ -94,16 +94,16 @@ TEST_F(GensetMainWindow, SuddenLoadButtonsAndTransientFetch)
 
         // "2.整定实验" and "1.波动实验" open the test windows; a new test after a save unloads them.
         w.menu_left()->SetClickButton(QStringLiteral("CheckDnb2"), QStringLiteral("wp_07"));
-        EXPECT_NE(w.findChild<frm_chart*>(QStringLiteral("frm_chartzd")), nullptr);
+        EXPECT_NE(w.findChild<TestChartWindow*>(QStringLiteral("frm_chartzd")), nullptr);
         w.menu_left()->SetClickButton(QStringLiteral("CheckDnb2"), QStringLiteral("wp_06"));
-        auto* bd = w.findChild<frm_chart*>(QStringLiteral("frm_chartbd"));
+        auto* bd = w.findChild<TestChartWindow*>(QStringLiteral("frm_chartbd"));
         ASSERT_NE(bd, nullptr);
         EXPECT_TRUE(bd->isVisible());
         w.records()->lifecycle.hooks.unload_test_windows();
         testing_support::pump(10);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        EXPECT_EQ(w.findChild<frm_chart*>(QStringLiteral("frm_chartbd")), nullptr);
-        if (frm_press* d = press_if_loaded()) d->unload();
+        EXPECT_EQ(w.findChild<TestChartWindow*>(QStringLiteral("frm_chartbd")), nullptr);
+        if (BusyDialog* d = press_if_loaded()) d->unload();
     }
 }
 
@@ -112,7 +112,7 @@ TEST_F(GensetMainWindow, InspectionStopDuringACountdownLeavesThatTestToItsOwnEnd
     // Only the job that took the busy state gives it back: "停止" without an
     // inspection neither releases the countdown's job nor writes to the
     // meter under it; "返回静态" (the test's own stop) ends it.
-    frm_main w;
+    MainWindow w;
     realtime::install(w);
     QString error;
     ASSERT_TRUE(w.start_up(&error)) << qPrintable(error);
@@ -138,5 +138,5 @@ TEST_F(GensetMainWindow, InspectionStopDuringACountdownLeavesThatTestToItsOwnEnd
     EXPECT_EQ(c, (std::vector<int>{36, 32, 0}));
     EXPECT_FALSE(app().link_busy);
     EXPECT_TRUE(poll->isEnabled());
-    if (frm_press* d = press_if_loaded()) d->unload();
+    if (BusyDialog* d = press_if_loaded()) d->unload();
 }

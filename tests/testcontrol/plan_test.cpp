@@ -94,7 +94,7 @@ TEST_F(PlanTest, SavedPlanReadsBackAndRebuildsTheMatrixFromTotals)
     EXPECT_EQ(save.entry(2007, 1), QStringLiteral("200"));
 }
 
-#include "testcontrol/frm_optsupper.h"
+#include "testcontrol/test_plan_editor.h"
 
 #include <QCheckBox>
 #include <QApplication>
@@ -122,7 +122,7 @@ TEST_F(PlanTest, EditorRebuildsFromTheFileAndKeepsTheTreeRules)
     }
     Workbook data;
     int saved = 0;
-    frm_optsupper w(&data, [&] { ++saved; });
+    TestPlanEditor w(&data, [&] { ++saved; });
     const QStringList set{"31.25", "62.5", "93.75", "125", "137.5"};
     for (int k = 0; k < kLevels; ++k) EXPECT_EQ(w.Label4[2 * k]->text(), QStringLiteral("定值为:") + set[k]);
     EXPECT_TRUE(w.Check1[2]->isChecked());
@@ -158,7 +158,7 @@ TEST_F(PlanTest, EditorRebuildsFromTheFileAndKeepsTheTreeRules)
 
 TEST_F(PlanTest, RefusedNoLoadTickSendsTheFocusToOkWhichTakesTheTickBack)
 {
-    frm_optsupper w(nullptr, {});
+    TestPlanEditor w(nullptr, {});
     w.show();
     w.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));

@@ -2,9 +2,9 @@
 // The simulated meter with a main-window stand-in owning the busy dialog,
 // a short-time-out endpoint and the record's three transient books.
 #include "platform/app_state.h"
-#include "platform/workbook.h"
+#include "workbook/workbook.h"
 #include "support/meter_sim_fixture.h"
-#include "testcontrol/frm_press.h"
+#include "testcontrol/busy_dialog.h"
 
 #include <QWidget>
 
@@ -18,7 +18,7 @@ protected:
     }
     void TearDown() override
     {
-        if (frm_press* d = press_if_loaded()) d->unload();
+        if (BusyDialog* d = press_if_loaded()) d->unload();
         app().press_parent = nullptr;
         LinkSimTest::TearDown();
     }

@@ -1,7 +1,7 @@
 // The transient sheets' pictures: the curves in their colours, the time
 // axis labelled with the points' times and the scale readable, on screen
 // and on paper.
-#include "platform/sheet_paint.h"
+#include "workbook/sheet_paint.h"
 #include "testcontrol/transient_chart.h"
 #include "widgets/chart_probe.h"
 #include "widgets/qt_print.h"

@@ -3,7 +3,7 @@
 // a failed read files nothing, and opening rebuilds the table from the data book.
 #include "records/record_books.h"
 #include "tc_fixture.h"
-#include "testcontrol/frm_chart.h"
+#include "testcontrol/test_chart_window.h"
 
 #include <QElapsedTimer>
 #include <QPushButton>
@@ -30,14 +30,14 @@ protected:
         win_.reset();
         TcSimTest::TearDown();
     }
-    frm_chart& open(TestWindow k)
+    TestChartWindow& open(TestWindow k)
     {
-        frm_chart::Context c;
+        TestChartWindow::Context c;
         c.ep = &ep_;
         c.data = &data_;
         c.steady = &steady_;
         c.station_text = [] { return QStringLiteral(" 1"); };
-        win_ = std::make_unique<frm_chart>(k, c);
+        win_ = std::make_unique<TestChartWindow>(k, c);
         win_->runner().time_scale = 0.005;
         return *win_;
     }
@@ -49,15 +49,15 @@ protected:
         return !app().link_busy;
     }
     Workbook steady_;
-    std::unique_ptr<frm_chart> win_;
+    std::unique_ptr<TestChartWindow> win_;
 };
 
 }  // namespace
 
 TEST_F(WindowsTest, SettingTestsFileTheirRowsInThreePlaces)
 {
-    frm_chart& w = open(TestWindow::Setting);
-    w.zdtestU(0);
+    TestChartWindow& w = open(TestWindow::Setting);
+    w.voltage_setting_test(0);
     for (const QString& m : dialogs_.messages()) ADD_FAILURE() << qPrintable(m);
     EXPECT_EQ(codes(), (std::vector<int>{33, 0}));
     EXPECT_EQ(w.own.text(4, 2), QStringLiteral("5082.0/5066.0"));  // r8 / r0
@@ -69,7 +69,7 @@ TEST_F(WindowsTest, SettingTestsFileTheirRowsInThreePlaces)
     EXPECT_TRUE(w.Command9->isEnabled());
     EXPECT_FALSE(app().link_busy);
 
-    w.zdtestF(10);
+    w.frequency_setting_test(10);
     ASSERT_TRUE(idle_within(5000));
     EXPECT_TRUE(w.Command8->isEnabled());  // disabled while the frequency test ran
     EXPECT_EQ(w.own.text(20, 12), QStringLiteral("9440.0/9436.0"));  // f2 / f0
@@ -80,7 +80,7 @@ TEST_F(WindowsTest, SettingTestsFileTheirRowsInThreePlaces)
 
 TEST_F(WindowsTest, StopEndsTheFluctuationTestWhichStillReadsAndReleases)
 {
-    frm_chart& w = open(TestWindow::Fluctuation);
+    TestChartWindow& w = open(TestWindow::Fluctuation);
     w.runner().time_scale = 1;  // a full minute unless stopped
     // The stop is pressed once the test runs (however long its start took).
     QTimer probe;
@@ -92,7 +92,7 @@ TEST_F(WindowsTest, StopEndsTheFluctuationTestWhichStillReadsAndReleases)
         w.Command8->click();
     });
     probe.start();
-    w.bdtest(4);
+    w.fluctuation_test(4);
     EXPECT_EQ(codes(), (std::vector<int>{35, 32, 128, 0}));
     EXPECT_EQ(w.own.text(4, 6), QStringLiteral("10530.00"));
     EXPECT_EQ(w.own.text(8, 6), QStringLiteral("10532.00"));  // k = 1: phase 2's maximum
@@ -106,7 +106,7 @@ TEST_F(WindowsTest, FailedReadFilesNothingAndOpeningReadsTheDataBook)
 {
     data_.set_text(records::kDataSheet, 3001, 11, QStringLiteral("1.00"));
     data_.set_text(records::kDataSheet, 1, 11, QStringLiteral("5"));
-    frm_chart& w = open(TestWindow::Fluctuation);
+    TestChartWindow& w = open(TestWindow::Fluctuation);
     EXPECT_EQ(w.own.text(4, 2), QStringLiteral("1.00"));
     EXPECT_EQ(w.chart.values[0][0], 5.0f);
     EXPECT_EQ(w.own.pictures(1).size(), 1u);
@@ -114,7 +114,7 @@ TEST_F(WindowsTest, FailedReadFilesNothingAndOpeningReadsTheDataBook)
     // The lock goes through; the result read meets silence.
     sim_.with_model([](metersim::MeterModel&) {});
     no_reply_at({3, 4, 5});  // start, lock, then the read's three attempts
-    w.bdtest(0);
+    w.fluctuation_test(0);
     EXPECT_EQ(dialogs_.last()->text, QStringLiteral("召测试验数据失败！"));
     EXPECT_EQ(w.own.text(4, 2), QStringLiteral("1.00"));
     EXPECT_EQ(data_.text(records::kDataSheet, 3001, 11), QStringLiteral("1.00"));
@@ -125,7 +125,7 @@ TEST_F(WindowsTest, FailedReadFilesNothingAndOpeningReadsTheDataBook)
 
 TEST_F(WindowsTest, CurveFetchButtonDrawsAndRefusesWhileBusy)
 {
-    frm_chart& w = open(TestWindow::Fluctuation);
+    TestChartWindow& w = open(TestWindow::Fluctuation);
     {
         meter::JobHandle job(QStringLiteral("突加实验:"));  // another job runs
         w.Command7->click();

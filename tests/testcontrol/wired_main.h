@@ -3,13 +3,13 @@
 // through its load step, with the simulated meter on port 1.
 #include "perfreport/install.h"
 #include "realtime/install.h"
-#include "shell/frm_main.h"
+#include "shell/main_window.h"
 #include "shell/window_wiring.h"
 #include "support/meter_sim_fixture.h"
-#include "testcontrol/frm_chart.h"
-#include "testcontrol/frm_press.h"
-#include "waveform/frm_xb.h"
-#include "widgets/sup_menu.h"
+#include "testcontrol/test_chart_window.h"
+#include "testcontrol/busy_dialog.h"
+#include "waveform/harmonics_window.h"
+#include "widgets/navigation_menu.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -18,14 +18,14 @@
 #include <QTimer>
 #include <memory>
 
-using testcontrol::frm_chart;
+using testcontrol::TestChartWindow;
 
 class WiredMainTest : public LinkSimTest {
 public:  // the rows of table tests reach the window through these
     void SetUp() override
     {
         LinkSimTest::SetUp();
-        w = std::make_unique<frm_main>();
+        w = std::make_unique<MainWindow>();
         w->on_quit = [] {};
         realtime::install(*w);
         wire_windows(*w);
@@ -36,7 +36,7 @@ public:  // the rows of table tests reach the window through these
     }
     void TearDown() override
     {
-        if (frm_press* d = press_if_loaded()) d->unload();
+        if (BusyDialog* d = press_if_loaded()) d->unload();
         w.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         LinkSimTest::TearDown();
@@ -86,10 +86,10 @@ public:  // the rows of table tests reach the window through these
         return cond();
     }
 
-    frm_chart* test_window(const char* key, const char* name, double scale = 0.01)
+    TestChartWindow* test_window(const char* key, const char* name, double scale = 0.01)
     {
         w->menu_left()->SetClickButton(QStringLiteral("CheckDnb2"), QLatin1String(key));
-        auto* c = w->findChild<frm_chart*>(QLatin1String(name));
+        auto* c = w->findChild<TestChartWindow*>(QLatin1String(name));
         EXPECT_NE(c, nullptr) << name;
         if (c) c->runner().time_scale = scale;
         return c;
@@ -105,7 +105,7 @@ public:  // the rows of table tests reach the window through these
     }
     void open_xb()
     {
-        auto* xb = new waveform::frm_xb(waveform::host_of_main(w.get()), w.get());
+        auto* xb = new waveform::HarmonicsWindow(waveform::host_of_main(w.get()), w.get());
         xb->setObjectName(QStringLiteral("frm_xb"));
         xb->show();
     }
@@ -131,5 +131,5 @@ public:  // the rows of table tests reach the window through these
     }
     QTimer probe_;
 
-    std::unique_ptr<frm_main> w;
+    std::unique_ptr<MainWindow> w;
 };

@@ -1,10 +1,10 @@
 // The waveform-analysis window's pictures: the phasor diagram's angle
 // scale reads "0" where phase A points, its phases have the wave chart's
 // colours, and the sheet's pictures carry the curves and vectors.
-#include "platform/pdf_probe.h"
+#include "workbook/pdf_probe.h"
 #include "waveform/curve_chart.h"
-#include "waveform/frm_chartbx.h"
-#include "waveform/frm_xb.h"
+#include "waveform/waveform_quality_window.h"
+#include "waveform/harmonics_window.h"
 #include "waveform/phasor_polar.h"
 #include "wave_fixture.h"
 #include "widgets/chart_axes.h"
@@ -26,7 +26,7 @@ TEST_F(WaveSimTest, PhasorScaleAndColoursAgreeWithTheWaveChart)
         for (int p = 0; p < 512; ++p)
             data_.set_text(1, 1001 + 1000 * ch + p, 16,
                            QString::number(2000 * std::sin(p / 512.0 * 4 * M_PI - ch * 2.0944)));
-    frm_chartbx w(host_, &main_);
+    WaveformQualityWindow w(host_, &main_);
 
     // The angle scale: "0" on top, where A points; 90 a quarter turn on.
     auto* scale = qobject_cast<LabelAxis*>(w.Pepso1->chart()->axes(Qt::Horizontal).value(0));
@@ -63,7 +63,7 @@ TEST_F(WaveSimTest, HarmonicsBarChartDrawsBars)
     for (int n = 2; n <= 5; ++n)
         for (int p = 0; p < 3; ++p)
             log_.set_text(1, 200 + n + 1000 * p, 15, QString::number((p == 0 ? 80.0 : 40.0) / (1 << (n - 1))));
-    frm_xb w(host_, &main_);
+    HarmonicsWindow w(host_, &main_);
     CurveChart* bars = w.VtChart1[1];
     EXPECT_TRUE(bars->bars());
     EXPECT_FALSE(w.VtChart1[0]->bars());

@@ -4,11 +4,11 @@
 #include "wave_fixture.h"
 
 #include "support/box_check.h"
-#include "waveform/bx_fetch.h"
-#include "waveform/frm_chartlb.h"
-#include "waveform/lb_fetch.h"
-#include "waveform/tz_fetch.h"
-#include "waveform/xb_fetch.h"
+#include "waveform/waveform_fetch.h"
+#include "waveform/wave_recording_window.h"
+#include "waveform/recording_fetch.h"
+#include "waveform/modulation_fetch.h"
+#include "waveform/harmonics_fetch.h"
 
 #include <QPushButton>
 
@@ -58,7 +58,7 @@ protected:
         case Job::Harmonics: {
             WaveLink link(QStringLiteral("frm_xb"), host_);
             Workbook book = make_xb_book();
-            xb_fetch(link, book, {});
+            fetch_harmonics(link, book, {});
             return;
         }
         case Job::Analysis: {
@@ -75,7 +75,7 @@ protected:
             return;
         }
         case Job::RecordingStart: {
-            frm_chartlb w(host_, &main_);
+            WaveRecordingWindow w(host_, &main_);
             w.Command3->click();
             EXPECT_EQ(w.Command3->text(), QStringLiteral("启动录波"));
             return;

@@ -3,10 +3,10 @@
 // short leaves the stored data as it was.
 #include "wave_fixture.h"
 
-#include "waveform/bx_fetch.h"
-#include "waveform/lb_fetch.h"
-#include "waveform/tz_fetch.h"
-#include "waveform/xb_fetch.h"
+#include "waveform/waveform_fetch.h"
+#include "waveform/recording_fetch.h"
+#include "waveform/modulation_fetch.h"
+#include "waveform/harmonics_fetch.h"
 #include "link/register_map.h"
 
 #include "platform/format.h"
@@ -102,7 +102,7 @@ TEST_F(WaveSimTest, HarmonicsFetchFillsTheBookAndCancelKeepsIt)
     EXPECT_EQ(book.text(1, 2, 2), "000:   ");
     WaveLink link(QStringLiteral("frm_xb"), host_);
     int last = -1;
-    ASSERT_EQ(xb_fetch(link, book, [&](int v) { last = v; }), XbOutcome::Done);
+    ASSERT_EQ(fetch_harmonics(link, book, [&](int v) { last = v; }), XbOutcome::Done);
     EXPECT_EQ(last, 100);
     EXPECT_EQ(dialogs_.messages().back(), "召测波形曲线:成功!");
     EXPECT_EQ(book.text(1, 200, 2), "188.00");
@@ -145,7 +145,7 @@ TEST_F(WaveSimTest, HarmonicsFetchFillsTheBookAndCancelKeepsIt)
     sim_.clear_log();
     bad_crc(4 + 4 * 4 + 2, 3);  // third spectrum request of channel 4
     dialogs_.push(Answer::Cancel);
-    EXPECT_EQ(xb_fetch(link, book, {}), XbOutcome::Cancelled);
+    EXPECT_EQ(fetch_harmonics(link, book, {}), XbOutcome::Cancelled);
     EXPECT_EQ(dialogs_.messages().back(), "召测谐波数据，失败！");
     EXPECT_TRUE(book == before);
     EXPECT_EQ(writes_of(0), 1);

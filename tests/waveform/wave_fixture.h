@@ -2,8 +2,8 @@
 // The waveform jobs against the simulated meter, with a data book and a
 // log book of their own in place of the record's.
 #include "support/meter_sim_fixture.h"
-#include "platform/workbook.h"
-#include "testcontrol/frm_press.h"
+#include "workbook/workbook.h"
+#include "testcontrol/busy_dialog.h"
 #include "waveform/wave_link.h"
 
 #include <QWidget>
@@ -26,7 +26,7 @@ protected:
     }
     void TearDown() override
     {
-        if (frm_press* d = press_if_loaded()) delete d;
+        if (BusyDialog* d = press_if_loaded()) delete d;
         app().press_parent = nullptr;
         LinkSimTest::TearDown();
     }

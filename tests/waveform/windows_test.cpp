@@ -3,15 +3,15 @@
 #include "wave_fixture.h"
 
 #include "platform/format.h"
-#include "platform/sheet_print.h"
-#include "platform/sheet_view.h"
+#include "workbook/sheet_print.h"
+#include "workbook/sheet_view.h"
 #include "waveform/curve_chart.h"
-#include "waveform/frm_chartbx.h"
-#include "waveform/frm_chartlb.h"
-#include "waveform/frm_charttz.h"
-#include "waveform/frm_xb.h"
+#include "waveform/waveform_quality_window.h"
+#include "waveform/wave_recording_window.h"
+#include "waveform/modulation_window.h"
+#include "waveform/harmonics_window.h"
 #include "waveform/phasor_polar.h"
-#include "widgets/ms_dial.h"
+#include "widgets/rotary_dial.h"
 
 #include <QAction>
 #include <QChartView>
@@ -43,7 +43,7 @@ TEST_F(WaveSimTest, RecordingWindowRestoresStartsStopsPrintsAndExports)
     ph.voltage[5] = 311;
     ph.current[7] = 12.5f;
     lb_store(data_, ph, 3);
-    frm_chartlb w(host_, &main_);
+    WaveRecordingWindow w(host_, &main_);
     EXPECT_EQ(w.windowTitle(), "录波数据");
     EXPECT_EQ(w.Combo2->currentIndex(), 3);
     EXPECT_FLOAT_EQ(w.max_amplitude, 311);
@@ -111,7 +111,7 @@ TEST_F(WaveSimTest, RecordingWindowRestoresStartsStopsPrintsAndExports)
     w.Command6->click();  // cancelled: nothing, no message
     EXPECT_EQ(dialogs_.shown().size(), shown + 1);
     host_.serial_number = [] { return QStringLiteral("../x"); };
-    frm_chartlb w2(host_, &main_);
+    WaveRecordingWindow w2(host_, &main_);
     w2.Command6->click();
     EXPECT_EQ(dialogs_.last()->kind, ScriptedDialogs::Kind::Message);
 
@@ -136,7 +136,7 @@ TEST_F(WaveSimTest, HarmonicsWindowFetchesShowsStoresOnCloseAndExports)
     log_.set_text(1, 401, 15, "12.5");   // voltage A sample 0
     log_.set_text(1, 202, 15, "40.00");  // order 2
     log_.set_text(1, 201, 15, "100.00");
-    frm_xb w(host_, &main_);
+    HarmonicsWindow w(host_, &main_);
     EXPECT_FLOAT_EQ(w.VtChart1[0]->points(0)[0], 12.5f);
     EXPECT_FLOAT_EQ(w.VtChart1[1]->points(0)[1], 0);   // order 1 always 0
     EXPECT_FLOAT_EQ(w.VtChart1[1]->points(0)[2], 40);
@@ -172,7 +172,7 @@ TEST_F(WaveSimTest, AnalysisWindowRestoresFetchesAndPrints)
     data_.set_text(1, 33, 16, "120");
     data_.set_text(1, 1001 + 1000 * 3, 16, "77");
     host_.report_title = [] { return QStringLiteral("A&B公司"); };
-    frm_chartbx w(host_, &main_);
+    WaveformQualityWindow w(host_, &main_);
     EXPECT_EQ(w.bx_report.text(1, 3, 3), "230.00");
     EXPECT_EQ(w.bx_report.text(1, 52, 6), "230.00");
     EXPECT_EQ(w.bx_report.text(1, 3, 2), "Ua峰值：");
@@ -214,7 +214,7 @@ TEST_F(WaveSimTest, ModulationWindowRestoresFetchesAndPrints)
     stored.curves[1] = std::vector<float>(72, 0.0f);
     stored.curves[1][2] = 9.5f;
     tz_store(data_, stored);
-    frm_charttz w(host_, &main_);
+    ModulationWindow w(host_, &main_);
     EXPECT_EQ(w.tz_count, 3);
     EXPECT_EQ(w.tz_report.text(1, 31, 3), "231.00");
     EXPECT_EQ(w.tz_report.text(1, 32, 1), "线路2---");
@@ -255,7 +255,7 @@ TEST_F(WaveSimTest, ModulationExpertOptionsAreTheLowerCaseSuperUsersOnly)
     struct Row { const char* user; bool expert; };
     for (const Row& r : {Row{"boss", true}, Row{"Boss", false}, Row{"BOSS", false}, Row{"", false}}) {
         app().user_name = QString::fromUtf8(r.user);
-        frm_charttz w(host_, &main_);
+        ModulationWindow w(host_, &main_);
         w.resize(1000, 640);
         w.setVisible(true);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));

@@ -45,11 +45,11 @@ TEST(GaugeMath, PointsColoursAndGeometry)
 
 TEST(GaugeProperties, NormalisedAsTheyAreSet)
 {
-    bkCProg g;
+    CircularGauge g;
     g.resize(70, 70);
     g.show();
     QStringList announced;
-    QObject::connect(&g, &bkCProg::PropertyChanged, &g, [&](const QString& n) { announced << n; });
+    QObject::connect(&g, &CircularGauge::PropertyChanged, &g, [&](const QString& n) { announced << n; });
     g.SetMin(-5);
     EXPECT_EQ(g.state().Min, 0);
     g.SetValue(200);
@@ -96,7 +96,7 @@ TEST(GaugeProperties, NormalisedAsTheyAreSet)
 
 TEST(GaugeDrawing, ArcNeedleAndZeroLine)
 {
-    bkCProg g;
+    CircularGauge g;
     g.SetBackColor(rgb_value(255, 255, 255));
     g.resize(70, 70);
     g.show();
@@ -132,7 +132,7 @@ TEST(GaugeDrawing, ArcNeedleAndZeroLine)
 
 TEST(GaugeDrawing, ValueTextAndTicks)
 {
-    bkCProg g;
+    CircularGauge g;
     g.SetBackColor(rgb_value(255, 255, 255));
     g.SetCircleColor(rgb_value(255, 255, 255));
     g.resize(100, 100);

@@ -1,8 +1,8 @@
 // The painted controls' saved properties: what a load takes from the form's
 // store and what a save puts back.
 #include "widgets/circular_gauge.h"
-#include "widgets/kg_switch.h"
-#include "widgets/ms_dial.h"
+#include "widgets/switch_control.h"
+#include "widgets/rotary_dial.h"
 #include "widgets/property_bag.h"
 
 #include <QSettings>
@@ -13,9 +13,9 @@
 namespace {
 
 struct Controls {
-    bkCProg gauge;
-    kg sw;
-    msDial dial;
+    CircularGauge gauge;
+    SwitchControl sw;
+    RotaryDial dial;
 };
 
 enum class Kind { Gauge, Switch, Dial };

@@ -2,7 +2,7 @@
 // screen, arranges its panes for each display scheme and saves
 //   <dir>/Layout.def, <dir>/mode/Layout<n>.lay and <dir>/Layout<n>.lay
 #include "shell/factory_layouts.h"
-#include "shell/frm_main.h"
+#include "shell/main_window.h"
 
 #include <QApplication>
 #include <cstdio>
@@ -16,7 +16,7 @@ int main(int argc, char** argv)
         std::fputs("usage: mklayouts <factory dir>\n", stderr);
         return 2;
     }
-    frm_main w;
+    MainWindow w;
     // The window as a 1366 x 768 screen shows it; larger windows give
     // their spare width to the right column.
     w.resize(1358, 700);

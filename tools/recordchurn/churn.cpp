@@ -1,6 +1,6 @@
 #include "recordchurn/churn.h"
 
-#include "platform/workbook.h"
+#include "workbook/workbook.h"
 #include "records/database.h"
 #include "records/record_files.h"
 #include "records/record_store.h"

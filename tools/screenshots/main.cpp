@@ -14,9 +14,9 @@
 #include "platform/settings_store.h"
 #include "platform/usb_bridge.h"
 #include "shell/entry.h"
-#include "shell/frm_main.h"
+#include "shell/main_window.h"
 #include "shell/icons.h"
-#include "widgets/sup_menu.h"
+#include "widgets/navigation_menu.h"
 #include "widgets/window_placement.h"
 
 #include <QAbstractButton>
@@ -209,7 +209,7 @@ int main(int argc, char** argv)
     }
     st.home = home;
 
-    frm_main w;
+    MainWindow w;
     install_subsystems(w);
     if (!w.start_up(&error)) {
         std::fprintf(stderr, "screenshots: %s\n", qPrintable(error));
@@ -230,7 +230,7 @@ int main(int argc, char** argv)
     dismiss_busy();
     click(&w, "Btnqx");
     dismiss_busy();
-    SupMenu* nav = w.menu_left();
+    NavigationMenu* nav = w.menu_left();
     const char* schemes[] = {"wp_01", "wp_02", "wp_03", "wp_04"};
     for (int i = 0; i < 4; ++i) {
         nav->SetClickButton(i < 3 ? QStringLiteral("CheckDnb1") : QStringLiteral("CheckDnb2"),

@@ -1,6 +1,6 @@
 #include "vtsdump/vtsdump.h"
 
-#include "platform/workbook_sheet.h"
+#include "workbook/workbook_sheet.h"
 
 namespace vtsdump {
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 // The text vtsdump prints for a workbook: sheets, cells (value and shown
 // text), widths, heights, headings, merges, page setup and objects.
-#include "platform/workbook.h"
+#include "workbook/workbook.h"
 
 #include <QString>
 

@@ -1,0 +1,221 @@
+#include "perfreport/performance_report_window.h"
+
+#include "platform/app_state.h"
+#include "platform/dialogs.h"
+#include "workbook/sheet_print.h"
+#include "reports/report_window.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDir>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPrinter>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <cmath>
+
+namespace perfreport {
+namespace {
+
+QPushButton* button(QWidget* parent, QHBoxLayout* row, const char* name, const QString& caption,
+                    int style)
+{
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(QLatin1String(name));
+    b->setProperty("style", style);
+    row->addWidget(b);
+    return b;
+}
+
+const QString kEnglishCaption = QStringLiteral("英文报表");
+const QString kChineseCaption = QStringLiteral("中文报表");
+
+}  // namespace
+
+PerformanceReportWindow::PerformanceReportWindow(BgxnHost host, QWidget* parent) : QWidget(parent), host_(std::move(host))
+{
+    setObjectName(QStringLiteral("frm_bgxn"));
+    setWindowTitle(QStringLiteral("测试报告"));
+    auto* v = new QVBoxLayout(this);
+    auto* title = new QLabel(QStringLiteral("测试报告"), this);
+    title->setObjectName(QStringLiteral("Label1"));
+    v->addWidget(title);
+    auto* frame = new QWidget(this);
+    frame->setObjectName(QStringLiteral("Frame2"));
+    auto* row = new QHBoxLayout(frame);
+    xpcmdbutton1 = button(frame, row, "xpcmdbutton1", QStringLiteral("打印"), 0);
+    Check1 = new QCheckBox(QStringLiteral("全部"), frame);
+    Check1->setObjectName(QStringLiteral("Check1"));
+    row->addWidget(Check1);
+    xpcmdbutton2 = button(frame, row, "xpcmdbutton2", QStringLiteral("打印设置"), 4);
+    xpcmdbutton3 = button(frame, row, "xpcmdbutton3", QStringLiteral("另存为(EXCEL)"), 7);
+    xpcmdbutton4 = button(frame, row, "xpcmdbutton4", QStringLiteral("刷新数据"), 18);
+    xpcmdbutton11 = button(frame, row, "xpcmdbutton11", kEnglishCaption, 11);
+    xpcmdbutton9 = button(frame, row, "xpcmdbutton9", QStringLiteral("保存 模板"), 10);
+    xpcmdbutton6 = button(frame, row, "xpcmdbutton6", QStringLiteral("返回"), 15);
+    row->addStretch();
+    v->addWidget(frame);
+    F1Book1 = new SheetView(this);
+    F1Book1->setObjectName(QStringLiteral("F1Book1"));
+    F1Book1->set_workbook(&book_);
+    v->addWidget(F1Book1, 1);
+
+    connect(xpcmdbutton1, &QPushButton::clicked, this, &PerformanceReportWindow::xpcmdbutton1_Click);
+    connect(xpcmdbutton2, &QPushButton::clicked, this, &PerformanceReportWindow::xpcmdbutton2_Click);
+    connect(xpcmdbutton3, &QPushButton::clicked, this, &PerformanceReportWindow::xpcmdbutton3_Click);
+    connect(xpcmdbutton4, &QPushButton::clicked, this, &PerformanceReportWindow::xpcmdbutton4_Click);
+    connect(xpcmdbutton11, &QPushButton::clicked, this, &PerformanceReportWindow::xpcmdbutton11_Click);
+    connect(xpcmdbutton9, &QPushButton::clicked, this, &PerformanceReportWindow::xpcmdbutton9_Click);
+    connect(xpcmdbutton6, &QPushButton::clicked, this, &PerformanceReportWindow::xpcmdbutton6_Click);
+}
+
+PerformanceReportWindow::~PerformanceReportWindow() = default;
+
+void PerformanceReportWindow::report_failure(const QString& error)
+{
+    dialogs().message(error);
+}
+
+void PerformanceReportWindow::Form_Load()
+{
+    report_page_setup = book_.page_setup();
+    report_page_setup.paper = wb::PaperA4;
+    report_page_setup.landscape = true;
+    // Each sheet is signed as one page: the print shrinks it to fit.
+    report_page_setup.fit_to_page = true;
+    book_.set_page_setup_all(report_page_setup);
+    // The report shows its sheet tabs but no gridlines: the template draws
+    // its own borders.
+    F1Book1->set_show_gridlines(false);
+    QString error;
+    if (!bg_refresh(0, &error)) {
+        report_failure(error);
+        return;
+    }
+    xpcmdbutton2->setProperty("style", 7);
+    xpcmdbutton9->setProperty("style", 11);
+    xpcmdbutton11->setProperty("style", 10);
+}
+
+bool PerformanceReportWindow::bg_refresh(int nlanguage, QString* error)
+{
+    const QString name = nlanguage != 0 ? QStringLiteral("bge.vts") : QStringLiteral("bg.vts");
+    QString why;
+    if (!book_.load(QDir(app().home).filePath(name), &why)) {
+        if (error) *error = QStringLiteral("%1: %2").arg(name, why);
+        F1Book1->refresh();
+        return false;
+    }
+    ReportSources src;
+    src.steady = host_.steady();
+    src.tran = host_.tran();
+    src.param = host_.gen_param;
+    src.title = app().report_title;
+    fill_report(book_, src);
+    F1Book1->refresh();
+    return true;
+}
+
+bool PerformanceReportWindow::main_refresh(QString* error)
+{
+    // The main window always fills the Chinese report; the window follows
+    // it, so that a later refresh or template save acts on what is shown.
+    report_language = 0;
+    xpcmdbutton11->setText(kEnglishCaption);
+    return bg_refresh(0, error);
+}
+
+void PerformanceReportWindow::prnt(bool whole)
+{
+    report_page_setup.header.clear();
+    report_page_setup.footer.clear();
+    // The print works on a copy with slightly narrower columns, so that a
+    // sheet that just fits the screen fits the paper too; the shown book's
+    // widths stay exactly as they were.
+    Workbook copy = book_;
+    copy.set_page_setup_all(report_page_setup);
+    const int s = copy.active_sheet();
+    for (int c = 1; c <= 19; ++c)
+        copy.set_col_width(s, c, int(std::nearbyint(copy.col_width(s, c) * 0.98)));
+    copy.set_selection(s, {1, 1, 1, 1});
+    auto printer = wb::make_printer();
+    QString error;
+    wb::print_sheets_with_dialog(copy, *printer, whole ? wb::PrintWhich::All : wb::PrintWhich::Active,
+                                 &error);
+}
+
+void PerformanceReportWindow::xpcmdbutton1_Click()
+{
+    prnt(Check1->isChecked());
+}
+
+void PerformanceReportWindow::xpcmdbutton2_Click()
+{
+    wb::PageSetup ps = report_page_setup;
+    if (!dialogs().page_setup(ps))
+        return;
+    report_page_setup = ps;
+    book_.set_page_setup_all(ps);
+}
+
+void PerformanceReportWindow::xpcmdbutton3_Click()
+{
+    reports::export_book(book_, QStringLiteral("性能报表"), host_.gen_param(1));
+}
+
+void PerformanceReportWindow::xpcmdbutton4_Click()
+{
+    const int sheet = book_.active_sheet();
+    QString error;
+    if (!bg_refresh(report_language, &error)) {
+        report_failure(error);
+        return;
+    }
+    book_.set_active_sheet(sheet);
+    F1Book1->refresh();
+}
+
+void PerformanceReportWindow::xpcmdbutton11_Click()
+{
+    if (xpcmdbutton11->text() == kEnglishCaption) {
+        xpcmdbutton11->setText(kChineseCaption);
+        report_language = 1;
+    } else {
+        report_language = 0;
+        xpcmdbutton11->setText(kEnglishCaption);
+    }
+    QString error;
+    if (!bg_refresh(report_language, &error))
+        report_failure(error);
+}
+
+void PerformanceReportWindow::xpcmdbutton9_Click()
+{
+    if (!reports::confirm_template_save(book_))
+        return;
+    const QString name = xpcmdbutton11->text() == kChineseCaption ? QStringLiteral("bge.vts")
+                                                                   : QStringLiteral("bg.vts");
+    QString error;
+    if (!book_.save(QDir(app().home).filePath(name), &error))
+        dialogs().message(QStringLiteral("模板保存失败：%1").arg(error));
+}
+
+void PerformanceReportWindow::xpcmdbutton6_Click()
+{
+    close();
+}
+
+void PerformanceReportWindow::Form_Unload()
+{
+    // Nothing is stored and nothing removed: the recovery file of the
+    // report collections belongs to the collection that wrote it.
+}
+
+void PerformanceReportWindow::closeEvent(QCloseEvent* e)
+{
+    Form_Unload();
+    e->accept();
+}
+
+}  // namespace perfreport

@@ -1,0 +1,223 @@
+// The steady-state poll and its alarm stage.
+#include "link/frames.h"
+#include "platform/app_state.h"
+#include "platform/dialogs.h"
+#include "platform/format.h"
+#include "workbook/workbook.h"
+#include "realtime/displays.h"
+#include "realtime/panes.h"
+#include "realtime/phasor.h"
+#include "realtime/realtime.h"
+#include "realtime/steady_sheet.h"
+#include "testcontrol/busy_dialog.h"
+#include "widgets/indicators.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QLabel>
+#include <stdexcept>
+
+namespace realtime {
+namespace {
+
+void pump() { QCoreApplication::processEvents(); }
+
+std::vector<float> singles(const meter::ReadResult& r)
+{
+    std::vector<float> v;
+    if (!r.ok)
+        return v;  // a failed read is short whatever it holds
+    v.reserve(r.values.size());
+    for (double d : r.values)
+        v.push_back(static_cast<float>(d));
+    return v;
+}
+
+meter::ReadResult read(meter::LinkEndpoint& ep, std::uint8_t station, const SteadyRead& r)
+{
+    return ep.TX(station, r.reg, static_cast<std::uint8_t>(r.type), static_cast<std::uint8_t>(r.count));
+}
+
+void write(Workbook& b, int n, const CellWrites& w)
+{
+    for (const CellText& c : w)
+        b.set_text(n, c.row, c.col, c.text);
+}
+
+}  // namespace
+
+bool Realtime::poll_steady(int n)
+{
+    polling_ = true;
+    struct Done {
+        bool& f;
+        ~Done() { f = false; }
+    } done{polling_};
+    Workbook& book = *books_.steady;
+    try {
+        link_lamp(false);
+        pump();
+        const QString title = book.sheet_name(n) + QStringLiteral("负载,召测稳态数据:");
+        set_task_title(title);
+        status(title + QStringLiteral("请等待!"));
+        busy_text(title + QStringLiteral("请等待!"));
+        app().comm_fail_count = 0;
+        link_lamp(true, 3);
+        pump();
+        status(title + QStringLiteral("数据通讯中，请等待!"));
+        busy_text(title + QStringLiteral("数据通讯中，请等待!"));
+        const std::uint8_t station =
+            meter::station_byte(host_.station_text ? host_.station_text() : QString());
+        meter::LinkEndpoint& ep = endpoint();
+        ep.para_set(meter::reg::command, meter::codes::lock_page_0, 2);  // a refused lock does not stop the poll
+
+        const meter::ReadResult t = read(ep, station, steady_reads[0]);
+        if (host_.run_time)
+            host_.run_time(run_time_text(t.ok ? t.integer(0) : 0));
+
+        const std::vector<float> a = singles(read(ep, station, steady_reads[1]));
+        if (a.size() < kBlockAValues) {
+            finish_poll_report(title + QStringLiteral("通讯失败!"));
+            release();  // the lock above went out, whatever its echo
+            return false;
+        }
+        write(book, n, block_a_cells(a));
+        const meter::ReadResult e = read(ep, station, steady_reads[2]);
+        const CellText et = energy_time_cell(e.ok ? e.integer(0) : 0);
+        book.set_text(n, et.row, et.col, et.text);
+
+        const std::vector<float> b = singles(read(ep, station, steady_reads[3]));
+        if (b.size() < kBlockBValues) {
+            finish_poll_report(title + QStringLiteral("通讯失败!"));
+            release();
+            return false;
+        }
+        write(book, n, block_b_cells(b));
+        for (int k = 0; k < 4; ++k) {
+            const CellText c = averaged_cell(k, singles(read(ep, station, steady_reads[4 + k])));
+            book.set_text(n, c.row, c.col, c.text);
+        }
+
+        std::array<float, 12> args{};
+        for (std::size_t i = 0; i < kAngleCells.size(); ++i) {
+            const QString text = book.text(n, kAngleCells[i][0], kAngleCells[i][1]);
+            args[i + 1] = static_cast<float>(fmt::leading_number(text));
+            if (vi_)
+                vi_->Label1[i + 1]->setText(text);
+        }
+        for (std::size_t i = 0; i < kMagnitudeCells.size(); ++i)
+            args[i + 6] = static_cast<float>(
+                fmt::leading_number(book.text(n, kMagnitudeCells[i][0], kMagnitudeCells[i][1])));
+        if (vi_) {
+            vi_->Label1[0]->setText(QStringLiteral("0"));
+            vi_->Pepso1->creat_pepso(args);
+        }
+        alarm_stage(n);
+    } catch (const std::exception& ex) {
+        // The poll's end text replaces "数据通讯中，请等待!".
+        status(task_title() + QStringLiteral("通讯失败!"));
+        poll_error(QString::fromStdString(ex.what()));
+        return false;
+    }
+    // From here on a failing step is skipped and the next one runs.
+    const QString ok = task_title() + QStringLiteral("成功!");
+    status(ok);
+    if (!check1())
+        press().finish(ok);
+    link_lamp(false);
+    pump();
+    release();
+    return true;
+}
+
+void Realtime::poll_error(const QString& what)
+{
+    if (BusyDialog* d = press_if_loaded())
+        d->hide();
+    dialogs().message(what);
+    link_lamp(false);
+    pump();
+    release();
+}
+
+void Realtime::finish_poll_report(const QString& text)
+{
+    // A short reply is reported, and the dialog closes itself as after any
+    // job, instead of leaving the communication text standing.
+    status(text);
+    if (!check1())
+        press().finish(text);
+    link_lamp(false);
+}
+
+void Realtime::alarm_stage(int n)
+{
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    std::int32_t& count = *books_.alarm_count;
+    if (count > 65500)
+        count = 0;
+    const std::int32_t before = count;
+    std::array<QString, 12> texts;
+    const Workbook& book = *books_.steady;
+    for (std::size_t i = 0; i < 12; ++i)
+        texts[i] = book.text(n, alarm_checks()[i].row, alarm_checks()[i].col);
+    const AppState& st = app();
+    const AlarmOutcome out = evaluate_alarms(texts, st.alarm_limits, st.alarm_enabled, st.alarm_flash, stamp);
+    Workbook& log = *books_.alarm;
+    const int ls = log.active_sheet();
+    for (const AlarmRow& r : out.rows) {
+        ++count;
+        log.set_text(ls, count, 1, r.stamp);
+        log.set_text(ls, count, 2, r.message);
+        log.set_text(ls, count, 3, r.cell_text);
+        log.set_text(ls, count, 4, r.limit_text);
+    }
+    if (vi_) {
+        for (std::size_t i = 0; i < 12; ++i) {
+            vi_->GXLEDDisplay1[i]->set_blinking(out.leds[i].blink);
+            vi_->GXLEDDisplay1[i]->set_value(out.leds[i].value);
+            if (i < 10) {
+                IndicatorLight* l = vi_->GXLight1[i];
+                const bool lit = !out.leds[i].prefix.isEmpty();
+                l->set_caption(out.leds[i].prefix);
+                l->set_lit(lit);
+                l->set_color(lit ? QColor::fromRgb(kPrefixColor) : QColor(0, 0, 0));
+            }
+        }
+    }
+    if (count > 0) {
+        log.set_row_count(ls, count);
+        log.set_selection(ls, {count, 1, count, 1});
+        if (host_.alarm_log_shown)
+            host_.alarm_log_shown(count);
+    }
+    ::TrafficLight* light = panel_ ? panel_->FWTrafficLight1 : nullptr;
+    if (count > before) {
+        if (light)
+            light->set_value(st.link_busy ? 1 : 2);
+        if (st.alarm_sound) {
+            chime_.alarm_chime();
+            // The sound may have been switched off while the chime played.
+            if (app().alarm_sound) chime_.start_repeat();
+        } else {
+            chime_.stop_repeat();
+            chime_.speaker_off();
+        }
+        if (!app().alarm_flash && vi_)
+            for (SegmentDisplay* d : vi_->GXLEDDisplay1)
+                d->set_blinking(false);
+    } else {
+        chime_.stop_repeat();
+        if (light)
+            light->set_value(3);
+        chime_.speaker_off();
+    }
+}
+
+void Realtime::sound_off()
+{
+    chime_.stop_repeat();
+    chime_.speaker_off();
+}
+
+}  // namespace realtime

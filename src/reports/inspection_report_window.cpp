@@ -1,0 +1,135 @@
+#include "reports/inspection_report_window.h"
+
+#include "platform/dialogs.h"
+#include "workbook/sheet_print.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPrinter>
+#include <QPushButton>
+
+namespace reports {
+
+InspectionReportWindow::InspectionReportWindow(ReportHost host, QWidget* parent)
+    : ReportSheetWindow(QStringLiteral("frm_bglx"), std::move(host), parent)
+{
+    build_panel();
+    connect(xpcmdbutton1, &QPushButton::clicked, this, &InspectionReportWindow::xpcmdbutton1_Click);
+    connect(xpcmdbutton5, &QPushButton::clicked, this, &InspectionReportWindow::xpcmdbutton5_Click);
+    connect(&Timer2, &QTimer::timeout, this, &InspectionReportWindow::Timer2_Timer);
+}
+
+InspectionReportWindow::~InspectionReportWindow() = default;  // a running collection's job ends with job_
+
+void InspectionReportWindow::build_panel()
+{
+    auto* g = new QGridLayout(Frame1_0);
+    auto add = [&](QWidget* w, const char* name, int r, int c) {
+        w->setObjectName(QString::fromLatin1(name));
+        g->addWidget(w, r, c);
+    };
+    add(xpcmdbutton5 = new QPushButton(QStringLiteral("循环检测"), Frame1_0), "xpcmdbutton5", 0, 0);
+    add(Check1 = new QCheckBox(QStringLiteral("连续衔接"), Frame1_0), "Check1", 1, 0);
+    g->addWidget(new QLabel(QStringLiteral("起始序号："), Frame1_0), 0, 1);
+    add(Text1 = new QLineEdit(QStringLiteral("1"), Frame1_0), "Text1", 0, 2);
+    g->addWidget(new QLabel(QStringLiteral(" 页行数:"), Frame1_0), 1, 1);
+    add(Text2 = new QLineEdit(QStringLiteral("40"), Frame1_0), "Text2", 1, 2);
+    add(Check2 = new QCheckBox(QStringLiteral("自动打印"), Frame1_0), "Check2", 0, 3);
+    add(Combo2 = new QComboBox(Frame1_0), "Combo2", 1, 3);
+    Combo2->setEditable(true);
+    Combo2->addItems({"30", "45", "60", "600", "1800"});
+    g->addWidget(new QLabel(QStringLiteral("秒"), Frame1_0), 1, 4);
+    const char* captions[] = {"水温1:", "水温2:", "油压1:", "油压2:"};
+    for (int i = 0; i < 4; ++i) {
+        Label4[i] = new QLabel(QString::fromUtf8(captions[i]), Frame1_0);
+        Label4[i]->setObjectName(QStringLiteral("Label4_%1").arg(i));
+        Text3[i] = new QLineEdit(QStringLiteral("0"), Frame1_0);
+        Text3[i]->setObjectName(QStringLiteral("Text3_%1").arg(i));
+        g->addWidget(Label4[i], i / 2, 5 + 2 * (i % 2));
+        g->addWidget(Text3[i], i / 2, 6 + 2 * (i % 2));
+    }
+}
+
+void InspectionReportWindow::reload()
+{
+    for (int i = 0; i < 4; ++i) {
+        Label4[i]->setVisible(kind_ <= 0);
+        Text3[i]->setVisible(kind_ <= 0);
+    }
+    if (kind_ <= 0)
+        reload_inspection();
+    else if (kind_ == kind_factory)
+        reload_factory();
+}
+
+void InspectionReportWindow::reload_inspection()
+{
+    bool recovered = false;
+    if (recovery_exists(app().home) &&
+        dialogs().message(QStringLiteral("程序非法关闭，是否恢复数据？"), Buttons::OkCancel,
+                          Icon::None, QStringLiteral("数据恢复")) == Answer::Ok)
+        recovered = read_book(QString::fromUtf8(recovery_file));
+    if (!recovered)
+        read_book(activation_template(kind_inspection, !single_phase_));
+    Frame1_0->show();
+    write_header(inspection_header(host_.gen_param, app().report_title, QDate::currentDate()));
+    Combo2->setCurrentIndex(0);
+}
+
+void InspectionReportWindow::xpcmdbutton1_Click()
+{
+    const int kind = last_kind;  // the report the sheet holds
+    page_setup_.header.clear();
+    if (kind == kind_inspection) {
+        page_setup_.footer = inspection_footer(host_.gen_param(15), host_.gen_param(16));
+        page_setup_.gridlines = false;
+    } else {
+        page_setup_.footer.clear();
+    }
+    page_setup_.headings = false;
+    page_setup_.scale = 100;
+    const int s = book_.active_sheet();
+    book_.set_page_setup(s, page_setup_);
+    book_.set_print_area(s, print_area(kind, row_no));
+
+    const PrintPlan plan = print_plan(kind, sheet_three_phase(), row_no);
+    for (int c = 1; c <= plan.cols; ++c)
+        book_.set_col_width(s, c, scaled(book_.col_width(s, c), plan.width_factor));
+    if (plan.height_factor != 1)
+        for (int r = 1; r <= template_rows; ++r)
+            book_.set_row_height(s, r, scaled(book_.row_height(s, r), plan.height_factor));
+    if (plan.hide_log_row)
+        book_.set_row_height(s, row_no, 0);
+    if (!plan.formatted.empty())
+        book_.apply_format(s, plan.formatted, cell_format0_);
+    book_.set_selection(s, {1, 1, 1, 1});
+
+    F1Book1->setUpdatesEnabled(false);  // the rescaled sheet is not shown
+    auto printer = wb::make_printer();
+    wb::print_sheets_with_dialog(book_, *printer, wb::PrintWhich::Active);  // failures ignored
+
+    for (int c = 1; c <= plan.cols; ++c)
+        book_.set_col_width(s, c, scaled(book_.col_width(s, c), 1.0 / plan.width_factor));
+    if (plan.height_factor != 1)
+        for (int r = 1; r <= template_rows; ++r)
+            book_.set_row_height(s, r, scaled(book_.row_height(s, r), 1.0 / plan.height_factor));
+    if (plan.hide_log_row)
+        book_.set_row_height(s, row_no, book_.row_height(s, row_no - 1));
+    F1Book1->setUpdatesEnabled(true);
+    page_setup_.center_h = true;  // takes effect at the next apply
+    refresh_sheet();
+}
+
+void InspectionReportWindow::Form_Unload()
+{
+    // Closing ends this window's collection as its stop does; the recovery
+    // file is left to the collection that wrote it.
+    if (running)
+        stop();
+}
+
+}  // namespace reports

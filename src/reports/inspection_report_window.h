@@ -1,0 +1,69 @@
+#pragma once
+// 连续运行 / 巡检报告 window, object name frm_bglx
+// The report-sheet window: the continuous-run (inspection) report with its
+// cyclic collection, and the factory record with its load-step capture.
+// It reloads its template when it is activated after a new choice was made
+// for it in the report menu.
+#include "reports/recovery.h"
+#include "reports/report_window.h"
+
+#include <QTimer>
+#include <array>
+
+class QCheckBox;
+class QLineEdit;
+
+namespace reports {
+
+class InspectionReportWindow : public ReportSheetWindow {
+    Q_OBJECT
+public:
+    explicit InspectionReportWindow(ReportHost host = {}, QWidget* parent = nullptr);
+    ~InspectionReportWindow() override;
+
+    void xpcmdbutton1_Click();  // print
+    void xpcmdbutton5_Click();  // start / stop the collection
+    void Timer2_Timer();        // the collection tick
+    void bg_result(const QString& status);
+
+    // The collection panel.
+    QPushButton* xpcmdbutton5 = nullptr;  // "循环检测" / "停止" / "循环测试"
+    QCheckBox* Check1 = nullptr;          // "连续衔接"
+    QLineEdit* Text1 = nullptr;           // start number
+    QLineEdit* Text2 = nullptr;           // rows per page
+    QCheckBox* Check2 = nullptr;          // "自动打印"
+    QComboBox* Combo2 = nullptr;          // period in seconds
+    std::array<QLabel*, 4> Label4{};
+    std::array<QLineEdit*, 4> Text3{};
+    QTimer Timer2;
+
+    bool running = false;
+    int tick_count = 0;
+    RecoverySaver& recovery() { return saver_; }
+    int printed_pages() const { return printed_pages_; }
+
+protected:
+    void reload() override;
+    void Form_Unload() override;
+    QString export_name() const override { return export_stem(last_kind); }
+    QString template_name() const override
+    {
+        return saved_template(last_kind, sheet_three_phase());
+    }
+
+private:
+    void build_panel();
+    void start();
+    void stop();
+    void failure_end();
+    bool read_once();  // the tick's reading; false when the read failed
+    void print_page();
+    void reload_inspection();
+
+    RecoverySaver saver_;
+    bool reading_ = false;
+    bool stop_pending_ = false;  // stopped while a reading waited
+    int printed_pages_ = 0;
+};
+
+}  // namespace reports

@@ -1,0 +1,222 @@
+// The continuous-run report's cyclic collection: start and stop, the tick,
+// the log rows and the unattended page print.
+#include "reports/inspection_report_window.h"
+
+#include "link/data_lock.h"
+#include "platform/dialogs.h"
+#include "platform/format.h"
+#include "workbook/sheet_print.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPrinter>
+#include <QPushButton>
+#include <cmath>
+
+namespace reports {
+namespace {
+
+const QString caption_stop = QStringLiteral("停止");
+const QString caption_idle = QStringLiteral("循环测试");
+
+}  // namespace
+
+void InspectionReportWindow::xpcmdbutton5_Click()
+{
+    if (xpcmdbutton5->text() == caption_stop)
+        stop();
+    else
+        start();
+}
+
+void InspectionReportWindow::start()
+{
+    AppState& st = app();
+    // Another job holds the meter: refused, and that job is not touched.
+    // The collection holds the busy state until its stop or failure end.
+    if (!job_.take(QStringLiteral("巡检报告召测")))
+        return;
+    running = true;
+    const int s = book_.active_sheet();
+    if (!Check1->isChecked()) {
+        row_no = first_log_row;
+        book_.set_row_count(s, template_rows);
+        book_.clear_range(s, {template_rows + 1, 1, wb::kMaxRow, wb::kMaxCol}, wb::ClearWhat::All);
+        book_.clear_range(s, {first_log_row, 1, template_rows, 17});
+        book_.set_selection(s, {1, 1, 1, 1});
+        F1Book1->scroll_to(1, 1);
+    } else {
+        if (fmt::leading_number(Text1->text()) < 1)
+            Text1->setText(QStringLiteral("1"));
+        bool ok = false;
+        const double n = Text1->text().trimmed().toDouble(&ok);
+        if (!ok) {
+            dialogs().message(QStringLiteral("起始序号“%1”不是数字。").arg(Text1->text()));
+            failure_end();
+            return;
+        }
+        row_no = int(std::lround(n)) + first_log_row - 1;
+    }
+    tick_count = 0;
+    xpcmdbutton5->setText(caption_stop);
+    st.task_title = QStringLiteral("巡检报告召测");
+    Text2->setEnabled(false);
+    task_title = QStringLiteral("数据巡检:");
+    ep_.task_title = task_title;
+    try {
+        std::uint8_t station_no = 0;
+        if (!station(&station_no)) {
+            failure_end();
+            return;
+        }
+        meter::DataLock lock(ep_);  // released on every way out
+        if (!lock.taken()) {
+            dialogs().message(QStringLiteral("锁定数据失败，请重试！"));
+            lock.release();
+            failure_end();
+            return;
+        }
+        const meter::ReadResult r = ep_.TX(station_no, meter::blocks::steady_block_a.reg, meter::blocks::steady_block_a.tp, 2 * log_values);
+        if (!r.refused)
+            lock.released_by_read();
+        if (!r.ok || r.size() < log_values) {
+            dialogs().message(QStringLiteral("召测失败，请重试！"));
+            failure_end();
+            return;
+        }
+        reply.assign(r.values.begin(), r.values.end());
+    } catch (const meter::LinkError& e) {
+        dialogs().message(e.text());
+        failure_end();
+        return;
+    }
+    bg_result(QStringLiteral("成功"));
+    saver_.mark();
+    Timer2.start(1000);
+}
+
+void InspectionReportWindow::failure_end()
+{
+    Timer2.stop();
+    xpcmdbutton5->setText(caption_idle);
+    running = false;  // a failed start leaves nothing half-running
+    Text2->setEnabled(true);
+    job_.end();
+}
+
+void InspectionReportWindow::stop()
+{
+    // A reading on the wire finishes first (its tick ends the job then).
+    stop_pending_ = reading_;
+    if (!reading_)
+        job_.end();
+    Text2->setEnabled(true);
+    tick_count = 0;
+    xpcmdbutton5->setText(caption_idle);
+    running = false;
+    Timer2.stop();
+    if (!saver_.collection_ended(app().home))
+        dialogs().message(QStringLiteral("无法删除恢复文件：%1").arg(recovery_path(app().home)));
+}
+
+void InspectionReportWindow::Timer2_Timer()
+{
+    if (!running) {
+        tick_count = 0;
+        return;
+    }
+    ++tick_count;
+    if (tick_count < fmt::leading_number(Combo2->currentText()))
+        return;
+    tick_count = 0;
+    if (reading_)
+        return;  // the last reading still waits for the meter
+    saver_.tick(book_, app().home);
+    bg_result(read_once() ? QStringLiteral("成功") : QStringLiteral("通讯失败!"));
+    if (stop_pending_) {
+        stop_pending_ = false;
+        job_.end();
+        return;
+    }
+    const int rpp = rows_per_page(Text2->text());
+    if (page_full(row_no, rpp) && Check2->isChecked())
+        print_page();
+}
+
+bool InspectionReportWindow::read_once()
+{
+    reading_ = true;
+    struct Done {
+        bool& f;
+        ~Done() { f = false; }
+    } done{reading_};
+    task_title = QStringLiteral("数据巡检:");
+    ep_.task_title = task_title;
+    std::uint8_t station_no = 0;
+    if (!station_byte(host_.station_text(), &station_no))
+        return false;
+    try {
+        // The lock's echo is not looked at: the read decides the row. The
+        // read releases the data; a read that could not be sent leaves the
+        // release to the lock.
+        meter::DataLock lock(ep_);
+        const meter::ReadResult r = ep_.TX(station_no, meter::blocks::steady_block_a.reg, meter::blocks::steady_block_a.tp, 2 * log_values);
+        if (!r.refused)
+            lock.released_by_read();
+        if (!r.ok || r.size() < log_values)
+            return false;
+        reply.assign(r.values.begin(), r.values.end());
+        return true;
+    } catch (const meter::LinkError&) {
+        return false;
+    }
+}
+
+void InspectionReportWindow::bg_result(const QString& status)
+{
+    const int s = book_.active_sheet();
+    if (row_no > template_rows) {
+        book_.set_row_count(s, row_no);
+        book_.copy_range(book_, s, {first_log_row, 1, first_log_row, 18}, s, row_no, 1,
+                         wb::CopyWhat::Formats);
+        book_.set_row_heading(s, row_no, QStringLiteral(" "));
+    }
+    const RowTexts cells = log_row(row_no, reply, status, QTime::currentTime());
+    write_row(row_no, cells);
+    Text1->setText(cells.front().text);
+    F1Book1->scroll_to(row_no, 1);
+    ++row_no;
+    refresh_sheet();
+}
+
+void InspectionReportWindow::print_page()
+{
+    const int s = book_.active_sheet();
+    const int rpp = rows_per_page(Text2->text());
+    book_.set_print_area(s, page_area(row_no, rpp));
+    std::array<QString, 4> labels, texts;
+    for (std::size_t i = 0; i < 4; ++i) {
+        labels[i] = Label4[i]->text();
+        texts[i] = Text3[i]->text();
+    }
+    page_setup_.headings = false;
+    page_setup_.landscape = true;
+    page_setup_.header.clear();
+    page_setup_.footer = water_oil_footer(labels, texts);
+    page_setup_.gridlines = false;
+    page_setup_.scale = 100;
+    book_.set_page_setup(s, page_setup_);
+    for (int c = 1; c <= 18; ++c)
+        book_.set_col_width(s, c, scaled(book_.col_width(s, c), 1 / 0.9));
+    book_.apply_format(s, {1, 1, row_no - 1, 18}, cell_format0_);
+    book_.set_selection(s, {1, 1, 1, 1});
+    auto printer = wb::make_printer();
+    if (wb::print_sheets(book_, *printer, wb::PrintWhich::Active) > 0)
+        ++printed_pages_;  // a printer fault does not stop the run
+    for (int c = 1; c <= 18; ++c)
+        book_.set_col_width(s, c, scaled(book_.col_width(s, c), 0.9));
+}
+
+}  // namespace reports

@@ -1,0 +1,66 @@
+// The exit command and the shut-down of the main window.
+#include "link/job_handle.h"
+#include "platform/app_state.h"
+#include "platform/dialogs.h"
+#include "platform/settings_store.h"
+#include "records/database.h"
+#include "shell/main_window.h"
+#include "shell/layouts.h"
+#include "shell/sys_settings.h"
+
+#include "platform/wait.h"
+
+#include <QToolButton>
+#include <cmath>
+
+void MainWindow::exit_command()
+{
+    if (meter::JobHandle::refuse_if_busy(QStringLiteral(",进行中!请停止后退出!")))
+        return;
+    shut_down();
+    if (on_quit)
+        on_quit();
+}
+
+bool MainWindow::shut_down()
+{
+    if (shut_down_done_)
+        return false;
+    shut_down_done_ = true;
+    AppState& st = app();
+    // The settings row first: when it cannot be stored the program ends
+    // with the reason, and nothing else of this exit is stored.
+    if (db_->is_open()) {
+        QString error;
+        if (!sys_settings::write(*db_, collect_sys_row(), &error)) {
+            dialogs().message(error, Buttons::Ok, Icon::Critical);
+            db_->close();
+            closing_allowed_ = true;
+            return false;
+        }
+    }
+    db_->close();
+    meter_params_window_.reset();
+    if (hooks_.unload_windows)
+        hooks_.unload_windows();
+    if (SettingsStore* s = st.settings) {
+        s->set_export_path(st.export_path);
+        s->set_auto_layout_shown(!image3_[1]->isHidden());
+        s->set_alarm_sound(st.alarm_sound);
+        s->set_alarm_flash(st.alarm_flash);
+        s->sync();
+    }
+    if (hooks_.stop_chime)
+        hooks_.stop_chime();
+    // A window item clicked since the last scheme (the fluctuation test is
+    // item 6, the number of the automatic-test scheme) owns no arrangement:
+    // what is on screen belongs to the scheme it came from.
+    save_state(layouts::is_scheme(cur_item) ? cur_item : shown_scheme);
+    save_state(0);
+    closing_allowed_ = true;
+    return true;
+}
+
+int MainWindow::delay_seconds(int n) { return int(std::nearbyint(n / 1000.0)); }
+
+void MainWindow::Delay(int n) { platform::pump_wait(delay_seconds(n) * 1000); }

@@ -1,0 +1,192 @@
+#include "testcontrol/busy_dialog.h"
+
+#include "link/meter_link.h"
+#include "platform/app_state.h"
+#include "platform/dialogs.h"
+#include "widgets/circular_gauge.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+const QString k_name = QStringLiteral("frm_press");
+constexpr int k_countdown_ticks = 150;
+}
+
+BusyDialog::BusyDialog(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(k_name);
+    setWindowTitle(application_title());
+    setModal(false);
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+
+    auto* row = new QHBoxLayout(this);
+    Picture2 = new QFrame(this);
+    Picture2->setObjectName(QStringLiteral("Picture2"));
+    auto* msg = new QVBoxLayout(Picture2);
+    Label2 = new QLabel(QStringLiteral("通讯"), Picture2);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    Label2->setAlignment(Qt::AlignCenter);
+    QFont bold = Label2->font();
+    bold.setBold(true);
+    Label2->setFont(bold);
+    msg->addWidget(Label2);
+
+    Picture1 = new QFrame(this);
+    Picture1->setObjectName(QStringLiteral("Picture1"));
+    auto* cd = new QHBoxLayout(Picture1);
+    bkCProg1 = new CircularGauge(Picture1);
+    bkCProg1->setObjectName(QStringLiteral("bkCProg1"));
+    bkCProg1->SetMax(k_countdown_ticks);
+    bkCProg1->SetValue(0);
+    bkCProg1->setFixedSize(56, 56);
+    Label1 = new QLabel(QStringLiteral("实验中，请等待15秒！"), Picture1);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setFont(bold);
+    cd->addWidget(bkCProg1);
+    cd->addWidget(Label1, 1);
+    Picture1->hide();
+
+    Command1 = new QPushButton(QStringLiteral("OK,知道了"), this);
+    Command1->setObjectName(QStringLiteral("Command1"));
+    Command2 = new QPushButton(QStringLiteral("取消"), this);
+    Command2->setObjectName(QStringLiteral("Command2"));
+    Command2->setEnabled(false);
+    row->addWidget(Picture2, 1);
+    row->addWidget(Picture1, 1);
+    row->addWidget(Command1);
+    row->addWidget(Command2);
+    resize(666, 73);
+    move(0, 20);
+
+    Timer1.setObjectName(QStringLiteral("Timer1"));
+    Timer1.setInterval(1000);
+    tmrDemo.setObjectName(QStringLiteral("tmrDemo"));
+    tmrDemo.setInterval(100);
+    step_aside_for_prompts();
+    connect(Command1, &QPushButton::clicked, this, &BusyDialog::Command1_Click);
+    connect(&Timer1, &QTimer::timeout, this, &BusyDialog::Timer1_Timer);
+    connect(&tmrDemo, &QTimer::timeout, this, &BusyDialog::tmrDemo_Timer);
+}
+
+void BusyDialog::step_aside_for_prompts()
+{
+    // The link's failure prompt ("通讯失败：n次,继续吗？") of any window's
+    // exchange: the dialog hides for it and comes back only if it was shown.
+    meter::MeterLink* link = app().meter_link;
+    if (!link)
+        return;
+    link->hide_busy = [d = QPointer<BusyDialog>(this)] {
+        if (!d)
+            return;
+        d->hidden_for_prompt_ = d->isVisible();
+        d->hide();
+    };
+    link->show_busy = [d = QPointer<BusyDialog>(this)] {
+        if (d && d->hidden_for_prompt_)
+            d->show();
+        if (d)
+            d->hidden_for_prompt_ = false;
+    };
+}
+
+void BusyDialog::finish(const QString& text)
+{
+    Label2->setText(text);
+    Command1->setEnabled(true);
+    Timer1.start();
+}
+
+void BusyDialog::start_countdown(int interval_ms, const QString& text, const QString& window_tag)
+{
+    Picture2->hide();
+    Picture1->show();
+    app().press_ticks = 0;
+    bkCProg1->SetValue(0);
+    tmrDemo.setInterval(std::max(1, interval_ms));
+    Label1->setText(text);
+    if (!window_tag.isEmpty())
+        tag = window_tag;
+    tmrDemo.start();
+}
+
+void BusyDialog::stop_countdown()
+{
+    Picture2->show();
+    Picture1->hide();
+    tmrDemo.stop();
+}
+
+void BusyDialog::unload()
+{
+    Timer1.stop();
+    tmrDemo.stop();
+    setObjectName(QString());  // a later press() makes a fresh dialog
+    hide();
+    deleteLater();
+}
+
+void BusyDialog::Command1_Click()
+{
+    // While a countdown runs only its end may close the dialog: that end is
+    // what hands the controls back, so closing now would leave the program
+    // busy for good. The dialog just steps aside.
+    if (tmrDemo.isActive()) {
+        hide();
+        return;
+    }
+    unload();
+}
+
+void BusyDialog::Timer1_Timer()
+{
+    if (tmrDemo.isActive()) {
+        Timer1.stop();
+        return;
+    }
+    unload();
+}
+
+void BusyDialog::tmrDemo_Timer()
+{
+    AppState& st = app();
+    st.press_ticks = static_cast<std::int16_t>(st.press_ticks + 1);
+    bkCProg1->SetValue(st.press_ticks);
+    if (st.press_ticks <= k_countdown_ticks)
+        return;
+    st.press_ticks = 0;
+    tmrDemo.stop();
+    Picture1->hide();
+    Picture2->show();
+    const QString t = tag;
+    tag.clear();
+    // The job that started the countdown hands the busy state back (its
+    // job handle); the dialog only tells it that the time is up.
+    if (st.press_countdown_end)
+        st.press_countdown_end(t);
+    unload();
+}
+
+BusyDialog* press_if_loaded()
+{
+    QWidget* parent = app().press_parent;
+    const QList<QWidget*> candidates =
+        parent ? parent->findChildren<QWidget*>(k_name, Qt::FindDirectChildrenOnly)
+               : QApplication::topLevelWidgets();
+    for (QWidget* w : candidates)
+        if (auto* d = qobject_cast<BusyDialog*>(w); d && d->objectName() == k_name)
+            return d;
+    return nullptr;
+}
+
+BusyDialog& press()
+{
+    if (BusyDialog* d = press_if_loaded())
+        return *d;
+    return *new BusyDialog(app().press_parent);  // owned by its parent, or deletes itself on unload
+}

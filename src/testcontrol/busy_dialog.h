@@ -1,0 +1,58 @@
+#pragma once
+// the busy dialog of every meter job, object name frm_press
+// The busy dialog every meter job shows: a message face with one status
+// line, and a countdown face with a round gauge while the meter runs a timed
+// test. One instance at a time, created on first use (press()), destroyed
+// when unloaded. While it exists it sets the link's hide_busy / show_busy,
+// so that it steps aside for the failure prompt of every window's exchange.
+#include <QDialog>
+#include <QTimer>
+
+class QFrame;
+class QLabel;
+class QPushButton;
+
+class CircularGauge;
+
+class BusyDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit BusyDialog(QWidget* parent = nullptr);
+
+    QLabel* Label2 = nullptr;     // status line
+    QFrame* Picture2 = nullptr;   // message face
+    QFrame* Picture1 = nullptr;   // countdown face
+    CircularGauge* bkCProg1 = nullptr;
+    QLabel* Label1 = nullptr;     // countdown text
+    QPushButton* Command1 = nullptr;  // "OK,知道了"
+    QPushButton* Command2 = nullptr;  // "取消", never enabled
+    QTimer Timer1;   // auto-close after a job has ended
+    QTimer tmrDemo;  // countdown tick
+    QString tag;     // names the window whose buttons the countdown end restores
+
+    // A job's end: the outcome into Label2, the button enabled and the
+    // auto-close started.
+    void finish(const QString& text);
+    // Starts a countdown of 151 ticks of interval_ms.
+    void start_countdown(int interval_ms, const QString& text, const QString& window_tag = {});
+    // Stops a countdown early (the stop job closes the dialog afterwards).
+    void stop_countdown();
+    bool counting() const { return tmrDemo.isActive(); }
+
+    // Hides and destroys the dialog; the next press() makes a fresh one.
+    void unload();
+
+private:
+    void step_aside_for_prompts();
+    void Command1_Click();
+    void Timer1_Timer();
+    void tmrDemo_Timer();
+
+    bool hidden_for_prompt_ = false;
+};
+
+// The busy dialog, created when it does not exist (owned by the main window
+// that app().press_parent names).
+BusyDialog& press();
+// The dialog if it exists, without creating it.
+BusyDialog* press_if_loaded();

@@ -1,0 +1,113 @@
+#include "waveform/modulation_fetch.h"
+
+#include "link/register_map.h"
+#include "platform/app_state.h"
+#include "platform/dialogs.h"
+#include "platform/format.h"
+#include "records/record_books.h"
+#include "testcontrol/busy_dialog.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <cmath>
+
+namespace waveform {
+
+namespace {
+constexpr int kSheet = records::kDataSheet;
+namespace blocks = meter::blocks;
+static_assert(blocks::tz_curves.size == kTzMaxPoints);
+}
+
+TzData::TzData()
+{
+    for (auto& c : curves) c.assign(kTzMaxPoints, 0.0f);
+}
+
+int tz_value_row(int k) { return 31 + k % 3; }
+int tz_value_col(int k) { return 3 + 4 * (k / 3); }
+
+Workbook make_tz_report()
+{
+    Workbook b;
+    for (int p = 0; p < 3; ++p) {
+        b.set_text(1, 31 + p, 1, QStringLiteral("线路%1---").arg(p + 1));
+        b.set_text(1, 31 + p, 2, QStringLiteral("最大值："));
+        b.set_text(1, 31 + p, 6, QStringLiteral("最小值："));
+        b.set_text(1, 31 + p, 10, QStringLiteral("电压调制："));
+    }
+    b.set_print_area(1, QStringLiteral("$a$1:$o$33"));
+    return b;
+}
+
+TzOutcome fetch_modulation(WaveLink& link, TzData& out)
+{
+    const QString title = QStringLiteral("召测调制数据:");
+    link.endpoint().task_title = title;
+    BusyDialog& d = press();
+    d.Label2->setText(title + QStringLiteral("请等待!"));
+    d.tag = QStringLiteral("chart4");
+    d.Timer1.start();
+    if (!link.lock()) {
+        dialogs().message(QStringLiteral("锁定数据失败，请重试！"));
+        return TzOutcome::LockFailed;
+    }
+    const meter::ReadResult v = link.read(blocks::tz_values.reg, blocks::tz_values.tp, blocks::tz_values.span());
+    if (!v.ok) {
+        dialogs().message(QStringLiteral("召测调制数据失败！"));
+        return TzOutcome::ValuesFailed;
+    }
+    TzData next;
+    for (int k = 0; k < 9; ++k)
+        next.values[static_cast<std::size_t>(k)] = fmt::number(v.single(k), QStringLiteral("######0.00"));
+    press().show();
+    const std::array<float, 3> factor{v.single(9), v.single(10), v.single(11)};
+    int count = static_cast<std::int16_t>(link.read(blocks::tz_count.reg, blocks::tz_count.tp, 2).integer(0));  // the word and the one after
+    // A count outside 1..72 (0, or a word with its top bit set) is taken
+    // as the full curve.
+    if (count <= 0 || count > kTzMaxPoints) count = kTzMaxPoints;
+    next.count = count;
+    for (int p = 0; p < blocks::tz_curves.members; ++p) {
+        const meter::ReadResult r = link.read_block(blocks::tz_curves.address(p), blocks::tz_curves.tp,
+                                                    blocks::tz_curves.size, blocks::tz_curves.size,
+                                                    QStringLiteral("召测调制波形曲线，失败！"));
+        if (!r.ok) {
+            BusyDialog& dd = press();
+            dd.finish(QString());
+            return TzOutcome::Cancelled;
+        }
+        for (int i = 0; i < kTzMaxPoints; ++i)
+            next.curves[static_cast<std::size_t>(p)][static_cast<std::size_t>(i)] =
+                i < count ? static_cast<float>(r[i]) * factor[static_cast<std::size_t>(p)] : 0.0f;
+    }
+    out = std::move(next);
+    tz_store(link.host().data(), out);
+    press().finish(QStringLiteral("接收数据成功！"));
+    return TzOutcome::Done;
+}
+
+void tz_store(Workbook& b, const TzData& d)
+{
+    b.set_text(kSheet, 1, kTzCol, QString::number(d.count));
+    for (int k = 0; k < 9; ++k) b.set_text(kSheet, 2 + k, kTzCol, d.values[static_cast<std::size_t>(k)]);
+    for (int p = 0; p < 3; ++p)
+        for (int i = 0; i < kTzMaxPoints; ++i)
+            b.set_text(kSheet, kTzCurveRow + 100 * p + i, kTzCol,
+                       i < d.count ? value_text(d.curves[static_cast<std::size_t>(p)][static_cast<std::size_t>(i)])
+                                   : QStringLiteral("0"));
+}
+
+TzData tz_restore(const Workbook& b)
+{
+    TzData d;
+    const long n = std::lround(fmt::leading_number(b.text(kSheet, 1, kTzCol)));
+    d.count = n >= 0 && n <= kTzMaxPoints ? static_cast<int>(n) : 0;
+    for (int k = 0; k < 9; ++k) d.values[static_cast<std::size_t>(k)] = b.text(kSheet, 2 + k, kTzCol);
+    for (int p = 0; p < 3; ++p)
+        for (int i = 0; i < d.count; ++i)
+            d.curves[static_cast<std::size_t>(p)][static_cast<std::size_t>(i)] = static_cast<float>(
+                fmt::leading_number(b.text(kSheet, kTzCurveRow + 100 * p + i, kTzCol)));
+    return d;
+}
+
+}  // namespace waveform

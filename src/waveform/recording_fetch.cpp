@@ -1,0 +1,139 @@
+#include "waveform/recording_fetch.h"
+
+#include "link/register_map.h"
+#include "platform/app_state.h"
+#include "platform/dialogs.h"
+#include "platform/format.h"
+#include "records/record_books.h"
+
+#include <cmath>
+
+namespace waveform {
+
+namespace {
+constexpr int kSheet = records::kDataSheet;
+namespace blocks = meter::blocks;
+static_assert(kLbBlock * kLbBlocks == blocks::lb_voltage.size && kLbBlock * kLbBlocks == blocks::lb_current.size);
+
+// One channel: 214 blocks, samples beyond N become 0. false on Cancel.
+bool read_channel(WaveLink& link, const meter::RegisterBlock& channel, float scale, int count, const QString& failure,
+                  std::vector<float>& out, float& max)
+{
+    out.assign(kLbSamples, 0.0f);
+    for (int k = 0; k < kLbBlocks; ++k) {
+        const meter::ReadResult r =
+            link.read_block(channel.address(0, kLbBlock * k), channel.tp, kLbBlock, kLbBlock, failure);
+        if (!r.ok) return false;
+        for (int j = 0; j < kLbBlock; ++j) {
+            const int i = kLbBlock * k + j;
+            if (i > count) scale = 0;
+            if (i >= kLbSamples) continue;
+            const float v = static_cast<float>(r[j]) * scale;
+            if (v > max) max = v;
+            out[static_cast<std::size_t>(i)] = v;
+        }
+    }
+    return true;
+}
+
+// member 0 voltage, 1 current
+float scale_at(WaveLink& link, int member)
+{
+    const float s = link.read(blocks::lb_scale.address(member), blocks::lb_scale.tp, blocks::lb_scale.size).single(0);
+    return s == 0.0f ? 1.0f : s;
+}
+}  // namespace
+
+int lb_countdown_seconds(int index)
+{
+    static constexpr int secs[] = {1, 2, 4, 8};
+    return index >= 0 && index < 4 ? secs[index] : 1;
+}
+
+int lb_tick_ms(int secs)
+{
+    return static_cast<int>(std::nearbyint(secs * 100.0 / 15.0));  // round-half-even default mode
+}
+
+int lb_mode_divisor(int mode)
+{
+    switch (mode) {
+    case 2: return 2;
+    case 3: return 4;
+    case 4: return 8;
+    default: return 1;
+    }
+}
+
+int lb_column(int phase)
+{
+    return phase == 0 ? 9 : phase + 12;
+}
+
+LbOutcome fetch_phase_wave(WaveLink& link, int p, LbPhase& out)
+{
+    if (!link.write(meter::reg::command, meter::codes::lock_wave_a + p)) {
+        dialogs().message(QStringLiteral("锁定数据失败，请重试！"));
+        return LbOutcome::LockFailed;
+    }
+    const meter::ReadResult info = link.read(blocks::lb_info.reg, blocks::lb_info.tp, blocks::lb_info.size);
+    const int page = info.ok ? (info.integer(0) & meter::codes::page_mask) : 0;
+    if (page != p + 2) {
+        dialogs().message(QStringLiteral("页面位置为第%1页，请重新定位！").arg(page));
+        return LbOutcome::WrongPage;
+    }
+    LbPhase ph;
+    ph.phase = p;
+    ph.divisor = lb_mode_divisor(info.integer(1));
+    ph.count = static_cast<std::int16_t>(info.integer(2));
+    const float vscale = scale_at(link, 0);
+    if (!read_channel(link, blocks::lb_voltage, vscale, ph.count,
+                      QStringLiteral("召测电压录波波形曲线，失败！"), ph.voltage, ph.max))
+        return LbOutcome::Cancelled;
+    const float cscale = scale_at(link, 1);
+    if (!read_channel(link, blocks::lb_current, cscale, ph.count,
+                      QStringLiteral("召测电流录波波形曲线，失败！"), ph.current, ph.max))
+        return LbOutcome::Cancelled;
+    out = std::move(ph);
+    return LbOutcome::Done;
+}
+
+void lb_store(Workbook& book, const LbPhase& ph, int list_index)
+{
+    const int col = lb_column(ph.phase);
+    for (int i = 0; i < kLbSamples; ++i) {
+        book.set_text(kSheet, i + 1, col, value_text(ph.voltage[static_cast<std::size_t>(i)]));
+        book.set_text(kSheet, kLbCurrentRow + i, col,
+                      value_text(ph.current[static_cast<std::size_t>(i)]));
+    }
+    book.set_text(kSheet, kLbRateRow, 9, QString::number(list_index));
+    book.set_text(kSheet, kLbCountRow, 9, QString::number(ph.count));
+    book.set_text(kSheet, kLbMaxRow, 9, value_text(ph.max));
+}
+
+LbData lb_restore(const Workbook& book)
+{
+    LbData d;
+    const double stored = fmt::leading_number(book.text(kSheet, kLbRateRow, 9));
+    const int idx = static_cast<int>(std::lround(stored));
+    d.list_index = stored < 4 && idx >= 0 ? idx : 0;
+    d.ms_per_sample = (idx >= 0 && idx <= 3 && stored == idx) ? (1 << idx) / 25.6 : 0.0;
+    d.max_amplitude = static_cast<float>(fmt::leading_number(book.text(kSheet, kLbMaxRow, 9)));
+    if (d.max_amplitude == 0) d.max_amplitude = 380;
+    for (int p = 0; p < 3; ++p) {
+        const int col = lb_column(p);
+        auto& v = d.curves[static_cast<std::size_t>(p)];
+        auto& c = d.curves[static_cast<std::size_t>(p + 3)];
+        v.assign(kLbSamples, 0.0f);
+        c.assign(kLbSamples, 0.0f);
+        for (int i = 0; i < kLbSamples; ++i) {
+            v[static_cast<std::size_t>(i)] =
+                static_cast<float>(fmt::leading_number(book.text(kSheet, i + 1, col)));
+            c[static_cast<std::size_t>(i)] =
+                static_cast<float>(fmt::leading_number(book.text(kSheet, kLbCurrentRow + i, col)));
+        }
+    }
+    return d;
+}
+
+}  // namespace waveform

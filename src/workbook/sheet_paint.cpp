@@ -1,0 +1,247 @@
+#include "workbook/sheet_paint.h"
+
+#include "workbook/workbook_sheet.h"
+
+#include <QFont>
+#include <QPainter>
+#include <cmath>
+
+namespace wb {
+
+SheetGrid::SheetGrid(const Sheet& sheet, const CellRange& block, QPointF origin, double k)
+    : sheet_(sheet), block_(block), origin_(origin), k_(k)
+{
+    x0_ = sheet.col_x(block.c1);
+    y0_ = sheet.row_y(block.r1);
+    double acc = origin.x();
+    for (int c = block.c1; c <= block.c2 + 1; ++c) {
+        xs_.push_back(acc);
+        acc += sheet.col_width(c) * k;
+    }
+    acc = origin.y();
+    for (int r = block.r1; r <= block.r2 + 1; ++r) {
+        ys_.push_back(acc);
+        acc += sheet.row_height(r) * k;
+    }
+}
+
+double SheetGrid::x(int c) const
+{
+    if (c >= block_.c1 && c <= block_.c2 + 1) return xs_[std::size_t(c - block_.c1)];
+    return origin_.x() + double(sheet_.col_x(c) - x0_) * k_;
+}
+
+double SheetGrid::y(int r) const
+{
+    if (r >= block_.r1 && r <= block_.r2 + 1) return ys_[std::size_t(r - block_.r1)];
+    return origin_.y() + double(sheet_.row_y(r) - y0_) * k_;
+}
+
+double SheetGrid::twips_x(double units) const
+{
+    const int c = int(std::floor(units)) + 1;
+    return double(sheet_.col_x(c)) + (units - (c - 1)) * sheet_.col_width(c);
+}
+
+double SheetGrid::twips_y(double units) const
+{
+    const int r = int(std::floor(units)) + 1;
+    return double(sheet_.row_y(r)) + (units - (r - 1)) * sheet_.row_height(r);
+}
+
+QRectF SheetGrid::anchor_rect(const Anchor& a) const
+{
+    const double x1 = origin_.x() + (twips_x(a.x1) - double(x0_)) * k_;
+    const double x2 = origin_.x() + (twips_x(a.x2) - double(x0_)) * k_;
+    const double y1 = origin_.y() + (twips_y(a.y1) - double(y0_)) * k_;
+    const double y2 = origin_.y() + (twips_y(a.y2) - double(y0_)) * k_;
+    return QRectF(QPointF(x1, y1), QPointF(x2, y2)).normalized();
+}
+
+QSizeF anchor_size_px(const Workbook& book, int s, const Anchor& a)
+{
+    const Sheet* sh = book.sheet(s);
+    if (!sh)
+        return {};
+    const int cols = std::min(kMaxCol, int(std::ceil(std::max(a.x1, a.x2))) + 1);
+    const int rows = std::min(kMaxRow, int(std::ceil(std::max(a.y1, a.y2))) + 1);
+    const SheetGrid grid(*sh, {1, 1, rows, cols}, QPointF(0, 0), 1.0 / 15.0);
+    return grid.anchor_rect(a).size();
+}
+
+double border_twips(Border b)
+{
+    switch (b) {
+    case Border::None: return 0;
+    case Border::Medium: return 30;
+    case Border::Thick: return 45;
+    default: return 15;
+    }
+}
+
+namespace {
+
+QFont cell_font(const CellFormat& f, const PaintOptions& opt)
+{
+    QFont font;
+    if (!f.font_family.isEmpty()) font.setFamily(f.font_family);
+    font.setPointSizeF((f.font_size > 0 ? f.font_size : 10.0) * opt.font_zoom);
+    font.setBold(f.bold);
+    font.setItalic(f.italic);
+    font.setUnderline(f.underline);
+    return font;
+}
+
+void draw_edge(QPainter& p, Border b, QRgb color, QPointF a, QPointF z, double k)
+{
+    if (b == Border::None) return;
+    QPen pen{QColor::fromRgba(color)};
+    pen.setWidthF(std::max(border_twips(b) * k, 0.5));
+    pen.setCapStyle(Qt::SquareCap);
+    if (b == Border::Dotted) pen.setStyle(Qt::DotLine);
+    p.setPen(pen);
+    if (b != Border::Double) {
+        p.drawLine(a, z);
+        return;
+    }
+    pen.setWidthF(std::max(10 * k, 0.5));
+    p.setPen(pen);
+    const QPointF d = a.y() == z.y() ? QPointF(0, 15 * k) : QPointF(15 * k, 0);
+    p.drawLine(a - d, z - d);
+    p.drawLine(a + d, z + d);
+}
+
+}  // namespace
+
+void paint_block(QPainter& p, const Workbook& book, int s, const SheetGrid& g,
+                 const PaintOptions& opt)
+{
+    const Sheet* sh = book.sheet(s);
+    if (!sh) return;
+    const CellRange& b = g.block();
+    if (b.empty()) return;
+    p.save();
+    const QRectF area = g.range_rect(b);
+    p.setClipRect(area, Qt::IntersectClip);
+    if (opt.white_background) p.fillRect(area, Qt::white);
+
+    std::vector<const CellRange*> merges;
+    for (const auto& m : sh->merges)
+        if (m.r1 <= b.r2 && m.r2 >= b.r1 && m.c1 <= b.c2 && m.c2 >= b.c1) merges.push_back(&m);
+    auto merge_of = [&](int r, int c) -> const CellRange* {
+        for (const CellRange* m : merges)
+            if (m->contains(r, c)) return m;
+        return nullptr;
+    };
+
+    if (opt.gridlines) {
+        p.setPen(QPen(QColor(208, 208, 208), 0));
+        for (int c = b.c1; c <= b.c2 + 1; ++c) p.drawLine(QPointF(g.x(c), area.top()), QPointF(g.x(c), area.bottom()));
+        for (int r = b.r1; r <= b.r2 + 1; ++r) p.drawLine(QPointF(area.left(), g.y(r)), QPointF(area.right(), g.y(r)));
+    }
+    // Fills: plain cells over gridlines only where they are filled or merged.
+    for (int c = b.c1; c <= b.c2; ++c) {
+        if (sh->col_width(c) == 0) continue;
+        for (int r = b.r1; r <= b.r2; ++r) {
+            const CellFormat& f = sh->format_at(r, c);
+            if (qAlpha(f.fill) && !opt.monochrome) p.fillRect(g.cell_rect(r, c), QColor::fromRgba(f.fill));
+        }
+    }
+    for (const CellRange* m : merges) {
+        const CellFormat& f = sh->format_at(m->r1, m->c1);
+        const bool filled = qAlpha(f.fill) && !opt.monochrome;
+        p.fillRect(g.range_rect(*m), filled ? QColor::fromRgba(f.fill) : QColor(Qt::white));
+    }
+    // Texts. Rows past the last used one hold none.
+    const int last_r = std::min(b.r2, int(sh->rows.size()));
+    for (int r = b.r1; r <= last_r; ++r) {
+        sh->rows[std::size_t(r - 1)].for_each(b.c1, b.c2, [&](const CellView& cell) {
+            const int c = cell.col;
+            const CellRange* m = merge_of(r, c);
+            if (m && (m->r1 != r || m->c1 != c)) return;
+            QRectF rect = m ? g.range_rect(*m) : g.cell_rect(r, c);
+            if (rect.width() <= 0 || rect.height() <= 0) return;
+            const CellFormat& f = sh->format_at(r, c);
+            const QString t = book.text(s, r, c);
+            HAlign h = f.halign;
+            if (h == HAlign::General) h = cell.kind == Cell::Number ? HAlign::Right : HAlign::Left;
+            int flags = f.wrap ? Qt::TextWordWrap : Qt::TextSingleLine;
+            flags |= h == HAlign::Left ? Qt::AlignLeft : h == HAlign::Right ? Qt::AlignRight : Qt::AlignHCenter;
+            flags |= f.valign == VAlign::Top ? Qt::AlignTop : f.valign == VAlign::Center ? Qt::AlignVCenter : Qt::AlignBottom;
+            QRectF clip = rect;
+            // A left-aligned text runs on over empty neighbours, as sheets show it.
+            if (!m && !f.wrap && h == HAlign::Left) {
+                int n = c + 1;
+                while (n <= b.c2 && !merge_of(r, n) && sh->cell(r, n).empty()) ++n;
+                clip.setRight(g.x(n));
+            }
+            p.setFont(cell_font(f, opt));
+            p.setPen(opt.monochrome ? QColor(Qt::black) : QColor::fromRgba(f.color));
+            const double pad = 30 * g.k();
+            QRectF text_rect = clip.adjusted(pad, 0, -pad, 0);
+            if (h != HAlign::Left) text_rect = rect.adjusted(pad, 0, -pad, 0);
+            p.save();
+            p.setClipRect(clip, Qt::IntersectClip);
+            p.drawText(text_rect, flags, t);
+            p.restore();
+        });
+    }
+    // Borders: each cell its own edges; inside a merge only the outer ones.
+    for (int c = b.c1; c <= b.c2; ++c) {
+        if (c <= int(sh->col_formats.size()) && sh->col_formats[std::size_t(c - 1)].empty()) continue;
+        if (c > int(sh->col_formats.size())) break;
+        for (int r = b.r1; r <= b.r2; ++r) {
+            const CellFormat& f = sh->format_at(r, c);
+            if (f.left == Border::None && f.top == Border::None && f.right == Border::None
+                && f.bottom == Border::None)
+                continue;
+            const CellRange* m = merge_of(r, c);
+            const QRectF q = g.cell_rect(r, c);
+            if (q.width() <= 0 || q.height() <= 0) continue;
+            const QRgb ink = opt.monochrome ? 0xff000000 : f.border_color;
+            if (!m || c == m->c1) draw_edge(p, f.left, ink, q.topLeft(), q.bottomLeft(), g.k());
+            if (!m || r == m->r1) draw_edge(p, f.top, ink, q.topLeft(), q.topRight(), g.k());
+            if (!m || c == m->c2) draw_edge(p, f.right, ink, q.topRight(), q.bottomRight(), g.k());
+            if (!m || r == m->r2) draw_edge(p, f.bottom, ink, q.bottomLeft(), q.bottomRight(), g.k());
+        }
+    }
+    for (const auto& pic : sh->pictures) {
+        const QRectF r = g.anchor_rect(pic.anchor);
+        if (r.intersects(area) && !pic.image.isNull()) {
+            // Pictures are drawn finer than the sheet shows them; scaled
+            // down smoothly their texts stay readable.
+            p.save();
+            p.setRenderHint(QPainter::SmoothPixmapTransform);
+            p.drawImage(r, pic.image);
+            p.restore();
+        }
+    }
+    p.restore();
+}
+
+void paint_print_headings(QPainter& p, const Workbook& book, int s, const SheetGrid& g,
+                          double hw, double hh, double font_zoom)
+{
+    const CellRange& b = g.block();
+    p.save();
+    QFont font;
+    font.setPointSizeF(9 * font_zoom);
+    p.setFont(font);
+    p.setPen(QPen(QColor(128, 128, 128), 0));
+    const double left = g.x(b.c1), top = g.y(b.r1);
+    for (int c = b.c1; c <= b.c2; ++c) {
+        const QRectF r(g.x(c), top - hh, g.x(c + 1) - g.x(c), hh);
+        if (r.width() <= 0) continue;
+        p.drawRect(r);
+        p.drawText(r, Qt::AlignCenter, book.shown_col_heading(s, c));
+    }
+    for (int row = b.r1; row <= b.r2; ++row) {
+        const QRectF r(left - hw, g.y(row), hw, g.y(row + 1) - g.y(row));
+        if (r.height() <= 0) continue;
+        p.drawRect(r);
+        p.drawText(r, Qt::AlignCenter, book.shown_row_heading(s, row));
+    }
+    p.restore();
+}
+
+}  // namespace wb

@@ -1,0 +1,99 @@
+#pragma once
+// The widget that shows a Workbook in a pane or window: the active sheet's
+// cells with their formats, merged cells and pictures, row and column
+// headings (with their stored texts), sheet tabs, a selection, and, where
+// the owning window allows it, cell editing. The book is not owned; a
+// window that changes the book calls refresh().
+#include "workbook/workbook.h"
+
+#include <QWidget>
+
+class QLineEdit;
+class QScrollBar;
+class QTabBar;
+
+namespace wb {
+class SheetCanvas;
+}
+
+class SheetView : public QWidget {
+    Q_OBJECT
+public:
+    explicit SheetView(QWidget* parent = nullptr);
+    ~SheetView() override;
+
+    void set_workbook(Workbook* book);  // nullptr shows an empty grey area
+    Workbook* workbook() const { return book_; }
+    // Repaints and re-reads the sheet tabs (count, names, active sheet).
+    void refresh();
+
+    void set_editable(bool on);
+    bool editable() const { return editable_; }
+    void set_show_tabs(bool on);
+    void set_show_gridlines(bool on);
+    // Fractional zoom of the cells (1 = the sheet's own sizes at screen dpi).
+    void set_zoom(double z);
+
+    // Pointer geometry, in this widget's coordinates: the row / column
+    // under y / x; 0 on the heading column or row, -1 outside the cells.
+    int row_at(int y) const;
+    int col_at(int x) const;
+    // Where a cell is drawn (empty when it is scrolled out of view).
+    QRect cell_rect(int r, int c) const;
+
+    int top_row() const { return top_row_; }
+    int left_col() const { return left_col_; }
+    void set_top_row(int r);
+    void set_left_col(int c);
+    void scroll_to(int r, int c);  // scrolls the cell into view if needed
+
+    // The selection of the active sheet (kept in the book).
+    wb::CellRange selection() const;
+    void select(const wb::CellRange& r);
+
+    // Starts editing a cell (when editable); commit with Enter.
+    bool edit_cell(int r, int c);
+    bool editing() const;
+
+Q_SIGNALS:
+    void cell_clicked(int row, int col);
+    // A click on a heading: the row heading gives (row, 0), the column
+    // heading (0, col).
+    void heading_clicked(int row, int col);
+    // The pointer moved over the sheet: row/col as row_at/col_at, pos in
+    // this widget's coordinates.
+    void pointer_moved(int row, int col, QPoint pos);
+    void active_sheet_changed(int sheet);
+    void cell_edited(int row, int col);
+    void scrolled(int top_row);
+
+private:
+    friend class wb::SheetCanvas;
+    void paint_canvas(QPainter& p);
+    void canvas_press(QMouseEvent* e);
+    void canvas_move(QMouseEvent* e);
+    void canvas_double_click(QMouseEvent* e);
+    void canvas_key(QKeyEvent* e);
+    void canvas_wheel(QWheelEvent* e);
+    void commit_edit();
+    void cancel_edit();
+    void tab_changed(int index);
+    void sync_scrollbars();
+    double k() const;  // device pixels per twip
+    int heading_w() const;
+    int heading_h() const;
+    QPoint canvas_pos() const;
+    int sheet() const;
+
+    Workbook* book_ = nullptr;
+    QWidget* canvas_ = nullptr;  // a wb::SheetCanvas
+    QScrollBar* vbar_ = nullptr;
+    QScrollBar* hbar_ = nullptr;
+    QTabBar* tabs_ = nullptr;
+    QLineEdit* editor_ = nullptr;
+    int edit_row_ = 0, edit_col_ = 0;
+    int top_row_ = 1, left_col_ = 1;
+    bool editable_ = false, gridlines_ = true, syncing_ = false;
+    double zoom_ = 1.0;
+    int anchor_row_ = 1, anchor_col_ = 1;  // selection start while dragging
+};

@@ -1,0 +1,347 @@
+// Ranges, formats, merges, sizes, headings and block copies of Workbook.
+#include "workbook/workbook.h"
+#include "workbook/workbook_sheet.h"
+
+#include <algorithm>
+
+namespace wb {
+namespace {
+
+CellRange clipped(const CellRange& r)
+{
+    return {std::max(r.r1, 1), std::max(r.c1, 1), std::min(r.r2, kMaxRow), std::min(r.c2, kMaxCol)};
+}
+
+bool overlaps(const CellRange& a, const CellRange& b)
+{
+    return a.r1 <= b.r2 && b.r1 <= a.r2 && a.c1 <= b.c2 && b.c1 <= a.c2;
+}
+
+// Parses "$A$1" at pos; col/row 0 when the part is missing.
+bool parse_ref(const QString& t, qsizetype& pos, int& col, int& row)
+{
+    col = row = 0;
+    if (pos < t.size() && t[pos] == u'$') ++pos;
+    qsizetype start = pos;
+    while (pos < t.size() && t[pos].isLetter() && t[pos].unicode() < 128) {
+        col = col * 26 + (t[pos].toUpper().unicode() - 'A' + 1);
+        if (col > kMaxCol) return false;
+        ++pos;
+    }
+    if (pos == start) return false;
+    if (pos < t.size() && t[pos] == u'$') ++pos;
+    start = pos;
+    while (pos < t.size() && t[pos].isDigit() && t[pos].unicode() < 128) {
+        row = row * 10 + (t[pos].unicode() - '0');
+        if (row > kMaxRow) return false;
+        ++pos;
+    }
+    return pos > start;
+}
+
+}  // namespace
+
+std::optional<CellRange> parse_a1(const QString& text)
+{
+    const QString t = text.trimmed();
+    qsizetype pos = 0;
+    CellRange r;
+    if (!parse_ref(t, pos, r.c1, r.r1)) return std::nullopt;
+    r.r2 = r.r1;
+    r.c2 = r.c1;
+    if (pos < t.size() && t[pos] == u':') {
+        ++pos;
+        if (!parse_ref(t, pos, r.c2, r.r2)) return std::nullopt;
+    }
+    if (pos != t.size() || r.c1 == 0 || r.c2 == 0) return std::nullopt;
+    if (r.r1 == 0) return std::nullopt;
+    if (r.r1 > r.r2) std::swap(r.r1, r.r2);
+    if (r.c1 > r.c2) std::swap(r.c1, r.c2);
+    if (r.r1 == 0) r = CellRange{1, 1, 0, 0};  // an end row of 0: nothing
+    return r;
+}
+
+QString column_letters(int c)
+{
+    QString s;
+    while (c > 0) {
+        const int d = (c - 1) % 26;
+        s.prepend(QChar(u'A' + d));
+        c = (c - 1) / 26;
+    }
+    return s;
+}
+
+QString to_a1(const CellRange& r)
+{
+    const QString a = column_letters(r.c1) + QString::number(r.r1);
+    if (r.r1 == r.r2 && r.c1 == r.c2) return a;
+    return a + u':' + column_letters(r.c2) + QString::number(r.r2);
+}
+
+void FormatPatch::apply_to(CellFormat& f) const
+{
+    if (font_family) f.font_family = *font_family;
+    if (font_size) f.font_size = *font_size;
+    if (bold) f.bold = *bold;
+    if (italic) f.italic = *italic;
+    if (underline) f.underline = *underline;
+    if (wrap) f.wrap = *wrap;
+    if (color) f.color = *color;
+    if (fill) f.fill = *fill;
+    if (border_color) f.border_color = *border_color;
+    if (halign) f.halign = *halign;
+    if (valign) f.valign = *valign;
+    if (left) f.left = *left;
+    if (top) f.top = *top;
+    if (right) f.right = *right;
+    if (bottom) f.bottom = *bottom;
+    if (number_pattern) f.number_pattern = *number_pattern;
+}
+
+// ---- formats ------------------------------------------------------------------
+
+CellFormat Workbook::format(int s, int r, int c) const
+{
+    const Sheet* sh = sheet(s);
+    return sh ? sh->format_at(r, c) : CellFormat{};
+}
+
+void Workbook::apply_format(int s, const CellRange& range, const FormatPatch& patch)
+{
+    Sheet* sh = sheet(s);
+    if (!sh) return;
+    const CellRange r = clipped(range);
+    std::map<std::uint16_t, std::uint16_t> done;  // old id -> patched id
+    for (int c = r.c1; c <= r.c2; ++c) {
+        sh->map_runs(c, r.r1, r.r2, [&](std::uint16_t id) {
+            auto it = done.find(id);
+            if (it != done.end()) return it->second;
+            CellFormat f = sh->formats[id];
+            patch.apply_to(f);
+            return done[id] = sh->intern(f);
+        });
+    }
+}
+
+void Workbook::set_format(int s, const CellRange& range, const CellFormat& f)
+{
+    Sheet* sh = sheet(s);
+    if (!sh) return;
+    const CellRange r = clipped(range);
+    const std::uint16_t id = sh->intern(f);
+    for (int c = r.c1; c <= r.c2; ++c) sh->set_run(c, r.r1, r.r2, id);
+}
+
+void Workbook::set_outline(int s, const CellRange& range, Border b)
+{
+    const CellRange r = clipped(range);
+    if (r.empty()) return;
+    FormatPatch p;
+    p.top = b;
+    apply_format(s, {r.r1, r.c1, r.r1, r.c2}, p);
+    p = {};
+    p.bottom = b;
+    apply_format(s, {r.r2, r.c1, r.r2, r.c2}, p);
+    p = {};
+    p.left = b;
+    apply_format(s, {r.r1, r.c1, r.r2, r.c1}, p);
+    p = {};
+    p.right = b;
+    apply_format(s, {r.r1, r.c2, r.r2, r.c2}, p);
+}
+
+// ---- merges -------------------------------------------------------------------
+
+void Workbook::merge(int s, const CellRange& range)
+{
+    Sheet* sh = sheet(s);
+    const CellRange r = clipped(range);
+    if (!sh || r.empty()) return;
+    unmerge(s, r);
+    if (r.r1 != r.r2 || r.c1 != r.c2) sh->merges.push_back(r);
+}
+
+void Workbook::unmerge(int s, const CellRange& range)
+{
+    if (Sheet* sh = sheet(s))
+        std::erase_if(sh->merges, [&](const CellRange& m) { return overlaps(m, range); });
+}
+
+const std::vector<CellRange>& Workbook::merges(int s) const
+{
+    static const std::vector<CellRange> none;
+    return sheet(s) ? sheet(s)->merges : none;
+}
+
+std::optional<CellRange> Workbook::merge_at(int s, int r, int c) const
+{
+    for (const auto& m : merges(s))
+        if (m.contains(r, c)) return m;
+    return std::nullopt;
+}
+
+// ---- sizes and headings -------------------------------------------------------
+
+int Workbook::col_width(int s, int c) const { return sheet(s) ? sheet(s)->col_width(c) : 0; }
+void Workbook::set_col_width(int s, int c, int twips)
+{
+    Sheet* sh = sheet(s);
+    if (!sh || c < 1 || c > kMaxCol) return;
+    twips = std::clamp(twips, 0, 0x7fff * 15);
+    if (twips == kDefaultColWidth) sh->col_widths.erase(c);
+    else sh->col_widths[c] = twips;
+}
+
+int Workbook::row_height(int s, int r) const { return sheet(s) ? sheet(s)->row_height(r) : 0; }
+void Workbook::set_row_height(int s, int r, int twips)
+{
+    Sheet* sh = sheet(s);
+    if (!sh || r < 1 || r > kMaxRow) return;
+    twips = std::clamp(twips, 0, 0x7fff);
+    if (twips == kDefaultRowHeight) sh->row_heights.erase(r);
+    else sh->row_heights[r] = twips;
+}
+
+int Workbook::row_heading_width(int s) const { return sheet(s) ? sheet(s)->row_heading_width : 0; }
+void Workbook::set_row_heading_width(int s, int twips)
+{
+    if (auto* sh = sheet(s)) sh->row_heading_width = std::clamp(twips, 0, 0x7fff);
+}
+int Workbook::col_heading_height(int s) const { return sheet(s) ? sheet(s)->col_heading_height : 0; }
+void Workbook::set_col_heading_height(int s, int twips)
+{
+    if (auto* sh = sheet(s)) sh->col_heading_height = std::clamp(twips, 0, 0x7fff);
+}
+
+static void set_heading(std::map<int, QString>& m, int i, int max, const QString& t)
+{
+    if (i < 1 || i > max) return;
+    if (t.isEmpty()) m.erase(i);
+    else m[i] = t;
+}
+
+static QString heading(const std::map<int, QString>& m, int i)
+{
+    auto it = m.find(i);
+    return it == m.end() ? QString() : it->second;
+}
+
+QString Workbook::row_heading(int s, int r) const { return sheet(s) ? heading(sheet(s)->row_headings, r) : QString(); }
+void Workbook::set_row_heading(int s, int r, const QString& t)
+{
+    if (auto* sh = sheet(s)) set_heading(sh->row_headings, r, kMaxRow, t);
+}
+QString Workbook::col_heading(int s, int c) const { return sheet(s) ? heading(sheet(s)->col_headings, c) : QString(); }
+void Workbook::set_col_heading(int s, int c, const QString& t)
+{
+    if (auto* sh = sheet(s)) set_heading(sh->col_headings, c, kMaxCol, t);
+}
+QString Workbook::shown_row_heading(int s, int r) const
+{
+    const QString t = row_heading(s, r);
+    return t.isEmpty() ? QString::number(r) : t;
+}
+QString Workbook::shown_col_heading(int s, int c) const
+{
+    const QString t = col_heading(s, c);
+    return t.isEmpty() ? column_letters(c) : t;
+}
+
+// ---- clearing, copying, sorting -------------------------------------------------
+
+void Workbook::clear_range(int s, const CellRange& range, ClearWhat what)
+{
+    Sheet* sh = sheet(s);
+    if (!sh) return;
+    const CellRange r = clipped(range);
+    if (r.empty()) return;
+    if (what != ClearWhat::Formats) {
+        const int last = std::min(r.r2, int(sh->rows.size()));
+        for (int row = r.r1; row <= last; ++row) sh->rows[std::size_t(row - 1)].clear(r.c1, r.c2);
+        sh->last_dirty = true;
+    }
+    if (what != ClearWhat::Values) {
+        for (int c = r.c1; c <= r.c2; ++c) sh->set_run(c, r.r1, r.r2, 0);
+        unmerge(s, r);
+    }
+}
+
+void Workbook::copy_range(const Workbook& from, int from_sheet, const CellRange& block, int s,
+                          int to_row, int to_col, CopyWhat what)
+{
+    const Sheet* src = from.sheet(from_sheet);
+    Sheet* dst = sheet(s);
+    const CellRange b = clipped(block);
+    if (!src || !dst || b.empty() || to_row < 1 || to_col < 1) return;
+    const int dr = to_row - b.r1, dc = to_col - b.c1;
+    // Everything is read before anything is written, so a book can copy
+    // onto itself.
+    if (what != CopyWhat::Formats) {
+        struct Item { int r, c; Cell cell; };
+        std::vector<Item> buf;
+        const int last = std::min(b.r2, int(src->rows.size()));
+        for (int r = b.r1; r <= last; ++r)
+            src->rows[std::size_t(r - 1)].for_each(b.c1, b.c2, [&](const CellView& v) {
+                buf.push_back({r + dr, v.col + dc, v.cell()});
+            });
+        clear_range(s, {to_row, to_col, b.r2 + dr, b.c2 + dc}, ClearWhat::Values);
+        for (const auto& item : buf)
+            if (item.r <= kMaxRow && item.c <= kMaxCol) dst->put(item.r, item.c, item.cell);
+    }
+    if (what != CopyWhat::Values) {
+        struct Run { int c, r1, r2; CellFormat f; };
+        std::vector<Run> runs;
+        for (int c = b.c1; c <= b.c2; ++c) {
+            int r = b.r1;
+            while (r <= b.r2) {
+                const std::uint16_t id = src->format_id(r, c);
+                int end = b.r2;
+                if (c <= int(src->col_formats.size())) {
+                    const auto& m = src->col_formats[std::size_t(c - 1)];
+                    auto it = m.upper_bound(r);
+                    if (it != m.end()) end = std::min(end, it->first - 1);
+                }
+                runs.push_back({c + dc, r + dr, end + dr, src->formats[id]});
+                r = end + 1;
+            }
+        }
+        std::vector<CellRange> merged;
+        for (const auto& m : src->merges)
+            if (m.r1 >= b.r1 && m.r2 <= b.r2 && m.c1 >= b.c1 && m.c2 <= b.c2)
+                merged.push_back({m.r1 + dr, m.c1 + dc, m.r2 + dr, m.c2 + dc});
+        for (const auto& run : runs)
+            if (run.c <= kMaxCol) dst->set_run(run.c, run.r1, std::min(run.r2, kMaxRow), dst->intern(run.f));
+        for (const auto& m : merged) merge(s, m);
+    }
+}
+
+void Workbook::sort_rows(int s, const CellRange& block, int key_col)
+{
+    Sheet* sh = sheet(s);
+    const CellRange b = clipped(block);
+    if (!sh || b.empty() || key_col < b.c1 || key_col > b.c2) return;
+    struct Row { std::vector<Cell> cells; };
+    std::vector<Row> rows;
+    for (int r = b.r1; r <= b.r2; ++r) {
+        Row row;
+        for (int c = b.c1; c <= b.c2; ++c) row.cells.push_back(sh->cell(r, c).cell());
+        rows.push_back(std::move(row));
+    }
+    const std::size_t k = std::size_t(key_col - b.c1);
+    auto rank = [](const Cell& c) { return c.kind == Cell::Number ? 0 : c.kind == Cell::Text ? 1 : 2; };
+    std::stable_sort(rows.begin(), rows.end(), [&](const Row& a, const Row& b2) {
+        const Cell& x = a.cells[k];
+        const Cell& y = b2.cells[k];
+        if (rank(x) != rank(y)) return rank(x) < rank(y);
+        if (x.kind == Cell::Number) return x.num < y.num;
+        if (x.kind == Cell::Text) return x.str.compare(y.str, Qt::CaseInsensitive) < 0;
+        return false;
+    });
+    for (int r = b.r1; r <= b.r2; ++r)
+        for (int c = b.c1; c <= b.c2; ++c) {
+            sh->put(r, c, rows[std::size_t(r - b.r1)].cells[std::size_t(c - b.c1)]);
+        }
+}
+
+}  // namespace wb

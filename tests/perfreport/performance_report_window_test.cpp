@@ -1,0 +1,174 @@
+#include "perfreport/curve_print.h"
+#include "perfreport/performance_report_window.h"
+#include "platform/app_state.h"
+#include "workbook/pdf_probe.h"
+#include "support/fixtures.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+using namespace perfreport;
+
+namespace {
+
+class Window : public HomeTest {
+protected:
+    void SetUp() override
+    {
+        HomeTest::SetUp();
+        steady_.set_sheet_count(11);
+        tran_.set_sheet_count(8);
+        steady_.set_text(1, 1, 2, "231");
+        host_.steady = [this] { return &steady_; };
+        host_.tran = [this] { return &tran_; };
+        host_.gen_param = [this](int k) { return k == 1 ? serial_ : QString(); };
+        app().print_pdf_dir = temp_path("pdf");
+        QDir().mkpath(app().print_pdf_dir);
+    }
+    int pdfs() const { return int(QDir(app().print_pdf_dir).entryList({"*.pdf"}).size()); }
+    Workbook steady_, tran_;
+    BgxnHost host_;
+    QString serial_ = "A123";
+};
+
+}  // namespace
+
+TEST_F(Window, LoadLanguageAndRefresh)
+{
+    PerformanceReportWindow w(host_);
+    w.Form_Load();
+    EXPECT_TRUE(dialogs_.messages().empty());
+    EXPECT_EQ(w.book().text(1, 18, 3), "231");
+    EXPECT_EQ(w.book().text(1, 3, 2), "产品型号");
+    EXPECT_TRUE(w.book().page_setup(1).landscape);
+    w.xpcmdbutton11->click();
+    EXPECT_EQ(w.xpcmdbutton11->text(), "中文报表");
+    EXPECT_EQ(w.book().text(1, 3, 2), "Model");
+    w.book().set_active_sheet(3);
+    steady_.set_text(1, 1, 2, "232");
+    w.xpcmdbutton4->click();
+    EXPECT_EQ(w.book().active_sheet(), 3);
+    EXPECT_EQ(w.book().text(1, 3, 2), "Model");
+    EXPECT_EQ(w.book().text(1, 18, 3), "232");
+    w.xpcmdbutton11->click();
+    EXPECT_EQ(w.xpcmdbutton11->text(), "英文报表");
+    EXPECT_EQ(w.book().text(1, 3, 2), "产品型号");
+    EXPECT_EQ(w.book().active_sheet(), 1);
+    w.xpcmdbutton11->click();
+    ASSERT_TRUE(w.main_refresh());  // the main window's fill: Chinese again
+    EXPECT_EQ(w.xpcmdbutton11->text(), "英文报表");
+    EXPECT_EQ(w.book().text(1, 3, 2), "产品型号");
+}
+
+TEST_F(Window, MissingTemplateIsReported)
+{
+    QFile::remove(path("bg.vts"));
+    PerformanceReportWindow w(host_);
+    w.Form_Load();
+    ASSERT_EQ(dialogs_.messages().size(), 1u);
+    EXPECT_TRUE(dialogs_.messages()[0].contains("bg.vts"));
+}
+
+TEST_F(Window, TemplateSaveNeedsAdministratorAndConfirmation)
+{
+    PerformanceReportWindow w(host_);
+    w.Form_Load();
+    const QByteArray before = [&] { QFile f(path("bg.vts")); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+    app().user_level = 0;
+    w.xpcmdbutton9->click();
+    EXPECT_EQ(dialogs_.messages().back(), "此功能需要管理员权限");
+    app().user_level = 1;
+    dialogs_.push(Answer::Cancel);
+    w.xpcmdbutton9->click();
+    QFile f(path("bg.vts"));
+    f.open(QIODevice::ReadOnly);
+    EXPECT_EQ(f.readAll(), before);
+    f.close();
+    w.xpcmdbutton11->click();  // English shown: the save goes to bge.vts
+    dialogs_.push(Answer::Ok);
+    w.xpcmdbutton9->click();
+    Workbook saved;
+    ASSERT_TRUE(saved.load(path("bge.vts")));
+    EXPECT_EQ(saved.text(1, 18, 3), "231");
+}
+
+TEST_F(Window, ExportPrintAndClose)
+{
+    PerformanceReportWindow w(host_);
+    w.Form_Load();
+    app().export_path = temp_path("");
+    w.xpcmdbutton3->click();  // cancelled: silent
+    ASSERT_NE(dialogs_.last(), nullptr);
+    EXPECT_TRUE(dialogs_.last()->text.endsWith("性能报表A123.xlsx"));
+    EXPECT_TRUE(dialogs_.messages().empty());
+    const QString out = temp_path("r.xlsx");
+    dialogs_.push(out);
+    w.xpcmdbutton3->click();
+    EXPECT_TRUE(QFile::exists(out));
+    serial_ = "../x";
+    w.xpcmdbutton3->click();  // an unsafe serial is refused with a message
+    EXPECT_EQ(dialogs_.messages().size(), 1u);
+
+    const int w1 = w.book().col_width(1, 2);
+    dialogs_.push(true);
+    w.xpcmdbutton1->click();
+    EXPECT_EQ(pdfs(), 1);
+    EXPECT_EQ(w.book().col_width(1, 2), w1);  // widths unchanged by printing
+    w.Check1->setChecked(true);
+    dialogs_.push(true);
+    w.xpcmdbutton1->click();
+    EXPECT_EQ(pdfs(), 2);
+    // Each report sheet prints on one page, its signature rows included.
+    if (pdf_probe::have("pdfinfo")) {
+        std::vector<int> pages;
+        for (const QString& f : pdf_probe::files(app().print_pdf_dir)) pages.push_back(pdf_probe::pages(f));
+        EXPECT_EQ(pages, (std::vector<int>{1, 4}));
+    }
+
+    QFile tmp(path("tmp.vts"));
+    ASSERT_TRUE(tmp.open(QIODevice::WriteOnly));
+    tmp.close();
+    w.show();
+    w.xpcmdbutton6->click();
+    EXPECT_TRUE(QFile::exists(path("tmp.vts")));  // the collections' file, not the report's
+}
+
+TEST_F(Window, CurveSheetPrint)
+{
+    Workbook tran, print;
+    tran.set_sheet_count(8);
+    print.set_sheet_count(8);
+    print.set_sheet_name(4, "突卸电压");
+    tran.set_text(4, 13, 6, "420.0V");
+    tran.set_text(4, 13, 8, "0.5s");
+    tran.set_active_sheet(4);
+    tran.set_print_flag(5, true);
+    print.set_text(5, 2, 2, "x");
+    tran.set_print_flag(1, false);
+    QImage logo(20, 10, QImage::Format_RGB32);
+    logo.fill(Qt::red);
+    dialogs_.push(true);
+    const int pages = print_curve_sheets(tran, print, {"厂", "G-17", logo});
+    EXPECT_EQ(pages, 2);
+    EXPECT_EQ(print.active_sheet(), 4);
+    EXPECT_EQ(print.text(4, 1, 5), "厂");
+    EXPECT_EQ(print.text(4, 13, 6), "420.0V");
+    EXPECT_EQ(print.page_setup(4).footer,
+              QString("&12报表类型:突卸电压           产品编号:G-17"));
+    EXPECT_FALSE(print.page_setup(4).landscape);
+    EXPECT_TRUE(print.pictures(4).empty());  // the logo left again
+    EXPECT_TRUE(print.print_flag(5));
+    EXPECT_FALSE(print.print_flag(1));
+
+    // Picked curves: the mask's sheets, then the flags cleared.
+    print.set_text(7, 2, 2, "x");
+    dialogs_.push(true);
+    EXPECT_EQ(print_masked(tran, print, 64, {"厂", "G-17", {}}), 1);
+    print.set_text(7, 2, 2, "x");
+    EXPECT_TRUE(print.page_setup(7).footer.startsWith(QString("&12报表类型:") + print.sheet_name(7)));
+    for (int i = 1; i <= 8; ++i) EXPECT_FALSE(tran.print_flag(i));
+    EXPECT_EQ(print_masked(tran, print, 0, {}), 0);
+}

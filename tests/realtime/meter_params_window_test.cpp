@@ -1,0 +1,152 @@
+// The meter parameter window against the simulated meter.
+#include "link/job_handle.h"
+#include "support/meter_sim_fixture.h"
+#include "link/frames.h"
+#include "realtime/meter_params_window.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+using metersim::Fault;
+using metersim::MeterModel;
+
+class MeterParamsWindowTest : public LinkSimTest {
+protected:
+    void SetUp() override
+    {
+        LinkSimTest::SetUp();
+        app().report_title = QStringLiteral("T");
+        app().alarm_limits = {250, 200, 20, 0, 100, 0, 0.95f, 0, 51, 49};
+        app().alarm_enabled = true;
+        w_ = std::make_unique<realtime::MeterParamsWindow>();
+        w_->set_endpoint(meter::LinkEndpoint(QStringLiteral("frm_qt"), 200, meter::ReadForm::C));
+    }
+    void TearDown() override
+    {
+        w_.reset();
+        LinkSimTest::TearDown();
+    }
+    QString write(int reg, double v, int tp) { return meter::hex(meter::write_frame(1, reg, v, tp)); }
+    QString read(int reg, int n) { return meter::hex(meter::read_frame(1, reg, n)); }
+    std::unique_ptr<realtime::MeterParamsWindow> w_;
+};
+
+TEST_F(MeterParamsWindowTest, LoadsTheLimitsAndReadsTheMeter)
+{
+    EXPECT_EQ(w_->windowTitle(), "系统参数[T]");
+    EXPECT_EQ(w_->Combo1->currentText(), "3P4W");
+    EXPECT_FLOAT_EQ(w_->PVNumeric1[6]->value(), 0.95);
+    EXPECT_TRUE(w_->Check1_0->isChecked());
+
+    sim_.with_model([](MeterModel& m) {
+        m.set_reg(0, 1, 4);
+        m.set_reg(0, 3, 5);
+        m.set_reg(0, 5, 125);
+        m.set_float(0, 6, 2.5f);
+        m.set_float(0, 10, 230.004f);
+        m.set_float(0, 16, 0.05f);
+    });
+    w_->Combo5->setCurrentIndex(3);
+    w_->button(1)->click();
+    EXPECT_EQ(dialogs_.messages(), std::vector<QString>{"召测参数:成功!"});
+    EXPECT_EQ(w_->Combo1->currentText(), "1P2W");
+    EXPECT_EQ(w_->Combo3->currentIndex(), 0);  // code 5 is no entry
+    EXPECT_EQ(w_->Combo5->currentIndex(), 0);
+    EXPECT_EQ(w_->Text7[1]->text(), "2");
+    EXPECT_EQ(w_->Text7[2]->text(), "5");
+    EXPECT_EQ(w_->Text5->text(), "2.50");
+    EXPECT_EQ(w_->Text3->text(), "230.00");
+    EXPECT_EQ(w_->Text1->text(), "5.00");
+    // Lock, the two reads, and the release: the meter does not stay locked.
+    EXPECT_EQ(received(), (QStringList{write(0, 128, 2), read(0, 6), read(6, 14), write(0, 0, 2)}));
+    int locked = -2;
+    sim_.with_model([&](MeterModel& m) { locked = m.locked_page(); });
+    EXPECT_EQ(locked, -1);
+
+    // The float block fails: the page values are already in the boxes.
+    dialogs_.clear();
+    sim_.with_model([](MeterModel& m) { m.set_reg(0, 1, 0); });
+    sim_.fault_at(3, {Fault::NoReply});
+    w_->button(1)->click();
+    EXPECT_EQ(dialogs_.messages(), std::vector<QString>{"召测设置参数失败！"});
+    EXPECT_EQ(w_->Combo1->currentText(), "3P3W");
+
+    // After the failure question was cancelled the lock still goes out, and
+    // so does its release.
+    dialogs_.clear();
+    sim_.clear_log();
+    app().comm_fail_count = -1;
+    w_->button(1)->click();
+    EXPECT_EQ(dialogs_.messages(), std::vector<QString>{"召测页面信息失败！\n"});
+    EXPECT_EQ(received(), (QStringList{write(0, 128, 2), write(0, 0, 2)}));
+
+    // A failed lock reads nothing; the release follows (the lock may have
+    // reached the meter although its echo did not come back).
+    dialogs_.clear();
+    sim_.clear_log();
+    sim_.set_fault({Fault::NoEcho});
+    w_->button(1)->click();
+    EXPECT_EQ(dialogs_.messages(), (std::vector<QString>{"锁定数据:设置失败！", "锁定数据失败，请重试！"}));
+    EXPECT_EQ(received(), (QStringList{write(0, 128, 2), write(0, 0, 2)}));
+}
+
+TEST_F(MeterParamsWindowTest, SettingButtonsWriteOneRegisterEach)
+{
+    w_->Combo5->setCurrentIndex(5);  // "锁定0页"
+    w_->button(16)->click();
+    w_->Combo5->setCurrentIndex(0);  // "解锁0页"
+    w_->button(16)->click();
+    w_->Combo2->setCurrentIndex(2);  // "清零"
+    w_->button(4)->click();
+    w_->Text7[1]->setText("2");
+    w_->Text7[2]->setText("5");
+    w_->button(17)->click();
+    w_->Text1->setText("5.00");
+    w_->button(8)->click();
+    w_->Text3->setText("400x");
+    w_->button(10)->click();
+    EXPECT_EQ(received(), (QStringList{write(0, 133, 2), write(0, 0, 2), write(0, 18, 2),
+                                       write(5, 125, 2), write(16, 0.05, 4), write(10, 400, 4)}));
+    EXPECT_EQ(dialogs_.messages().back(), "设置额定电压:设置成功！");
+    float band = 0;
+    sim_.with_model([&](MeterModel& m) { band = m.get_float(0, 16); });
+    EXPECT_FLOAT_EQ(band, 0.05f);
+
+    // A time the register cannot hold is refused before anything is sent.
+    sim_.clear_log();
+    w_->Text7[1]->setText("-1");
+    w_->button(17)->click();
+    EXPECT_EQ(dialogs_.messages().back(), "设置累计时间:数值溢出：-55");
+    EXPECT_TRUE(received().isEmpty());
+
+    // Another job holds the link: refused with its title.
+    meter::JobHandle job("突加实验:");
+    w_->button(2)->click();
+    w_->button(1)->click();
+    EXPECT_EQ(dialogs_.messages().back(), "突加实验:,进行中!请勿操做此项!");
+    EXPECT_TRUE(received().isEmpty());
+}
+
+TEST_F(MeterParamsWindowTest, AlarmLimitsAreCheckedPairByPair)
+{
+    const auto before = app().alarm_limits;
+    w_->PVNumeric1[0]->setValue(100);  // voltage upper below lower
+    w_->PVNumeric1[2]->setValue(-5);   // current too, but voltage speaks first
+    w_->button(5)->click();
+    EXPECT_EQ(dialogs_.messages(), std::vector<QString>{"电压上限不能低于下限！请检查！"});
+    EXPECT_EQ(app().alarm_limits, before);
+
+    w_->PVNumeric1[0]->setValue(200);  // equal passes
+    w_->PVNumeric1[2]->setValue(20);
+    w_->PVNumeric1[8]->setValue(55);
+    w_->Check1_0->setChecked(false);
+    w_->button(5)->click();
+    EXPECT_EQ(dialogs_.messages().size(), 1u);
+    EXPECT_FALSE(app().alarm_enabled);
+    EXPECT_EQ(app().alarm_limits[0], 200.0f);
+    EXPECT_EQ(app().alarm_limits[8], 55.0f);
+    EXPECT_EQ(app().alarm_limits[6], 0.95f);
+}

@@ -1,0 +1,194 @@
+// The report-sheet window end to end: reloads, recovery, the collection
+// against the simulated meter, print, export, capture and template save.
+#include "report_fixture.h"
+#include "reports/inspection_report_window.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+
+using namespace reports;
+
+TEST_F(ReportSimTest, ReloadsOnANewChoiceOffersRecoveryAndKeepsItOnClose)
+{
+    InspectionReportWindow w(host_);
+    w.set_choice(0, false);
+    activate(w);
+    EXPECT_EQ(w.book().text(1, 1), "机组连续工况试验测试报告表");
+    EXPECT_EQ(w.book().text(2, 6), "测试厂");
+    EXPECT_EQ(w.book().text(5, 6), "p1");
+    EXPECT_EQ(w.book().text(5, 18), "p3");
+    EXPECT_FALSE(w.Frame1_0->isHidden());
+    EXPECT_TRUE(w.Frame1_1->isHidden());
+    EXPECT_TRUE(app().three_phase);
+
+    w.book().set_text(5, 6, "changed");
+    activate(w);  // same choice: nothing reloads
+    EXPECT_EQ(w.book().text(5, 6), "changed");
+
+    w.set_choice(2, true);
+    activate(w);
+    EXPECT_FALSE(app().three_phase);
+    EXPECT_EQ(w.book().text(1, 1), "机组出厂记录");
+    EXPECT_EQ(w.book().text(10, 3), "U(V)");  // the single-phase template
+    EXPECT_EQ(w.book().text(7, 19), "p16");
+    EXPECT_FALSE(w.Frame1_1->isHidden());
+    EXPECT_TRUE(w.Frame1_0->isHidden());
+
+    // A recovery file from an interrupted run: OK reads it, with a fresh header.
+    Workbook rec;
+    rec.set_text(12, 2, "recovered");
+    ASSERT_TRUE(rec.save(recovery_path(home())));
+    w.set_choice(0, false);
+    dialogs_.push(Answer::Ok);
+    activate(w);
+    ASSERT_EQ(dialogs_.messages().size(), 1u);
+    EXPECT_EQ(dialogs_.last()->title, "数据恢复");
+    EXPECT_EQ(dialogs_.messages()[0], "程序非法关闭，是否恢复数据？");
+    EXPECT_EQ(w.book().text(12, 2), "recovered");
+    EXPECT_EQ(w.book().text(5, 3), "p0");
+    w.close();  // no collection of this window wrote it: it stays
+    EXPECT_TRUE(QFile::exists(recovery_path(home())));
+}
+
+TEST_F(ReportSimTest, CollectionWritesRowsGrowsSavesPrintsAndFails)
+{
+    InspectionReportWindow w(host_);
+    activate(w);  // no choice made: the continuous-run report
+    double clock = 1000;
+    w.recovery().set_clock([&] { return clock; });
+    w.Check2->setChecked(true);
+    w.Text2->setText("5");
+    w.xpcmdbutton5->click();
+    ASSERT_TRUE(w.running);
+    EXPECT_EQ(w.xpcmdbutton5->text(), "停止");
+    EXPECT_TRUE(app().link_busy);
+    EXPECT_EQ(dis_, 1);
+    EXPECT_EQ(app().task_title, "巡检报告召测");
+    EXPECT_FALSE(w.Text2->isEnabled());
+    const Workbook& b = w.book();
+    EXPECT_EQ(b.text(12, 1), "1");
+    EXPECT_EQ(b.text(12, 3), "230.01");
+    EXPECT_EQ(b.text(12, 7), "10.090");
+    EXPECT_EQ(b.text(12, 11), "6.90");
+    EXPECT_EQ(b.text(12, 12), "0.929");
+    EXPECT_EQ(b.text(12, 13), "50.08");
+    EXPECT_EQ(w.Text1->text(), "1");
+    // Lock, read, release on the wire.
+    const QStringList rx = received();
+    ASSERT_EQ(rx.size(), 3);
+    EXPECT_TRUE(rx[1].startsWith("01 03 00 1E 00 3C"));
+
+    // Period 30: 29 ticks do nothing, the 30th reads.
+    for (int i = 0; i < 29; ++i) w.Timer2_Timer();
+    EXPECT_EQ(b.text(13, 1), "");
+    clock += 1801;  // and the recovery file is due first
+    w.Timer2_Timer();
+    EXPECT_EQ(b.text(13, 1), "2");
+    Workbook rec;
+    ASSERT_TRUE(rec.load(recovery_path(home())));
+    EXPECT_EQ(rec.text(12, 1), "1");
+    EXPECT_EQ(rec.text(13, 1), "");  // saved before that tick's reading
+
+    w.Combo2->setEditText("x");  // no number: every tick reads
+    while (w.row_no < 40) w.Timer2_Timer();
+    EXPECT_EQ(b.row_count(1), 39);
+    EXPECT_EQ(b.row_heading(1, 30), " ");
+    EXPECT_EQ(b.format(1, 30, 3), b.format(1, 12, 3));
+    EXPECT_EQ(w.printed_pages(), 1);  // the first page, rows 1-39
+    EXPECT_EQ(b.print_area(1), "$A$1:$r$39");
+    EXPECT_EQ(pdf_count(), 1);
+
+    quick(w);
+    sim_.set_fault({metersim::Fault::NoReply});
+    w.Timer2_Timer();
+    EXPECT_EQ(b.text(40, 2), "通讯失败!");
+    EXPECT_EQ(b.text(40, 3), "");
+    sim_.clear_faults();
+
+    w.xpcmdbutton5->click();
+    EXPECT_FALSE(w.running);
+    EXPECT_EQ(w.xpcmdbutton5->text(), "循环测试");
+    EXPECT_FALSE(app().link_busy);
+    EXPECT_TRUE(w.Text2->isEnabled());
+
+    // A continued start writes over the last row; a fresh one drops the rows.
+    w.Check1->setChecked(true);
+    w.xpcmdbutton5->click();
+    EXPECT_EQ(b.text(40, 3), "230.01");
+    w.xpcmdbutton5->click();
+    w.Check1->setChecked(false);
+    sim_.set_fault({metersim::Fault::NoEcho});
+    w.xpcmdbutton5->click();
+    EXPECT_EQ(dialogs_.messages().back(), "锁定数据失败，请重试！");
+    EXPECT_EQ(b.row_count(1), 23);
+    EXPECT_EQ(b.text(12, 1), "");
+    EXPECT_FALSE(w.running);
+    EXPECT_FALSE(app().link_busy);
+    EXPECT_EQ(w.xpcmdbutton5->text(), "循环测试");
+}
+
+TEST_F(ReportSimTest, PrintExportCaptureAndTemplateSave)
+{
+    InspectionReportWindow w(host_);
+    w.set_choice(2, false);
+    activate(w);
+    const int w1 = w.book().col_width(1, 1), h1 = w.book().row_height(1, 1);
+
+    w.Combo1->setCurrentIndex(11);
+    w.xpcmdbutton4->click();
+    EXPECT_EQ(w.book().text(23, 3), "230.01");
+    EXPECT_EQ(w.book().text(23, 15), "6.90");
+    EXPECT_EQ(w.book().text(23, 16), "50.08");
+    EXPECT_EQ(w.Combo1->currentIndex(), 11);
+    quick(w);
+    sim_.set_fault({metersim::Fault::NoReply});
+    w.Combo1->setCurrentIndex(0);
+    w.xpcmdbutton4->click();
+    EXPECT_EQ(dialogs_.messages().back(), "锁定数据失败，请重试！");
+    EXPECT_EQ(w.book().text(12, 3), "");
+    EXPECT_EQ(w.Combo1->currentIndex(), 0);
+    sim_.clear_faults();
+
+    dialogs_.push(true);
+    w.xpcmdbutton1->click();
+    EXPECT_EQ(pdf_count(), 1);
+    EXPECT_EQ(w.book().print_area(1), "$A$1:$s$23");
+    EXPECT_EQ(w.book().col_width(1, 1), w1);
+    EXPECT_EQ(w.book().row_height(1, 1), h1);
+
+    // Export: cancel writes nothing; an answer becomes export_path.
+    app().export_path = temp_path("");
+    w.xpcmdbutton3->click();
+    EXPECT_EQ(dialogs_.last()->kind, ScriptedDialogs::Kind::SaveFile);
+    EXPECT_TRUE(dialogs_.last()->text.endsWith("/出厂报告p1.xlsx"));
+    const QString out = temp_path("r.xlsx");
+    dialogs_.push(out);
+    w.xpcmdbutton3->click();
+    EXPECT_TRUE(QFile::exists(out));
+    EXPECT_EQ(app().export_path, out);
+    const std::size_t shown = dialogs_.shown().size();
+    host_.gen_param = [](int) { return QStringLiteral("../x"); };
+    InspectionReportWindow bad(host_);
+    bad.xpcmdbutton3->click();  // a serial number that is no file name
+    ASSERT_EQ(dialogs_.shown().size(), shown + 1);
+    EXPECT_EQ(dialogs_.last()->kind, ScriptedDialogs::Kind::Message);
+
+    // Template save: administrators only, after the question.
+    w.xpcmdbutton9->click();
+    EXPECT_EQ(dialogs_.messages().back(), "此功能需要管理员权限");
+    app().user_level = 1;
+    dialogs_.push(Answer::Cancel);
+    w.xpcmdbutton9->click();
+    Workbook t;
+    ASSERT_TRUE(t.load(path("vcc1.vts")));
+    EXPECT_EQ(t.text(23, 3), "");  // unchanged (three_phase: kind 2 three-phase file)
+    ASSERT_TRUE(t.load(path("vcc.vts")));
+    EXPECT_EQ(t.text(23, 3), "");
+    dialogs_.push(Answer::Ok);
+    w.xpcmdbutton9->click();
+    ASSERT_TRUE(t.load(path("vcc.vts")));
+    EXPECT_EQ(t.text(23, 3), "230.01");
+}

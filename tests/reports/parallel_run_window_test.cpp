@@ -1,0 +1,111 @@
+// The parallel-run report end to end: station sheets, poll cycles with the
+// all-stations sheet, stop, manual poll, recovery save, print and export.
+#include "report_fixture.h"
+#include "reports/parallel_run_window.h"
+#include "reports/recovery.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QPushButton>
+
+using namespace reports;
+
+TEST_F(ReportSimTest, ParallelRunSheetsPollsPrintsAndExports)
+{
+    boxes_.station = " 3";
+    ParallelRunWindow w(host_);
+    quick(w);  // station 3 never answers: the simulated meter is station 1
+    double clock = 3600;
+    w.recovery().set_clock([&] { return clock; });
+    w.form_init();
+    Workbook& b = w.book();
+    EXPECT_EQ(b.sheet_count(), 1);
+    EXPECT_EQ(b.sheet_name(1), "台位3");
+    EXPECT_TRUE(w.station_on[2]);
+    EXPECT_TRUE(w.print_on[2]);
+    EXPECT_EQ(w.Combo2->currentText(), "1");
+    EXPECT_EQ(b.text(1, 5, 6), "p1");
+
+    w.xpcmdbutton12_Click(0);
+    w.Check4[0]->setChecked(false);
+    w.Check4[2]->setChecked(false);
+    w.Command1_Click(0);
+    EXPECT_EQ(dialogs_.messages().back(), "请选择台位（至少一台）");
+    w.Check4[0]->setChecked(true);
+    w.Check4[2]->setChecked(true);
+    w.Command1_Click(0);
+    ASSERT_EQ(b.sheet_count(), 3);
+    EXPECT_EQ(b.sheet_name(1), "台位1");
+    EXPECT_EQ(b.sheet_name(2), "台位3");
+    EXPECT_EQ(b.sheet_name(3), "全部");
+    EXPECT_EQ(b.text(2, 2, 1), "台位3");
+    EXPECT_EQ(b.text(3, 2, 1), "全部");
+    EXPECT_EQ(b.col_width(2, 19), 0);
+    EXPECT_EQ(b.text(2, 5, 6), "p1");
+    EXPECT_EQ(w.sheet_count, 3);
+
+    w.xpcmdbutton5->click();
+    EXPECT_TRUE(app().link_busy);
+    EXPECT_FALSE(w.xpcmdbutton6->isEnabled());
+    EXPECT_EQ(b.text(1, 12, 3), "230.01");
+    // Station 1 is locked and released itself, though the station box shows 3.
+    EXPECT_TRUE(received().contains("01 16 00 00 00 01 02 00 80 27 DA"));
+    EXPECT_TRUE(received().contains("01 16 00 00 00 01 02 00 00 26 7A"));
+    EXPECT_EQ(b.text(2, 12, 2), "通讯失败!");
+    EXPECT_EQ(b.text(3, 12, 1), "台位1");
+    EXPECT_EQ(b.text(3, 12, 3), "230.01");
+    EXPECT_EQ(b.text(3, 13, 1), "台位3");
+    EXPECT_EQ(b.text(3, 13, 2), "通讯失败!");
+    EXPECT_EQ(w.row_no, 13);
+    EXPECT_FALSE(QFile::exists(recovery_path(home())));
+
+    w.Timer2_Timer();  // period 1: every tick polls; the first save is due
+    EXPECT_TRUE(QFile::exists(recovery_path(home())));
+    EXPECT_EQ(b.text(1, 13, 1), "2");
+    EXPECT_EQ(b.text(3, 15, 1), "台位1");
+    EXPECT_EQ(b.text(3, 16, 1), "台位3");
+    EXPECT_EQ(b.text(3, 14, 1), "");
+
+    w.xpcmdbutton5->click();  // stop: the next tick finishes it
+    EXPECT_FALSE(app().link_busy);
+    EXPECT_EQ(w.xpcmdbutton5->text(), "循环测试");
+    EXPECT_FALSE(w.F1Book1->isEnabled());
+    w.Timer2_Timer();
+    EXPECT_TRUE(w.F1Book1->isEnabled());
+    EXPECT_FALSE(w.Timer2.isActive());
+    EXPECT_EQ(w.row_no, 14);
+
+    w.xpcmdbutton14->click();  // manual poll: marked on "全部"
+    EXPECT_EQ(b.text(3, 14, 20), "手动");
+    EXPECT_EQ(w.row_no, 15);
+
+    w.xpcmdbutton12_Click(1);
+    EXPECT_TRUE(w.Check4[6]->isEnabled());
+    EXPECT_FALSE(w.Check4[7]->isEnabled());
+    EXPECT_TRUE(w.Check4[8]->isEnabled());
+    EXPECT_TRUE(w.Check4[12]->isEnabled());
+    EXPECT_FALSE(w.Check4[6]->isChecked());
+    EXPECT_TRUE(w.Check4[8]->isChecked());
+    w.Check4[8]->setChecked(false);
+    w.Check4[12]->setChecked(true);
+    dialogs_.push(true);
+    w.Command1_Click(3);
+    EXPECT_EQ(pdf_count(), 1);
+    EXPECT_FALSE(b.print_flag(1));
+    EXPECT_FALSE(b.print_flag(2));
+    EXPECT_TRUE(b.print_flag(3));
+    EXPECT_EQ(b.print_area(3), "$a$1:$r$19");
+    EXPECT_TRUE(b.page_setup(3).footer.contains("温度：p12"));
+    EXPECT_TRUE(b.page_setup(3).fit_to_width);  // the last columns stay on the page
+
+    app().export_path = temp_path("");
+    w.xpcmdbutton3->click();
+    EXPECT_TRUE(dialogs_.last()->text.endsWith("/并联运行报告p1.xlsx"));
+
+    w.close();
+    EXPECT_FALSE(QFile::exists(recovery_path(home())));
+    EXPECT_TRUE(w.station_on[0]);  // kept unless "退出" cleared them
+    w.xpcmdbutton6->click();
+    EXPECT_FALSE(w.station_on[0]);
+}

@@ -1,0 +1,167 @@
+#include "workbook/sheet_view.h"
+#include "workbook/workbook.h"
+#include "workbook_sample.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QTabBar>
+#include <gtest/gtest.h>
+
+namespace {
+
+QWidget* canvas(SheetView& v) { return v.findChild<QWidget*>(QStringLiteral("sheet_canvas")); }
+
+void mouse(SheetView& v, QEvent::Type type, QPoint at, Qt::MouseButtons buttons = Qt::LeftButton)
+{
+    QWidget* c = canvas(v);
+    const QPointF local = c->mapFrom(&v, at);
+    QMouseEvent e(type, local, c->mapToGlobal(local), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                  buttons, Qt::NoModifier);
+    QApplication::sendEvent(c, &e);
+}
+
+// Records a signal's int arguments, one vector a call.
+using Calls = std::vector<std::vector<int>>;
+void push_int(std::vector<int>& row, int v) { row.push_back(v); }
+void push_int(std::vector<int>&, QPoint) {}
+template <class... Args> void record(SheetView& v, void (SheetView::*signal)(Args...), Calls& out)
+{
+    QObject::connect(&v, signal, [&out](Args... a) {
+        std::vector<int> row;
+        (push_int(row, a), ...);
+        out.push_back(row);
+    });
+}
+
+QPoint center_of(SheetView& v, int r, int c) { return v.cell_rect(r, c).center(); }
+
+class WorkbookView : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        book = workbook_sample::report_book();
+        view.resize(900, 600);
+        view.set_workbook(&book);
+        view.show();
+    }
+    Workbook book;
+    SheetView view;
+};
+
+}  // namespace
+
+TEST_F(WorkbookView, TabsShowSheetsAndSwitchTheActiveSheet)
+{
+    auto* tabs = view.findChild<QTabBar*>();
+    ASSERT_TRUE(tabs);
+    ASSERT_EQ(tabs->count(), 2);
+    EXPECT_EQ(tabs->tabText(0), QStringLiteral("性能报表"));
+    EXPECT_EQ(tabs->tabText(1), QStringLiteral("曲线"));
+    Calls changed;
+    record(view, &SheetView::active_sheet_changed, changed);
+    book.set_print_flag(2, false);
+    tabs->setCurrentIndex(1);
+    ASSERT_EQ(changed.size(), 1u);
+    EXPECT_EQ(changed[0][0], 2);
+    EXPECT_EQ(book.active_sheet(), 2);
+    EXPECT_TRUE(book.print_flag(2));
+    // A change made by the window shows after refresh, without signals.
+    book.set_sheet_count(3);
+    book.set_sheet_name(3, "third");
+    book.set_active_sheet(1);
+    view.refresh();
+    EXPECT_EQ(tabs->count(), 3);
+    EXPECT_EQ(tabs->currentIndex(), 0);
+    EXPECT_EQ(changed.size(), 1u);
+}
+
+TEST_F(WorkbookView, GeometryFollowsWidthsAndHeadings)
+{
+    const QRect a1 = view.cell_rect(1, 1);
+    const QRect b1 = view.cell_rect(1, 2);
+    ASSERT_FALSE(a1.isEmpty());
+    EXPECT_NEAR(a1.width(), 2500 / 15.0, 2);
+    EXPECT_NEAR(a1.height(), 600 / 15.0, 2);
+    EXPECT_NEAR(b1.left(), a1.right() + 1, 1);
+    EXPECT_EQ(view.cell_rect(1, 3).width(), 0);  // hidden column
+    EXPECT_EQ(view.row_at(center_of(view, 5, 4).y()), 5);
+    EXPECT_EQ(view.col_at(center_of(view, 5, 4).x()), 4);
+    EXPECT_EQ(view.col_at(a1.left() - 5), 0);  // the row heading column
+    EXPECT_EQ(view.row_at(a1.top() - 5), 0);
+    book.set_row_heading_width(1, 0);
+    book.set_col_heading_height(1, 0);
+    view.refresh();
+    EXPECT_EQ(view.cell_rect(1, 1).topLeft(), QPoint(0, 0));
+    view.scroll_to(200, 1);
+    EXPECT_GT(view.top_row(), 150);
+    EXPECT_FALSE(view.cell_rect(200, 1).isEmpty());
+}
+
+TEST_F(WorkbookView, ClicksHeadingsAndPointerSignals)
+{
+    Calls cells, heads, moves;
+    record(view, &SheetView::cell_clicked, cells);
+    record(view, &SheetView::heading_clicked, heads);
+    record(view, &SheetView::pointer_moved, moves);
+    mouse(view, QEvent::MouseButtonPress, center_of(view, 10, 2));
+    ASSERT_EQ(cells.size(), 1u);
+    EXPECT_EQ(cells[0][0], 10);
+    EXPECT_EQ(cells[0][1], 2);
+    EXPECT_EQ(view.selection(), (wb::CellRange{10, 2, 10, 2}));
+    mouse(view, QEvent::MouseButtonPress, {5, center_of(view, 10, 2).y()});
+    ASSERT_EQ(heads.size(), 1u);
+    EXPECT_EQ(heads[0][0], 10);
+    EXPECT_EQ(heads[0][1], 0);
+    mouse(view, QEvent::MouseButtonPress, {center_of(view, 10, 2).x(), 3});
+    EXPECT_EQ(heads[1][0], 0);
+    EXPECT_EQ(heads[1][1], 2);
+    mouse(view, QEvent::MouseMove, center_of(view, 12, 4), Qt::NoButton);
+    ASSERT_EQ(moves.size(), 1u);
+    EXPECT_EQ(moves[0][0], 12);
+    EXPECT_EQ(moves[0][1], 4);
+    // A click in a merged range selects all of it.
+    mouse(view, QEvent::MouseButtonPress, center_of(view, 1, 5));
+    EXPECT_EQ(view.selection(), (wb::CellRange{1, 1, 1, 8}));
+}
+
+TEST_F(WorkbookView, PaintsFillsAndPictures)
+{
+    wb::FormatPatch fill;
+    fill.fill = qRgb(255, 200, 0);
+    book.apply_format(1, {20, 1, 20, 2}, fill);
+    view.refresh();
+    const QImage shot = view.grab().toImage();
+    const QPoint yellow = center_of(view, 20, 2);
+    EXPECT_EQ(QColor(shot.pixel(yellow)), QColor(255, 200, 0));
+    // The red picture covers columns B to H, rows 1 to 12.
+    const QPoint in_pic = center_of(view, 6, 5);
+    EXPECT_EQ(QColor(shot.pixel(in_pic)), QColor(Qt::red));
+    EXPECT_EQ(QColor(shot.pixel(center_of(view, 14, 5))), QColor(Qt::white));
+}
+
+TEST_F(WorkbookView, EditsOnlyWhereAllowed)
+{
+    Calls edited;
+    record(view, &SheetView::cell_edited, edited);
+    EXPECT_FALSE(view.edit_cell(5, 2));
+    mouse(view, QEvent::MouseButtonDblClick, center_of(view, 5, 2));
+    EXPECT_FALSE(view.editing());
+    view.set_editable(true);
+    ASSERT_TRUE(view.edit_cell(5, 2));
+    auto* editor = view.findChild<QLineEdit*>(QStringLiteral("cell_editor"));
+    ASSERT_TRUE(editor);
+    editor->setText(" 42.5");
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(editor, &enter);
+    EXPECT_FALSE(view.editing());
+    EXPECT_EQ(book.number(1, 5, 2), 42.5);
+    ASSERT_EQ(edited.size(), 1u);
+    ASSERT_TRUE(view.edit_cell(6, 2));
+    editor->setText("dropped");
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(editor, &esc);
+    EXPECT_EQ(book.text(1, 6, 2), "");
+    EXPECT_EQ(edited.size(), 1u);
+}

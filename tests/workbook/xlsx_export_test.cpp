@@ -1,0 +1,161 @@
+#include "workbook/workbook.h"
+#include "workbook/xlsx_export.h"
+#include "workbook_sample.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+// One member of the .xlsx (a zip) through unzip; nullopt without unzip.
+std::optional<QString> member(const QString& xlsx, const QString& name)
+{
+    if (QStandardPaths::findExecutable("unzip").isEmpty()) return std::nullopt;
+    QProcess p;
+    p.start("unzip", {"-p", xlsx, name});
+    if (!p.waitForFinished(20000)) return std::nullopt;
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+Workbook export_book()
+{
+    Workbook b = workbook_sample::report_book();
+    b.set_text(1, 5, 1, "=1+1");  // a text, never a formula
+    b.merge(1, {20, 2, 22, 3});     // over three rows
+    b.set_number(1, 20, 2, 7.5);
+    return b;
+}
+
+// Where a picture's corners are: "col colOff row rowOff" of from, then of to.
+std::string corners(const QString& drawing)
+{
+    QStringList out;
+    for (const char* tag : {"from", "to"}) {
+        const QString open = QStringLiteral("<xdr:%1>").arg(tag);
+        const qsizetype a = drawing.indexOf(open), b = drawing.indexOf(QStringLiteral("</xdr:%1>").arg(tag));
+        const QString part = drawing.mid(a, b - a);
+        QStringList v;
+        for (const auto& m : QRegularExpression("<xdr:\\w+>(\\d+)<").globalMatch(part)) v << m.captured(1);
+        out << v.join(u' ');
+    }
+    return out.join(QStringLiteral(" / ")).toStdString();
+}
+
+}  // namespace
+
+TEST(WorkbookXlsx, WritesSheetsValuesAndLayout)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("报表.xlsx");
+    QString error;
+    ASSERT_TRUE(wb::export_xlsx(export_book(), path, &error)) << error.toStdString();
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.read(2), "PK");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);  // no temp file left
+    auto book_xml = member(path, "xl/workbook.xml");
+    if (!book_xml) GTEST_SKIP() << "unzip is not installed";
+    EXPECT_TRUE(book_xml->contains(QStringLiteral("name=\"性能报表\"")));
+    EXPECT_TRUE(book_xml->contains(QStringLiteral("name=\"曲线\"")));
+    EXPECT_TRUE(book_xml->contains("_xlnm.Print_Area"));
+    // The rows go out as they are written: texts inline, not in a table.
+    const QString sheet1 = member(path, "xl/worksheets/sheet1.xml").value_or("");
+    EXPECT_TRUE(sheet1.contains(QStringLiteral("<t>δu%: 12.34</t>")));
+    EXPECT_TRUE(sheet1.contains(QStringLiteral("<t>=1+1</t>")));
+    EXPECT_TRUE(sheet1.contains("<v>230.456</v>"));
+    EXPECT_FALSE(sheet1.contains("<f>"));
+    EXPECT_TRUE(sheet1.contains("<mergeCell ref=\"A1:H1\"/>"));
+    EXPECT_TRUE(sheet1.contains("<mergeCell ref=\"B20:C22\"/>"));
+    const QRegularExpression first_cell("<c r=\"B20\" s=\"\\d+\"><v>7.5</v></c>");
+    EXPECT_TRUE(sheet1.contains(first_cell));
+    EXPECT_TRUE(sheet1.contains(QRegularExpression("<c r=\"C22\" s=\"\\d+\"/>")));
+    // Pictures by the cells their corners are in, with the rows' own
+    // heights (row 1 is 40 pixels high; sheet 2 has default rows).
+    EXPECT_EQ(corners(member(path, "xl/drawings/drawing1.xml").value_or("")), "1 0 0 0 / 8 0 12 0");
+    EXPECT_EQ(corners(member(path, "xl/drawings/drawing2.xml").value_or("")), "0 304800 2 47625 / 3 0 6 0");
+    EXPECT_TRUE(sheet1.contains("hidden=\"1\""));  // column C, width 0
+    EXPECT_TRUE(sheet1.contains("orientation=\"landscape\""));
+    EXPECT_TRUE(sheet1.contains("paperSize=\"9\""));
+    EXPECT_TRUE(sheet1.contains(QStringLiteral("&amp;12报表类型:X")));
+    EXPECT_TRUE(sheet1.contains("<brk id=\"34\""));
+    EXPECT_TRUE(member(path, "xl/media/image1.png").value_or("").startsWith("\x89PNG"));
+    EXPECT_TRUE(member(path, "xl/media/image2.png").value_or("").startsWith("\x89PNG"));
+    const QString styles = member(path, "xl/styles.xml").value_or("");
+    EXPECT_TRUE(styles.contains("######0.00"));
+    EXPECT_TRUE(styles.contains("<b/>"));
+    EXPECT_TRUE(styles.contains("style=\"thin\""));
+}
+
+// A corner deep in a tall row still lands where the book puts it.
+TEST(WorkbookXlsx, PicturesKeepTheirCornersInTallRows)
+{
+    Workbook b;
+    b.set_row_height(1, 1, 600);  // 40 pixels
+    b.set_text(1, 1, 1, QStringLiteral("标题"));
+    b.set_text(1, 5, 1, QStringLiteral("下方"));
+    b.add_picture(1, workbook_sample::picture(Qt::red), {0, 0.75, 2, 3.5});
+    QTemporaryDir dir;
+    const QString path = dir.filePath("tall.xlsx");
+    ASSERT_TRUE(wb::export_xlsx(b, path));
+    const auto drawing = member(path, "xl/drawings/drawing1.xml");
+    if (!drawing) GTEST_SKIP() << "unzip is not installed";
+    EXPECT_EQ(corners(*drawing), "0 0 0 285750 / 2 0 3 95250");  // 30 and 10 pixels down
+}
+
+TEST(WorkbookXlsx, RefusesAnUnwritablePath)
+{
+    QString error;
+    EXPECT_FALSE(wb::export_xlsx(export_book(), "/nonexistent/folder/a.xlsx", &error));
+    EXPECT_FALSE(error.isEmpty());
+}
+
+TEST(WorkbookXlsx, NamesAndNumberFormats)
+{
+    Workbook b;
+    b.set_sheet_count(4);
+    b.set_sheet_name(1, "a/b");
+    b.set_sheet_name(2, "A_B");
+    b.set_sheet_name(3, "");
+    b.set_sheet_name(4, QString(40, u'x'));
+    EXPECT_EQ(wb::excel_sheet_names(b), (QStringList{"a_b", "A_B(2)", "Sheet3", QString(31, u'x')}));
+    EXPECT_EQ(wb::excel_number_format("######0.00"), "######0.00");
+    EXPECT_EQ(wb::excel_number_format("##0.0V"), "##0.0\"V\"");
+    EXPECT_EQ(wb::excel_number_format("000: "), "000\": \"");
+    EXPECT_EQ(wb::excel_number_format("0.0\\%"), "0.0\"%\"");
+}
+
+// LibreOffice reads the export back with the same texts (skipped where
+// LibreOffice is not installed: GENTEST_WITH_OFFICE=1 scripts/install-deps).
+TEST(WorkbookXlsx, OpensInLibreOffice)
+{
+    const QString soffice = QStandardPaths::findExecutable("soffice");
+    if (soffice.isEmpty()) GTEST_SKIP() << "LibreOffice (soffice) is not installed";
+    QTemporaryDir dir;
+    const QString path = dir.filePath("report.xlsx");
+    ASSERT_TRUE(wb::export_xlsx(export_book(), path));
+    // The last filter option (-1) writes one file a sheet: report-<name>.csv.
+    QProcess p;
+    p.setWorkingDirectory(dir.path());
+    p.start(soffice, {"-env:UserInstallation=file://" + dir.filePath("profile"), "--headless",
+                      "--convert-to", "csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,false,false,-1",
+                      "--outdir", dir.path(), path});
+    ASSERT_TRUE(p.waitForFinished(180000)) << "soffice did not finish";
+    auto sheet_csv = [&](const QString& name) {
+        QFile csv(dir.filePath("report-" + name + ".csv"));
+        return csv.open(QIODevice::ReadOnly) ? QString::fromUtf8(csv.readAll()) : QString();
+    };
+    const QString first = sheet_csv(QStringLiteral("性能报表"));
+    const QString second = sheet_csv(QStringLiteral("曲线"));
+    ASSERT_FALSE(first.isEmpty()) << p.readAllStandardError().toStdString();
+    EXPECT_TRUE(first.contains(QStringLiteral("性能报表")));
+    EXPECT_TRUE(first.contains(QStringLiteral("δu%: 12.34")));
+    EXPECT_TRUE(first.contains(QStringLiteral("230.456")));
+    EXPECT_TRUE(first.contains(QStringLiteral("=1+1")));
+    EXPECT_TRUE(second.contains(QStringLiteral("末行")));
+    EXPECT_TRUE(second.contains(QStringLiteral("-0.5")));
+}
