@@ -138,6 +138,13 @@ TEST_F(TestWindowChart, SheetPictureHoldsTheCurvesAndPrintsWithTheTableOnOnePage
     const int x0 = pic.width() / 6, x1 = pic.width() * 5 / 6;
     for (QColor c : {QColor(255, 255, 0), QColor(0, 255, 0), QColor(255, 0, 0), QColor(0, 255, 255)})
         EXPECT_GT(chart_probe::columns_with(pic, c, x0, x1, 40), (x1 - x0) * 9 / 10) << c.name().toStdString();
+    // The axis texts beside and under the plot: the voltage scale in yellow
+    // on the left, the frequency scale in cyan on the right, the times in
+    // white below.
+    const int w6 = pic.width() / 16, h = pic.height();
+    EXPECT_GT(chart_probe::count_colour(pic, QColor(255, 255, 0), 60, QRect(0, 0, w6, h * 3 / 4)), 200);
+    EXPECT_GT(chart_probe::count_colour(pic, QColor(0, 255, 255), 60, QRect(pic.width() - w6, 0, w6, h * 3 / 4)), 200);
+    EXPECT_GT(chart_probe::count_colour(pic, Qt::white, 60, QRect(x0, h * 72 / 100, x1 - x0, h / 10)), 200);
 
     app().print_pdf_dir = temp_path(QStringLiteral("pdf"));
     QDir().mkpath(app().print_pdf_dir);
