@@ -6,6 +6,7 @@
 #include "platform/dialogs.h"
 #include "platform/home.h"
 #include "platform/qt_messages.h"
+#include "platform/qt_translations.h"
 #include "platform/settings_store.h"
 #include "platform/usb_bridge.h"
 #include "shell/frm_main.h"
@@ -77,6 +78,7 @@ int run_program(int argc, char** argv)
     QApplication qapp(argc, argv);
     QApplication::setApplicationName(application_title());
     QApplication::setOrganizationName(QStringLiteral("gentest"));
+    qt_translations::install();  // without the catalogue Qt's own texts stay English
 
     QCommandLineParser cli;
     cli.setApplicationDescription(QStringLiteral("gentest: generator-set test bench"));
@@ -122,6 +124,7 @@ int run_program(int argc, char** argv)
         return 0;
 
     frm_main window;
+    qt_dialogs.set_parent(&window);
     realtime::install(window);
     wire_windows(window);
     perfreport::install(window);
