@@ -108,8 +108,11 @@ void print_sheet(frm_main& w, int sheet)
 {
     if (!w.records()) return;
     records::RecordBooks& b = w.records()->books;
+    // That sheet alone: the flags that earlier sheet changes left go.
     b.tran_book.set_active_sheet(sheet);
+    for (int i = 1; i <= kCurveSheets; ++i) b.tran_book.set_print_flag(i, i == sheet);
     prnqx(b.tran_book, b.print_book, curve_print_inputs(w));
+    for (int i = 1; i <= kCurveSheets; ++i) b.tran_book.set_print_flag(i, false);
 }
 
 }  // namespace

@@ -82,6 +82,8 @@ void frm_bgxn::Form_Load()
     report_page_setup = book_.page_setup();
     report_page_setup.paper = wb::PaperA4;
     report_page_setup.landscape = true;
+    // Each sheet is signed as one page: the print shrinks it to fit.
+    report_page_setup.fit_to_page = true;
     book_.set_page_setup_all(report_page_setup);
     // The report shows its sheet tabs but no gridlines: the template draws
     // its own borders.

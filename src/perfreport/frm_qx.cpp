@@ -7,8 +7,15 @@
 #include "records/record_session.h"
 #include "shell/frm_main.h"
 
-#include <QCategoryAxis>
+#include "platform/sheet_paint.h"
+#include "widgets/chart_axes.h"
+#include "widgets/readout_table.h"
+
 #include <QChart>
+#include <QGraphicsScene>
+#include <QGraphicsSimpleTextItem>
+#include <QLegend>
+#include <QLegendMarker>
 #include <QChartView>
 #include <QCheckBox>
 #include <QFrame>
@@ -20,7 +27,7 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QPushButton>
-#include <QValueAxis>
+#include <cmath>
 #include <QVBoxLayout>
 
 namespace perfreport {
@@ -44,9 +51,7 @@ frm_qx::frm_qx(ViewerBooks books, QWidget* parent) : QDialog(parent), books_(std
         connect(Check1[i], &QCheckBox::clicked, this, [this, i] { Check1_Click(i); });
     }
     bar->addWidget(Frame1);
-    readout = new QLabel(this);
-    readout->setObjectName(QStringLiteral("readout"));
-    bar->addWidget(readout, 1);
+    bar->addStretch(1);
     Command1 = new QPushButton(QStringLiteral("打印"), this);
     Command2 = new QPushButton(QStringLiteral("恢复100%"), this);
     Command3 = new QPushButton(QStringLiteral("退出"), this);
@@ -73,47 +78,82 @@ frm_qx::frm_qx(ViewerBooks books, QWidget* parent) : QDialog(parent), books_(std
     // The curve's no-load value serves its own lines only: the program's
     // full-load frequency setting is the user's and stays as it is.
     build_chart();
-    readout->setText(QStringLiteral("纵坐标：  时间："));
+}
+
+namespace {
+
+const char* const kNames[4] = {"A相", "B相", "C相", "平均相"};
+const QColor kColours[4] = {QColor(255, 255, 0), QColor(0, 255, 0), QColor(255, 0, 0), QColor(0, 0, 255)};
+
+QString label_of(const CurveModel& m, double x)
+{
+    const long i = std::lround(x) - 1;  // point i sits at x = i + 1
+    if (i < 0 || i >= static_cast<long>(m.labels.size())) return {};
+    return m.labels[std::size_t(i)];
+}
+
+}  // namespace
+
+// The viewer's chart on a light plot (the rated-value lines are black and
+// navy), its curves edged so that the yellow and green ones show; the time
+// axis names the points' times, the reference lines carry their labels at
+// the right end.
+ViewerChart build_viewer_chart(QChart* c, const CurveModel& m)
+{
+    ViewerChart out;
+    c->setTitle(m.title);
+    c->setBackgroundRoundness(0);
+    c->setMargins(QMargins(6, 6, 20, 4));
+    out.ax = new LabelAxis([&m](double x) { return label_of(m, x); }, true, 10, c);
+    out.ay = new LabelAxis([](double v) { return fmt::number(v, QStringLiteral("0.0")); }, false, 8, c);
+    out.ax->setRange(1, std::max(2, m.points));
+    out.ay->setRange(m.y_min, m.y_max);
+    c->addAxis(out.ax, Qt::AlignBottom);
+    c->addAxis(out.ay, Qt::AlignLeft);
+    out.ax->fit_labels_to(c);
+    out.ay->fit_labels_to(c);
+    for (int p = 0; p < 4; ++p) {
+        QList<QPointF> pts;
+        for (int i = 0; i < m.points; ++i) pts.append({double(i + 1), m.y[p][std::size_t(i)]});
+        out.curves[p] = add_curve(c, QString::fromUtf8(kNames[p]), kColours[p], p == 3 ? 2.0 : 1.4,
+                                  p == 3 ? QList<qreal>{8, 4} : QList<qreal>{}, true);
+        out.curves[p].replace(pts);
+        out.curves[p].attach(out.ax);
+        out.curves[p].attach(out.ay);
+        out.curves[p].set_visible(m.phases || p == 0);
+        if (!m.phases && p > 0)
+            for (QLegendMarker* mk : c->legend()->markers(out.curves[p].curve)) mk->setVisible(false);
+    }
+    for (const RefLine& l : m.lines) {
+        auto* s = new QLineSeries(c);
+        s->setPen(QPen(QColor::fromRgb(l.color), 1.2, Qt::DashLine));
+        s->append(1, l.value);
+        s->append(std::max(2, m.points), l.value);
+        c->addSeries(s);
+        s->attachAxis(out.ax);
+        s->attachAxis(out.ay);
+        for (QLegendMarker* mk : c->legend()->markers(s)) mk->setVisible(false);
+        // "|r": the label stands right-aligned at the line's end.
+        auto* t = new QGraphicsSimpleTextItem(shown_label(l.label), c);
+        t->setBrush(QColor::fromRgb(l.color));
+        t->setZValue(5);
+        QObject::connect(c, &QChart::plotAreaChanged, c, [c, s, t, v = l.value, m_points = m.points] {
+            const QPointF end = c->mapToPosition(QPointF(std::max(2, m_points), v), s);
+            const QRectF r = t->boundingRect();
+            t->setPos(end.x() - r.width() - 4, end.y() - r.height());
+        });
+        out.line_labels.append(t);
+    }
+    keep_legend_fitted(c, Qt::AlignBottom);
+    return out;
 }
 
 void frm_qx::build_chart()
 {
-    const CurveModel& m = model_;
-    chart_->setTitle(m.title);
-    auto* ax = new QValueAxis;
-    auto* ay = new QValueAxis;
-    ax->setRange(1, std::max(2, m.points));
-    ay->setRange(m.y_min, m.y_max);
-    ay->setLabelFormat(QStringLiteral("%.1f"));
-    chart_->addAxis(ax, Qt::AlignBottom);
-    chart_->addAxis(ay, Qt::AlignLeft);
-    const char* names[4] = {"A相", "B相", "C相", "平均相"};
-    const QColor colors[4] = {QColor(255, 255, 0), QColor(0, 255, 0), QColor(255, 0, 0), QColor(0, 0, 255)};
-    for (int p = 0; p < 4; ++p) {
-        auto* s = new QLineSeries(chart_);
-        s->setName(QString::fromUtf8(names[p]));
-        QPen pen(colors[p]);
-        pen.setWidth(p == 3 ? 2 : 1);
-        if (p == 3) pen.setStyle(Qt::DashLine);
-        s->setPen(pen);
-        for (int i = 0; i < m.points; ++i) s->append(i + 1, m.y[p][i]);
-        chart_->addSeries(s);
-        s->attachAxis(ax);
-        s->attachAxis(ay);
-        s->setVisible(m.phases || p == 0);
-        series_[p] = s;
-    }
-    for (const RefLine& l : m.lines) {
-        auto* s = new QLineSeries(chart_);
-        s->setName(shown_label(l.label));
-        s->setPen(QPen(QColor::fromRgb(l.color), 1, Qt::DotLine));
-        s->append(1, l.value);
-        s->append(std::max(2, m.points), l.value);
-        chart_->addSeries(s);
-        s->attachAxis(ax);
-        s->attachAxis(ay);
-    }
-    Frame1->setVisible(m.phases);
+    parts_ = build_viewer_chart(chart_, model_);
+    for (int p = 0; p < 4; ++p) series_[p] = parts_.curves[p].curve;
+    readout_ = new ReadoutTable(chart_);
+    Frame1->setVisible(model_.phases);
 }
 
 bool frm_qx::subset_drawn(int i) const
@@ -126,13 +166,13 @@ void frm_qx::Check1_Click(int index)
     if (reticking_) return;
     bool any = false;
     for (int i = 0; i < 4; ++i) {
-        series_[i]->setVisible(Check1[i]->isChecked());
+        parts_.curves[i].set_visible(Check1[i]->isChecked());
         any = any || Check1[i]->isChecked();
     }
     if (!any) {
         reticking_ = true;
         Check1[index]->setChecked(true);
-        series_[index]->setVisible(true);
+        parts_.curves[index].set_visible(true);
         reticking_ = false;
         dialogs().message(QStringLiteral("至少应选择一条曲线！"));
     }
@@ -146,34 +186,44 @@ void frm_qx::Command2_Click()
 void frm_qx::read_out(double x, double y)
 {
     if (x < 0) return;
-    readout->setText(QStringLiteral("纵坐标：%1  时间：%2")
-                         .arg(fmt::number(y, QStringLiteral("##0.0")),
-                              fmt::number(time_at(model_, x), QStringLiteral("##0.0秒"))));
+    readout_->set_cell(2, fmt::number(y, QStringLiteral("##0.0")));
+    readout_->set_cell(4, fmt::number(time_at(model_, x), QStringLiteral("##0.0秒")));
 }
 
 QString frm_qx::readout_text() const
 {
-    return readout->text();
+    return readout_->cell(1) + readout_->cell(2) + QStringLiteral("  ") + readout_->cell(3) + readout_->cell(4);
 }
 
 bool frm_qx::eventFilter(QObject* o, QEvent* e)
 {
     if (o == Pego1->viewport() && e->type() == QEvent::MouseMove) {
         const auto* me = static_cast<QMouseEvent*>(e);
-        const QPointF v = chart_->mapToValue(Pego1->mapToScene(me->position().toPoint()));
+        const QPointF v = chart_->mapToValue(chart_->mapFromScene(Pego1->mapToScene(me->position().toPoint())),
+                                             series_[0]);
         read_out(v.x(), v.y());
     }
     return QDialog::eventFilter(o, e);
 }
 
-QImage frm_qx::render_chart(int w, int h) const
+QImage frm_qx::render_chart(QSizeF size, qreal scale) const
 {
-    // Rendered off-screen from the chart's own scene: no clipboard.
-    QImage img(w, h, QImage::Format_ARGB32);
+    // A chart of its own at the printed size, fine enough for paper.
+    QGraphicsScene scene;
+    auto* c = new QChart;  // owned by the scene
+    scene.addItem(c);
+    c->resize(size);
+    const ViewerChart parts = build_viewer_chart(c, model_);
+    for (int p = 0; p < 4; ++p) parts.curves[p].set_visible(series_[p]->isVisible());
+    settle_chart(c);
+    QImage img((size * scale).toSize(), QImage::Format_RGB32);
+    img.setDevicePixelRatio(scale);
     img.fill(Qt::white);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
-    Pego1->scene()->render(&p, QRectF(0, 0, w, h), chart_->sceneBoundingRect());
+    scene.render(&p, QRectF(QPointF(0, 0), size), QRectF(QPointF(0, 0), size));
+    p.end();
+    img.setDevicePixelRatio(1.0);
     return img;
 }
 
@@ -184,7 +234,8 @@ Workbook frm_qx::print_book_for(int s) const
     b.set_active_sheet(s);
     b.set_text(1, 5, app().report_title);
     while (b.first_object(s) != 0) b.delete_object(s, b.first_object(s));
-    b.add_picture(s, render_chart(800, 400), wb::Anchor{0, 0, 8, 12});
+    const wb::Anchor at{0, 0, 8, 12};
+    b.add_picture(s, render_chart(wb::anchor_size_px(b, s, at), 3.0), at);
     for (int c = 2; c <= 8; ++c)
         for (int r = 13; r <= 16; ++r)
             b.set_text(s, r, c, books_.tran ? books_.tran->text(s, r, c) : QString());

@@ -5,6 +5,7 @@
 // its result rows. The chart picture for the print is rendered off-screen.
 #include "perfreport/curve_model.h"
 #include "platform/workbook.h"
+#include "widgets/chart_axes.h"
 
 #include <QDialog>
 #include <array>
@@ -13,12 +14,23 @@ class QChart;
 class QChartView;
 class QCheckBox;
 class QLabel;
+class QGraphicsSimpleTextItem;
 class QLineSeries;
 class QPushButton;
 class QFrame;
+class ReadoutTable;
 class frm_main;
 
 namespace perfreport {
+
+// The parts of the viewer's chart, built alike on screen and for print.
+struct ViewerChart {
+    LabelAxis* ax = nullptr;  // time of the points
+    LabelAxis* ay = nullptr;
+    std::array<EdgedCurve, 4> curves{};
+    QList<QGraphicsSimpleTextItem*> line_labels;  // of the reference lines
+};
+ViewerChart build_viewer_chart(QChart* chart, const CurveModel& m);
 
 struct ViewerBooks {
     const Workbook* tran = nullptr;
@@ -53,18 +65,20 @@ public:
     QPushButton* Command1 = nullptr;
     QPushButton* Command2 = nullptr;
     QPushButton* Command3 = nullptr;
-    QLabel* readout = nullptr;
+    const ViewerChart& parts() const { return parts_; }
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
     void build_chart();
-    QImage render_chart(int w, int h) const;
+    QImage render_chart(QSizeF size, qreal scale) const;
     ViewerBooks books_;
     CurveModel model_;
     QChart* chart_ = nullptr;
     std::array<QLineSeries*, 4> series_{};
+    ViewerChart parts_;
+    ReadoutTable* readout_ = nullptr;
     bool reticking_ = false;
 };
 

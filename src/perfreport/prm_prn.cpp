@@ -21,6 +21,10 @@ void place(Workbook& out, const Workbook& print_book, int sheet, int k, int c)
 {
     const int row = kBlockStep * k + 1, col = kBlockCols * c + 1;
     out.copy_range(print_book, sheet, {1, 1, kBlockRows, kBlockCols}, 1, row, col);
+    // The block keeps the curve sheet's sizes: the picture's rows are taller
+    // than a plain row, and the pages are laid out for them.
+    for (int r = 1; r <= kBlockRows; ++r) out.set_row_height(1, row + r - 1, print_book.row_height(sheet, r));
+    for (int c = 1; c <= kBlockCols; ++c) out.set_col_width(1, col + c - 1, print_book.col_width(sheet, c));
     out.copy_picture(print_book, sheet, 1, 1,
                      wb::range_anchor({row, col + 1, row + 11, col + kBlockCols - 1}));
 }
@@ -54,18 +58,21 @@ Composition compose_curves(const Workbook& print_book, const std::array<bool, 8>
         if (c == 1) ++k;
     }
     if (layout != PerPage::One) {
-        // Two per page: one column at 70 %; four: two columns at 53 %; six:
-        // two columns shrunk to the page width. The two-column layouts are
-        // centred across the page.
+        // Two per page: one column at 70 % on an upright page; four: two
+        // columns at 53 % across the page; six: two columns shrunk to one
+        // page across. Centred on the page.
         wb::PageSetup ps = b.page_setup(1);
-        ps.fit_to_width = layout == PerPage::Six;
+        ps.fit_to_page = layout == PerPage::Six;
         if (layout == PerPage::Two) ps.scale = 70;
         if (layout == PerPage::Four) ps.scale = 53;
-        ps.center_h = layout != PerPage::Two;
+        ps.landscape = layout != PerPage::Two;
+        ps.center_h = true;
         b.set_page_setup(1, ps);
         const QString last_col = layout == PerPage::Two ? QStringLiteral("h") : QStringLiteral("p");
         b.set_print_area(1, QStringLiteral("$a$1:$%1$%2").arg(last_col).arg(kBlockStep * k));
-        out.print = true;
+        // With nothing composed (only harmonics ticked) there is nothing to
+        // print and nothing to ask.
+        out.print = k > 0;
     }
     out.block_rows = k;
     if (ticked[6]) out.mask |= 64;

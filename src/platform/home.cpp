@@ -25,7 +25,14 @@ QString resolve(const QString& from_args)
 
 QString factory_dir()
 {
-    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("factory"));
+    // A build tree keeps them beside the program; an install puts them
+    // under share/gentest (cmake --install).
+    const QDir bin(QCoreApplication::applicationDirPath());
+    const QString beside = bin.filePath(QStringLiteral("factory"));
+    const QString installed = bin.filePath(QStringLiteral("../share/gentest/factory"));
+    if (!QDir(beside).exists() && QDir(installed).exists())
+        return QDir::cleanPath(installed);
+    return beside;
 }
 
 static bool copy_tree(const QString& from, const QString& to, QString* error)

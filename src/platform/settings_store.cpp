@@ -70,8 +70,14 @@ void SettingsStore::set_port_device(int n, const QString& device)
     s_->setValue(QStringLiteral("Ports/%1").arg(n), device);
 }
 
+// The super-user may be stored by "gentest --set-superuser" while this
+// program runs: the checks read the file afresh (sync re-reads it when it
+// changed on disk and writes this program's pending values first).
+void SettingsStore::reread_super_user() const { s_->sync(); }
+
 bool SettingsStore::has_super_user() const
 {
+    reread_super_user();
     return password::looks_hashed(s_->value(QStringLiteral("SuperUser/name_upper")).toString());
 }
 
@@ -110,6 +116,7 @@ bool SettingsStore::is_super_user(const QString& name, const QString& pass) cons
 
 bool SettingsStore::is_super_user_name_lower(const QString& name) const
 {
+    reread_super_user();
     return !name.isEmpty() && name == name.toLower()
            && password::verify(s_->value(QStringLiteral("SuperUser/name_lower")).toString(), name);
 }

@@ -50,5 +50,6 @@ public:
     QString file_name() const;
 
 private:
+    void reread_super_user() const;
     std::unique_ptr<QSettings> s_;
 };

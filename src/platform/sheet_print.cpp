@@ -33,9 +33,12 @@ QPageSize page_size(int paper)
 struct Band { int first, last; };
 
 // Splits first..last into bands that fit `room` device units; `breaks`
-// force a band to start at a row.
+// force a band to start at a row. A band that would end inside one of the
+// `keep` spans (a picture's rows) ends before it instead, when the span
+// starts inside the band, so that a picture prints whole on one page.
 std::vector<Band> bands(int first, int last, double room, double k,
-                        const std::function<int(int)>& size, const std::vector<int>& breaks)
+                        const std::function<int(int)>& size, const std::vector<int>& breaks,
+                        const std::vector<Band>& keep = {})
 {
     std::vector<Band> out;
     int start = first;
@@ -44,13 +47,30 @@ std::vector<Band> bands(int first, int last, double room, double k,
         const double w = size(i) * k;
         const bool forced = i > start && std::binary_search(breaks.begin(), breaks.end(), i);
         if (i > start && (forced || used + w > room + 1e-6)) {
-            out.push_back({start, i - 1});
-            start = i;
+            int at = i;
+            if (!forced)
+                for (const Band& span : keep)
+                    if (span.first > start && span.first < at && span.last >= i) at = span.first;
+            out.push_back({start, at - 1});
+            start = at;
             used = 0;
+            for (int j = at; j < i; ++j) used += size(j) * k;
         }
         used += w;
     }
     out.push_back({start, last});
+    return out;
+}
+
+// The rows each picture of a sheet covers.
+std::vector<Band> picture_rows(const Sheet& sh)
+{
+    std::vector<Band> out;
+    for (const auto& p : sh.pictures) {
+        const double top = std::min(p.anchor.y1, p.anchor.y2), bottom = std::max(p.anchor.y1, p.anchor.y2);
+        const int first = int(std::floor(top)) + 1, last = std::max(first, int(std::ceil(bottom)));
+        out.push_back({first, last});
+    }
     return out;
 }
 
@@ -189,17 +209,26 @@ int print_sheets(const Workbook& book, QPrinter& printer, PrintWhich which, QStr
                              full.height() - (ps.margin_top + ps.margin_bottom) * res);
         if (content.width() <= 0 || content.height() <= 0) continue;
         double k = res / 1440.0 * ps.scale / 100.0;
-        if (ps.fit_to_width) {
+        if (ps.fit_to_width || ps.fit_to_page) {
             const double w = double(sh->col_x(block.c2 + 1) - sh->col_x(block.c1)) * k;
             if (w > content.width()) k *= content.width() / w;
         }
+        if (ps.fit_to_page) {
+            const double h = double(sh->row_y(block.r2 + 1) - sh->row_y(block.r1)) * k;
+            if (h > content.height()) k *= content.height() / h;
+        }
+        // Title rows repeat on top of every page that does not start with them.
+        const bool titles = ps.title_row_first > 0 && ps.title_row_last >= ps.title_row_first
+                            && !ps.fit_to_page;
+        const double th = titles ? double(sh->row_y(ps.title_row_last + 1) - sh->row_y(ps.title_row_first)) * k : 0;
         // Printed headings take a strip at the left and on top of every page.
         const double hw = ps.headings ? std::max(sh->row_heading_width, 400) * k : 0;
         const double hh = ps.headings ? std::max(sh->col_heading_height, 200) * k : 0;
         const auto cols = bands(block.c1, block.c2, content.width() - hw, k,
                                 [sh](int c) { return sh->col_width(c); }, {});
-        const auto rows = bands(block.r1, block.r2, content.height() - hh, k,
-                                [sh](int r) { return sh->row_height(r); }, sh->row_breaks);
+        const auto rows = bands(block.r1, block.r2, content.height() - hh - th, k,
+                                [sh](int r) { return sh->row_height(r); }, sh->row_breaks,
+                                picture_rows(*sh));
         const int pages = int(cols.size() * rows.size());
         PaintOptions opt;
         opt.gridlines = ps.gridlines;
@@ -228,6 +257,12 @@ int print_sheets(const Workbook& book, QPrinter& printer, PrintWhich which, QStr
                 if (ps.center_v) origin.ry() += std::max(0.0, (content.height() - hh - h) / 2);
                 painter.save();
                 painter.setClipRect(content);
+                if (titles && rb.first > ps.title_row_last) {
+                    const CellRange head{ps.title_row_first, cb.first, ps.title_row_last, cb.last};
+                    const SheetGrid title_grid(*sh, head, origin, k);
+                    paint_block(painter, book, s, title_grid, opt);
+                    origin.ry() += th;
+                }
                 const SheetGrid grid(*sh, part, origin, k);
                 paint_block(painter, book, s, grid, opt);
                 if (ps.headings) paint_print_headings(painter, book, s, grid, hw, hh, opt.font_zoom);

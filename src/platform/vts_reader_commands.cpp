@@ -126,6 +126,13 @@ bool VtsReader::page_attrs(const std::vector<Token>& t)
             ok = parse_flag(a, p.center_v);
         } else if (k == "bw") {
             ok = parse_flag(a, p.black_white);
+        } else if (k == "fitpage") {
+            ok = parse_flag(a, p.fit_to_page);
+        } else if (k == "titlerows" && a.has_value) {
+            const QList<QByteArray> r = a.value.split(',');
+            ok = r.size() == 2 && to_num(r[0], p.title_row_first) && to_num(r[1], p.title_row_last)
+                 && p.title_row_first >= 1 && p.title_row_last >= p.title_row_first
+                 && p.title_row_last <= kMaxRow;
         } else {
             ok = false;
         }

@@ -176,7 +176,12 @@ void write_page(Out& o, const Sheet& sh)
     o.ch(',').dbl(p.margin_bottom).ch(',').dbl(p.margin_header).ch(',').dbl(p.margin_footer);
     o.raw(" scale=").num(p.scale);
     o.flag("fit", p.fit_to_width).flag("gridlines", p.gridlines).flag("headings", p.headings);
-    o.flag("center_h", p.center_h).flag("center_v", p.center_v).flag("bw", p.black_white).nl();
+    o.flag("center_h", p.center_h).flag("center_v", p.center_v).flag("bw", p.black_white);
+    // Written only when set, so that the books of earlier versions keep
+    // their bytes.
+    if (p.fit_to_page) o.flag("fitpage", true);
+    if (p.title_row_first > 0) o.raw(" titlerows=").num(p.title_row_first).ch(',').num(p.title_row_last);
+    o.nl();
     if (!p.header.isEmpty()) o.raw("header ").str(p.header).nl();
     if (!p.footer.isEmpty()) o.raw("footer ").str(p.footer).nl();
     if (!sh.print_area.isEmpty()) o.raw("printarea ").str(sh.print_area).nl();

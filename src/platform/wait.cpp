@@ -19,13 +19,16 @@ void pump_wait(int ms)
         const qint64 left = target - clock.nsecsElapsed();
         if (left < 0) return;
         QEventLoop loop;
-        if (left >= ns_per_ms) {
-            // One timer for the whole milliseconds left; it never fires early.
-            QTimer::singleShot(static_cast<int>(left / ns_per_ms), Qt::PreciseTimer, &loop, &QEventLoop::quit);
+        if (left >= 2 * ns_per_ms) {
+            // One timer for the whole milliseconds left but one: a timer
+            // never fires early but often up to a millisecond late, so it
+            // stops short of the time and the rest is pumped below.
+            QTimer::singleShot(static_cast<int>(left / ns_per_ms) - 1, Qt::PreciseTimer, &loop,
+                               &QEventLoop::quit);
             loop.exec();
         } else {
-            // Under a millisecond: finer than any timer, so the events are
-            // pumped until the time has come.
+            // The last millisecond or two: finer than any timer, so the
+            // events are pumped until the time has come.
             loop.processEvents(QEventLoop::AllEvents);
         }
     }

@@ -114,6 +114,10 @@ struct PageSetup {
     double margin_header = 0.5, margin_footer = 0.5;
     int scale = 100;  // percent
     bool fit_to_width = false;  // shrink the print area to one page wide
+    bool fit_to_page = false;   // shrink it to one page, wide and high
+    // Rows printed at the top of every page (0, 0: none), as a report's
+    // column headings.
+    int title_row_first = 0, title_row_last = 0;
     bool gridlines = false, headings = false;
     bool center_h = false, center_v = false;
     bool black_white = false;

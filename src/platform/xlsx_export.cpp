@@ -227,7 +227,10 @@ void Exporter::sheet(const Workbook& book, int s, const QString& name)
     hopt.margin = ps.margin_footer;
     if (!ps.footer.isEmpty()) worksheet_set_footer_opt(ws, c_str(ps.footer.left(255)), &hopt);
     worksheet_set_print_scale(ws, std::uint16_t(ps.scale));
-    if (ps.fit_to_width) worksheet_fit_to_pages(ws, 1, 0);
+    if (ps.fit_to_page) worksheet_fit_to_pages(ws, 1, 1);
+    else if (ps.fit_to_width) worksheet_fit_to_pages(ws, 1, 0);
+    if (ps.title_row_first > 0)
+        worksheet_repeat_rows(ws, lxw_row_t(ps.title_row_first - 1), lxw_row_t(ps.title_row_last - 1));
     if (ps.gridlines) worksheet_gridlines(ws, LXW_SHOW_ALL_GRIDLINES);
     if (ps.headings) worksheet_print_row_col_headers(ws);
     if (ps.center_h) worksheet_center_horizontally(ws);

@@ -72,11 +72,12 @@ Realtime* install(frm_main& w)
     const Realtime::Books& b = rt->books();
     auto* steady = sheet_view(w.frame(1), "F1Book1_3", b.steady);
     box_of(w.frame(1))->addWidget(steady);
-    auto* alarm = sheet_view(w.frame(5), "F1Book1_4", b.alarm);
-    box_of(w.frame(5))->addWidget(alarm, 1);
+    // "清空" above the alarm log (below it, it would cover the log's scroll bar).
     auto* clear_alarms = new QPushButton(QStringLiteral("清空"), w.frame(5));
     clear_alarms->setObjectName(QStringLiteral("CurtButton4_3"));
     box_of(w.frame(5))->addWidget(clear_alarms, 0, Qt::AlignRight);
+    auto* alarm = sheet_view(w.frame(5), "F1Book1_4", b.alarm);
+    box_of(w.frame(5))->addWidget(alarm, 1);
     auto* rt_log = sheet_view(rtp, "F1Book2", b.rt);
     rtp->log_host->addWidget(rt_log);
 
@@ -142,7 +143,7 @@ Realtime* install(frm_main& w)
     frm_main::Hooks& hk = w.hooks();
     hk.pego1_init = [rtp] { rtp->Pego1->pego1_init(); };
     hk.pego2_init = [vi] { vi->Pego2->restore_100(); };
-    hk.startup_phasor = [vi] { vi->Pepso1->creat_pepso({0, 120, 240, 0, 120, 240, 100, 100, 100, 100, 100, 100}); };
+    hk.startup_phasor = [vi] { vi->Pepso1->creat_pepso({0, 120, 240, 0, 120, 240, 100, 100, 100, 100, 100, 100}, false); };
     hk.stop_chime = [rt] { rt->sound_off(); };
     // Switched on by the lower-case super-user's login; on until the program ends.
     hk.chart_options = [rtp](bool on) {

@@ -48,11 +48,13 @@ VirtualInstrumentPane::VirtualInstrumentPane(QWidget* parent) : QWidget(parent)
         auto* row = new QHBoxLayout;
         GXLEDDisplay1[i] = named(new SegmentDisplay(this), idx("GXLEDDisplay1", i));
         GXLEDDisplay1[i]->set_decimals(i == 10 ? 3 : 2);
-        GXLEDDisplay1[i]->setMinimumSize(110, 34);
+        // Small enough that the pane fits beside the parameters on a
+        // 1366 px wide screen; wider panes give the displays more room.
+        GXLEDDisplay1[i]->setMinimumSize(88, 32);
         row->addWidget(GXLEDDisplay1[i], 1);
         if (i < 10) {
             GXLight1[i] = named(new IndicatorLight(this), idx("GXLight1", i));
-            GXLight1[i]->setFixedWidth(36);
+            GXLight1[i]->setFixedWidth(26);
             row->addWidget(GXLight1[i]);
         }
         cell->addWidget(GXPanel1[i]);
@@ -71,7 +73,7 @@ VirtualInstrumentPane::VirtualInstrumentPane(QWidget* parent) : QWidget(parent)
     auto* frame = named(new QGroupBox(this), QStringLiteral("Frame1_3"));
     auto* fl = new QVBoxLayout(frame);
     Pepso1 = new PhasorDiagram(frame);
-    Pepso1->setMinimumSize(220, 220);
+    Pepso1->setMinimumSize(170, 170);
     fl->addWidget(Pepso1, 1);
     auto* boxes = new QGridLayout;
     for (int i = 0; i < 6; ++i) {
@@ -84,7 +86,7 @@ VirtualInstrumentPane::VirtualInstrumentPane(QWidget* parent) : QWidget(parent)
     }
     fl->addLayout(boxes);
     top->addWidget(frame, 1);
-    Pepso1->creat_pepso({0, 120, 240, 0, 120, 240, 100, 100, 100, 100, 100, 100});
+    Pepso1->creat_pepso({0, 120, 240, 0, 120, 240, 100, 100, 100, 100, 100, 100}, false);
 }
 
 void VirtualInstrumentPane::Check2_Click(int index)
@@ -203,11 +205,14 @@ TestControlPanel::TestControlPanel(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("TestControlPanel"));
     auto* lay = new QGridLayout(this);
+    // Tight: the panel shares the navigation column's width.
+    lay->setContentsMargins(2, 2, 2, 2);
+    lay->setHorizontalSpacing(3);
     xpcmdbutton1_0 = named(new QPushButton(QStringLiteral("召测稳态数据"), this), QStringLiteral("xpcmdbutton1_0"));
     xpcmdbutton1_6 = named(new QPushButton(QStringLiteral("召测瞬态数据"), this), QStringLiteral("xpcmdbutton1_6"));
     Check1 = named(new QCheckBox(QStringLiteral("巡检"), this), QStringLiteral("Check1"));
     Text3 = named(new QLineEdit(QStringLiteral("1"), this), QStringLiteral("Text3"));
-    Text3->setMaximumWidth(60);
+    Text3->setMaximumWidth(40);
     Check2_6 = named(new QCheckBox(QStringLiteral("波形"), this), QStringLiteral("Check2_6"));
     CurtButton3 = named(new QPushButton(QStringLiteral("停止"), this), QStringLiteral("CurtButton3"));
     FWTrafficLight1 = named(new ::TrafficLight(this), QStringLiteral("FWTrafficLight1"));

@@ -1,6 +1,7 @@
 #include "realtime/phasor.h"
 
 #include <QChartView>
+#include <QGraphicsPolygonItem>
 #include <QLineSeries>
 #include <QPolarChart>
 #include <QValueAxis>
@@ -58,7 +59,7 @@ std::array<PhasorVector, 6> phasor_vectors(const std::array<float, 6>& angles,
 PhasorDiagram::PhasorDiagram(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("Pepso1"));
-    auto* chart = new QPolarChart;
+    auto* chart = chart_ = new QPolarChart;
     chart->legend()->hide();
     chart->setBackgroundBrush(QColor(0, 0, 0));
     chart->setMargins(QMargins(2, 2, 2, 2));
@@ -71,6 +72,7 @@ PhasorDiagram::PhasorDiagram(QWidget* parent) : QWidget(parent)
     rad->setRange(0, 160);
     rad->setTickCount(2);
     rad->setLabelsVisible(false);
+    rad->setLineVisible(false);  // it would lie over the reference vector
     rad->setGridLineColor(QColor(70, 70, 70));
     chart->addAxis(ang, QPolarChart::PolarOrientationAngular);
     chart->addAxis(rad, QPolarChart::PolarOrientationRadial);
@@ -87,14 +89,18 @@ PhasorDiagram::PhasorDiagram(QWidget* parent) : QWidget(parent)
     for (std::size_t i = 0; i < 6; ++i) {
         lines_[i] = new QLineSeries;
         lines_[i]->setPen(QPen(phasor_colors()[i], 2));
-        heads_[i] = new QLineSeries;
-        heads_[i]->setPen(QPen(phasor_colors()[i], 3));
-        for (QLineSeries* s : {lines_[i], heads_[i]}) {
-            chart->addSeries(s);
-            s->attachAxis(ang);
-            s->attachAxis(rad);
-        }
+        chart->addSeries(lines_[i]);
+        lines_[i]->attachAxis(ang);
+        lines_[i]->attachAxis(rad);
+        // Arrowheads are filled triangles in the vector's colour, laid on
+        // the chart where their three corners fall.
+        arrows_[i] = new QGraphicsPolygonItem(chart);
+        arrows_[i]->setBrush(phasor_colors()[i]);
+        arrows_[i]->setPen(QPen(phasor_colors()[i], 1));
+        arrows_[i]->setZValue(5);
+        arrows_[i]->hide();
     }
+    connect(chart, &QChart::plotAreaChanged, this, &PhasorDiagram::place_arrowheads);
     view_ = new QChartView(chart, this);
     view_->setRenderHint(QPainter::Antialiasing);
     auto* lay = new QVBoxLayout(this);
@@ -102,7 +108,7 @@ PhasorDiagram::PhasorDiagram(QWidget* parent) : QWidget(parent)
     lay->addWidget(view_);
 }
 
-void PhasorDiagram::creat_pepso(const std::array<float, 12>& a)
+void PhasorDiagram::creat_pepso(const std::array<float, 12>& a, bool measured)
 {
     std::array<float, 6> ang{}, mag{};
     for (std::size_t i = 0; i < 6; ++i) {
@@ -110,19 +116,34 @@ void PhasorDiagram::creat_pepso(const std::array<float, 12>& a)
         mag[i] = a[i + 6];
     }
     vectors_ = phasor_vectors(ang, mag);
+    measured_ = measured;
     for (std::size_t i = 0; i < 6; ++i) {
         const PhasorVector& v = vectors_[i];
         // A vector on the radial axis at angle 0 is drawn from the origin
         // along its own angle.
         const double ca = chart_angle(v.tip.angle);
         lines_[i]->replace(QList<QPointF>{{ca, 0.0}, {ca, v.tip.radius}});
-        QList<QPointF> head;
-        if (v.arrow) {
-            for (const PolarPoint& p : v.head)
-                head.append({chart_angle(p.angle), p.radius});
-            head.append(head.front());
+        QColor c = phasor_colors()[i];
+        if (!measured) c.setAlpha(70);
+        lines_[i]->setPen(QPen(c, measured ? 2 : 1.5, measured ? Qt::SolidLine : Qt::DashLine));
+    }
+    place_arrowheads();
+}
+
+void PhasorDiagram::place_arrowheads()
+{
+    for (std::size_t i = 0; i < 6; ++i) {
+        const PhasorVector& v = vectors_[i];
+        QGraphicsPolygonItem* item = arrows_[i];
+        if (!measured_ || !v.arrow) {
+            item->hide();
+            continue;
         }
-        heads_[i]->replace(head);
+        QPolygonF tri;
+        for (const PolarPoint& p : v.head)
+            tri.append(chart_->mapToPosition(QPointF(chart_angle(p.angle), p.radius), lines_[i]));
+        item->setPolygon(tri);
+        item->show();
     }
 }
 

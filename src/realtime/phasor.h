@@ -7,7 +7,9 @@
 
 namespace QtCharts {}
 class QChartView;
+class QGraphicsPolygonItem;
 class QLineSeries;
+class QPolarChart;
 
 namespace realtime {
 
@@ -36,16 +38,24 @@ class PhasorDiagram : public QWidget {
 public:
     explicit PhasorDiagram(QWidget* parent = nullptr);
     // The twelve arguments in their order: angles Ua Ub Uc Ia Ib Ic, then
-    // magnitudes Ua Ub Uc Ia Ib Ic.
-    void creat_pepso(const std::array<float, 12>& args);
+    // magnitudes Ua Ub Uc Ia Ib Ic. measured false: the set-up's vectors
+    // (start-up, a new record), drawn faint and without arrowheads, so
+    // that nobody takes them for a measurement.
+    void creat_pepso(const std::array<float, 12>& args, bool measured = true);
     const std::array<PhasorVector, 6>& vectors() const { return vectors_; }
+    bool measured() const { return measured_; }
     QChartView* view() const { return view_; }
+    // The filled arrowhead of vector i (hidden when it has none).
+    QGraphicsPolygonItem* arrowhead(int i) const { return arrows_[std::size_t(i)]; }
 
 private:
+    void place_arrowheads();
+    QPolarChart* chart_;
     QChartView* view_;
     std::array<QLineSeries*, 6> lines_{};
-    std::array<QLineSeries*, 6> heads_{};
+    std::array<QGraphicsPolygonItem*, 6> arrows_{};
     std::array<PhasorVector, 6> vectors_{};
+    bool measured_ = false;
 };
 
 }  // namespace realtime

@@ -176,16 +176,19 @@ WaveChart::WaveChart(QWidget* parent) : QWidget(parent)
     setObjectName(QStringLiteral("Pego2"));
     chart_ = new QChart;
     chart_->setTitle(QStringLiteral("波形曲线"));
-    auto* ax = new QValueAxis;
+    chart_->setMargins(QMargins(6, 6, 6, 6));
+    auto* ax = new LabelAxis({}, true, 8, chart_);
     ax->setRange(0, 511);
-    ax->setLabelFormat(QStringLiteral("%d"));
-    auto* au = new QValueAxis;
-    au->setTitleText(QStringLiteral("电压波形"));
-    auto* ai = new QValueAxis;
-    ai->setTitleText(QStringLiteral("电流波形"));
+    au_ = new LabelAxis({}, false, 6, chart_);
+    au_->setTitleText(QStringLiteral("电压波形"));
+    ai_ = new LabelAxis({}, false, 6, chart_);
+    ai_->setTitleText(QStringLiteral("电流波形"));
+    style_plot(chart_, {ax, au_});
+    ai_->setGridLineVisible(false);
     chart_->addAxis(ax, Qt::AlignBottom);
-    chart_->addAxis(au, Qt::AlignLeft);
-    chart_->addAxis(ai, Qt::AlignRight);
+    chart_->addAxis(au_, Qt::AlignLeft);
+    chart_->addAxis(ai_, Qt::AlignRight);
+    for (LabelAxis* a : {ax, au_, ai_}) a->fit_labels_to(chart_);
     static const char* names[6] = {"Ua", "Ub", "Uc", "Ia", "Ib", "Ic"};
     static const QColor colors[6] = {QColor(255, 0, 0),   QColor(0, 255, 0),  QColor(255, 255, 0),
                                      QColor(198, 0, 0),   QColor(0, 198, 0),  QColor(198, 198, 0)};
@@ -200,11 +203,11 @@ WaveChart::WaveChart(QWidget* parent) : QWidget(parent)
         s->replace(zeros);
         chart_->addSeries(s);
         s->attachAxis(ax);
-        s->attachAxis(k < 3 ? au : ai);
+        s->attachAxis(k < 3 ? au_ : ai_);
         series_[static_cast<std::size_t>(k)] = s;
     }
-    au->setRange(-1, 1);
-    ai->setRange(-1, 1);
+    keep_legend_fitted(chart_, Qt::AlignTop);
+    fit_axes();
     view_ = new QChartView(chart_, this);
     view_->setRubberBand(QChartView::RectangleRubberBand);
     auto* lay = new QVBoxLayout(this);
@@ -219,6 +222,25 @@ void WaveChart::set_trace(int k, const std::vector<float>& samples)
     for (std::size_t i = 0; i < samples.size(); ++i)
         pts.append({double(i), samples[i]});
     series_[static_cast<std::size_t>(k)]->replace(pts);
+    fit_axes();
+}
+
+void WaveChart::fit_axes()
+{
+    // Each axis spans the samples of its three traces (the meter's raw
+    // values, some thousands), with a little room; flat traces get +-1.
+    for (int group = 0; group < 2; ++group) {
+        double lo = 0, hi = 0;
+        bool first = true;
+        for (int k = 3 * group; k < 3 * group + 3; ++k)
+            for (const QPointF& p : series_[static_cast<std::size_t>(k)]->points()) {
+                if (first) { lo = hi = p.y(); first = false; }
+                lo = std::min(lo, p.y());
+                hi = std::max(hi, p.y());
+            }
+        const double pad = hi > lo ? (hi - lo) * 0.05 : 1.0;
+        (group == 0 ? au_ : ai_)->setRange(lo - pad, hi + pad);
+    }
 }
 
 void WaveChart::show_traces(const std::vector<int>& traces)
@@ -229,6 +251,11 @@ void WaveChart::show_traces(const std::vector<int>& traces)
 }
 
 bool WaveChart::trace_visible(int k) const { return series_[static_cast<std::size_t>(k)]->isVisible(); }
-void WaveChart::restore_100() { chart_->zoomReset(); }
+
+void WaveChart::restore_100()
+{
+    chart_->zoomReset();
+    fit_axes();
+}
 
 }  // namespace realtime

@@ -87,7 +87,8 @@ private:
 };
 
 // Pego2, the waveform chart of the virtual instrument: six traces of 512
-// samples, voltages on the left axis, currents on the right.
+// samples, voltages on the left axis, currents on the right; each axis
+// follows the samples of its traces.
 class WaveChart : public QWidget {
     Q_OBJECT
 public:
@@ -98,10 +99,15 @@ public:
     bool trace_visible(int k) const;
     void restore_100();
     QChart* chart() const { return chart_; }
+    LabelAxis* voltage_axis() const { return au_; }
+    LabelAxis* current_axis() const { return ai_; }
 
 private:
+    void fit_axes();
     QChart* chart_;
     QChartView* view_;
+    LabelAxis* au_ = nullptr;
+    LabelAxis* ai_ = nullptr;
     std::array<QLineSeries*, 6> series_{};
 };
 

@@ -26,10 +26,12 @@ const char* const k_schema[] = {
     " gwendu TEXT, shidu TEXT, daqiyali TEXT, celiangrenyuan TEXT, jiandingrenyuan TEXT,"
     " riqi TEXT, nian TEXT, yue TEXT, ri TEXT)",
     "CREATE INDEX fdj_bianhao ON fdj (bianhao)",
+    // The voltage checks compare phase voltages: a 380 V set's 220 V phase
+    // voltage, plus or minus ten per cent.
     "INSERT INTO sys (title, a3, dw, taiwei, io, band,"
     " Uup, Udn, Iup, Idn, Pup, Pdn, PFup, PFdn, Fup, Fdn, eddy, edpl, f2, b1)"
     " VALUES ('发电机组测试', 0, 0, '1', 0, '9600',"
-    " 418, 342, 1000, 0, 1000, 0, 1, 0, 52.5, 47.5, 380, 50, 50, 0)",
+    " 242, 198, 1000, 0, 1000, 0, 1, 0, 52.5, 47.5, 380, 50, 50, 0)",
 };
 
 QString new_connection_name()

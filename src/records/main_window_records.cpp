@@ -21,8 +21,12 @@ namespace {
 // while it stays loaded.
 void show_browser(frm_main& w, RecordSession& s)
 {
-    if (!s.browser)
-        s.browser = new frm_rpt(s, w.db());  // a window of its own; the session deletes it
+    if (!s.browser) {
+        s.browser = new frm_rpt(s, w.db());  // the session deletes it
+        // A window of its own, owned by the main window so that it stays in
+        // front of it (the session goes before the main window's children).
+        s.browser->setParent(&w, s.browser->windowFlags() | Qt::Window);
+    }
     s.browser->showMaximized();
     s.browser->raise();
     s.browser->activateWindow();

@@ -274,6 +274,7 @@ void frm_bgbl::prn()
     page_setup_.footer =
         parallel_footer(book_.text(s, 4, 6), book_.text(s, 4, 3), book_.text(s, 4, 9));
     page_setup_.scale = 100;
+    page_setup_.fit_to_width = true;  // all its columns on one page wide
     book_.set_page_setup(s, page_setup_);
     const bool all = sheet_count > 1 && s == sheet_count;
     const ParallelPrint p = parallel_print(all, row_no, sheet_count);

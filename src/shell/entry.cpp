@@ -10,7 +10,9 @@
 #include "platform/settings_store.h"
 #include "platform/usb_bridge.h"
 #include "shell/frm_main.h"
+#include "shell/icons.h"
 #include "shell/window_wiring.h"
+#include "widgets/window_placement.h"
 #include "perfreport/install.h"
 #include "realtime/install.h"
 
@@ -18,10 +20,10 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QLockFile>
-#include <QTextStream>
 
 #include <cstdio>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <termios.h>
 #include <unistd.h>
@@ -70,30 +72,89 @@ int set_super_user(const QString& name)
     return 0;
 }
 
+// The options of the program; the same parser serves the command-line run
+// and the window's run.
+struct Options {
+    QCommandLineParser cli;
+    QCommandLineOption help = cli.addHelpOption();
+    QCommandLineOption home{QStringLiteral("home"), QStringLiteral("Program folder."),
+                            QStringLiteral("DIR")};
+    QCommandLineOption super_user{
+        QStringLiteral("set-superuser"),
+        QStringLiteral("Store the super-user NAME (asks for the password) and exit."),
+        QStringLiteral("NAME")};
+    Options()
+    {
+        cli.setApplicationDescription(QStringLiteral("gentest: generator-set test bench"));
+        cli.addOption(home);
+        cli.addOption(super_user);
+    }
+};
+
+QStringList arguments_of(int argc, char** argv)
+{
+    QStringList args;
+    for (int i = 0; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+    return args;
+}
+
+void name_application()
+{
+    QCoreApplication::setApplicationName(application_title());
+    QCoreApplication::setOrganizationName(QStringLiteral("gentest"));
+}
+
+// The commands that need no window: help and the super-user. Returns the
+// exit code when one of them ran, nothing when the window is to start.
+std::optional<int> run_command_line(int argc, char** argv)
+{
+    Options o;
+    // A first look without an application object: the window system's own
+    // options (-platform ...) are unknown here and left to the window's run.
+    o.cli.parse(arguments_of(argc, argv));
+    const bool help_all = o.cli.isSet(QStringLiteral("help-all"));
+    if (!o.cli.isSet(o.help) && !help_all && !o.cli.isSet(o.super_user))
+        return std::nullopt;
+    QCoreApplication core(argc, argv);
+    name_application();
+    if (help_all)
+        o.cli.process(core);  // prints the help with Qt's own options and ends
+    if (!o.cli.parse(QCoreApplication::arguments())) {
+        std::fprintf(stderr, "gentest: %s\n", qPrintable(o.cli.errorText()));
+        return 2;
+    }
+    if (o.cli.isSet(o.help)) {
+        std::fputs(qPrintable(o.cli.helpText()), stdout);
+        return 0;
+    }
+    return set_super_user(o.cli.value(o.super_user));
+}
+
 }  // namespace
+
+void install_subsystems(frm_main& w)
+{
+    realtime::install(w);
+    wire_windows(w);
+    perfreport::install(w);
+}
 
 int run_program(int argc, char** argv)
 {
+    if (const std::optional<int> done = run_command_line(argc, argv))
+        return *done;
+
     qt_messages::install_filter();
     QApplication qapp(argc, argv);
-    QApplication::setApplicationName(application_title());
-    QApplication::setOrganizationName(QStringLiteral("gentest"));
+    name_application();
     qt_translations::install();  // without the catalogue Qt's own texts stay English
-
-    QCommandLineParser cli;
-    cli.setApplicationDescription(QStringLiteral("gentest: generator-set test bench"));
-    cli.addHelpOption();
-    QCommandLineOption home_opt(QStringLiteral("home"), QStringLiteral("Program folder."),
-                                QStringLiteral("DIR"));
-    QCommandLineOption su_opt(QStringLiteral("set-superuser"),
-                              QStringLiteral("Store the super-user NAME (asks for the password) and exit."),
-                              QStringLiteral("NAME"));
-    cli.addOption(home_opt);
-    cli.addOption(su_opt);
-    cli.process(qapp);
-
-    if (cli.isSet(su_opt))
-        return set_super_user(cli.value(su_opt));
+    QApplication::setWindowIcon(icons::program_icon());
+    QGuiApplication::setDesktopFileName(QStringLiteral("gentest"));
+    Options o;
+    o.cli.process(qapp);
+    placement::Keeper keeper;
+    qapp.installEventFilter(&keeper);
 
     QtDialogs qt_dialogs;
     SettingsStore settings;
@@ -108,7 +169,7 @@ int run_program(int argc, char** argv)
     st.meter_link = &link;
 
     qt_dialogs.set_parent(nullptr);
-    const QString dir = home::resolve(cli.value(home_opt));
+    const QString dir = home::resolve(o.cli.value(o.home));
     QString error;
     if (!home::prepare(dir, home::factory_dir(), &error)) {
         std::fprintf(stderr, "gentest: %s\n", qPrintable(error));
@@ -125,9 +186,7 @@ int run_program(int argc, char** argv)
 
     frm_main window;
     qt_dialogs.set_parent(&window);
-    realtime::install(window);
-    wire_windows(window);
-    perfreport::install(window);
+    install_subsystems(window);
     if (!window.start_up(&error)) {
         std::fprintf(stderr, "gentest: %s\n", qPrintable(error));
         dialogs().message(error, Buttons::Ok, Icon::Critical);

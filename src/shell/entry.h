@@ -1,4 +1,12 @@
 #pragma once
 // The program's entry routine: options, home folder, single copy, database,
 // then the main window.
+class frm_main;
+
+// The command line is read before any window system is needed: "--help"
+// and "--set-superuser NAME" run without a display and end the program.
 int run_program(int argc, char** argv);
+
+// Joins the subsystems to a main window, in the order the program does it
+// (before its load step). Tools that show the whole window use it too.
+void install_subsystems(frm_main& w);

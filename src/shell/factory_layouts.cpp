@@ -47,7 +47,7 @@ void two_columns(frm_main& w, std::initializer_list<int> left, std::initializer_
     w.pane(front)->raise();
     w.resizeDocks({first_left, first_right}, {left_px, right_px}, Qt::Horizontal);
     if (left.size() == 2)
-        w.resizeDocks({w.pane(*left.begin()), w.pane(*(left.begin() + 1))}, {430, 300}, Qt::Vertical);
+        w.resizeDocks({w.pane(*left.begin()), w.pane(*(left.begin() + 1))}, {330, 260}, Qt::Vertical);
 }
 
 }  // namespace
@@ -59,45 +59,47 @@ void arrange(frm_main& w, int n)
         d->setFloating(false);
         w.removeDockWidget(d);
     }
+    // The left column is as wide as the parameter boxes and the alarm log's
+    // columns need; the right one takes the rest (and any spare width).
+    constexpr int left = 412, right = 760;
     switch (n) {
     case 1:  // steady-state values in front
-        two_columns(w, {1, 6}, {2, 5, 4, 3}, 2, 330, 760);
+        two_columns(w, {1, 6}, {2, 5, 4, 3}, 2, left, right);
         break;
     case 2:  // the virtual instrument in front
-        two_columns(w, {1, 6}, {5, 2, 4, 3}, 5, 330, 760);
+        two_columns(w, {1, 6}, {5, 2, 4, 3}, 5, left, right);
         break;
     case 3:  // the real-time chart in front
-        two_columns(w, {1, 6}, {4, 2, 5, 3}, 4, 330, 760);
+        two_columns(w, {1, 6}, {4, 2, 5, 3}, 4, left, right);
         break;
     case 4:  // sudden load application and removal
-        two_columns(w, {1, 6}, {3, 2, 4, 5}, 3, 330, 760);
+        two_columns(w, {1, 6}, {3, 2, 4, 5}, 3, left, right);
         break;
-    case 5:  // parameters beside steady state and instrument, side by side
-        two_columns(w, {1, 6}, {2, 5, 3, 4}, 2, 330, 760);
+    case 5:  // parameters beside steady state and instrument, one over the other
+        two_columns(w, {1, 6}, {2, 5, 3, 4}, 2, left, right);
         w.splitDockWidget(w.pane(2), w.pane(5), Qt::Vertical);
         break;
-    case 6:  // automatic test: parameters, steady state, transient data
-        two_columns(w, {1}, {2, 3}, 2, 330, 760);
-        for (int id : {4, 5, 6})
-            w.pane(id)->hide();
+    case 6:  // automatic test: the transient data in front, every pane at hand
+        two_columns(w, {1, 6}, {3, 2, 5, 4}, 3, left, right);
         break;
-    case 32:  // all six tiled
-        two_columns(w, {1, 6}, {2}, 2, 330, 760);
+    case 32:  // steady state beside transient data over the instrument and chart
+        two_columns(w, {1, 6}, {2}, 2, left, right);
         for (int id : {3, 4, 5})
             w.removeDockWidget(w.pane(id));
+        w.splitDockWidget(w.pane(2), w.pane(5), Qt::Vertical);
         w.splitDockWidget(w.pane(2), w.pane(3), Qt::Horizontal);
-        w.splitDockWidget(w.pane(2), w.pane(4), Qt::Vertical);
-        w.splitDockWidget(w.pane(3), w.pane(5), Qt::Vertical);
+        w.tabifyDockWidget(w.pane(5), w.pane(4));
         for (int id : {3, 4, 5})
             w.pane(id)->show();
+        w.pane(5)->raise();
         break;
     case 33:  // parameters and alarm log only
-        two_columns(w, {1}, {6}, 6, 400, 690);
+        two_columns(w, {1}, {6}, 6, left, right);
         for (int id : {2, 3, 4, 5})
             w.pane(id)->hide();
         break;
     default:  // start-up: parameters and alarms left, data tabbed on the right
-        two_columns(w, {1, 6}, {2, 3, 4, 5}, 2, 330, 760);
+        two_columns(w, {1, 6}, {2, 3, 4, 5}, 2, left, right);
         break;
     }
     settle();

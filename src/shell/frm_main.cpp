@@ -7,12 +7,14 @@
 #include "widgets/indicators.h"
 #include "widgets/sup_menu.h"
 #include "widgets/typing_limit.h"
+#include "widgets/window_placement.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCompleter>
+#include <QDockWidget>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -20,6 +22,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
@@ -71,7 +74,12 @@ frm_main::frm_main(QWidget* parent) : QMainWindow(parent), db_(std::make_unique<
     build_toolbar();
     build_central();
     create_panes();
-    resize(1280, 800);
+    // The design size, or the screen's free area when that is smaller (a
+    // 1366 x 768 screen shows the whole window, status bar included).
+    const QScreen* scr = QGuiApplication::primaryScreen();
+    resize(scr ? placement::opening_size(QSize(1360, 860), scr->availableGeometry(),
+                                          placement::frame_margins(nullptr))
+               : QSize(1280, 720));
     connect(qApp, &QGuiApplication::commitDataRequest, this, [this] { shut_down(); });
     // Every job locks and releases these controls through its job handle.
     app().lock_controls = [this] { dis_btn(); };
@@ -83,6 +91,9 @@ frm_main::~frm_main()
     // First: a job handle ended while the window's parts go must not reach them.
     app().lock_controls = nullptr;
     app().unlock_controls = nullptr;
+    // The panes hide as the base class closes the window, and a slot of this
+    // class must not run once it is gone.
+    for (QDockWidget* dock : findChildren<QDockWidget*>()) dock->disconnect(this);
 }
 
 QLabel* frm_main::status_panel(int n) const { return n >= 1 && n <= 3 ? panels_[n - 1] : nullptr; }
@@ -159,17 +170,33 @@ void frm_main::build_toolbar()
     toolbar_->addWidget(alarms);
     toolbar_->addSeparator();
 
-    auto caption = [this](const char* name, const char* text) {
-        auto* l = new QLabel(QString::fromUtf8(text), toolbar_);
+    // The caption boxes and the link settings in two rows, so that the
+    // toolbar fits a 1366 px wide screen:
+    //   类型：[Combo7]    机组编号：[Text2(18)]   [运行:00时00分00秒]
+    //   台位：[Combo1]    通讯口：[Combo2]  波特率：[Combo3]  [仪表参数...]
+    auto* boxes = new QWidget(toolbar_);
+    boxes->setObjectName(QStringLiteral("LinkBoxes"));
+    boxes->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
+    auto* grid = new QGridLayout(boxes);
+    grid->setContentsMargins(4, 1, 4, 1);
+    grid->setHorizontalSpacing(4);
+    grid->setVerticalSpacing(2);
+    auto caption = [boxes, grid](const char* name, const char* text, int row, int col) {
+        auto* l = new QLabel(QString::fromUtf8(text), boxes);
         l->setObjectName(QLatin1String(name));
-        toolbar_->addWidget(l);
+        grid->addWidget(l, row, col, Qt::AlignRight | Qt::AlignVCenter);
     };
-    caption("Text4_3", "机组编号：");
-    text2_[18] = new QLineEdit(QStringLiteral("0"), toolbar_);
+    caption("Text4_5", "类型：", 0, 0);
+    combo7_ = new QComboBox(boxes);
+    combo7_->setObjectName(QStringLiteral("Combo7"));
+    // The measuring type of the bench; the program measures three-phase sets.
+    combo7_->addItem(QStringLiteral("三相"));
+    grid->addWidget(combo7_, 0, 1);
+    caption("Text4_3", "机组编号：", 0, 2);
+    text2_[18] = new QLineEdit(QStringLiteral("0"), boxes);
     text2_[18]->setObjectName(QStringLiteral("Text2_18"));
     widgets::limit_typing(text2_[18], 15);
-    text2_[18]->setFixedWidth(110);
-    toolbar_->addWidget(text2_[18]);
+    grid->addWidget(text2_[18], 0, 3, 1, 3);
 
     // Link settings: editable boxes, read afresh by every exchange.
     const char* labels[3] = {"台位：", "通讯口：", "波特率："};
@@ -179,8 +206,8 @@ void frm_main::build_toolbar()
         {"9600", "38400", "57600", "115200"}};
     const char* design[3] = {"1", "1", "9600"};
     for (int i = 0; i < 3; ++i) {
-        caption(QStringLiteral("Text4_%1").arg(i).toLatin1().constData(), labels[i]);
-        combos_[i] = new QComboBox(toolbar_);
+        caption(QStringLiteral("Text4_%1").arg(i).toLatin1().constData(), labels[i], 1, 2 * i);
+        combos_[i] = new QComboBox(boxes);
         combos_[i]->setObjectName(QStringLiteral("Combo%1").arg(i + 1));
         combos_[i]->setEditable(true);
         combos_[i]->setInsertPolicy(QComboBox::NoInsert);
@@ -189,25 +216,26 @@ void frm_main::build_toolbar()
         combos_[i]->addItems(lists[i]);
         combos_[i]->setCurrentIndex(-1);
         combos_[i]->setEditText(QString::fromUtf8(design[i]));
-        combos_[i]->setMinimumWidth(i == 2 ? 90 : 60);
-        toolbar_->addWidget(combos_[i]);
+        combos_[i]->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+        grid->addWidget(combos_[i], 1, 2 * i + 1);
     }
     connect(combos_[1], &QComboBox::activated, this, [this] { update_mnubl_from_text(); });
     connect(combos_[1]->lineEdit(), &QLineEdit::editingFinished, this,
             [this] { update_mnubl_from_text(); });
 
-    auto* runtime = new QLineEdit(QStringLiteral("运行:00时00分00秒"), toolbar_);
+    auto* runtime = new QLineEdit(QStringLiteral("运行:00时00分00秒"), boxes);
     runtime->setObjectName(QStringLiteral("Text1"));
     runtime->setReadOnly(true);
-    runtime->setFixedWidth(150);
-    toolbar_->addWidget(runtime);
+    runtime->setMinimumWidth(runtime->fontMetrics().horizontalAdvance(runtime->text()) + 12);
+    grid->addWidget(runtime, 0, 6);
 
     // "仪表参数...": enabled once the generator parameters are confirmed.
-    curt_button2_8_ = new QPushButton(QStringLiteral("仪表参数..."), toolbar_);
+    curt_button2_8_ = new QPushButton(QStringLiteral("仪表参数..."), boxes);
     curt_button2_8_->setObjectName(QStringLiteral("CurtButton2_8"));
     curt_button2_8_->setEnabled(false);
     connect(curt_button2_8_, &QPushButton::clicked, this, &frm_main::show_meter_params);
-    toolbar_->addWidget(curt_button2_8_);
+    grid->addWidget(curt_button2_8_, 1, 6);
+    toolbar_->addWidget(boxes);
 }
 
 void frm_main::alarm_switch_click(int index)
@@ -244,7 +272,7 @@ void frm_main::build_central()
     // Picture1(25): the navigation bar over the test-control panels.
     column_ = new QWidget(central);
     column_->setObjectName(QStringLiteral("Picture1_25"));
-    column_->setFixedWidth(190);
+    column_->setFixedWidth(180);
     auto* col = new QVBoxLayout(column_);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(2);
@@ -312,6 +340,7 @@ void frm_main::build_central()
     logo->setObjectName(QStringLiteral("Picture1_3"));
     logo->setVisible(false);
     setCentralWidget(central);
+    watch_centre();
     set_desk_picture();
 }
 

@@ -172,6 +172,9 @@ public:
     QString baud_text() const;
     meter::LinkSettings link_settings() const;  // the link's settings source
     QLineEdit* text2(int i) const;      // Text2(0..18)
+    // The longest usual content of parameter box Text2(i), 0..17: the box
+    // is never narrower than it needs to show it whole.
+    static QString usual_parameter_content(int i);
     QAction* action(const QString& name) const;  // menu items by name
     // The enabled state of a menu item, kept also for hidden items (a hidden
     // QAction always reports itself disabled).
@@ -192,6 +195,7 @@ public:
     void on_button_click(MenuButton* button);
     void on_button_mouse_move(MenuButton* button);
     void on_command_click(MenuButton* button, MenuNode* node);
+    void on_refused_click();  // an item of the disabled bar clicked
 
     // ---- menu commands ---------------------------------------------------------
     void login_command();
@@ -239,6 +243,7 @@ private:
     void build_steady_buttons(QFrame* frm);
     void attach_record_views();
     void apply_book_layout(const pane_layout::Result& r);
+    void fit_pane_books();
     // Shows the pane of `title` in front for a print and restores it after.
     void with_pane_shown(const QString& title, const std::function<void()>& print);
     void recover_interrupted_saves();
@@ -250,6 +255,10 @@ private:
     void set_dock_switches(bool s10, bool s8, bool s5);
     void apply_dock_features();
     void apply_desk_layout(const pane_layout::Result& r);
+    void set_desk_width(int pixels);
+    void update_desk_room();
+    void give_spare_width_to_panes();
+    void watch_centre();
     void set_desk_picture();
 
     Hooks hooks_;
@@ -277,6 +286,7 @@ private:
     QWidget* picture2_ = nullptr;
     QWidget* picdesk_ = nullptr;
     QLabel* picture1_0_ = nullptr;
+    int desk_width_px_ = QWIDGETSIZE_MAX;
     std::array<QLabel*, 2> label5_{};
     MenuButton* scheme_group_ = nullptr;
     QString frame4_0_tag_;
@@ -287,6 +297,7 @@ private:
     std::map<int, QAction*> tb_buttons_;
     QPushButton* curt_button2_8_ = nullptr;
     QComboBox* combo5_ = nullptr;
+    QComboBox* combo7_ = nullptr;  // "类型："
     QMetaObject::Connection steady_pointer_;  // the steady book's top-strip rule, made once
     std::unique_ptr<QWidget> frm_qt_;
 };

@@ -8,6 +8,10 @@
 
 #include <cmath>
 
+// The icon lives in the core library's resources, which a static library
+// registers only when asked (outside any namespace, as Qt wants).
+static void load_program_icon_resource() { Q_INIT_RESOURCE(program_icon); }
+
 namespace icons {
 
 namespace {
@@ -181,6 +185,12 @@ QPixmap login_face()
     g.setBrush(Qt::NoBrush);
     g.drawPath(face);
     return p;
+}
+
+QIcon program_icon()
+{
+    load_program_icon_resource();
+    return QIcon(QStringLiteral(":/icons/gentest.svg"));
 }
 
 }  // namespace icons

@@ -1,5 +1,6 @@
 #pragma once
 // The pictures of the main window and the login window, painted in code.
+#include <QIcon>
 #include <QList>
 #include <QPixmap>
 
@@ -14,5 +15,8 @@ QPixmap alarm_switch(int index);
 QPixmap mode_switch(int index);
 // The login window's face, 492 x 223; pure red marks what is cut away.
 QPixmap login_face();
+// The program's own icon (window icon; the desktop entry installs the same
+// picture).
+QIcon program_icon();
 
 }  // namespace icons

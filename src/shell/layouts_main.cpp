@@ -36,6 +36,7 @@ void frm_main::load_state(int n)
     if (!bytes.isEmpty())
         restoreState(bytes, k_layout_version);
     apply_dock_features();
+    update_desk_room();
     int hidden = 0;
     for (const char* title : {"稳态数据", "实时曲线", "虚拟仪器"})
         if (QDockWidget* d = pane_by_title(QString::fromUtf8(title)); d && d->isHidden())

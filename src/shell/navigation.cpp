@@ -31,6 +31,8 @@ void frm_main::InitializeFace(SupMenu* menu)
     connect(menu, &SupMenu::ButtonMouseMove, this, &frm_main::on_button_mouse_move,
             Qt::UniqueConnection);
     connect(menu, &SupMenu::CommandClick, this, &frm_main::on_command_click, Qt::UniqueConnection);
+    // While a job runs the bar is disabled; a click on an item says why.
+    connect(menu, &SupMenu::CommandRefused, this, &frm_main::on_refused_click, Qt::UniqueConnection);
     // No item has this key: only the group is selected.
     menu->SetClickButton(QStringLiteral("CheckDnb1"), QStringLiteral("常规测试"));
 }
@@ -66,6 +68,11 @@ void frm_main::on_button_mouse_move(MenuButton* button)
     const QString tip = nav::help_text(button->Key);
     if (!tip.isEmpty())
         menu_left_->setToolTip(tip);
+}
+
+void frm_main::on_refused_click()
+{
+    dialogs().message(task_title + QStringLiteral(",进行中!请勿操做此项!"));
 }
 
 void frm_main::on_command_click(MenuButton*, MenuNode* node)

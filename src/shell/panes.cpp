@@ -1,6 +1,7 @@
 // The six docking panes and their frames Frm(0..5).
 #include "platform/app_state.h"
 #include "shell/frm_main.h"
+#include "widgets/text_room.h"
 #include "widgets/typing_limit.h"
 
 #include <QDockWidget>
@@ -25,15 +26,19 @@ struct Field {
     int row, col;        // 1-based row, 0 left / 1 right
     const char* design;
     int max_length;      // 0: no limit
+    const char* usual;   // the longest usual content: the box shows it whole
 };
 // Text2(0..17) of the frame "发电机参数".
 const Field k_fields[18] = {
-    {"产品型号", 1, 0, "0", 15},  {"产品编号", 2, 0, "0", 15}, {"额定电压", 1, 1, "380", 0},
-    {"额定频率", 2, 1, "50", 0},  {"电压倍率", 3, 0, "1", 0},  {"电流倍率", 3, 1, "1", 0},
-    {"原动机", 7, 0, "", 12},     {"调速器", 8, 0, "", 12},    {"发电机", 7, 1, "", 12},
-    {"励磁方式", 8, 1, "", 12},   {"功率因数", 5, 1, "1", 0},  {"满载频率", 4, 1, "50", 0},
-    {"环境温度", 5, 0, "", 12},   {"相对湿度", 6, 0, "", 12},  {"大气压力", 6, 1, "", 12},
-    {"测量人员", 9, 0, "", 12},   {"检定人员", 9, 1, "", 12},  {"空载频率", 4, 0, "50", 0},
+    {"产品型号", 1, 0, "0", 15, "GF-200kW-3P"},  {"产品编号", 2, 0, "0", 15, "SN2024001"},
+    {"额定电压", 1, 1, "380", 0, "10500.0"},     {"额定频率", 2, 1, "50", 0, "50.00"},
+    {"电压倍率", 3, 0, "1", 0, "1000.0"},        {"电流倍率", 3, 1, "1", 0, "1000.0"},
+    {"原动机", 7, 0, "", 12, "潍柴WP10D"},       {"调速器", 8, 0, "", 12, "电子调速器"},
+    {"发电机", 7, 1, "", 12, "斯坦福UCI274"},    {"励磁方式", 8, 1, "", 12, "无刷自励磁"},
+    {"功率因数", 5, 1, "1", 0, "0.800"},         {"满载频率", 4, 1, "50", 0, "50.00"},
+    {"环境温度", 5, 0, "", 12, "25.0℃"},         {"相对湿度", 6, 0, "", 12, "65.0%"},
+    {"大气压力", 6, 1, "", 12, "100.5kPa"},      {"测量人员", 9, 0, "", 12, "欧阳建国"},
+    {"检定人员", 9, 1, "", 12, "欧阳建国"},      {"空载频率", 4, 0, "50", 0, "50.00"},
 };
 
 // Reports a frame's resize to the window, which lays out the pane contents.
@@ -53,6 +58,11 @@ private:
 
 }  // namespace
 
+QString frm_main::usual_parameter_content(int i)
+{
+    return i >= 0 && i < 18 ? QString::fromUtf8(k_fields[i].usual) : QString();
+}
+
 void frm_main::build_parameter_frame(QFrame* frm)
 {
     auto* box = new QGroupBox(QStringLiteral("发电机参数"), frm);
@@ -68,9 +78,13 @@ void frm_main::build_parameter_frame(QFrame* frm)
         text2_[i] = new QLineEdit(QString::fromUtf8(f.design), box);
         text2_[i]->setObjectName(QStringLiteral("Text2_%1").arg(i));
         widgets::limit_typing(text2_[i], f.max_length);
+        text2_[i]->setMinimumWidth(width_to_show(text2_[i], QString::fromUtf8(f.usual)));
         grid->addWidget(label, f.row - 1, f.col * 2);
         grid->addWidget(text2_[i], f.row - 1, f.col * 2 + 1);
     }
+    // Both columns of boxes share the frame's spare width.
+    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(3, 1);
     auto* ok = new QPushButton(QStringLiteral("确定"), box);
     ok->setObjectName(QStringLiteral("CurtButton1_1"));
     grid->addWidget(ok, 9, 3);
@@ -104,6 +118,8 @@ void frm_main::create_panes()
         frm->installEventFilter(watch);
         addDockWidget(Qt::RightDockWidgetArea, dock);
         panes_[i] = dock;
+        connect(dock, &QDockWidget::visibilityChanged, this, &frm_main::update_desk_room);
+        connect(dock, &QDockWidget::topLevelChanged, this, &frm_main::update_desk_room);
     }
     apply_dock_features();
 }

@@ -3,13 +3,17 @@
 #include "platform/app_state.h"
 #include "shell/frm_main.h"
 
+#include <QDockWidget>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLayout>
 #include <QResizeEvent>
 #include <QScreen>
+#include <QTimer>
 #include <QToolBar>
 #include <QStatusBar>
 #include <cmath>
+#include <functional>
 
 int frm_main::twips_per_pixel() const
 {
@@ -27,13 +31,55 @@ QWidget* child(QWidget* frame, const char* name)
     return frame ? frame->findChild<QWidget*>(QLatin1String(name)) : nullptr;
 }
 
+bool in_layout(const QLayout* l, const QWidget* w)
+{
+    for (int i = 0; l && i < l->count(); ++i) {
+        QLayoutItem* it = l->itemAt(i);
+        if (it->widget() == w || in_layout(it->layout(), w))
+            return true;
+    }
+    return false;
+}
+
+// Our panes lay their controls out with layouts, which already give the
+// books and charts the room the rules below compute; a size or place set
+// by hand would fight the layout (a book pushed over its buttons). Only
+// controls placed by hand take the computed geometry.
+QWidget* placed_by_hand(QWidget* w)
+{
+    return w && !(w->parentWidget() && in_layout(w->parentWidget()->layout(), w)) ? w : nullptr;
+}
+
 void set_left(QWidget* w, float twips, int tpp)
 {
-    if (w)
+    if ((w = placed_by_hand(w)))
         w->move(px(twips, tpp), w->y());
 }
 
+// Showing or hiding the desk or the side strip changes what the centre may
+// take; its layout then asks to be redone.
+class CentreWatch : public QObject {
+public:
+    CentreWatch(QObject* parent, std::function<void()> changed) : QObject(parent), changed_(std::move(changed)) {}
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::LayoutRequest)
+            changed_();
+        return false;
+    }
+
+private:
+    std::function<void()> changed_;
+};
+
 }  // namespace
+
+void frm_main::watch_centre()
+{
+    centralWidget()->installEventFilter(new CentreWatch(this, [this] {
+        QTimer::singleShot(0, this, &frm_main::give_spare_width_to_panes);
+    }));
+}
 
 void frm_main::refresh_form()
 {
@@ -90,6 +136,15 @@ void frm_main::refresh_form()
 
     const pane_layout::Result r = pane_layout::compute(in);
     last_layout_ = r;
+    steady = placed_by_hand(steady);
+    tran = placed_by_hand(tran);
+    alarm = placed_by_hand(alarm);
+    pego1 = placed_by_hand(pego1);
+    slider = placed_by_hand(slider);
+    traces = placed_by_hand(traces);
+    rt_log = placed_by_hand(rt_log);
+    pego2 = placed_by_hand(pego2);
+    phasor = placed_by_hand(phasor);
     if (steady)
         steady->resize(px(r.steady_w, tpp), px(r.steady_h, tpp));
     if (tran)
@@ -123,10 +178,48 @@ void frm_main::refresh_form()
     in_refresh_ = false;
 }
 
+void frm_main::set_desk_width(int pixels)
+{
+    desk_width_px_ = qMax(0, pixels);
+    update_desk_room();
+}
+
+// The panes take all the room they can, so that extra width goes to the
+// sheets and charts: the desk gets its width only where no pane is docked
+// (every pane hidden or floating).
+void frm_main::update_desk_room()
+{
+    bool docked = false;
+    for (QDockWidget* d : panes_)
+        if (d && !d->isHidden() && !d->isFloating())
+            docked = true;
+    picdesk_->setMaximumWidth(docked ? 0 : desk_width_px_);
+    QTimer::singleShot(0, this, &frm_main::give_spare_width_to_panes);
+}
+
+// The main window gives spare width to its centre, whatever the centre's
+// maximum; the panes are to have it. The rightmost docked pane (the sheets
+// and charts) takes what the centre has beyond its maximum.
+void frm_main::give_spare_width_to_panes()
+{
+    QWidget* centre = centralWidget();
+    const int spare = centre->width() - centre->layout()->maximumSize().width();
+    if (spare <= 0)
+        return;
+    QDockWidget* widest = nullptr;
+    for (QDockWidget* d : panes_)
+        if (d && d->isVisible() && !d->isFloating() && !d->visibleRegion().isEmpty()
+            && (!widest || d->geometry().right() > widest->geometry().right()
+                || (d->geometry().right() == widest->geometry().right() && d->width() > widest->width())))
+            widest = d;
+    if (widest)
+        resizeDocks({widest}, {widest->width() + spare}, Qt::Horizontal);
+}
+
 void frm_main::apply_desk_layout(const pane_layout::Result& r)
 {
     const int tpp = twips_per_pixel();
-    picdesk_->setMaximumWidth(qMax(0, px(r.picdesk_w, tpp)));
+    set_desk_width(px(r.picdesk_w, tpp));
     set_desk_picture();
     const float sx = float(picture1_0_->width()) * tpp / qMax(1.0f, r.image1_w);
     const float sy = float(picture1_0_->height()) * tpp / qMax(1.0f, r.image1_h);
@@ -146,6 +239,7 @@ pane_layout::Desk frm_main::resize_rule(int screen_twips, int menu_twips) const
 void frm_main::resizeEvent(QResizeEvent* event)
 {
     QMainWindow::resizeEvent(event);
+    QTimer::singleShot(0, this, &frm_main::give_spare_width_to_panes);
     if (!isMaximized()) {
         set_desk_picture();
         return;
@@ -153,7 +247,7 @@ void frm_main::resizeEvent(QResizeEvent* event)
     const int tpp = twips_per_pixel();
     const int screen_w = (screen() ? screen()->size().width() : width()) * tpp;
     const pane_layout::Desk d = resize_rule(screen_w, column_->width() * tpp);
-    picdesk_->setMaximumWidth(qMax(0, d.picdesk_width / tpp));
+    set_desk_width(d.picdesk_width / tpp);
     picture1_0_->setGeometry(d.picture1_0_left / tpp, 0, d.picture1_0_width / tpp,
                              qMax(0, d.picture1_0_height / tpp));
 }

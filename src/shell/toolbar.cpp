@@ -122,10 +122,12 @@ void frm_main::build_toolbar_buttons()
         tbtn->setDefaultAction(a);
         tbtn->setMenu(menu);
         tbtn->setPopupMode(QToolButton::MenuButtonPopup);
-        tbtn->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        tbtn->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         toolbar_->addWidget(tbtn);
     }
-    toolbar_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    // Captions under the pictures keep the toolbar narrow enough for a
+    // 1366 px wide screen.
+    toolbar_->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     toolbar_->addSeparator();
 }
 
@@ -138,7 +140,8 @@ QAction* frm_main::toolbar_button(int index) const
 void frm_main::show_meter_params()
 {
     if (!frm_qt_) {
-        auto w = std::make_unique<realtime::frm_qt>();
+        // Owned by the main window, so that it stays in front of it.
+        auto w = std::make_unique<realtime::frm_qt>(this);
         connect(w.get(), &realtime::frm_qt::unload_requested, this, [this] {
             // Unloaded after the click that asked for it has returned.
             if (frm_qt_) frm_qt_.release()->deleteLater();
@@ -256,7 +259,16 @@ void frm_main::print_menu_click(int index)
     case 3:
         if (b)
             with_pane_shown(QStringLiteral("稳态数据"), [&] {
-                wb::print_sheets_with_dialog(b->steady_book, *printer, wb::PrintWhich::All);
+                // Each load point is filed as one page, its column headings on it;
+                // the shown book keeps its own setups.
+                Workbook copy = b->steady_book;
+                for (int s = 1; s <= copy.sheet_count(); ++s) {
+                    wb::PageSetup ps = copy.page_setup(s);
+                    ps.fit_to_page = true;
+                    ps.headings = true;
+                    copy.set_page_setup(s, ps);
+                }
+                wb::print_sheets_with_dialog(copy, *printer, wb::PrintWhich::All);
             });
         break;
     case 4:

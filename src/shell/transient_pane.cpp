@@ -6,6 +6,7 @@
 #include "platform/sheet_print.h"
 #include "platform/sheet_view.h"
 #include "records/record_session.h"
+#include "shell/book_fit.h"
 #include "shell/frm_main.h"
 
 #include <QApplication>
@@ -14,6 +15,7 @@
 #include <QHBoxLayout>
 #include <QPrinter>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -54,7 +56,13 @@ void frm_main::build_transient_frame(QFrame* frm)
             hooks_.test_control(6);
     });
     row->addWidget(qx);
-    // The sudden-load buttons Btntjtx(0..1) are the test control's own.
+    // The sudden-load buttons Btntjtx(0..1) are the test control's own: it
+    // puts them into this holder.
+    auto* sudden = new QWidget(frm);
+    sudden->setObjectName(QStringLiteral("SuddenLoadButtons"));
+    auto* sl = new QHBoxLayout(sudden);
+    sl->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(sudden);
     const char* curve_buttons[2] = {"查看曲线", "打印曲线"};
     for (int i = 0; i < 2; ++i) {
         auto* b = button(frm, QStringLiteral("CurtButton4_%1").arg(i), curve_buttons[i]);
@@ -196,4 +204,62 @@ void frm_main::apply_book_layout(const pane_layout::Result& r)
     for (const char* name : {"F1Book1_0", "F1Book1_3", "F1Book2"})
         if (SheetView* v = view(this, name))
             v->refresh();
+    // The views get their new sizes after this; fit the columns then.
+    QTimer::singleShot(0, this, &frm_main::fit_pane_books);
+}
+
+namespace {
+
+// The twips of cells a view shows beside its row headings.
+int cell_room(SheetView* v, const Workbook& book, int sheet)
+{
+    const QWidget* canvas = v->findChild<QWidget*>(QStringLiteral("sheet_canvas"));
+    if (!canvas || canvas->width() <= 0)
+        return 0;
+    return int(canvas->width() * 1440.0 / canvas->logicalDpiX()) - book.row_heading_width(sheet);
+}
+
+// The alarm log's widths as its template (design/alarm_log.vts) has them:
+// the least the pane shows.
+const std::vector<int> k_alarm_widths = {1980, 1500, 850, 850};
+
+// Columns first.. of the sheets (widths `base`) fill what the view shows
+// beside the columns before them; they keep their proportions.
+void fit_columns(SheetView* v, Workbook& book, int first_sheet, int last_sheet, int first,
+                 const std::vector<int>& base, double min_scale)
+{
+    if (!v)
+        return;
+    const int last = first + int(base.size()) - 1;
+    for (int s = first_sheet; s <= std::min(last_sheet, book.sheet_count()); ++s) {
+        int before = 0;
+        for (int c = 1; c < first; ++c)
+            before += book.col_width(s, c);
+        const std::vector<int> w = book_fit::fill(base, cell_room(v, book, s) - before, min_scale);
+        for (int c = first; c <= last; ++c)
+            book.set_col_width(s, c, w[std::size_t(c - first)]);
+    }
+    v->refresh();
+}
+
+}  // namespace
+
+void frm_main::fit_pane_books()
+{
+    if (!records_)
+        return;
+    records::RecordBooks& b = records_->books;
+    // The pane layout's widths, scaled to what the views show.
+    const pane_layout::Result& r = last_layout_;
+    auto same = [](std::optional<std::int16_t> w, int n) { return std::vector<int>(std::size_t(n), *w); };
+    if (r.steady_col)
+        fit_columns(view(this, "F1Book1_3"), b.steady_book, 1, 11, 1, same(r.steady_col, 5), 0.8);
+    if (r.tran_col)
+        fit_columns(view(this, "F1Book1_0"), b.tran_book, 1, 8, 2, same(r.tran_col, 7), 0.8);
+    if (r.rt_col) {
+        const int s = b.rt_log.active_sheet();
+        fit_columns(view(this, "F1Book2"), b.rt_log, s, s, 2, same(r.rt_col, 9), 0.8);
+    }
+    const int s = b.alarm_log.active_sheet();
+    fit_columns(view(this, "F1Book1_4"), b.alarm_log, s, s, 1, k_alarm_widths, 1.0);
 }

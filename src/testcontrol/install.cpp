@@ -22,12 +22,10 @@ TestControl* install(frm_main& w, realtime::Realtime* rt)
 {
     auto* tc = new TestControl(w, rt->endpoint(), &w);
 
-    QWidget* column = w.frame4(0);
-    auto* row = new QWidget(column);
-    row->setObjectName(QStringLiteral("SuddenLoadButtons"));
-    auto* lay = new QHBoxLayout(row);
-    lay->setContentsMargins(0, 0, 0, 0);
-    for (int i = 0; i < 2; ++i) {
+    // "突加" and "突卸" sit in the transient pane, beside its fetch button.
+    QWidget* row = w.frame(2)->findChild<QWidget*>(QStringLiteral("SuddenLoadButtons"));
+    auto* lay = row ? qobject_cast<QHBoxLayout*>(row->layout()) : nullptr;
+    for (int i = 0; row && lay && i < 2; ++i) {
         auto* b = new QPushButton(i == 0 ? QStringLiteral("突加") : QStringLiteral("突卸"), row);
         b->setObjectName(QStringLiteral("Btntjtx_%1").arg(i));
         b->setCheckable(true);  // the lit state
@@ -35,7 +33,6 @@ TestControl* install(frm_main& w, realtime::Realtime* rt)
         lay->addWidget(b);
         tc->Btntjtx[i] = b;
     }
-    if (QLayout* l = column->layout()) l->addWidget(row);
 
     if (auto* panel = w.findChild<realtime::TestControlPanel*>())
         QObject::connect(panel->xpcmdbutton1_6, &QPushButton::clicked, tc, [tc] { tc->xpcmdbutton1_Click(6); });

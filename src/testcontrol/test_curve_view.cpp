@@ -2,6 +2,7 @@
 
 #include "platform/format.h"
 #include "widgets/chart_axes.h"
+#include "widgets/readout_table.h"
 
 #include <QChart>
 #include <QChartView>
@@ -114,46 +115,6 @@ QString label_of(const CurveChart& d, double x)
 
 }  // namespace
 
-// The read-out: one row of five cells in the widths 2, 4, 7, 4, 7, the first
-// a coloured mark, on the table colour.
-class ReadoutTable : public QGraphicsItem {
-public:
-    explicit ReadoutTable(QGraphicsItem* parent) : QGraphicsItem(parent)
-    {
-        cells_ = {QString(), QStringLiteral("纵坐标："), kBlank, QStringLiteral("时间："), kBlank};
-    }
-    void set_cell(int k, const QString& t)
-    {
-        cells_[std::size_t(k)] = t;
-        update();
-    }
-    QString cell(int k) const { return cells_[std::size_t(k)]; }
-    void set_width(qreal w)
-    {
-        prepareGeometryChange();
-        width_ = w;
-    }
-    QRectF boundingRect() const override { return {0, 0, width_, height()}; }
-    void paint(QPainter* p, const QStyleOptionGraphicsItem*, QWidget*) override
-    {
-        static constexpr int widths[5] = {2, 4, 7, 4, 7};
-        p->fillRect(boundingRect(), QColor(55, 155, 198));
-        p->setPen(Qt::black);
-        qreal x = 0;
-        for (int k = 0; k < 5; ++k) {
-            const QRectF cell(x, 0, width_ * widths[k] / 24.0, height());
-            if (k == 0) p->fillRect(cell.adjusted(3, 3, -3, -3), QColor(198, 0, 0));
-            else p->drawText(cell.adjusted(3, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, cells_[std::size_t(k)]);
-            x += cell.width();
-        }
-    }
-
-private:
-    qreal height() const { return QFontMetricsF(QFont()).height() + 6; }
-    std::array<QString, 5> cells_;
-    qreal width_ = 320;
-};
-
 TestCurveView::TestCurveView(TestWindow kind, QWidget* parent) : QWidget(parent), kind_(kind)
 {
     setObjectName(QStringLiteral("Pego1"));
@@ -164,10 +125,8 @@ TestCurveView::TestCurveView(TestWindow kind, QWidget* parent) : QWidget(parent)
     af_ = p.af;
     series_ = p.series;
     readout_ = new ReadoutTable(chart_);
-    connect(chart_, &QChart::plotAreaChanged, this, [this](const QRectF& plot) {
-        readout_->set_width(std::min(plot.width() * 0.6, 420.0));
-        readout_->setPos(plot.left() + 4, plot.top() + 4);
-    });
+    readout_->set_cell(2, kBlank);
+    readout_->set_cell(4, kBlank);
     view_ = new QChartView(chart_, this);
     view_->setRubberBand(QChartView::RectangleRubberBand);
     view_->setRenderHint(QPainter::Antialiasing);

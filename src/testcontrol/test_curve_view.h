@@ -16,10 +16,9 @@ class QChart;
 class QChartView;
 class QLineSeries;
 class LabelAxis;
+class ReadoutTable;
 
 namespace testcontrol {
-
-class ReadoutTable;
 
 class TestCurveView : public QWidget {
     Q_OBJECT

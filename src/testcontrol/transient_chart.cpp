@@ -25,19 +25,6 @@ const std::array<QColor, 4> kColours{QColor(255, 255, 0), QColor(0, 255, 0), QCo
 const std::array<QList<qreal>, 4> kDashes{QList<qreal>{}, QList<qreal>{8, 4}, QList<qreal>{2.5, 3},
                                           QList<qreal>{8, 3, 2.5, 3}};
 
-// A pen of width w with dashes of the given pixel lengths; a curve and its
-// dark edge share them, so the edge lies under the dashes only.
-QPen curve_pen(const QColor& c, qreal w, const QList<qreal>& dashes)
-{
-    QPen pen(c, w, Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin);
-    if (!dashes.isEmpty()) {
-        QList<qreal> units;
-        for (qreal d : dashes) units.append(d / w);
-        pen.setDashPattern(units);
-    }
-    return pen;
-}
-
 bool one_curve(int sheet) { return sheet == 2 || sheet == 5; }
 
 }  // namespace
@@ -126,22 +113,11 @@ QImage TransientChart::render(int sheet, int style, QSizeF size, qreal scale,
         pts.reserve(points);
         for (int j = 0; j < points && j < static_cast<int>(values_[s].size()); ++j)
             pts.append({double(j), values_[s][j]});
-        if (style != 0) {
-            auto* edge = new QLineSeries;
-            edge->setPen(curve_pen(QColor(70, 70, 70), 3.4, kDashes[std::size_t(s)]));
-            edge->replace(pts);
-            chart->addSeries(edge);
-            edge->attachAxis(ax);
-            edge->attachAxis(ay);
-            chart->legend()->markers(edge).value(0)->setVisible(false);
-        }
-        auto* series = new QLineSeries;
-        series->setName(QString::fromUtf8(kNames[s]));
-        series->setPen(curve_pen(kColours[s], 1.6, kDashes[std::size_t(s)]));
-        series->replace(pts);
-        chart->addSeries(series);
-        series->attachAxis(ax);
-        series->attachAxis(ay);
+        const EdgedCurve curve = add_curve(chart, QString::fromUtf8(kNames[s]), kColours[s], 1.6,
+                                           kDashes[std::size_t(s)], style != 0);
+        curve.replace(pts);
+        curve.attach(ax);
+        curve.attach(ay);
     }
     for (QAbstractAxis* a : grid_axes) {
         a->setGridLineColor(style == 0 ? QColor(90, 90, 100) : QColor(200, 200, 200));

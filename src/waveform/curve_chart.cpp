@@ -1,10 +1,16 @@
 #include "waveform/curve_chart.h"
 
+#include "widgets/chart_axes.h"
+
 #include <QAction>
 #include <QChart>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QBarSeries>
+#include <QBarSet>
 #include <QChartView>
+#include <QLegend>
+#include <QLegendMarker>
 #include <QGraphicsSimpleTextItem>
 #include <QLineSeries>
 #include <QMouseEvent>
@@ -29,6 +35,8 @@ CurveChart::CurveChart(QWidget* parent) : QWidget(parent)
     ax_->setLabelFormat(QStringLiteral("%d"));
     chart_->addAxis(ax_, Qt::AlignBottom);
     chart_->addAxis(ay_, Qt::AlignLeft);
+    // A dark plot: the yellow, light green and pale curves show on it.
+    style_plot(chart_, {ax_, ay_});
     connect(ax_, &QValueAxis::rangeChanged, this, [this] {
         zoomed_ = true;
         Q_EMIT zoom_changed();
@@ -50,6 +58,7 @@ CurveChart::CurveChart(QWidget* parent) : QWidget(parent)
         for (QLineSeries* s : series_) s->setPointsVisible(on);
     });
     view_->addActions({copy, points});
+    expert_actions_ = {copy, points};
     set_expert_options(false);
 }
 
@@ -57,8 +66,21 @@ void CurveChart::set_expert_options(bool on)
 {
     expert_ = on;
     view_->setRubberBand(on ? QChartView::RectangleRubberBand : QChartView::HorizontalRubberBand);
-    view_->setContextMenuPolicy(on ? Qt::ActionsContextMenu : Qt::NoContextMenu);
-    for (QAction* a : view_->actions()) a->setEnabled(on);
+    view_->setContextMenuPolicy(on || !own_items_.isEmpty() ? Qt::ActionsContextMenu : Qt::NoContextMenu);
+    for (QAction* a : std::as_const(expert_actions_)) {
+        a->setEnabled(on);
+        a->setVisible(on);
+    }
+}
+
+QAction* CurveChart::add_menu_item(const QString& text, const QString& object_name)
+{
+    auto* a = new QAction(text, view_);
+    a->setObjectName(object_name);
+    view_->addAction(a);
+    own_items_.append(a);
+    set_expert_options(expert_);
+    return a;
 }
 
 double CurveChart::y_view_min() const { return ay_->min(); }
@@ -88,6 +110,35 @@ void CurveChart::set_subsets(const QStringList& labels, const std::vector<QColor
         series_.push_back(s);
         shown_.push_back(k);
     }
+    if (bars_) {
+        chart_->removeSeries(bars_);
+        delete bars_;
+        bars_ = nullptr;
+    }
+    if (bar_mode_) make_bars(colors);
+}
+
+void CurveChart::set_bars(bool on)
+{
+    bar_mode_ = on;
+}
+
+void CurveChart::make_bars(const std::vector<QColor>& colors)
+{
+    // Bars of every subset side by side at each point; the line series keep
+    // the data but draw nothing.
+    bars_ = new QBarSeries(chart_);
+    for (std::size_t k = 0; k < series_.size(); ++k) {
+        auto* set = new QBarSet(series_[k]->name(), bars_);
+        set->setColor(colors[k]);
+        set->setBorderColor(colors[k]);
+        bars_->append(set);
+        for (QLegendMarker* m : chart_->legend()->markers(series_[k])) m->setVisible(false);
+    }
+    bars_->setBarWidth(0.8);
+    chart_->addSeries(bars_);
+    bars_->attachAxis(ax_);
+    bars_->attachAxis(ay_);
 }
 
 void CurveChart::set_pen_style(int subset, Qt::PenStyle style)
@@ -144,6 +195,19 @@ int CurveChart::view_last() const
 
 void CurveChart::refill()
 {
+    if (bars_) {
+        // Bar i stands at x = i + 1 like point i of a curve: position 0 stays empty.
+        const QList<QBarSet*> sets = bars_->barSets();
+        for (std::size_t k = 0; k < series_.size() && k < std::size_t(sets.size()); ++k) {
+            QBarSet* set = sets[qsizetype(k)];
+            set->remove(0, set->count());
+            QList<qreal> v{0.0};
+            for (float x : data_[k]) v.append(x);
+            set->append(v);
+            series_[k]->clear();
+        }
+        return;
+    }
     for (std::size_t k = 0; k < series_.size(); ++k) {
         QList<QPointF> pts;
         pts.reserve(static_cast<qsizetype>(data_[k].size()));
@@ -191,12 +255,24 @@ void CurveChart::set_readout_cell(int k, const QString& t)
 
 void CurveChart::update_readout() { readout_item_->setText(readout_.join(QStringLiteral(" "))); }
 
-QImage CurveChart::picture(const QSize& size) const
+QImage CurveChart::picture(const QSizeF& size, qreal scale) const
 {
-    QImage img(size, QImage::Format_RGB32);
+    // Laid out afresh at the picture's size (texts keep their point size,
+    // the plot takes the room), drawn scale times as fine, then put back.
+    const QSizeF old = chart_->size();
+    chart_->resize(size);
+    settle_chart(chart_);
+    QImage img((size * scale).toSize(), QImage::Format_RGB32);
+    img.setDevicePixelRatio(scale);
     img.fill(Qt::white);
-    QPainter p(&img);
-    view_->render(&p, QRectF(QPointF(0, 0), QSizeF(size)), view_->rect());
+    {
+        QPainter p(&img);
+        p.setRenderHint(QPainter::Antialiasing);
+        chart_->scene()->render(&p, QRectF(QPointF(0, 0), size), chart_->sceneBoundingRect());
+    }
+    chart_->resize(old);
+    settle_chart(chart_);
+    img.setDevicePixelRatio(1.0);
     return img;
 }
 

@@ -10,6 +10,7 @@
 #include <functional>
 #include <vector>
 
+class QBarSeries;
 class QChart;
 class QAction;
 class QChartView;
@@ -29,6 +30,10 @@ public:
     // Subsets afresh, with their labels and colours; every point 0.
     void set_subsets(const QStringList& labels, const std::vector<QColor>& colors, int points);
     void set_pen_style(int subset, Qt::PenStyle style);
+    // Draw the subsets as bars side by side (a bar chart of orders) instead
+    // of curves; takes effect at the next set_subsets.
+    void set_bars(bool on);
+    bool bars() const { return bars_ != nullptr; }
     int subset_count() const { return static_cast<int>(data_.size()); }
     int point_count() const { return points_; }
     void set_point_count(int n);
@@ -65,12 +70,16 @@ public:
     // well as into a range of points (a rectangle instead of a strip), and
     // the chart's own context actions (copy the picture, show the points).
     void set_expert_options(bool on);
+    // An item of the window's own in the chart's pop-up menu, offered to
+    // every user (the expert items show only with the expert options).
+    QAction* add_menu_item(const QString& text, const QString& object_name);
     bool expert_options() const { return expert_; }
     double y_view_min() const;
     double y_view_max() const;
 
     // The chart drawn off-screen at size.
-    QImage picture(const QSize& size) const;
+    // The chart laid out at size (96 per inch), drawn scale times as fine.
+    QImage picture(const QSizeF& size, qreal scale = 1.0) const;
     QChartView* view() const { return view_; }
 
 Q_SIGNALS:
@@ -82,6 +91,7 @@ protected:
 
 private:
     void refill();
+    void make_bars(const std::vector<QColor>& colors);
     void update_readout();
     QChart* chart_;
     QChartView* view_;
@@ -95,6 +105,10 @@ private:
     bool zoomed_ = false;
     bool expert_ = false;
     QAction* points_action_ = nullptr;
+    QList<QAction*> expert_actions_;
+    QList<QAction*> own_items_;
+    bool bar_mode_ = false;
+    QBarSeries* bars_ = nullptr;
     QPoint last_pointer_;
     QStringList readout_;
     QGraphicsSimpleTextItem* readout_item_ = nullptr;

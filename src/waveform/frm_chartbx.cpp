@@ -2,6 +2,7 @@
 
 #include "platform/app_state.h"
 #include "platform/dialogs.h"
+#include "platform/sheet_paint.h"
 #include "platform/sheet_print.h"
 #include "platform/sheet_view.h"
 #include "waveform/curve_chart.h"
@@ -132,8 +133,10 @@ void frm_chartbx::cr_chart()
     // The previous two pictures go, so prints do not pile them up.
     for (int k = 0; k < 2; ++k)
         if (const int id = bx_report.first_object(1)) bx_report.delete_object(1, id);
-    bx_report.add_picture(1, Pego1->picture(QSize(960, 600)), wb::Anchor{0, 30, 11, 50});
-    bx_report.add_picture(1, Pepso1->picture(QSize(600, 600)), wb::Anchor{0, 50, 4, 67});
+    // Drawn at the size the sheet prints them.
+    const wb::Anchor wave{0, 30, 11, 50}, phasor{0, 50, 4, 67};
+    bx_report.add_picture(1, Pego1->picture(wb::anchor_size_px(bx_report, 1, wave), 3.0), wave);
+    bx_report.add_picture(1, Pepso1->picture(wb::anchor_size_px(bx_report, 1, phasor), 3.0), phasor);
     bx_report.clear_selection();
     F1Book1->refresh();
 }

@@ -5,6 +5,7 @@
 #include "platform/dialogs.h"
 #include "platform/format.h"
 #include "platform/home.h"
+#include "platform/sheet_paint.h"
 #include "platform/sheet_print.h"
 #include "platform/sheet_view.h"
 #include "platform/xlsx_export.h"
@@ -14,6 +15,7 @@
 #include "waveform/wave_link.h"
 #include "widgets/ms_dial.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -118,6 +120,9 @@ frm_chartlb::frm_chartlb(WaveHost host, QWidget* parent)
         hide();
     });
     connect(Pego1, &CurveChart::pointer_moved, this, &frm_chartlb::pointer_moved);
+    // The chart's pop-up menu, item 0.
+    connect(Pego1->add_menu_item(QStringLiteral("导出图片"), QStringLiteral("export_picture")),
+            &QAction::triggered, this, &frm_chartlb::exp_pic);
     connect(Pego1, &CurveChart::zoom_changed, this, &frm_chartlb::zoom_changed);
     resize(1000, 640);
     form_load();
@@ -340,7 +345,8 @@ void frm_chartlb::Command5_Click()
     lb_report.set_text(1, 31, 3, Label1[0]->text());
     lb_report.set_text(1, 31, 7, Label1[1]->text());
     lb_report.set_text(1, 31, 11, Combo2->currentIndex() <= 1 ? Label1[2]->text() : QStringLiteral("0"));
-    lb_report.add_picture(1, Pego1->picture(QSize(800, 400)), wb::Anchor{0, 0, 15, 30});
+    const wb::Anchor at{0, 0, 15, 30};  // A1 to O30, at the size it prints
+    lb_report.add_picture(1, Pego1->picture(wb::anchor_size_px(lb_report, 1, at), 3.0), at);
     lb_report.set_print_area(1, QStringLiteral("$a$1:$o$30"));
     auto printer = wb::make_printer();
     wb::print_sheets(lb_report, *printer, wb::PrintWhich::Active);  // print errors are left

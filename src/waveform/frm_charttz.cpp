@@ -4,6 +4,7 @@
 #include "platform/dialogs.h"
 #include "platform/format.h"
 #include "platform/settings_store.h"
+#include "platform/sheet_paint.h"
 #include "platform/sheet_print.h"
 #include "platform/sheet_view.h"
 #include "testcontrol/frm_press.h"
@@ -162,7 +163,8 @@ void frm_charttz::closeEvent(QCloseEvent* e)
 
 void frm_charttz::Command5_Click()
 {
-    tz_report.add_picture(1, Pego1->picture(QSize(800, 400)), wb::Anchor{0, 0, 15, 30});
+    const wb::Anchor at{0, 0, 15, 30};  // A1 to O30, at the size it prints
+    tz_report.add_picture(1, Pego1->picture(wb::anchor_size_px(tz_report, 1, at), 3.0), at);
     wb::PageSetup ps = tz_report.page_setup(1);
     ps.header.clear();
     ps.footer.clear();

@@ -38,6 +38,7 @@ frm_xb::frm_xb(WaveHost host, QWidget* parent)
         VtChart1[k]->setObjectName(QStringLiteral("VtChart1_%1").arg(k));
         VtChart1[k]->setMinimumSize(360, 220);
     }
+    VtChart1[1]->set_bars(true);  // "棒形图": the orders' percentages as bars
     g->addWidget(l0, 0, 0);
     g->addWidget(VtChart1[0], 1, 0);
     g->addWidget(l1, 0, 1);

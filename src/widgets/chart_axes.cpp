@@ -6,6 +6,7 @@
 #include <QFontMetricsF>
 #include <QLegend>
 #include <QLegendMarker>
+#include <QLineSeries>
 #include <algorithm>
 #include <cmath>
 
@@ -164,4 +165,55 @@ void keep_legend_fitted(QChart* chart, Qt::Alignment row)
     chart->legend()->setAlignment(row);
     QObject::connect(chart, &QGraphicsWidget::geometryChanged, chart,
                      [chart, row] { fit_legend(chart, row); });
+}
+
+QPen curve_pen(const QColor& c, qreal w, const QList<qreal>& dashes)
+{
+    QPen pen(c, w, Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin);
+    if (!dashes.isEmpty()) {
+        QList<qreal> units;  // Qt counts dashes in pen widths
+        for (qreal d : dashes)
+            units.append(d / w);
+        pen.setDashPattern(units);
+    }
+    return pen;
+}
+
+void EdgedCurve::attach(QAbstractAxis* axis) const
+{
+    if (edge)
+        edge->attachAxis(axis);
+    curve->attachAxis(axis);
+}
+
+void EdgedCurve::replace(const QList<QPointF>& points) const
+{
+    if (edge)
+        edge->replace(points);
+    curve->replace(points);
+}
+
+void EdgedCurve::set_visible(bool on) const
+{
+    if (edge)
+        edge->setVisible(on);
+    curve->setVisible(on);
+}
+
+EdgedCurve add_curve(QChart* chart, const QString& name, const QColor& colour, qreal width,
+                     const QList<qreal>& dashes, bool edged)
+{
+    EdgedCurve c;
+    if (edged) {
+        c.edge = new QLineSeries;
+        c.edge->setPen(curve_pen(QColor(70, 70, 70), width + 1.8, dashes));
+        chart->addSeries(c.edge);
+        for (QLegendMarker* m : chart->legend()->markers(c.edge))
+            m->setVisible(false);
+    }
+    c.curve = new QLineSeries;
+    c.curve->setName(name);
+    c.curve->setPen(curve_pen(colour, width, dashes));
+    chart->addSeries(c.curve);
+    return c;
 }

@@ -8,6 +8,7 @@
 // whenever its range changes (zoom, a scrolling view), so the labels always
 // name what lies under them.
 #include <QCategoryAxis>
+#include <QPen>
 #include <QStringList>
 #include <functional>
 #include <initializer_list>
@@ -15,6 +16,7 @@
 
 class QAbstractAxis;
 class QChart;
+class QLineSeries;
 
 // Round tick values covering lo..hi, about `target` of them, at steps of 1,
 // 2 or 5 times a power of ten; with `whole` only whole numbers (the points
@@ -77,3 +79,21 @@ void keep_legend_fitted(QChart* chart, Qt::Alignment row);
 // Lays the chart out now rather than at the next turn of the event loop, so
 // that a picture taken right away shows the labels and legend just set.
 void settle_chart(QChart* chart);
+
+// A curve's pen of width w with dashes of the given pixel lengths (empty:
+// solid); flat ends, so that a curve and its edge dash alike.
+QPen curve_pen(const QColor& c, qreal w, const QList<qreal>& dashes = {});
+
+// A curve on a light plot: a dark edge under the coloured line keeps a
+// yellow or bright green curve visible on white paper. Both series are
+// added to chart (the edge first, without a legend entry); attach both to
+// the axes and give both the points.
+struct EdgedCurve {
+    QLineSeries* edge = nullptr;  // nullptr when not edged
+    QLineSeries* curve = nullptr;
+    void attach(QAbstractAxis* axis) const;
+    void replace(const QList<QPointF>& points) const;
+    void set_visible(bool on) const;
+};
+EdgedCurve add_curve(QChart* chart, const QString& name, const QColor& colour, qreal width,
+                     const QList<qreal>& dashes, bool edged);

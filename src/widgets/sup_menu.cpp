@@ -61,6 +61,7 @@ SupMenu::SupMenu(QWidget* parent) : QWidget(parent), skin_(menu_skin())
     pal.setColor(QPalette::Window, Qt::white);
     pic_cmd_->setPalette(pal);
     pic_cmd2_ = new MenuSurface(this, pic_cmd_, "PicCmd2");
+    pic_cmd2_->installEventFilter(this);
     pic_buttom_ = new MenuSurface(this, this, "PicButtom");
     pic_button_ = new MenuSurface(this, this, "PicButton");
     for (QWidget* w : {static_cast<QWidget*>(pic_button_top_), static_cast<QWidget*>(pic_button_)})

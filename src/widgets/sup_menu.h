@@ -103,8 +103,12 @@ Q_SIGNALS:
     void CommandClick(MenuButton* clickButton, MenuNode* clickNode);
     // A saved property changed (only "Enabled").
     void PropertyChanged(const QString& name);
+    // The user clicked a node's caption while the bar is disabled: nothing
+    // was highlighted, the host may say why.
+    void CommandRefused(MenuButton* button, MenuNode* node);
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
@@ -133,6 +137,7 @@ private:
     void strip_left();
     void nodes_move(QPointF pos);
     void nodes_click(QPointF pos);
+    MenuNode* node_at(QPointF pos) const;
     bool hit_command(int row, double x) const;
     void click_command_row(int row);
 

@@ -6,6 +6,7 @@
 #include "widgets/sup_menu.h"
 
 #include <QFontMetrics>
+#include <QMouseEvent>
 #include <QPainter>
 #include <cmath>
 
@@ -170,6 +171,28 @@ void SupMenu::nodes_click(QPointF pos)
     const int r = node_row(y);
     if (r <= button->Count() && hit_command(r, x))
         click_command_row(r);
+}
+
+MenuNode* SupMenu::node_at(QPointF pos) const
+{
+    const MenuButton* button = selectedButton();
+    if (pos.y() < 26 || pos.x() < 25 || !button)
+        return nullptr;
+    const int r = node_row(pos.y());
+    return r >= 1 && r <= button->Count() && hit_command(r, pos.x()) ? button->Nodes[r - 1] : nullptr;
+}
+
+// A disabled widget gets no mouse events of its own; its filter still sees
+// them, so that a click on a node of the disabled bar can be answered.
+bool SupMenu::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == pic_cmd2_ && !isEnabled() && event->type() == QEvent::MouseButtonRelease) {
+        const auto* e = static_cast<QMouseEvent*>(event);
+        if (e->button() == Qt::LeftButton)
+            if (MenuNode* node = node_at(e->position()))
+                Q_EMIT CommandRefused(selectedButton(), node);
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void SupMenu::click_command_row(int row)

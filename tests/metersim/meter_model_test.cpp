@@ -98,12 +98,33 @@ TEST(MeterModel, ScenarioOverlaysValues)
 
 TEST(MeterModel, ShippedScenariosLoad)
 {
-    for (const char* name : {"default.json"}) {
+    for (const char* name : {"default.json", "demo.json"}) {
         MeterModel m;
         QString error;
         EXPECT_TRUE(m.load_scenario(QStringLiteral(GENTEST_SOURCE_DIR "/tools/metersim/scenarios/")
                                         + QLatin1String(name), &error)) << qPrintable(error);
     }
+}
+
+// The demonstration shows a 380 V / 50 Hz set whose values move a little
+// between polls and stay near their figures however long it runs.
+TEST(MeterModel, DemonstrationLooksLikeA380VoltSetAndWobblesInPlace)
+{
+    MeterModel m;
+    QString error;
+    ASSERT_TRUE(m.load_scenario(QStringLiteral(GENTEST_SOURCE_DIR "/tools/metersim/scenarios/demo.json"),
+                                &error)) << qPrintable(error);
+    EXPECT_TRUE(m.drift);
+    const float phase = m.get_float(0, 30);
+    EXPECT_NEAR(phase, 219.4f, 0.01f);
+    EXPECT_NEAR(m.get_float(0, 36), 380.0f, 0.01f);
+    bool moved = false;
+    for (int i = 0; i < 1000; ++i) {
+        read(m, 30, 2);
+        moved = moved || m.get_float(0, 30) != phase;
+        EXPECT_NEAR(m.get_float(0, 30), phase, 0.1f) << i;
+    }
+    EXPECT_TRUE(moved);
 }
 
 TEST(MeterSimFaults, NamesParse)

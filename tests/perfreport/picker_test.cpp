@@ -63,7 +63,7 @@ TEST(Picker, Layouts)
 
     Composition six = compose_curves(pb, ticks({0, 1, 2, 3, 4, 5}), PerPage::Six);
     EXPECT_EQ(six.book.print_area(1), "$a$1:$p$51");
-    EXPECT_TRUE(six.book.page_setup(1).fit_to_width);
+    EXPECT_TRUE(six.book.page_setup(1).fit_to_page);
 
     Composition harm = compose_curves(pb, ticks({6}), PerPage::Four);
     EXPECT_EQ(harm.book.print_area(1), "$a$1:$p$0");

@@ -1,6 +1,7 @@
 #include "perfreport/curve_print.h"
 #include "perfreport/frm_bgxn.h"
 #include "platform/app_state.h"
+#include "platform/pdf_probe.h"
 #include "support/fixtures.h"
 
 #include <QCheckBox>
@@ -120,6 +121,12 @@ TEST_F(Window, ExportPrintAndClose)
     dialogs_.push(true);
     w.xpcmdbutton1->click();
     EXPECT_EQ(pdfs(), 2);
+    // Each report sheet prints on one page, its signature rows included.
+    if (pdf_probe::have("pdfinfo")) {
+        std::vector<int> pages;
+        for (const QString& f : pdf_probe::files(app().print_pdf_dir)) pages.push_back(pdf_probe::pages(f));
+        EXPECT_EQ(pages, (std::vector<int>{1, 4}));
+    }
 
     QFile tmp(path("tmp.vts"));
     ASSERT_TRUE(tmp.open(QIODevice::WriteOnly));

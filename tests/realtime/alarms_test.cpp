@@ -1,4 +1,7 @@
 #include "realtime/alarms.h"
+#include "records/database.h"
+#include "shell/sys_settings.h"
+#include "support/fixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -104,5 +107,31 @@ TEST(Alarms, PrefixScales)
         auto out = evaluate_alarms(t, k_limits, false, false, "s");
         EXPECT_NEAR(out.leds[static_cast<std::size_t>(c.idx)].value, c.value, 1e-9) << c.text;
         EXPECT_EQ(out.leds[static_cast<std::size_t>(c.idx)].prefix, c.prefix) << c.text;
+    }
+}
+
+class FactoryLimits : public HomeTest {};
+
+// A new home's limits against a 380 V / 50 Hz set: quiet in normal running,
+// each phase voltage alarms once it leaves its band.
+TEST_F(FactoryLimits, FitTheQuantitiesEachCheckCompares)
+{
+    Database db;
+    QString error;
+    ASSERT_TRUE(db.open(path("fdj97.mdb"), &error)) << qPrintable(error);
+    SysRow row;
+    ASSERT_TRUE(sys_settings::read(db, &row, &error)) << qPrintable(error);
+    const std::array<QString, 12> running{"219.40", "220.10", "218.90", "219.47", "150.00", "151.00",
+                                          "149.50", "150.17", "91.200", "68.400", "0.800", "50.02"};
+    EXPECT_TRUE(evaluate_alarms(running, row.limits, true, false, "s").rows.empty());
+    struct C { std::size_t idx; const char* text; const char* message; };
+    const C cases[] = {{0, "190.00", "A相电压超下限！"}, {1, "250.00", "B相电压超上限！"},
+                       {3, "195.00", "Σ相电压超下限！"}, {11, "53.00", "频率超上限！"}};
+    for (const C& c : cases) {
+        auto t = running;
+        t[c.idx] = c.text;
+        const auto out = evaluate_alarms(t, row.limits, true, false, "s");
+        ASSERT_EQ(out.rows.size(), 1u) << c.text;
+        EXPECT_EQ(out.rows[0].message, c.message);
     }
 }

@@ -1,16 +1,21 @@
 // The real-time chart's axes as the user reads them: the time labels of the
 // points in view and the values through the chart's number pattern.
+#include "realtime/phasor.h"
 #include "realtime/rt_chart.h"
 #include "widgets/chart_axes.h"
 #include "widgets/chart_probe.h"
 #include "widgets/qt_print.h"
 
 #include <QChart>
+#include <QChartView>
+#include <QGraphicsPolygonItem>
 #include <QFontMetricsF>
 #include <QLegend>
 #include <QLegendMarker>
 #include <QLineSeries>
 #include <QTime>
+#include <QtMath>
+#include <cmath>
 #include <gtest/gtest.h>
 
 using namespace realtime;
@@ -112,3 +117,66 @@ TEST_P(RtChartWidth, LegendNamesEveryTraceInFullAndTheTracesShowOnThePlot)
 }
 
 INSTANTIATE_TEST_SUITE_P(Widths, RtChartWidth, ::testing::Values(420, 700, 1000));
+
+TEST(WaveChart, AxesFollowTheSamples)
+{
+    WaveChart c;
+    c.resize(600, 360);
+    for (int k = 0; k < 6; ++k) {
+        std::vector<float> s(512);
+        const double amp = k < 3 ? 2000 : 300;
+        for (int i = 0; i < 512; ++i) s[std::size_t(i)] = float(amp * std::sin(i / 512.0 * 4 * M_PI + k * 2.1));
+        c.set_trace(k, s);
+    }
+    EXPECT_LE(c.voltage_axis()->min(), -2000);
+    EXPECT_GE(c.voltage_axis()->max(), 2000);
+    EXPECT_LT(c.voltage_axis()->max(), 2400);
+    EXPECT_LE(c.current_axis()->min(), -300);
+    EXPECT_LT(c.current_axis()->max(), 400);
+    EXPECT_TRUE(c.voltage_axis()->shown_labels().contains(QStringLiteral("2000")))
+        << c.voltage_axis()->shown_labels().join(u' ').toStdString();
+    c.grab();
+    settle_chart(c.chart());
+    const QImage img = c.grab().toImage();
+    chart_probe::save_shot(img, QStringLiteral("wave_chart"));
+    // The Ua curve spans most of the plot's height, not a stripe.
+    const QRect plot = c.chart()->plotArea().toRect();
+    int top = plot.bottom(), bottom = plot.top();
+    for (int y = plot.top(); y <= plot.bottom(); ++y)
+        if (chart_probe::count_colour(img, QColor(255, 0, 0), 30, QRect(plot.left(), y, plot.width(), 1)) > 0) {
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+        }
+    EXPECT_GT(bottom - top, plot.height() * 8 / 10);
+    c.restore_100();
+    EXPECT_GE(c.voltage_axis()->max(), 2000);
+}
+
+TEST(PhasorDiagramDrawing, MeasuredVectorsCarryFilledArrowheadsTheSetUpNone)
+{
+    PhasorDiagram d;
+    d.resize(320, 320);
+    d.creat_pepso({0, 120, 240, 0, 120, 240, 100, 100, 100, 100, 100, 100}, false);
+    d.grab();
+    settle_chart(d.view()->chart());
+    for (int i = 0; i < 6; ++i) EXPECT_FALSE(d.arrowhead(i)->isVisible()) << i;
+    chart_probe::save_shot(d.grab().toImage(), QStringLiteral("phasor_setup"));
+
+    d.creat_pepso({0, 120, 240, 10, 130, 250, 230, 229, 231, 40, 42, 41});
+    d.grab();
+    settle_chart(d.view()->chart());
+    const QImage img = d.grab().toImage();
+    chart_probe::save_shot(img, QStringLiteral("phasor_measured"));
+    for (int i = 0; i < 6; ++i) {
+        QGraphicsPolygonItem* a = d.arrowhead(i);
+        ASSERT_TRUE(a->isVisible()) << i;
+        EXPECT_EQ(a->brush().style(), Qt::SolidPattern);
+        EXPECT_EQ(a->brush().color(), phasor_colors()[std::size_t(i)]);
+        EXPECT_EQ(a->polygon().size(), 3);
+    }
+    // The A voltage arrowhead, pointing up, is filled yellow at its middle.
+    const QPointF mid = d.arrowhead(0)->polygon().boundingRect().center();
+    const QPoint at = d.view()->mapFromScene(d.view()->chart()->mapToScene(mid));
+    EXPECT_TRUE(chart_probe::near(img.pixelColor(at), QColor(255, 255, 0), 40)) << img.pixelColor(at).name().toStdString();
+    EXPECT_LT(mid.y(), d.view()->chart()->plotArea().center().y());
+}

@@ -97,6 +97,7 @@ TEST_F(ReportSimTest, ParallelRunSheetsPollsPrintsAndExports)
     EXPECT_TRUE(b.print_flag(3));
     EXPECT_EQ(b.print_area(3), "$a$1:$r$19");
     EXPECT_TRUE(b.page_setup(3).footer.contains("温度：p12"));
+    EXPECT_TRUE(b.page_setup(3).fit_to_width);  // the last columns stay on the page
 
     app().export_path = temp_path("");
     w.xpcmdbutton3->click();

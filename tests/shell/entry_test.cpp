@@ -1,9 +1,16 @@
+#include "started_main.h"
 #include "platform/home.h"
 #include "records/database.h"
+#include "shell/frm_login.h"
 #include "support/fixtures.h"
 
+#include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -39,7 +46,121 @@ bool wait_for_file(const QString& f, int ms)
     return false;
 }
 
+// The program run for a command that must not need a window system: no
+// display at all, and the X11 platform asked for, so that any use of it fails.
+struct Command {
+    QProcess p;
+    QString out, err;
+    Command(const QString& config, const QStringList& args, const QByteArray& input = {})
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove("DISPLAY");
+        env.remove("WAYLAND_DISPLAY");
+        env.insert("QT_QPA_PLATFORM", "xcb");
+        env.insert("XDG_CONFIG_HOME", config);
+        p.setProcessEnvironment(env);
+        p.start(testing_support::bin_dir() + "/gentest", args);
+        p.write(input);
+        p.closeWriteChannel();
+        p.waitForFinished(20000);
+        out = QString::fromUtf8(p.readAllStandardOutput());
+        err = QString::fromUtf8(p.readAllStandardError());
+    }
+    bool ended_with(int code) const
+    {
+        return p.state() == QProcess::NotRunning && p.exitStatus() == QProcess::NormalExit
+               && p.exitCode() == code;
+    }
+};
+
 }  // namespace
+
+TEST(Entry, HelpAndSuperUserNeedNoDisplay)
+{
+    QTemporaryDir tmp;
+    const Command help(tmp.filePath("cfg"), {"--help"});
+    EXPECT_TRUE(help.ended_with(0)) << qPrintable(help.err);
+    EXPECT_TRUE(help.out.contains("--set-superuser")) << qPrintable(help.out);
+    EXPECT_TRUE(help.out.contains("--home")) << qPrintable(help.out);
+
+    const Command su(tmp.filePath("cfg"), {"--set-superuser", "Boss"}, "Key9\nKey9\n");
+    EXPECT_TRUE(su.ended_with(0)) << qPrintable(su.err);
+    SettingsStore stored(QDir(tmp.filePath("cfg")).filePath(QString("gentest/") + application_title() + ".ini"));
+    EXPECT_TRUE(stored.is_super_user("BOSS", "KEY9"));
+
+    const Command differ(tmp.filePath("cfg2"), {"--set-superuser", "Boss"}, "a\nb\n");
+    EXPECT_TRUE(differ.ended_with(2)) << qPrintable(differ.err);
+    EXPECT_FALSE(QFile::exists(tmp.filePath("cfg2/gentest")) && SettingsStore(QDir(tmp.filePath("cfg2")).filePath(QString("gentest/") + application_title() + ".ini")).has_super_user());
+
+    const Command unknown(tmp.filePath("cfg"), {"--no-such-option", "--help"});
+    EXPECT_TRUE(unknown.ended_with(2)) << qPrintable(unknown.err);
+    EXPECT_TRUE(unknown.err.contains("no-such-option")) << qPrintable(unknown.err);
+}
+
+// A super-user stored from the command line while the program runs is
+// accepted at the program's next login, without a restart.
+class SuperUserWhileRunning : public StartedMainTest {};
+
+TEST_F(SuperUserWhileRunning, IsAcceptedAtTheNextLogin)
+{
+    SettingsStore program_settings;  // the running program's own file
+    app().settings = &program_settings;
+    auto login = [this](const QString& name, const QString& pass) {
+        frmLogin dlg(*w);
+        dlg.show();
+        dlg.findChild<QComboBox*>("txt1")->setEditText(name);
+        auto* pw = dlg.findChild<QLineEdit*>("txt2");
+        pw->setFocus();
+        pw->setText(pass);
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(&dlg, &press);
+        return dlg.result() == QDialog::Accepted;
+    };
+    ASSERT_TRUE(w->db().exec("DELETE FROM user"));
+    EXPECT_FALSE(login("BOSS", "KEY9"));
+
+    const Command su(temp_path("config"), {"--set-superuser", "Boss"}, "Key9\nKey9\n");
+    ASSERT_TRUE(su.ended_with(0)) << qPrintable(su.err);
+    EXPECT_TRUE(login("BOSS", "KEY9"));
+    EXPECT_EQ(app().user_level, 1);
+    app().settings = settings_.get();
+}
+
+// cmake --install gives the program, its factory files (found from the
+// installed program), the desktop entry and its icon.
+TEST(Entry, InstallHasProgramFactoryFilesDesktopEntryAndIcon)
+{
+    QTemporaryDir tmp;
+    const QString prefix = tmp.filePath("prefix");
+    QProcess install;
+    install.start(GENTEST_CMAKE, {"--install", testing_support::bin_dir() + "/..", "--prefix", prefix});
+    ASSERT_TRUE(install.waitForFinished(120000));
+    ASSERT_EQ(install.exitCode(), 0) << install.readAllStandardError().toStdString();
+    const QDir p(prefix);
+    EXPECT_TRUE(QFileInfo(p.filePath("bin/gentest")).isExecutable());
+    EXPECT_TRUE(QFile::exists(p.filePath("share/gentest/factory/fdj97.mdb")));
+    EXPECT_TRUE(QFile::exists(p.filePath("share/gentest/factory/mode/Layout6.lay")));
+    EXPECT_TRUE(QFile::exists(p.filePath("share/icons/hicolor/scalable/apps/gentest.svg")));
+    QFile entry(p.filePath("share/applications/gentest.desktop"));
+    ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(entry.readAll());
+    for (const char* line : {"[Desktop Entry]", "Type=Application", "Exec=gentest", "Icon=gentest",
+                             "Name[zh_CN]=发电机测试"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(line))) << line;
+
+    QProcess run;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("XDG_CONFIG_HOME", tmp.filePath("cfg"));
+    run.setProcessEnvironment(env);
+    run.start(p.filePath("bin/gentest"), {"--home", tmp.filePath("home")});
+    ASSERT_TRUE(run.waitForStarted(5000));
+    EXPECT_TRUE(wait_for_file(QDir(tmp.filePath("home")).filePath(".gentest.lock"), 20000))
+        << "the installed program fills a new home from its factory files";
+    EXPECT_TRUE(QFile::exists(QDir(tmp.filePath("home")).filePath("save.vts")));
+    run.kill();
+    run.waitForFinished(5000);
+}
 
 TEST(Entry, OneCopyPerHome)
 {

@@ -155,7 +155,10 @@ TEST_F(Layouts, ModeSwitchToAutomaticAndBack)
     EXPECT_TRUE(w->image3(0)->isHidden());
     EXPECT_FALSE(w->image3(1)->isHidden());
     EXPECT_TRUE(w->frame4(0)->isHidden());
-    EXPECT_TRUE(w->pane(4)->isHidden()) << "the factory scheme 6 shows no real-time pane";
+    // The automatic arrangement keeps every pane at hand (the alarm log,
+    // the instrument and the real-time chart among them).
+    for (int id = 1; id <= 6; ++id)
+        EXPECT_FALSE(w->pane(id)->isHidden()) << id;
     QFile::remove(path("Layout6.lay"));
     w->mode_switch(1);
     EXPECT_TRUE(QFile::exists(path("Layout6.lay")));
@@ -165,6 +168,13 @@ TEST_F(Layouts, ModeSwitchToAutomaticAndBack)
     w->exit_command();
     settings_->sync();
     EXPECT_EQ(settings_->raw("zd"), "False");
+
+    // The next start shows them too.
+    frm_main again;
+    QString error;
+    ASSERT_TRUE(again.start_up(&error)) << qPrintable(error);
+    for (int id = 1; id <= 6; ++id)
+        EXPECT_FALSE(again.pane(id)->isHidden()) << id;
 }
 
 TEST_F(Layouts, SideLabelBringsThePaneForward)

@@ -1,5 +1,6 @@
 #include "shell/frm_login.h"
 #include "shell/frm_main.h"
+#include "shell/icons.h"
 #include "support/fixtures.h"
 #include "widgets/sup_menu.h"
 
@@ -45,4 +46,13 @@ TEST_F(Look, LoginWindowFace)
     EXPECT_EQ(shot.size(), QSize(492, 223));
     EXPECT_FALSE(dlg.mask().contains(QPoint(0, 0)));
     EXPECT_TRUE(dlg.mask().contains(QPoint(246, 111)));
+}
+
+TEST(ProgramIcon, IsDrawnFromItsPicture)
+{
+    const QImage icon = icons::program_icon().pixmap(64, 64).toImage();
+    ASSERT_FALSE(icon.isNull());
+    EXPECT_EQ(icon.size(), QSize(64, 64));
+    EXPECT_EQ(qAlpha(icon.pixel(0, 0)), 0) << "rounded corners";
+    EXPECT_GT(qAlpha(icon.pixel(32, 32)), 200);
 }

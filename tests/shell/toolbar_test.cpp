@@ -1,6 +1,7 @@
 // The toolbar, its print menu, the alarm-log menu and the transient pane,
 // driven through the main window's controls.
 #include "link/job_handle.h"
+#include "platform/pdf_probe.h"
 #include "platform/sheet_view.h"
 #include "platform/xlsx_export.h"
 #include "records/record_session.h"
@@ -150,6 +151,13 @@ TEST_F(Toolbar, AlarmLogPrintsOnlyWithRows)
     dialogs_.push(true);
     w_->print_menu_click(3);
     EXPECT_EQ(pdfs(), 3);
+    // The whole book: one page per load point, each with its column headings.
+    if (pdf_probe::have("pdfinfo") && pdf_probe::have("pdftotext")) {
+        const QString whole = pdf_probe::files(app().print_pdf_dir).value(2);
+        EXPECT_EQ(pdf_probe::pages(whole), books().steady_book.sheet_count());
+        EXPECT_TRUE(pdf_probe::text(whole, 1).contains("Σ"));
+        EXPECT_TRUE(pdf_probe::text(whole, 1).contains("A相"));
+    }
 
     dialogs_.clear();
     dialogs_.push(temp_path("alarm.xlsx"));

@@ -1,11 +1,12 @@
 // How the jobs end: "返回静态" during a countdown is that test's own stop;
 // the wave recording's stop reports through the start-a-test routine; a
 // curve fetch keeps the main window's title; a new record stops the alarms;
-// the controls around a running job.
+// the controls around a running job; the status bar's end text of each job.
 #include "link/register_map.h"
 #include "realtime/alarm_chime.h"
 #include "realtime/realtime.h"
 #include "testcontrol/frm_chart.h"
+#include "testcontrol/test_control.h"
 #include "waveform/entry.h"
 #include "waveform/frm_xb.h"
 #include "widgets/indicators.h"
@@ -240,3 +241,54 @@ TEST_F(JobEndings, InspectionTicksFallingDueDuringAnotherExchangeAreSkipped)
     ASSERT_TRUE(wait_for([] { return !app().link_busy; }));
     EXPECT_TRUE(last_frame_is_release());
 }
+
+// ---- the end texts of the main window's jobs --------------------------------
+
+namespace {
+
+struct EndText {
+    const char* name;
+    const char* button;  // the main window's button that starts the job
+    QString end;         // the status bar's text once the job is over
+    bool releases;       // a job that locked (or stopped) ends with the release
+};
+
+void PrintTo(const EndText& e, std::ostream* os) { *os << e.name; }
+
+class EndTexts : public JobEndings, public ::testing::WithParamInterface<EndText> {};
+
+const EndText kEndTexts[] = {
+    {"sudden_load_on", "Btntjtx_0", QStringLiteral("突加实验:成功!"), false},
+    {"sudden_load_off", "Btntjtx_1", QStringLiteral("突卸实验:成功!"), false},
+    {"return_to_static", "CurtButton4_4", QStringLiteral("返回静态:成功!"), true},
+    {"transient_fetch", "xpcmdbutton1_6", QStringLiteral("召测瞬态曲线数据:成功!"), true},
+    {"poll", "xpcmdbutton1_0", QStringLiteral("0%负载,召测稳态数据:成功!"), true},
+};
+
+}  // namespace
+
+TEST_P(EndTexts, TheStatusBarShowsTheJobsEndOnceItIsOver)
+{
+    auto* tc = w->findChild<testcontrol::TestControl*>();
+    ASSERT_NE(tc, nullptr);
+    tc->dispatcher().routine().time_scale = 0.01;  // a countdown of well under a second
+    // While the job talks to the meter the status bar asks the user to wait.
+    bool waited = false;
+    QTimer probe;
+    probe.setInterval(0);
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        if (link_->in_flight() && status().endsWith(QStringLiteral("请等待!"))) waited = true;
+    });
+    probe.start();
+    find(QLatin1String(GetParam().button))->click();
+    ASSERT_TRUE(wait_for([] { return !app().link_busy; }, 30000));
+    testing_support::pump(50);
+    probe.stop();
+    EXPECT_TRUE(waited);
+    EXPECT_EQ(status(), GetParam().end);
+    if (GetParam().releases) EXPECT_TRUE(last_frame_is_release());
+    else EXPECT_EQ(frames().size(), 1) << "the start alone: the meter runs the test by itself";
+}
+
+INSTANTIATE_TEST_SUITE_P(Jobs, EndTexts, ::testing::ValuesIn(kEndTexts),
+                         [](const ::testing::TestParamInfo<EndText>& i) { return std::string(i.param.name); });

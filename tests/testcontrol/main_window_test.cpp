@@ -68,6 +68,8 @@ TEST_F(GensetMainWindow, SuddenLoadButtonsAndTransientFetch)
         auto* on = w.findChild<QPushButton*>(QStringLiteral("Btntjtx_0"));
         auto* off = w.findChild<QPushButton*>(QStringLiteral("Btntjtx_1"));
         ASSERT_TRUE(on && off);
+        EXPECT_TRUE(w.frame(2)->isAncestorOf(on)) << "in the pane 瞬态数据";
+        EXPECT_TRUE(w.frame(2)->isAncestorOf(off));
         on->click();
         EXPECT_EQ(on->text(), QStringLiteral("停止"));
         EXPECT_TRUE(off->isHidden());

@@ -115,11 +115,20 @@ TEST_F(WaveSimTest, RecordingWindowRestoresStartsStopsPrintsAndExports)
     w2.Command6->click();
     EXPECT_EQ(dialogs_.last()->kind, ScriptedDialogs::Kind::Message);
 
+    // "导出图片" is the chart's pop-up item, for every user.
+    QChartView* view = w.Pego1->view();
+    EXPECT_EQ(view->contextMenuPolicy(), Qt::ActionsContextMenu);
+    QAction* item = view->findChild<QAction*>("export_picture");
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->text(), QStringLiteral("导出图片"));
+    EXPECT_TRUE(item->isVisible() && item->isEnabled());
+    for (QAction* a : view->actions())
+        if (a != item) EXPECT_FALSE(a->isVisible()) << a->text().toStdString();  // the expert items
     const QString jpg = temp_path("c.jpg");
     dialogs_.push(jpg);
-    w.exp_pic();
+    item->trigger();
     EXPECT_EQ(dialogs_.messages().back(), "导出图片成功！");
-    EXPECT_TRUE(QFileInfo::exists(jpg));
+    EXPECT_EQ(QImage(jpg).size(), QSize(1000, 600));
 }
 
 TEST_F(WaveSimTest, HarmonicsWindowFetchesShowsStoresOnCloseAndExports)

@@ -172,8 +172,12 @@ QByteArray MeterModel::handle(const QByteArray& q)
             set_long(0, meter::reg::run_time, static_cast<std::int32_t>(3600 + generation_));
             set_long(0, meter::reg::time, static_cast<std::int32_t>(43200 + generation_));
         }
-        if (drift)
-            for (int r = 30; r < 96; r += 2) set_float(0, r, get_float(0, r) + 0.01f);
+        // A small wobble that stays near the scenario's values however long
+        // the demonstration runs.
+        if (drift) {
+            const float step = generation_ % 8 < 4 ? 0.01f : -0.01f;
+            for (int r = 30; r < 96; r += 2) set_float(0, r, get_float(0, r) + step);
+        }
     }
     switch (static_cast<std::uint8_t>(q[1])) {
     case meter::fn_read: return read_reply(q);

@@ -17,7 +17,9 @@ int main(int argc, char** argv)
         return 2;
     }
     frm_main w;
-    w.resize(1280, 800);
+    // The window as a 1366 x 768 screen shows it; larger windows give
+    // their spare width to the right column.
+    w.resize(1358, 700);
     w.show();
     QApplication::processEvents();
     QString error;

@@ -1,0 +1,16 @@
+#pragma once
+// Column widths that make a group of a pane book's columns fill the width
+// its view shows. The pane layout gives the widths in the design's units;
+// our sheet views draw their row headings and scroll bars wider than the
+// design counted, so the group is scaled (in proportion) to the room left
+// beside the columns that keep their widths.
+#include <vector>
+
+namespace book_fit {
+
+// `group`: the group's widths (twips); `room`: the twips the view shows for
+// the group. Each width is scaled by room / sum(group), but never below
+// min_scale times itself (a narrow view then scrolls instead).
+std::vector<int> fill(const std::vector<int>& group, int room, double min_scale);
+
+}  // namespace book_fit

@@ -1,0 +1,76 @@
+// The waveform-analysis window's pictures: the phasor diagram's angle
+// scale reads "0" where phase A points, its phases have the wave chart's
+// colours, and the sheet's pictures carry the curves and vectors.
+#include "platform/pdf_probe.h"
+#include "waveform/curve_chart.h"
+#include "waveform/frm_chartbx.h"
+#include "waveform/frm_xb.h"
+#include "waveform/phasor_polar.h"
+#include "wave_fixture.h"
+#include "widgets/chart_axes.h"
+#include "widgets/chart_probe.h"
+
+#include <QChart>
+#include <QDir>
+#include <QPushButton>
+#include <QtMath>
+#include <gtest/gtest.h>
+
+using namespace waveform;
+
+TEST_F(WaveSimTest, PhasorScaleAndColoursAgreeWithTheWaveChart)
+{
+    data_.set_text(1, 32, 16, "120");
+    data_.set_text(1, 33, 16, "240");
+    for (int ch = 0; ch < 3; ++ch)
+        for (int p = 0; p < 512; ++p)
+            data_.set_text(1, 1001 + 1000 * ch + p, 16,
+                           QString::number(2000 * std::sin(p / 512.0 * 4 * M_PI - ch * 2.0944)));
+    frm_chartbx w(host_, &main_);
+
+    // The angle scale: "0" on top, where A points; 90 a quarter turn on.
+    auto* scale = qobject_cast<LabelAxis*>(w.Pepso1->chart()->axes(Qt::Horizontal).value(0));
+    ASSERT_TRUE(scale);
+    ASSERT_FALSE(scale->tick_values().empty());
+    EXPECT_EQ(scale->tick_values()[0], 0.0);
+    EXPECT_EQ(scale->shown_labels()[0], QStringLiteral("0"));
+    EXPECT_EQ(scale->shown_labels()[3], QStringLiteral("270"));  // a quarter turn clockwise
+    EXPECT_EQ(scale->shown_labels()[9], QStringLiteral("90"));
+
+    const QImage phasor = w.Pepso1->picture(QSizeF(300, 300), 2.0);
+    chart_probe::save_shot(phasor, QStringLiteral("analysis_phasor"));
+    // A is drawn in the wave chart's colour of Ua, straight up from the centre.
+    EXPECT_EQ(w.Pego1->subset_color(0), QColor(255, 0, 0));
+    const QRect above(phasor.width() / 2 - 6, phasor.height() / 5, 12, phasor.height() / 4);
+    EXPECT_GT(chart_probe::count_colour(phasor, QColor(255, 0, 0), 40, above), 20);
+    EXPECT_EQ(chart_probe::count_colour(phasor, QColor(255, 255, 0), 40, above), 0);
+
+    // The sheet's pictures: the wave chart with its curves, the phasor with its vectors.
+    ASSERT_EQ(w.bx_report.pictures(1).size(), 2u);
+    const QImage wave = w.bx_report.pictures(1)[0].image;
+    chart_probe::save_shot(wave, QStringLiteral("analysis_wave_picture"));
+    for (QColor c : {QColor(255, 0, 0), QColor(0, 255, 0), QColor(255, 255, 0)})
+        EXPECT_GT(chart_probe::columns_with(wave, c, wave.width() / 5, wave.width() * 4 / 5, 40),
+                  wave.width() * 3 / 5 * 9 / 10) << c.name().toStdString();
+    const QImage vectors = w.bx_report.pictures(1)[1].image;
+    for (QColor c : {QColor(255, 0, 0), QColor(0, 255, 0), QColor(255, 255, 0)})
+        EXPECT_GT(chart_probe::count_colour(vectors, c, 40), 100) << c.name().toStdString();
+}
+
+TEST_F(WaveSimTest, HarmonicsBarChartDrawsBars)
+{
+    // Orders 2 to 5 of phase A at 40, 20, 10 and 5 per cent; B and C at half.
+    for (int n = 2; n <= 5; ++n)
+        for (int p = 0; p < 3; ++p)
+            log_.set_text(1, 200 + n + 1000 * p, 15, QString::number((p == 0 ? 80.0 : 40.0) / (1 << (n - 1))));
+    frm_xb w(host_, &main_);
+    CurveChart* bars = w.VtChart1[1];
+    EXPECT_TRUE(bars->bars());
+    EXPECT_FALSE(w.VtChart1[0]->bars());
+    const QImage img = bars->picture(QSizeF(640, 360), 2.0);
+    chart_probe::save_shot(img, QStringLiteral("harmonics_bars"));
+    // Filled bars, not lines: the A bar of order 2 is a solid yellow block.
+    const int yellow = chart_probe::count_colour(img, QColor(255, 255, 0), 30);
+    EXPECT_GT(yellow, 2000);
+    EXPECT_GT(chart_probe::count_colour(img, QColor(0, 255, 0), 30), 800);
+}
