@@ -62,7 +62,8 @@ BusyDialog::BusyDialog(QWidget* parent) : QDialog(parent)
     row->addWidget(Command1);
     row->addWidget(Command2);
     resize(666, 73);
-    move(0, 20);
+    // Never moved by hand: a dialog with a parent opens centred on it, the
+    // main window, each time it is shown.
 
     Timer1.setObjectName(QStringLiteral("Timer1"));
     Timer1.setInterval(1000);

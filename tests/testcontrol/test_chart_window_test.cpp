@@ -2,11 +2,11 @@
 // labelled from the points' labels, the axes in their colours, the
 // read-out under the pointer, the button that follows the sheet, the
 // sheet's picture with its curves and the one-page print.
-#include "workbook/sheet_view.h"
-#include "workbook/pdf_probe.h"
+#include "platform/sheet_view.h"
+#include "platform/pdf_probe.h"
 #include "records/record_books.h"
 #include "tc_fixture.h"
-#include "testcontrol/test_chart_window.h"
+#include "testcontrol/frm_chart.h"
 #include "testcontrol/test_curve_view.h"
 #include "widgets/chart_axes.h"
 #include "widgets/chart_probe.h"
@@ -42,14 +42,14 @@ protected:
         win_.reset();
         TcSimTest::TearDown();
     }
-    TestChartWindow& open(TestWindow k)
+    frm_chart& open(TestWindow k)
     {
-        TestChartWindow::Context c;
+        frm_chart::Context c;
         c.ep = &ep_;
         c.data = &data_;
         c.steady = &steady_;
         c.station_text = [] { return QStringLiteral("1"); };
-        win_ = std::make_unique<TestChartWindow>(k, c);
+        win_ = std::make_unique<frm_chart>(k, c);
         win_->resize(929, 568);  // the design size: 13935 x 8520 twips
         win_->findChild<QPushButton*>(QStringLiteral("BtnqxM"))->click();  // the chart view
         settle();
@@ -72,7 +72,7 @@ protected:
         QCoreApplication::sendEvent(v->view()->viewport(), &e);
     }
     Workbook steady_;
-    std::unique_ptr<TestChartWindow> win_;
+    std::unique_ptr<frm_chart> win_;
 };
 
 // The time labels must be the labels of the points they stand at.
@@ -88,7 +88,7 @@ void expect_labels_of_points(const TestCurveView& v, const CurveChart& data)
 
 TEST_F(TestWindowChart, TimeAxisCarriesThePointLabelsAndTheAxesTheirColours)
 {
-    TestChartWindow& w = open(TestWindow::Setting);
+    frm_chart& w = open(TestWindow::Setting);
     // Two points a second: point 100 is at 50 s.
     EXPECT_EQ(w.Pego1->time_axis()->shown_labels(), (QStringList{"50", "100", "150", "200", "250"}));
     EXPECT_EQ(w.Pego1->voltage_axis()->labelsColor(), QColor(255, 255, 0));
@@ -106,7 +106,7 @@ TEST_F(TestWindowChart, TimeAxisCarriesThePointLabelsAndTheAxesTheirColours)
 
 TEST_F(TestWindowChart, ReadoutFollowsThePointer)
 {
-    TestChartWindow& w = open(TestWindow::Fluctuation);
+    frm_chart& w = open(TestWindow::Fluctuation);
     EXPECT_EQ(w.Pego1->readout_cell(1), QStringLiteral("纵坐标："));
     EXPECT_EQ(w.Pego1->readout_cell(3), QStringLiteral("时间："));
     move_to(12.7);  // point 11 carries the label 6
@@ -119,7 +119,7 @@ TEST_F(TestWindowChart, ReadoutFollowsThePointer)
 
 TEST_F(TestWindowChart, ChartButtonFollowsTheSheetsScrolling)
 {
-    TestChartWindow& w = open(TestWindow::Setting);
+    frm_chart& w = open(TestWindow::Setting);
     w.Command1->click();  // back to the table
     // Row 1 on top: 10780 twips down, below the window.
     EXPECT_GE(w.BtnqxM->y(), w.height());
@@ -128,16 +128,28 @@ TEST_F(TestWindowChart, ChartButtonFollowsTheSheetsScrolling)
     EXPECT_LT(w.BtnqxM->geometry().bottom(), w.height());
 }
 
-TEST_F(TestWindowChart, SheetPictureHoldsTheCurvesAndPrintsWithTheTableOnOnePage)
+struct WindowPrintRow {
+    const char* name;
+    TestWindow kind;
+    const char* title;
+    const char* last_label;
+    bool curves;  // the fixture's data draws all curves across the picture
+};
+
+class TestWindowPrint : public TestWindowChart, public ::testing::WithParamInterface<WindowPrintRow> {};
+
+TEST_P(TestWindowPrint, SheetPictureHoldsTheCurvesAndPrintsWithTheTableOnOnePage)
 {
     NEED_POPPLER();
-    TestChartWindow& w = open(TestWindow::Setting);
+    const WindowPrintRow& r = GetParam();
+    frm_chart& w = open(r.kind);
     ASSERT_EQ(w.own.pictures(1).size(), 1u);
     const QImage& pic = w.own.pictures(1)[0].image;
-    chart_probe::save_shot(pic, QStringLiteral("test_window_picture"));
+    chart_probe::save_shot(pic, QStringLiteral("test_window_picture_%1").arg(r.name));
     const int x0 = pic.width() / 6, x1 = pic.width() * 5 / 6;
     for (QColor c : {QColor(255, 255, 0), QColor(0, 255, 0), QColor(255, 0, 0), QColor(0, 255, 255)})
-        EXPECT_GT(chart_probe::columns_with(pic, c, x0, x1, 40), (x1 - x0) * 9 / 10) << c.name().toStdString();
+        if (r.curves)
+            EXPECT_GT(chart_probe::columns_with(pic, c, x0, x1, 40), (x1 - x0) * 9 / 10) << c.name().toStdString();
 
     app().print_pdf_dir = temp_path(QStringLiteral("pdf"));
     QDir().mkpath(app().print_pdf_dir);
@@ -147,16 +159,22 @@ TEST_F(TestWindowChart, SheetPictureHoldsTheCurvesAndPrintsWithTheTableOnOnePage
     ASSERT_EQ(pdfs.size(), 1);
     EXPECT_EQ(pdf_probe::pages(pdfs[0]), 1);
     const QString text = pdf_probe::text(pdfs[0]);
-    EXPECT_TRUE(text.contains(QStringLiteral("机组整定试验测定"))) << text.toStdString();
-    EXPECT_TRUE(text.contains(QStringLiteral("频率最大/最小")));
+    EXPECT_TRUE(text.contains(QString::fromUtf8(r.title))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QString::fromUtf8(r.last_label)));
     EXPECT_EQ(pdf_probe::images(pdfs[0]), 1);
     EXPECT_EQ(w.own.print_area(1), QStringLiteral("$a$1:$l$36"));
     EXPECT_TRUE(w.own.page_setup(1).header.isEmpty());
     EXPECT_TRUE(w.own.page_setup(1).footer.isEmpty());
-    chart_probe::save_shot(pdf_probe::page_image(pdfs[0], 1), QStringLiteral("test_window_print"));
+    chart_probe::save_shot(pdf_probe::page_image(pdfs[0], 1), QStringLiteral("test_window_print_%1").arg(r.name));
 
     // A cancelled print dialog is no error to report.
     const std::size_t shown = dialogs_.shown().size();
     w.Command3->click();
     EXPECT_EQ(dialogs_.shown().size(), shown + 1);  // the print dialog only
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Windows, TestWindowPrint,
+    ::testing::Values(WindowPrintRow{"setting", TestWindow::Setting, "机组整定试验测定", "频率最大/最小", true},
+                      WindowPrintRow{"fluctuation", TestWindow::Fluctuation, "机组波动试验测定", "稳态频率带", false}),
+    [](const auto& info) { return std::string(info.param.name); });
