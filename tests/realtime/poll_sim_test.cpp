@@ -182,7 +182,7 @@ TEST_F(RealtimeSimTest, TheBusyDialogOpensCentredOnTheMainWindow)
     QRect shown_at;
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, [&] {
-        if (frm_press* d = press_if_loaded(); d && d->isVisible() && shown_at.isNull())
+        if (BusyDialog* d = press_if_loaded(); d && d->isVisible() && shown_at.isNull())
             shown_at = d->frameGeometry();
     });
     watch.start(1);

@@ -1,6 +1,6 @@
 // The report-sheet window end to end: reloads, recovery, the collection
 // against the simulated meter, print, export, capture and template save.
-#include "platform/pdf_probe.h"
+#include "workbook/pdf_probe.h"
 #include "report_fixture.h"
 #include "reports/inspection_report_window.h"
 

@@ -1,8 +1,8 @@
 // Every label of the shipped templates fits its cell in the font the sheet
 // draws it with: the row is as tall as the text, and the text is no wider
 // than its cell, its merge, or (left-aligned) the empty cells it runs on over.
-#include "platform/workbook.h"
-#include "platform/workbook_sheet.h"
+#include "workbook/workbook.h"
+#include "workbook/workbook_sheet.h"
 #include "support/fixtures.h"
 
 #include <QDir>

@@ -1,9 +1,9 @@
 // The shipped report templates print as they are signed and filed: the whole
 // record on one page, or (a growing log) one page wide with its column
 // headings on every page.
-#include "platform/pdf_probe.h"
-#include "platform/sheet_print.h"
-#include "platform/workbook.h"
+#include "workbook/pdf_probe.h"
+#include "workbook/sheet_print.h"
+#include "workbook/workbook.h"
 #include "support/fixtures.h"
 
 #include <QDir>

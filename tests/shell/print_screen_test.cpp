@@ -1,7 +1,7 @@
 // "打印屏幕": the printed page shows the screen as the user sees it, every
 // visible window of the program at its place, not the main window alone.
-#include "platform/pdf_probe.h"
-#include "shell/frm_main.h"
+#include "workbook/pdf_probe.h"
+#include "shell/main_window.h"
 #include "support/fixtures.h"
 #include "widgets/screen_capture.h"
 
@@ -48,7 +48,7 @@ protected:
     void SetUp() override
     {
         HomeTest::SetUp();
-        w_ = std::make_unique<frm_main>();
+        w_ = std::make_unique<MainWindow>();
         w_->on_quit = [] {};
         QString error;
         ASSERT_TRUE(w_->start_up(&error)) << qPrintable(error);
@@ -61,7 +61,7 @@ protected:
         w_.reset();
         HomeTest::TearDown();
     }
-    std::unique_ptr<frm_main> w_;
+    std::unique_ptr<MainWindow> w_;
 };
 
 TEST_F(PrintScreen, PrintsEveryVisibleWindowWhereItLies)

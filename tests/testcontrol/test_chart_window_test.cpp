@@ -2,11 +2,11 @@
 // labelled from the points' labels, the axes in their colours, the
 // read-out under the pointer, the button that follows the sheet, the
 // sheet's picture with its curves and the one-page print.
-#include "platform/sheet_view.h"
-#include "platform/pdf_probe.h"
+#include "workbook/sheet_view.h"
+#include "workbook/pdf_probe.h"
 #include "records/record_books.h"
 #include "tc_fixture.h"
-#include "testcontrol/frm_chart.h"
+#include "testcontrol/test_chart_window.h"
 #include "testcontrol/test_curve_view.h"
 #include "widgets/chart_axes.h"
 #include "widgets/chart_probe.h"
@@ -42,14 +42,14 @@ protected:
         win_.reset();
         TcSimTest::TearDown();
     }
-    frm_chart& open(TestWindow k)
+    TestChartWindow& open(TestWindow k)
     {
-        frm_chart::Context c;
+        TestChartWindow::Context c;
         c.ep = &ep_;
         c.data = &data_;
         c.steady = &steady_;
         c.station_text = [] { return QStringLiteral("1"); };
-        win_ = std::make_unique<frm_chart>(k, c);
+        win_ = std::make_unique<TestChartWindow>(k, c);
         win_->resize(929, 568);  // the design size: 13935 x 8520 twips
         win_->findChild<QPushButton*>(QStringLiteral("BtnqxM"))->click();  // the chart view
         settle();
@@ -72,7 +72,7 @@ protected:
         QCoreApplication::sendEvent(v->view()->viewport(), &e);
     }
     Workbook steady_;
-    std::unique_ptr<frm_chart> win_;
+    std::unique_ptr<TestChartWindow> win_;
 };
 
 // The time labels must be the labels of the points they stand at.
@@ -88,7 +88,7 @@ void expect_labels_of_points(const TestCurveView& v, const CurveChart& data)
 
 TEST_F(TestWindowChart, TimeAxisCarriesThePointLabelsAndTheAxesTheirColours)
 {
-    frm_chart& w = open(TestWindow::Setting);
+    TestChartWindow& w = open(TestWindow::Setting);
     // Two points a second: point 100 is at 50 s.
     EXPECT_EQ(w.Pego1->time_axis()->shown_labels(), (QStringList{"50", "100", "150", "200", "250"}));
     EXPECT_EQ(w.Pego1->voltage_axis()->labelsColor(), QColor(255, 255, 0));
@@ -106,7 +106,7 @@ TEST_F(TestWindowChart, TimeAxisCarriesThePointLabelsAndTheAxesTheirColours)
 
 TEST_F(TestWindowChart, ReadoutFollowsThePointer)
 {
-    frm_chart& w = open(TestWindow::Fluctuation);
+    TestChartWindow& w = open(TestWindow::Fluctuation);
     EXPECT_EQ(w.Pego1->readout_cell(1), QStringLiteral("纵坐标："));
     EXPECT_EQ(w.Pego1->readout_cell(3), QStringLiteral("时间："));
     move_to(12.7);  // point 11 carries the label 6
@@ -119,7 +119,7 @@ TEST_F(TestWindowChart, ReadoutFollowsThePointer)
 
 TEST_F(TestWindowChart, ChartButtonFollowsTheSheetsScrolling)
 {
-    frm_chart& w = open(TestWindow::Setting);
+    TestChartWindow& w = open(TestWindow::Setting);
     w.Command1->click();  // back to the table
     // Row 1 on top: 10780 twips down, below the window.
     EXPECT_GE(w.BtnqxM->y(), w.height());
@@ -142,7 +142,7 @@ TEST_P(TestWindowPrint, SheetPictureHoldsTheCurvesAndPrintsWithTheTableOnOnePage
 {
     NEED_POPPLER();
     const WindowPrintRow& r = GetParam();
-    frm_chart& w = open(r.kind);
+    TestChartWindow& w = open(r.kind);
     ASSERT_EQ(w.own.pictures(1).size(), 1u);
     const QImage& pic = w.own.pictures(1)[0].image;
     chart_probe::save_shot(pic, QStringLiteral("test_window_picture_%1").arg(r.name));

@@ -1,9 +1,9 @@
 // The transient pane after a sudden-load fetch: whatever a later job does
 // (the curve print, a poll that fails), the pane shows the record's
 // transient book and the book keeps its sheets, rows and pictures.
-#include "perfreport/prm_prn.h"
-#include "platform/pdf_probe.h"
-#include "platform/sheet_view.h"
+#include "perfreport/curve_print_picker.h"
+#include "workbook/pdf_probe.h"
+#include "workbook/sheet_view.h"
 #include "records/record_session.h"
 #include "waveform/entry.h"
 #include "widgets/chart_probe.h"
@@ -62,9 +62,9 @@ protected:
         // The picker: every sudden-load curve in the row's layout; then the
         // print dialog.
         when([] { return QApplication::activeModalWidget() &&
-                         qobject_cast<perfreport::prm_prn*>(QApplication::activeModalWidget()); },
+                         qobject_cast<perfreport::CurvePrintPicker*>(QApplication::activeModalWidget()); },
              [layout] {
-                 auto* p = qobject_cast<perfreport::prm_prn*>(QApplication::activeModalWidget());
+                 auto* p = qobject_cast<perfreport::CurvePrintPicker*>(QApplication::activeModalWidget());
                  for (int i = 0; i < 6; ++i) p->Check1[std::size_t(i)]->setChecked(true);
                  p->Option1[std::size_t(layout)]->setChecked(true);
                  p->Command1->click();
