@@ -4,6 +4,7 @@
 #include "platform/app_state.h"
 #include "platform/dialogs.h"
 #include "widgets/circular_gauge.h"
+#include "widgets/paint_helpers.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -24,6 +25,8 @@ frm_press::frm_press(QWidget* parent) : QDialog(parent)
     setWindowTitle(application_title());
     setModal(false);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    // Borderless, so that its outline is the cut-corner shape given below.
+    setWindowFlag(Qt::FramelessWindowHint, true);
 
     auto* row = new QHBoxLayout(this);
     Picture2 = new QFrame(this);
@@ -63,6 +66,7 @@ frm_press::frm_press(QWidget* parent) : QDialog(parent)
     row->addWidget(Command2);
     resize(666, 73);
     move(0, 20);
+    shape_form_corners(this);
 
     Timer1.setObjectName(QStringLiteral("Timer1"));
     Timer1.setInterval(1000);
