@@ -65,7 +65,8 @@ frm_press::frm_press(QWidget* parent) : QDialog(parent)
     row->addWidget(Command1);
     row->addWidget(Command2);
     resize(666, 73);
-    move(0, 20);
+    // Never moved by hand: a dialog with a parent opens centred on it, the
+    // main window, each time it is shown.
     shape_form_corners(this);
 
     Timer1.setObjectName(QStringLiteral("Timer1"));
