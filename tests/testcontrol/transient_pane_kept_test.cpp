@@ -74,7 +74,13 @@ protected:
         ASSERT_NE(item, nullptr);
         item->trigger();
         probe_.stop();
-        EXPECT_FALSE(pdf_probe::files(app().print_pdf_dir).isEmpty()) << "the curves were printed";
+        const QStringList pdfs = pdf_probe::files(app().print_pdf_dir);
+        EXPECT_FALSE(pdfs.isEmpty()) << "the curves were printed";
+        if (pdf_probe::have(QStringLiteral("pdfimages")))
+            for (const QString& f : pdfs) {
+                EXPECT_GE(pdf_probe::images(f), 1) << "every print carries its curves";
+                chart_probe::save_shot(pdf_probe::page_image(f, 1), QStringLiteral("pane_print_%1").arg(layout));
+            }
     }
 };
 
