@@ -220,7 +220,7 @@ void MeterParamsWindow::load()
     keep_3d_frame(buttons_[1], 2, 3);
 }
 
-bool frm_qt::event(QEvent* e)
+bool MeterParamsWindow::event(QEvent* e)
 {
     if (e->type() == QEvent::WindowActivate)
         for (int n : {1, 2, 3})

@@ -1,9 +1,9 @@
 // The drawn finish of two windows: the busy dialog's cut corners and the
 // bevel rings around the meter parameter window's buttons.
 #include "platform/app_state.h"
-#include "realtime/frm_qt.h"
+#include "realtime/meter_params_window.h"
 #include "support/fixtures.h"
-#include "testcontrol/frm_press.h"
+#include "testcontrol/busy_dialog.h"
 #include "widgets/bevel_frames.h"
 #include "widgets/paint_helpers.h"
 #include "widgets/screen_capture.h"
@@ -33,7 +33,7 @@ TEST(WindowFinish, BusyDialogIsBorderlessWithTwoCutCorners)
     app().reset();
     QWidget owner;
     app().press_parent = &owner;
-    frm_press& d = press();
+    BusyDialog& d = press();
     d.show();
     testing_support::pump(20);
     EXPECT_TRUE(d.windowFlags() & Qt::FramelessWindowHint);
@@ -60,7 +60,7 @@ TEST(WindowFinish, BusyDialogIsBorderlessWithTwoCutCorners)
 TEST(WindowFinish, MeterParameterButtonsCarryBevelRingsOnceActive)
 {
     app().reset();
-    realtime::frm_qt w;
+    realtime::MeterParamsWindow w;
     w.show();
     w.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
