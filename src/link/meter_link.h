@@ -89,7 +89,7 @@ public:
     bool usb_start_up();
 
     // The busy dialog's hide and show around the failure prompt: the busy
-    // dialog (testcontrol/busy_dialog.h) sets them while it exists, so every
+    // dialog (jobs/busy_dialog.h) sets them while it exists, so every
     // window's prompt gets it out of the way; an endpoint may override them.
     std::function<void()> hide_busy;
     std::function<void()> show_busy;

@@ -28,7 +28,7 @@ public:
 
     // --- jobs and link ---------------------------------------------------
     // The busy state: true while a meter job runs. Taken and given back
-    // only by meter::JobHandle (link/job_handle.h); anyone may read it.
+    // only by meter::JobHandle (jobs/job_handle.h); anyone may read it.
     bool link_busy = false;
     std::int32_t comm_fail_count = 0;  // -1: the user gave up, reads refuse
     // The job holding the busy state (JobHandle's bookkeeping): its handle,
@@ -68,7 +68,7 @@ public:
     QStringList scheme_names;
     QString home;  // the program folder (see platform/home.h)
 
-    // --- busy dialog (testcontrol/busy_dialog.h) ------------------------------
+    // --- busy dialog (jobs/busy_dialog.h) ------------------------------
     std::int16_t press_ticks = 0;            // the countdown's tick counter
     QWidget* press_parent = nullptr;          // owner of the busy dialog (main window)
     // The countdown's end hands the controls back: the window named by the

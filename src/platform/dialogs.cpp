@@ -1,20 +1,11 @@
 #include "platform/dialogs.h"
 
-#include <QFileDialog>
-#include <QInputDialog>
-#include <QMessageBox>
-#include <QPrintDialog>
-#include <QPrinter>
-
-#include "workbook/page_setup_dialog.h"
-#include "workbook/workbook.h"
-
 QString application_title()
 {
     return QStringLiteral("发电机测试");
 }
 
-static QString caption(const QString& title)
+QString Dialogs::caption(const QString& title)
 {
     return title.isEmpty() ? application_title() : title;
 }
@@ -47,99 +38,6 @@ bool Dialogs::has_answer(Buttons b, Answer a)
 Answer Dialogs::default_of(Buttons buttons, std::optional<Answer> wish)
 {
     return wish && has_answer(buttons, *wish) ? *wish : first_answer(buttons);
-}
-
-// ---- QtDialogs ---------------------------------------------------------------
-
-static QMessageBox::StandardButton standard_button(Answer a)
-{
-    using SB = QMessageBox::StandardButton;
-    switch (a) {
-    case Answer::Ok: return SB::Ok;
-    case Answer::Cancel: return SB::Cancel;
-    case Answer::Yes: return SB::Yes;
-    case Answer::No: return SB::No;
-    case Answer::Retry: return SB::Retry;
-    case Answer::Abort: return SB::Abort;
-    case Answer::Ignore: return SB::Ignore;
-    }
-    return SB::Ok;
-}
-
-Answer QtDialogs::do_message(const QString& text, Buttons buttons, Icon icon, const QString& title,
-                             Answer default_button)
-{
-    QMessageBox box(parent_);
-    box.setWindowTitle(caption(title));
-    box.setText(text);
-    switch (icon) {
-    case Icon::None: box.setIcon(QMessageBox::NoIcon); break;
-    case Icon::Information: box.setIcon(QMessageBox::Information); break;
-    case Icon::Warning: box.setIcon(QMessageBox::Warning); break;
-    case Icon::Critical: box.setIcon(QMessageBox::Critical); break;
-    case Icon::Question: box.setIcon(QMessageBox::Question); break;
-    }
-    using SB = QMessageBox::StandardButton;
-    switch (buttons) {
-    case Buttons::Ok: box.setStandardButtons(SB::Ok); break;
-    case Buttons::OkCancel: box.setStandardButtons(SB::Ok | SB::Cancel); break;
-    case Buttons::YesNo: box.setStandardButtons(SB::Yes | SB::No); break;
-    case Buttons::RetryCancel: box.setStandardButtons(SB::Retry | SB::Cancel); break;
-    case Buttons::AbortRetryIgnore: box.setStandardButtons(SB::Abort | SB::Retry | SB::Ignore); break;
-    }
-    box.setDefaultButton(standard_button(default_button));
-    switch (box.exec()) {
-    case SB::Ok: return Answer::Ok;
-    case SB::Yes: return Answer::Yes;
-    case SB::No: return Answer::No;
-    case SB::Retry: return Answer::Retry;
-    case SB::Abort: return Answer::Abort;
-    case SB::Ignore: return Answer::Ignore;
-    default: break;
-    }
-    // Escape or the title bar's close: the box's cancelling button.
-    switch (buttons) {
-    case Buttons::Ok: return Answer::Ok;
-    case Buttons::YesNo: return Answer::No;
-    case Buttons::AbortRetryIgnore: return Answer::Abort;
-    default: return Answer::Cancel;
-    }
-}
-
-std::optional<QString> QtDialogs::do_input(const QString& prompt, const QString& title,
-                                        const QString& initial)
-{
-    bool ok = false;
-    QString text = QInputDialog::getText(parent_, caption(title), prompt, QLineEdit::Normal,
-                                         initial, &ok);
-    if (!ok)
-        return std::nullopt;
-    return text;
-}
-
-QString QtDialogs::open_file(const QString& title, const QString& dir, const QString& filter)
-{
-    return QFileDialog::getOpenFileName(parent_, caption(title), dir, filter);
-}
-
-QString QtDialogs::save_file(const QString& title, const QString& dir, const QString& filter)
-{
-    return QFileDialog::getSaveFileName(parent_, caption(title), dir, filter);
-}
-
-bool QtDialogs::print_setup(QPrinter& printer)
-{
-    QPrintDialog dlg(&printer, parent_);
-    return dlg.exec() == QDialog::Accepted;
-}
-
-bool QtDialogs::page_setup(wb::PageSetup& setup)
-{
-    PageSetupDialog dlg(setup, parent_);
-    if (dlg.exec() != QDialog::Accepted)
-        return false;
-    setup = dlg.result_setup();
-    return true;
 }
 
 // ---- ScriptedDialogs -----------------------------------------------------------

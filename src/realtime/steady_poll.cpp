@@ -9,7 +9,7 @@
 #include "realtime/phasor.h"
 #include "realtime/realtime.h"
 #include "realtime/steady_sheet.h"
-#include "testcontrol/busy_dialog.h"
+#include "jobs/busy_dialog.h"
 #include "widgets/indicators.h"
 
 #include <QCoreApplication>

@@ -1,5 +1,6 @@
 #include "shell/entry.h"
 
+#include "app/qt_dialogs.h"
 #include "link/meter_link.h"
 #include "platform/app_state.h"
 #include "platform/beeper.h"

@@ -6,7 +6,7 @@
 #include "link/meter_link.h"
 #include "platform/settings_store.h"
 #include "platform/usb_bridge.h"
-#include "records/database.h"
+#include "platform/database.h"
 #include "records/main_window_records.h"
 #include "records/record_store.h"
 #include "shell/main_window.h"

@@ -1,6 +1,6 @@
 // The toolbar's buttons, the print menu of its drop-down button, the data
 // export, and the meter parameter window it opens.
-#include "link/job_handle.h"
+#include "jobs/job_handle.h"
 #include "platform/app_state.h"
 #include "platform/dialogs.h"
 #include "platform/home.h"

@@ -1,10 +1,10 @@
 #include "testcontrol/test_control.h"
 
-#include "link/job_handle.h"
+#include "jobs/job_handle.h"
 #include "records/record_session.h"
 #include "shell/main_window.h"
 #include "testcontrol/test_chart_window.h"
-#include "testcontrol/busy_dialog.h"
+#include "jobs/busy_dialog.h"
 
 #include <QAction>
 #include <QDockWidget>

@@ -7,7 +7,7 @@
 #include "workbook/sheet_paint.h"
 #include "workbook/sheet_print.h"
 #include "workbook/sheet_view.h"
-#include "testcontrol/busy_dialog.h"
+#include "jobs/busy_dialog.h"
 #include "waveform/curve_chart.h"
 
 #include <QCloseEvent>

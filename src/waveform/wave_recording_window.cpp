@@ -9,7 +9,7 @@
 #include "workbook/sheet_print.h"
 #include "workbook/sheet_view.h"
 #include "workbook/xlsx_export.h"
-#include "testcontrol/busy_dialog.h"
+#include "jobs/busy_dialog.h"
 #include "testcontrol/test_routine.h"
 #include "waveform/curve_chart.h"
 #include "waveform/wave_link.h"

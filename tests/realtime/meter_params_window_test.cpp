@@ -1,5 +1,5 @@
 // The meter parameter window against the simulated meter.
-#include "link/job_handle.h"
+#include "jobs/job_handle.h"
 #include "support/meter_sim_fixture.h"
 #include "link/frames.h"
 #include "realtime/meter_params_window.h"

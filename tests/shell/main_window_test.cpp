@@ -1,6 +1,6 @@
-#include "link/job_handle.h"
+#include "jobs/job_handle.h"
 #include "link/meter_link.h"
-#include "records/database.h"
+#include "platform/database.h"
 #include "shell/main_window.h"
 #include "support/fixtures.h"
 #include "widgets/balloon_tip.h"

@@ -15,7 +15,7 @@
 #include "reports/report_menu.h"
 #include "shell/accounts_window.h"
 #include "shell/login_dialog.h"
-#include "testcontrol/busy_dialog.h"
+#include "jobs/busy_dialog.h"
 #include "testcontrol/test_chart_window.h"
 #include "testcontrol/test_plan_editor.h"
 #include "waveform/entry.h"

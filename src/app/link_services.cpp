@@ -1,4 +1,4 @@
-#include "link/link_services.h"
+#include "app/link_services.h"
 
 #include "platform/app_state.h"
 

@@ -1,4 +1,4 @@
-#include "testcontrol/busy_dialog.h"
+#include "jobs/busy_dialog.h"
 
 #include "link/meter_link.h"
 #include "platform/app_state.h"

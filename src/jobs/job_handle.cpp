@@ -1,4 +1,4 @@
-#include "link/job_handle.h"
+#include "jobs/job_handle.h"
 
 #include "link/meter_link.h"
 #include "platform/app_state.h"

@@ -1,6 +1,6 @@
 // The USB path of the link through the fake bridge, and the path choice.
 #include "link/endpoint.h"
-#include "link/link_services.h"
+#include "app/link_services.h"
 #include "metersim/meter_model.h"
 #include "platform/usb_bridge.h"
 #include "support/fixtures.h"
