@@ -12,7 +12,8 @@ namespace {
 
 bool exchange_on_the_wire()
 {
-    return app().meter_link && app().meter_link->in_flight();
+    const MeterLink* link = program_link();
+    return link && link->in_flight();
 }
 
 }  // namespace

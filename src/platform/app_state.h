@@ -11,7 +11,6 @@ class Dialogs;
 class SettingsStore;
 class Beeper;
 class UsbBridge;
-namespace meter { class MeterLink; }
 class QWidget;
 
 class AppState {
@@ -30,7 +29,6 @@ public:
     // The busy state: true while a meter job runs. Taken and given back
     // only by meter::JobHandle (jobs/job_handle.h); anyone may read it.
     bool link_busy = false;
-    std::int32_t comm_fail_count = 0;  // -1: the user gave up, reads refuse
     // The job holding the busy state (JobHandle's bookkeeping): its handle,
     // its title for refusals, how "返回静态" ends it. job_ids survives reset().
     struct RunningJob {
@@ -87,9 +85,6 @@ public:
     SettingsStore* settings = nullptr;
     Beeper* beeper = nullptr;
     UsbBridge* usb = nullptr;
-
-    // --- the meter link (link/meter_link.h; not owned) --------------------
-    meter::MeterLink* meter_link = nullptr;
 
 private:
     AppState() = default;
