@@ -3,7 +3,9 @@
 // dialogs() (platform/app_state.h); the entry routine installs QtDialogs
 // (app/qt_dialogs.h), tests install ScriptedDialogs and read back what was
 // shown.
+#include <QPointer>
 #include <QString>
+#include <QWidget>
 #include <QStringList>
 #include <deque>
 #include <optional>
@@ -11,7 +13,6 @@
 #include <vector>
 
 class QPrinter;
-class QWidget;
 namespace wb {
 struct PageSetup;
 }
@@ -58,6 +59,8 @@ public:
     // only when the user confirms; false when the user cancelled.
     virtual bool page_setup(wb::PageSetup& setup) = 0;
 
+    // The window the boxes and dialogs open centred on and stay in front of
+    // (the main window); until it exists, or once it is gone, none.
     void set_parent(QWidget* parent) { parent_ = parent; }
 
 protected:
@@ -67,7 +70,7 @@ protected:
                                             const QString& initial) = 0;
     // The caption of a box: its title, or the application title.
     static QString caption(const QString& title);
-    QWidget* parent_ = nullptr;
+    QPointer<QWidget> parent_;
 };
 
 // Test backend: records every request and answers from a queue. With the
