@@ -20,7 +20,6 @@ class QLineSeries;
 class QPushButton;
 class QFrame;
 class ReadoutTable;
-class MainWindow;
 
 namespace perfreport {
 
@@ -82,9 +81,5 @@ private:
     ReadoutTable* readout_ = nullptr;
     bool reticking_ = false;
 };
-
-// Opens the viewer modally for tran_book's active sheet when it is one of
-// the six sudden-load sheets.
-void show_curve_viewer(MainWindow& w);
 
 }  // namespace perfreport

@@ -1,6 +1,6 @@
 #include "shell/window_wiring.h"
 
-#include "perfreport/curve_viewer.h"
+#include "perfreport/install.h"
 #include "platform/app_state.h"
 #include "records/record_session.h"
 #include "reports/report_menu.h"
