@@ -32,6 +32,8 @@ struct ViewerChart {
 };
 ViewerChart build_viewer_chart(QChart* chart, const CurveModel& m);
 
+// The record's books the viewer reads. perfreport/install.cpp fills it from
+// the record session; tests fill it with books of their own.
 struct ViewerBooks {
     const Workbook* tran = nullptr;
     const Workbook* print = nullptr;  // sheet names and the print layout
