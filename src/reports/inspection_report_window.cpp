@@ -1,5 +1,6 @@
 #include "reports/inspection_report_window.h"
 
+#include "platform/app_state.h"
 #include "platform/dialogs.h"
 #include "workbook/sheet_print.h"
 
@@ -115,8 +116,9 @@ void InspectionReportWindow::xpcmdbutton1_Click()
     book_.set_selection(s, {1, 1, 1, 1});
 
     F1Book1->setUpdatesEnabled(false);  // the rescaled sheet is not shown
-    auto printer = wb::make_printer();
-    wb::print_sheets_with_dialog(book_, *printer, wb::PrintWhich::Active);  // failures ignored
+    auto printer = wb::make_printer(app().print_pdf_dir);
+    // Failures are ignored.
+    wb::print_sheets_with_dialog(dialogs(), book_, *printer, wb::PrintWhich::Active);
 
     for (int c = 1; c <= plan.cols; ++c)
         book_.set_col_width(s, c, scaled(book_.col_width(s, c), 1.0 / plan.width_factor));

@@ -4,7 +4,7 @@
 // the sheet, the logo, the header cells, the activation hooks, and the
 // export, load-step capture and template save buttons.
 #include "link/endpoint.h"
-#include "link/job_handle.h"
+#include "jobs/job_handle.h"
 #include "link/register_map.h"
 #include "workbook/sheet_view.h"
 #include "workbook/workbook.h"

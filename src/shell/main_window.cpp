@@ -1,7 +1,7 @@
 #include "shell/main_window.h"
 
 #include "platform/app_state.h"
-#include "records/database.h"
+#include "platform/database.h"
 #include "records/record_session.h"
 #include "shell/icons.h"
 #include "widgets/indicators.h"

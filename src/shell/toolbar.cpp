@@ -1,6 +1,6 @@
 // The toolbar's buttons, the print menu of its drop-down button, the data
 // export, and the meter parameter window it opens.
-#include "link/job_handle.h"
+#include "jobs/job_handle.h"
 #include "platform/app_state.h"
 #include "platform/dialogs.h"
 #include "platform/home.h"
@@ -235,7 +235,7 @@ void MainWindow::with_pane_shown(const QString& title, const std::function<void(
 
 void MainWindow::print_menu_click(int index)
 {
-    auto printer = wb::make_printer();
+    auto printer = wb::make_printer(app().print_pdf_dir);
     records::RecordBooks* b = records_ ? &records_->books : nullptr;
     switch (index) {
     case 1: {
@@ -271,7 +271,7 @@ void MainWindow::print_menu_click(int index)
                     ps.headings = true;
                     copy.set_page_setup(s, ps);
                 }
-                wb::print_sheets_with_dialog(copy, *printer, wb::PrintWhich::All);
+                wb::print_sheets_with_dialog(dialogs(), copy, *printer, wb::PrintWhich::All);
             });
         break;
     case 4:
@@ -305,7 +305,7 @@ void MainWindow::print_menu_click(int index)
                 pb.set_active_sheet(records::kChartSheet);
                 pb.set_print_area(records::kChartSheet,
                                   QStringLiteral("$a$1:$l$%1").arg(b->tick_count + 31));
-                wb::print_sheets_with_dialog(pb, *printer, wb::PrintWhich::Active);
+                wb::print_sheets_with_dialog(dialogs(), pb, *printer, wb::PrintWhich::Active);
             });
         break;
     case 7:
@@ -314,7 +314,7 @@ void MainWindow::print_menu_click(int index)
         break;
     case 9:
         if (b && b->alarm_count != 0)
-            wb::print_sheets_with_dialog(b->alarm_log, *printer, wb::PrintWhich::Active);
+            wb::print_sheets_with_dialog(dialogs(), b->alarm_log, *printer, wb::PrintWhich::Active);
         else
             dialogs().message(QStringLiteral("没有报警数据，无须打印！"));
         break;
@@ -334,8 +334,9 @@ void MainWindow::alarm_export()
 void MainWindow::alarm_print()
 {
     if (records_ && records_->books.alarm_count >= 1) {
-        auto printer = wb::make_printer();
-        wb::print_sheets_with_dialog(records_->books.alarm_log, *printer, wb::PrintWhich::Active);
+        auto printer = wb::make_printer(app().print_pdf_dir);
+        wb::print_sheets_with_dialog(dialogs(), records_->books.alarm_log, *printer,
+                                     wb::PrintWhich::Active);
     } else {
         dialogs().message(QStringLiteral("没有报警记录！"));
     }

@@ -1,9 +1,9 @@
 #include "shell/window_wiring.h"
 
-#include "perfreport/curve_viewer.h"
+#include "perfreport/install.h"
 #include "platform/app_state.h"
 #include "records/record_session.h"
-#include "reports/report_menu.h"
+#include "reports/install.h"
 #include "shell/main_window.h"
 #include "waveform/entry.h"
 

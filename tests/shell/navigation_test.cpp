@@ -1,4 +1,4 @@
-#include "link/job_handle.h"
+#include "jobs/job_handle.h"
 #include "started_main.h"
 #include "shell/main_window.h"
 #include "shell/layouts.h"
