@@ -1,6 +1,6 @@
 #pragma once
 // The common part of the report windows that show one report sheet (the
-// report-sheet window InspectionReportWindow and its copy, the accuracy window AccuracyReportWindow):
+// report-sheet window PatrolReportWindow and its copy, the accuracy window AccuracyReportWindow):
 // the sheet, the logo, the header cells, the activation hooks, and the
 // export, load-step capture and template save buttons.
 #include "link/endpoint.h"

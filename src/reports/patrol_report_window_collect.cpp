@@ -1,6 +1,6 @@
 // The continuous-run report's cyclic collection: start and stop, the tick,
 // the log rows and the unattended page print.
-#include "reports/inspection_report_window.h"
+#include "reports/patrol_report_window.h"
 
 #include "link/data_lock.h"
 #include "platform/app_state.h"
@@ -24,7 +24,7 @@ const QString caption_idle = QStringLiteral("循环测试");
 
 }  // namespace
 
-void InspectionReportWindow::xpcmdbutton5_Click()
+void PatrolReportWindow::xpcmdbutton5_Click()
 {
     if (xpcmdbutton5->text() == caption_stop)
         stop();
@@ -32,7 +32,7 @@ void InspectionReportWindow::xpcmdbutton5_Click()
         start();
 }
 
-void InspectionReportWindow::start()
+void PatrolReportWindow::start()
 {
     AppState& st = app();
     // Another job holds the meter: refused, and that job is not touched.
@@ -98,7 +98,7 @@ void InspectionReportWindow::start()
     Timer2.start(1000);
 }
 
-void InspectionReportWindow::failure_end()
+void PatrolReportWindow::failure_end()
 {
     Timer2.stop();
     xpcmdbutton5->setText(caption_idle);
@@ -107,7 +107,7 @@ void InspectionReportWindow::failure_end()
     job_.end();
 }
 
-void InspectionReportWindow::stop()
+void PatrolReportWindow::stop()
 {
     // A reading on the wire finishes first (its tick ends the job then).
     stop_pending_ = reading_;
@@ -122,7 +122,7 @@ void InspectionReportWindow::stop()
         dialogs().message(QStringLiteral("无法删除恢复文件：%1").arg(recovery_path(app().home)));
 }
 
-void InspectionReportWindow::Timer2_Timer()
+void PatrolReportWindow::Timer2_Timer()
 {
     if (!running) {
         tick_count = 0;
@@ -146,7 +146,7 @@ void InspectionReportWindow::Timer2_Timer()
         print_page();
 }
 
-bool InspectionReportWindow::read_once()
+bool PatrolReportWindow::read_once()
 {
     reading_ = true;
     struct Done {
@@ -175,7 +175,7 @@ bool InspectionReportWindow::read_once()
     }
 }
 
-void InspectionReportWindow::bg_result(const QString& status)
+void PatrolReportWindow::bg_result(const QString& status)
 {
     const int s = book_.active_sheet();
     if (row_no > template_rows) {
@@ -192,7 +192,7 @@ void InspectionReportWindow::bg_result(const QString& status)
     refresh_sheet();
 }
 
-void InspectionReportWindow::print_page()
+void PatrolReportWindow::print_page()
 {
     const int s = book_.active_sheet();
     const int rpp = rows_per_page(Text2->text());
