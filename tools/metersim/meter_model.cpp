@@ -2,15 +2,14 @@
 
 #include "link/frames.h"
 #include "link/register_map.h"
+#include "metersim/scenario_shapes.h"
 
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include <cmath>
 #include <cstring>
-#include <numbers>
 
 namespace metersim {
 
@@ -231,18 +230,8 @@ bool MeterModel::load_scenario_json(const QByteArray& json, QString* error)
         each("ints", 1, [&](int r, double v) {
             set_reg(page, r, static_cast<std::uint16_t>(static_cast<std::int16_t>(v)));
         });
-        for (const QJsonValue sv : po.value(QLatin1String("sines")).toArray()) {
-            const QJsonObject s = sv.toObject();
-            const int reg0 = s.value(QLatin1String("reg")).toInt();
-            const int count = s.value(QLatin1String("count")).toInt(512);
-            const double amp = s.value(QLatin1String("amplitude")).toDouble(1000);
-            const double cycles = s.value(QLatin1String("cycles")).toDouble(4);
-            const double phase = s.value(QLatin1String("phase_deg")).toDouble(0) * std::numbers::pi / 180;
-            for (int i = 0; i < count && reg0 + i < 65536; ++i) {
-                const double v = amp * std::sin(2 * std::numbers::pi * cycles * i / count + phase);
-                set_reg(page, reg0 + i, static_cast<std::uint16_t>(static_cast<std::int16_t>(std::lround(v))));
-            }
-        }
+        for (const QJsonValue sv : po.value(QLatin1String("sines")).toArray()) draw_sine(*this, page, sv.toObject());
+        for (const QJsonValue cv : po.value(QLatin1String("curves")).toArray()) draw_curve(*this, page, cv.toObject());
     }
     return true;
 }
