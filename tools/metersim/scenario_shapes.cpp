@@ -78,6 +78,7 @@ void draw_curve(MeterModel& m, int page, const QJsonObject& c)
     shape.recovery = num(c, "recovery", 50);
     shape.period = num(c, "period", 0);
     shape.noise = num(c, "noise", 0);
+    shape.wander = num(c, "wander", 0);
     shape.seed = static_cast<std::uint32_t>(c.value(QLatin1String("seed")).toInt(page * 65536 + reg0 + 1));
     const std::vector<double> curve = step_curve(shape);
     const int width = ints ? 1 : 2;

@@ -83,6 +83,9 @@ std::vector<double> step_curve(const StepShape& s)
     std::vector<double> out;
     out.reserve(static_cast<std::size_t>(std::max(0, s.count)));
     Jitter jitter(s.seed);
+    // A jitter that wanders keeps the spread of the plain one.
+    const double keep = s.wander > 0 ? std::exp(-1 / s.wander) : 0;
+    double drift = jitter.next();
     const double fall = std::max(1.0, s.fall);
     for (int n = 0; n < s.count; ++n) {
         double v = s.base;
@@ -97,7 +100,8 @@ std::vector<double> step_curve(const StepShape& s)
                 v = s.to + (s.peak - s.to) * std::exp(-j / std::max(1e-9, s.recovery)) * ring;
             }
         }
-        out.push_back(v * (1 + s.noise * jitter.next()));
+        drift = keep * drift + std::sqrt(1 - keep * keep) * jitter.next();
+        out.push_back(v * (1 + s.noise * drift));
     }
     return out;
 }

@@ -49,6 +49,7 @@ struct StepShape {
     double recovery = 50; // time constant of the settling, in points
     double period = 0;    // of the ringing while it settles, in points; 0: none
     double noise = 0;     // relative jitter of every point
+    double wander = 0;    // points over which the jitter drifts; 0: each point on its own
     std::uint32_t seed = 1;
 };
 
