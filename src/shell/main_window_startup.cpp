@@ -7,7 +7,7 @@
 #include "platform/settings_store.h"
 #include "platform/usb_bridge.h"
 #include "records/database.h"
-#include "records/main_window_records.h"
+#include "records/install.h"
 #include "records/record_store.h"
 #include "shell/main_window.h"
 #include "shell/scheme_names.h"

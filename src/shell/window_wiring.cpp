@@ -5,7 +5,7 @@
 #include "records/record_session.h"
 #include "reports/report_menu.h"
 #include "shell/main_window.h"
-#include "waveform/entry.h"
+#include "waveform/install.h"
 
 #include <QPointer>
 

@@ -18,7 +18,7 @@
 #include "testcontrol/busy_dialog.h"
 #include "testcontrol/test_chart_window.h"
 #include "testcontrol/test_plan_editor.h"
-#include "waveform/entry.h"
+#include "waveform/install.h"
 #include "waveform/harmonics_window.h"
 #include "waveform/modulation_window.h"
 #include "waveform/wave_recording_window.h"

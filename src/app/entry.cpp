@@ -1,4 +1,4 @@
-#include "shell/entry.h"
+#include "app/entry.h"
 
 #include "link/meter_link.h"
 #include "platform/app_state.h"

@@ -1,4 +1,4 @@
-#include "records/main_window_records.h"
+#include "records/install.h"
 
 #include "workbook/sheet_view.h"
 #include "realtime/rt_chart.h"

@@ -4,7 +4,7 @@
 #include "shell/main_window.h"
 #include "support/fixtures.h"
 #include "waveform/curve_chart.h"
-#include "waveform/entry.h"
+#include "waveform/install.h"
 #include "waveform/waveform_quality_window.h"
 #include "waveform/wave_recording_window.h"
 #include "waveform/modulation_window.h"

@@ -1,4 +1,4 @@
-#include "waveform/entry.h"
+#include "waveform/install.h"
 
 #include "records/record_session.h"
 #include "shell/main_window.h"
