@@ -1,6 +1,7 @@
 #include "perfreport/install.h"
 
 #include "perfreport/curve_print.h"
+#include "perfreport/curve_viewer.h"
 #include "perfreport/performance_report_window.h"
 #include "perfreport/curve_print_picker.h"
 #include "platform/dialogs.h"
@@ -52,13 +53,12 @@ void install(MainWindow& w)
 {
     w.set_item_action(30, [&w] { show_filled(w); });
     auto& hk = w.hooks();
-    hk.records_attached = [&w, prev = hk.records_attached] {
-        if (prev) prev();
+    QObject::connect(&w, &MainWindow::records_attached, &w, [&w] {
         w.records()->lifecycle.hooks.refresh_report = [&w](QString* error) -> const Workbook* {
             PerformanceReportWindow* r = report_window(w);
             return r->main_refresh(error) ? &r->book() : nullptr;
         };
-    };
+    });
     if (QAction* a = w.action(QStringLiteral("ixn")))
         QObject::connect(a, &QAction::triggered, &w, [&w] {
             PerformanceReportWindow* r = report_window(w);
@@ -77,6 +77,9 @@ void install(MainWindow& w)
         r->raise();
     };
     hk.print_performance_report = [&w] { report_window(w)->prnt(true); };
+    // "查看曲线" of the transient pane (on a harmonics sheet the harmonics
+    // window instead, which waveform/install.cpp sets).
+    hk.show_curve_viewer = [&w] { show_curve_viewer(w); };
     hk.curve_picker = [&w](int s) -> std::uint8_t {
         CurvePrintPicker picker(w.records()->books.print_book, &w);
         if (s >= 1 && s <= 8) picker.Check1[s - 1]->setChecked(true);

@@ -19,7 +19,6 @@
 #include "records/record_session.h"
 #include "shell/main_window.h"
 #include "testcontrol/busy_dialog.h"
-#include "testcontrol/install.h"
 #include "widgets/indicators.h"
 
 #include <QCheckBox>
@@ -66,8 +65,6 @@ Realtime* install(MainWindow& w)
     auto* panel = new TestControlPanel(w.frame4(0));
     if (QLayout* l = w.frame4(0)->layout()) l->addWidget(panel);
     auto* rt = new Realtime(vi, rtp, panel, &w);
-    app().press_parent = &w;
-    QObject::connect(&w, &QObject::destroyed, [] { app().press_parent = nullptr; });
 
     const Realtime::Books& b = rt->books();
     auto* steady = sheet_view(w.frame(1), "F1Book1_3", b.steady);
@@ -176,7 +173,7 @@ Realtime* install(MainWindow& w)
         if (w.hooks().print_chart_sheet && w.records())
             w.hooks().print_chart_sheet(w.records()->books.print_book, true);
     });
-    hk.records_attached = [&w, rt, rtp, steady, alarm, rt_log] {
+    QObject::connect(&w, &MainWindow::records_attached, rt, [&w, rt, rtp, steady, alarm, rt_log] {
         records::RecordBooks& rb = w.records()->books;
         rt->set_books({&rb.steady_book, &rb.alarm_log, &rb.rt_log, &rb.alarm_count, &rb.tick_count});
         steady->set_workbook(&rb.steady_book);
@@ -192,8 +189,19 @@ Realtime* install(MainWindow& w)
             alarm->refresh();
             rt_log->refresh();
         };
-    };
-    testcontrol::install(w, rt);
+        // A loaded record's real-time rows go into Pego1 at once.
+        lh.replot_realtime = [rtp](const std::vector<records::RtRow>& points) {
+            std::vector<RtChart::LabelledPoint> all;
+            all.reserve(points.size());
+            for (const records::RtRow& p : points) {
+                ChartPoint y{};
+                for (std::size_t k = 0; k < y.size(); ++k)
+                    y[k] = float(p.y[k]);
+                all.push_back({p.label, y});
+            }
+            rtp->Pego1->append_points(all);  // one rebuild of the view, not one a row
+        };
+    });
     return rt;
 }
 

@@ -1,7 +1,6 @@
 #include "records/install.h"
 
 #include "workbook/sheet_view.h"
-#include "realtime/rt_chart.h"
 #include "records/record_browser_window.h"
 #include "records/record_binding.h"
 #include "shell/main_window.h"
@@ -91,20 +90,6 @@ std::unique_ptr<RecordSession> attach_to_main_window(MainWindow& w, QString* err
             m->SetClickButton(QStringLiteral("CheckDnb1"), QStringLiteral("常规测试"));
     };
 
-    h.replot_realtime = [win](const std::vector<RtRow>& points) {
-        auto* chart = win->findChild<realtime::RtChart*>(QStringLiteral("Pego1"));
-        if (!chart)
-            return;
-        std::vector<realtime::RtChart::LabelledPoint> all;
-        all.reserve(points.size());
-        for (const RtRow& p : points) {
-            realtime::ChartPoint y{};
-            for (std::size_t k = 0; k < y.size(); ++k)
-                y[k] = float(p.y[k]);
-            all.push_back({p.label, y});
-        }
-        chart->append_points(all);  // one rebuild of the view, not one a row
-    };
     h.after_load = [win, rs] {
         win->raise();
         win->activateWindow();

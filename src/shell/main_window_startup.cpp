@@ -79,8 +79,7 @@ bool MainWindow::start_up(QString* error)
     if (!records_)
         return false;
     attach_record_views();
-    if (hooks_.records_attached)
-        hooks_.records_attached();
+    Q_EMIT records_attached();
 
     // The logo: our own picture formats first, the old name last.
     logo_loaded = false;
@@ -119,9 +118,7 @@ bool MainWindow::start_up(QString* error)
         hooks_.new_record();
     else
         en_btn();
-    if (hooks_.usb_open) {
-        hooks_.usb_open();
-    } else if (UsbBridge* usb = st.usb; usb && usb->loaded()) {
+    if (UsbBridge* usb = st.usb; usb && usb->loaded()) {
         usb->open_device(0);
         usb->set_timeouts(0, UsbBridge::write_timeout_ms, UsbBridge::read_timeout_ms);
     }

@@ -121,7 +121,6 @@ TEST_F(Viewer, SwitchesFreqAndPrint)
 #include "perfreport/install.h"
 #include "records/record_session.h"
 #include "shell/main_window.h"
-#include "shell/window_wiring.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -134,7 +133,6 @@ TEST_F(Viewer, ViewingACurveLeavesTheFullLoadFrequencyOfTheNextRecord)
     MainWindow w;
     w.on_quit = [] {};
     perfreport::install(w);
-    wire_windows(w);
     QString error;
     ASSERT_TRUE(w.start_up(&error)) << qPrintable(error);
     const QString full_load = w.text2(11)->text();

@@ -1,7 +1,7 @@
 // The navigation items open the windows of the other subsystems.
 #include "realtime/install.h"
 #include "shell/main_window.h"
-#include "shell/window_wiring.h"
+#include "app/entry.h"
 #include "support/fixtures.h"
 #include "widgets/navigation_menu.h"
 
@@ -15,8 +15,7 @@ TEST_F(WindowWiring, NavigationItemsOpenTheirWindows)
     {
         MainWindow w;
         w.on_quit = [] {};
-        realtime::install(w);
-        wire_windows(w);
+        install_subsystems(w);
         QString error;
         ASSERT_TRUE(w.start_up(&error)) << qPrintable(error);
         const std::pair<const char*, const char*> items[] = {
