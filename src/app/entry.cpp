@@ -13,6 +13,7 @@
 #include "widgets/window_placement.h"
 #include "perfreport/install.h"
 #include "realtime/install.h"
+#include "records/install.h"
 #include "reports/report_menu.h"
 #include "testcontrol/install.h"
 #include "waveform/install.h"
@@ -141,6 +142,7 @@ void install_subsystems(MainWindow& w)
     // The busy dialog of every job sits in front of the main window.
     app().press_parent = &w;
     QObject::connect(&w, &QObject::destroyed, [] { app().press_parent = nullptr; });
+    records::install(w);
     realtime::Realtime* rt = realtime::install(w);
     testcontrol::install(w, rt);
     waveform::install(w);

@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <memory>
+#include "realtime/meter_params_window.h"
 #include "realtime/realtime.h"
 #include "realtime/rt_chart.h"
 #include "records/record_books.h"
@@ -21,6 +22,7 @@
 #include "testcontrol/busy_dialog.h"
 #include "widgets/indicators.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -145,6 +147,14 @@ Realtime* install(MainWindow& w)
     // Switched on by the lower-case super-user's login; on until the program ends.
     hk.chart_options = [rtp](bool on) {
         if (on) rtp->Pego1->set_expert_options(true);
+    };
+    // Toolbar button 1 and the face's "仪表参数...".
+    hk.make_meter_params = [&w]() -> std::unique_ptr<QWidget> {
+        auto mp = std::make_unique<MeterParamsWindow>(&w);
+        QObject::connect(mp.get(), &MeterParamsWindow::unload_requested, &w, &MainWindow::unload_meter_params);
+        QObject::connect(mp.get(), &MeterParamsWindow::limits_applied, &w,
+                         [&w] { w.action(QStringLiteral("al_en"))->setChecked(app().alarm_enabled); });
+        return mp;
     };
     hk.stop_blinking = [vi] {
         for (SegmentDisplay* d : vi->GXLEDDisplay1) d->set_blinking(false);

@@ -1,5 +1,8 @@
 #include "records/install.h"
 
+#include "records/record_session.h"
+#include "records/record_store.h"
+
 #include "workbook/sheet_view.h"
 #include "records/record_browser_window.h"
 #include "records/record_binding.h"
@@ -31,15 +34,32 @@ void show_browser(MainWindow& w, RecordSession& s)
     s.browser->activateWindow();
 }
 
-}  // namespace
-
-std::unique_ptr<RecordSession> attach_to_main_window(MainWindow& w, QString* error)
+RecordAccess access_of(RecordSession& s)
 {
-    auto s = std::make_unique<RecordSession>(w.db(), app().home);
+    RecordBooks& b = s.books;
+    RecordAccess a;
+    a.steady = &b.steady_book;
+    a.tran = &b.tran_book;
+    a.print = &b.print_book;
+    a.alarm_log = &b.alarm_log;
+    a.rt_log = &b.rt_log;
+    a.alarm_count = &b.alarm_count;
+    a.tick_count = &b.tick_count;
+    a.print_sheets = kPrintSheets;
+    a.chart_sheet = kChartSheet;
+    a.alarm_print_sheet = kAlarmPrintSheet;
+    a.save = [&s] { s.lifecycle.isave_Click(); };
+    return a;
+}
+
+std::shared_ptr<RecordSession> attach(MainWindow& w, QString* error)
+{
+    auto s = std::make_shared<RecordSession>(w.db(), app().home);
     if (!s->start_up(app().report_title, error))
         return nullptr;
     RecordSession* rs = s.get();
     MainWindow* win = &w;
+    w.set_record_access(access_of(*rs));
 
     rs->binding = std::make_unique<RecordBinding>(RecordWidgets::find(&w), rs->params,
                                                   rs->lifecycle, nullptr);
@@ -101,16 +121,32 @@ std::unique_ptr<RecordSession> attach_to_main_window(MainWindow& w, QString* err
             tran->setFocus();
         }
     };
+    return s;
+}
+
+}  // namespace
+
+void install(MainWindow& w)
+{
     MainWindow::Hooks& wh = w.hooks();
+    wh.recover_records = [&w](QString* why) { return RecordStore(w.db(), app().home).recover(why); };
+    wh.attach_records = [&w](QString* error) { return attach(w, error); };
     // "查询" of the menu and of the toolbar; the browser is a maximised
     // window by design.
-    wh.show_record_browser = [win, rs] { show_browser(*win, *rs); };
-    wh.prepare_books = [rs] {
-        rs->books.set_report_title(app().report_title);
-        rs->books.tran_book.set_active_sheet(1);
+    wh.show_record_browser = [&w] {
+        if (RecordSession* rs = w.records())
+            show_browser(w, *rs);
     };
-    wh.new_record = [rs] { rs->lifecycle.inew_Click(); };
-    return s;
+    wh.prepare_books = [&w] {
+        if (RecordSession* rs = w.records()) {
+            rs->books.set_report_title(app().report_title);
+            rs->books.tran_book.set_active_sheet(1);
+        }
+    };
+    wh.new_record = [&w] {
+        if (RecordSession* rs = w.records())
+            rs->lifecycle.inew_Click();
+    };
 }
 
 }  // namespace records

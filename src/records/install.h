@@ -1,20 +1,19 @@
 #pragma once
-// The record session of the main window: made once by the window's load
-// step, bound to the window's controls and procedures.
-#include "records/record_session.h"
-
-#include <QString>
-#include <memory>
-
+// Joins the record to the main window: the load step makes the record
+// session through the window's hooks, bound to the window's controls and
+// procedures, and the window's own commands reach its books through
+// MainWindow::record_access().
 class MainWindow;
 
 namespace records {
 
-// Loads the record books of the home, binds the parameter boxes, the menu
-// "数据" and the record's controls of w, hands the life cycle w's procedures
-// (en_btn, the charts, the navigation bar) and makes w's start-up step
-// "new record" run inew_Click. nullptr with the reason when a book is
-// missing or damaged.
-std::unique_ptr<RecordSession> attach_to_main_window(MainWindow& w, QString* error);
+// Call once, first of the installs (the others listen for
+// MainWindow::records_attached), before MainWindow::start_up. The load step
+// then recovers an interrupted record save, loads the record books of the
+// home, binds the parameter boxes, the menu "数据" and the record's controls,
+// hands the life cycle the window's procedures (en_btn, the charts, the
+// navigation bar) and makes the step "new record" run inew_Click; a missing
+// or damaged book ends the load step with the reason.
+void install(MainWindow& w);
 
 }  // namespace records

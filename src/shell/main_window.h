@@ -20,6 +20,7 @@
 #include "link/link_settings.h"
 #include "platform/app_state.h"
 #include "shell/pane_layout.h"
+#include "shell/record_access.h"
 
 #include <QMainWindow>
 #include <QString>
@@ -64,6 +65,15 @@ public:
     // names the one file that sets it; the install list (app/entry.cpp)
     // calls those files in a fixed order.
     struct Hooks {
+        // Finishes or undoes a record save or delete that a crash cut short;
+        // false with the reason. Set by records/install.cpp.
+        std::function<bool(QString* why)> recover_records;
+        // Makes the record session of the window, fills record_access() and
+        // binds the record's controls; nullptr with the reason when a book is
+        // missing or damaged. Unset: the window runs without a record. The
+        // window owns what it returns (shared only for its deleter: the
+        // window never sees the class). Set by records/install.cpp.
+        std::function<std::shared_ptr<records::RecordSession>(QString* error)> attach_records;
         // Transient chart and result tables. Set by testcontrol/install.cpp.
         std::function<void()> chart_init;
         // tran_book sheet 1, report title into print_book. Set by records/install.cpp.
@@ -91,6 +101,10 @@ public:
         std::function<void()> en_btn_extra;
         // Pego1's expert options (19/16). Set by realtime/install.cpp.
         std::function<void(bool lower_case_super_user)> chart_options;
+        // Makes the meter parameter window MeterParamsWindow, a child of the
+        // main window that asks for its unload through unload_meter_params().
+        // Set by realtime/install.cpp.
+        std::function<std::unique_ptr<QWidget>()> make_meter_params;
         // ---- windows and procedures of later subsystems, used by the
         // toolbar, the print menu and the pane buttons ----
         // xpcmdbutton1_Click(Index). Set by testcontrol/install.cpp.
@@ -184,6 +198,10 @@ public:
     // The record in the window: parameters, record books, life cycle (made
     // by the load step; nullptr before it).
     records::RecordSession* records() const { return records_.get(); }
+    // The record's books and commands as the window's own commands use them;
+    // attach_records fills it.
+    const RecordAccess& record_access() const { return record_; }
+    void set_record_access(RecordAccess access) { record_ = std::move(access); }
     QLabel* status_panel(int n) const;  // StatusBar2 panels 1..3
     QComboBox* combo(int n) const;      // Combo1 station, Combo2 port, Combo3 baud
     QString station_text() const;
@@ -233,6 +251,9 @@ public:
     // while not loaded).
     void show_meter_params();
     QWidget* meter_params_window() const;
+    // The window asked to go: unloaded after the click that asked for it has
+    // returned.
+    void unload_meter_params();
 
     // ---- transient pane (transient_pane.cpp) -----------------------------------
     QComboBox* combo5() const { return combo5_; }
@@ -290,7 +311,8 @@ private:
     Hooks hooks_;
     std::map<int, std::function<void()>> item_actions_;
     std::unique_ptr<Database> db_;
-    std::unique_ptr<records::RecordSession> records_;
+    std::shared_ptr<records::RecordSession> records_;
+    RecordAccess record_;
     bool shut_down_done_ = false;
     bool closing_allowed_ = false;
 

@@ -1,3 +1,4 @@
+#include "records/install.h"
 #include "perfreport/curve_model.h"
 #include "perfreport/curve_print.h"
 #include "perfreport/curve_viewer.h"
@@ -131,6 +132,7 @@ TEST_F(Viewer, SwitchesFreqAndPrint)
 TEST_F(Viewer, ViewingACurveLeavesTheFullLoadFrequencyOfTheNextRecord)
 {
     MainWindow w;
+    records::install(w);
     w.on_quit = [] {};
     perfreport::install(w);
     QString error;
