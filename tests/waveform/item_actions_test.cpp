@@ -7,9 +7,9 @@
 
 #include <gtest/gtest.h>
 
-class WindowWiring : public HomeTest {};
+class WaveformItems : public HomeTest {};
 
-TEST_F(WindowWiring, NavigationItemsOpenTheirWindows)
+TEST_F(WaveformItems, NavigationItemsOpenTheirWindows)
 {
     const auto press_end = app().press_countdown_end;
     {
