@@ -6,6 +6,7 @@
 #include "platform/dialogs.h"
 #include "platform/home.h"
 #include "platform/qt_messages.h"
+#include "platform/qt_translations.h"
 #include "platform/settings_store.h"
 #include "platform/usb_bridge.h"
 #include "shell/main_window.h"
@@ -158,6 +159,7 @@ int run_program(int argc, char** argv)
     qt_messages::install_filter();
     QApplication qapp(argc, argv);
     name_application();
+    qt_translations::install();  // without the catalogue Qt's own texts stay English
     QApplication::setWindowIcon(icons::program_icon());
     QGuiApplication::setDesktopFileName(QStringLiteral("gentest"));
     Options o;
@@ -194,6 +196,7 @@ int run_program(int argc, char** argv)
         return 0;
 
     MainWindow window;
+    qt_dialogs.set_parent(&window);
     install_subsystems(window);
     if (!window.start_up(&error)) {
         std::fprintf(stderr, "gentest: %s\n", qPrintable(error));

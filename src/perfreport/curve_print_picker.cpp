@@ -25,8 +25,12 @@ void place(Workbook& out, const Workbook& print_book, int sheet, int k, int c)
     // than a plain row, and the pages are laid out for them.
     for (int r = 1; r <= kBlockRows; ++r) out.set_row_height(1, row + r - 1, print_book.row_height(sheet, r));
     for (int c = 1; c <= kBlockCols; ++c) out.set_col_width(1, col + c - 1, print_book.col_width(sheet, c));
-    out.copy_picture(print_book, sheet, 1, 1,
-                     wb::range_anchor({row, col + 1, row + 11, col + kBlockCols - 1}));
+    // The sheet's curve picture is its first: a redrawn chart gets a new
+    // id, so the id is read, not assumed.
+    const auto& pics = print_book.pictures(sheet);
+    if (!pics.empty())
+        out.copy_picture(print_book, sheet, pics.front().id, 1,
+                         wb::range_anchor({row, col + 1, row + 11, col + kBlockCols - 1}));
 }
 
 }  // namespace

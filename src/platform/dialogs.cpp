@@ -1,10 +1,16 @@
 #include "platform/dialogs.h"
 
+#include <QApplication>
 #include <QFileDialog>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QScreen>
+
+#include <algorithm>
 
 #include "workbook/page_setup_dialog.h"
 #include "workbook/workbook.h"
@@ -66,10 +72,51 @@ static QMessageBox::StandardButton standard_button(Answer a)
     return SB::Ok;
 }
 
+namespace {
+
+// A message box takes its final size only as it is shown, after Qt has
+// placed it for the size it had before: it is centred on its window again
+// then, before it appears on screen.
+class CentredBox : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    void showEvent(QShowEvent* e) override
+    {
+        QMessageBox::showEvent(e);
+        const QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
+        if (!owner || !owner->isVisible())
+            return;
+        QRect r = frameGeometry();
+        r.moveCenter(owner->frameGeometry().center());
+        if (const QScreen* screen = owner->screen()) {
+            const QRect avail = screen->availableGeometry();
+            r.moveLeft(std::clamp(r.left(), avail.left(), std::max(avail.left(), avail.right() - r.width() + 1)));
+            r.moveTop(std::clamp(r.top(), avail.top(), std::max(avail.top(), avail.bottom() - r.height() + 1)));
+        }
+        move(r.topLeft());
+    }
+};
+
+}  // namespace
+
+// A message box sizes itself to its text; a longer title would be cut short
+// in the title bar. A row as wide as the title, with room for the title
+// bar's icon and buttons, keeps it whole.
+static void keep_title_whole(QMessageBox& box)
+{
+    const QFontMetrics fm(QApplication::font("QMdiSubWindowTitleBar"));
+    const int width = fm.horizontalAdvance(box.windowTitle()) + 8 * fm.height();
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+        grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Minimum),
+                      grid->rowCount(), 0, 1, grid->columnCount());
+}
+
 Answer QtDialogs::do_message(const QString& text, Buttons buttons, Icon icon, const QString& title,
                              Answer default_button)
 {
-    QMessageBox box(parent_);
+    CentredBox box(parent_);
     box.setWindowTitle(caption(title));
     box.setText(text);
     switch (icon) {
@@ -88,6 +135,7 @@ Answer QtDialogs::do_message(const QString& text, Buttons buttons, Icon icon, co
     case Buttons::AbortRetryIgnore: box.setStandardButtons(SB::Abort | SB::Retry | SB::Ignore); break;
     }
     box.setDefaultButton(standard_button(default_button));
+    keep_title_whole(box);
     switch (box.exec()) {
     case SB::Ok: return Answer::Ok;
     case SB::Yes: return Answer::Yes;

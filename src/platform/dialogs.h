@@ -2,7 +2,9 @@
 // The one place where the program asks the user something. Windows call
 // dialogs() (platform/app_state.h); the entry routine installs QtDialogs,
 // tests install ScriptedDialogs and read back what was shown.
+#include <QPointer>
 #include <QString>
+#include <QWidget>
 #include <QStringList>
 #include <deque>
 #include <optional>
@@ -10,7 +12,6 @@
 #include <vector>
 
 class QPrinter;
-class QWidget;
 namespace wb {
 struct PageSetup;
 }
@@ -57,6 +58,8 @@ public:
     // only when the user confirms; false when the user cancelled.
     virtual bool page_setup(wb::PageSetup& setup) = 0;
 
+    // The window the boxes and dialogs open centred on and stay in front of
+    // (the main window); until it exists, or once it is gone, none.
     void set_parent(QWidget* parent) { parent_ = parent; }
 
 protected:
@@ -64,7 +67,7 @@ protected:
                               const QString& title, Answer default_button) = 0;
     virtual std::optional<QString> do_input(const QString& prompt, const QString& title,
                                             const QString& initial) = 0;
-    QWidget* parent_ = nullptr;
+    QPointer<QWidget> parent_;
 };
 
 class QtDialogs final : public Dialogs {

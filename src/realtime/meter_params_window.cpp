@@ -5,11 +5,13 @@
 #include "platform/app_state.h"
 #include "platform/dialogs.h"
 #include "platform/format.h"
+#include "widgets/bevel_frames.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -25,6 +27,9 @@ namespace realtime {
 namespace {
 
 const QString k_pattern = QStringLiteral("######0.00");
+// Gap between the controls of the parameter grids: room for the bevel rings
+// that lie up to 7 pixels outside the framed buttons.
+constexpr int k_ring_room = 8;
 
 struct Setting {
     int button;
@@ -97,6 +102,7 @@ MeterParamsWindow::MeterParamsWindow(QWidget* parent)
     auto* cols = new QHBoxLayout(page0);
     auto* params = new QGroupBox(QStringLiteral("参数设置"), page0);
     auto* pg = new QGridLayout(params);
+    pg->setSpacing(k_ring_room);
     Combo1 = combo(params, "Combo1", {"3P3W", "3P4W", "3V3A", "1P2W"});
     Combo3 = combo(params, "Combo3", {"25600P", "12800P", "6400P", "3200P"});
     Text1 = edit(params, QStringLiteral("Text1"), "5.00");
@@ -125,6 +131,7 @@ MeterParamsWindow::MeterParamsWindow(QWidget* parent)
 
     auto* control = new QGroupBox(QStringLiteral("控制"), page0);
     auto* cg = new QGridLayout(control);
+    cg->setSpacing(k_ring_room);
     Combo2 = combo(control, "Combo2", {"启动", "暂停", "清零"});
     cg->addWidget(new QLabel(QStringLiteral("电能控制："), control), 0, 0);
     cg->addWidget(Combo2, 0, 1, 1, 3);
@@ -210,6 +217,15 @@ void MeterParamsWindow::load()
     for (int i = 0; i < 10; ++i)
         PVNumeric1[static_cast<std::size_t>(i)]->setValue(st.alarm_limits[static_cast<std::size_t>(i)]);
     Check1_0->setChecked(st.alarm_enabled);
+    keep_3d_frame(buttons_[1], 2, 3);
+}
+
+bool MeterParamsWindow::event(QEvent* e)
+{
+    if (e->type() == QEvent::WindowActivate)
+        for (int n : {1, 2, 3})
+            keep_3d_frame(buttons_[n], 6, 2);
+    return QWidget::event(e);
 }
 
 void MeterParamsWindow::closeEvent(QCloseEvent* e)

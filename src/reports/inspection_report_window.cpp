@@ -92,6 +92,12 @@ void InspectionReportWindow::xpcmdbutton1_Click()
     }
     page_setup_.headings = false;
     page_setup_.scale = 100;
+    // The factory record is signed as one page; the growing log goes one page
+    // wide with its column headings (rows 9-11) on top of every page.
+    page_setup_.fit_to_page = kind == kind_factory;
+    page_setup_.fit_to_width = kind == kind_inspection;
+    page_setup_.title_row_first = kind == kind_inspection ? 9 : 0;
+    page_setup_.title_row_last = kind == kind_inspection ? 11 : 0;
     const int s = book_.active_sheet();
     book_.set_page_setup(s, page_setup_);
     book_.set_print_area(s, print_area(kind, row_no));

@@ -3,7 +3,6 @@
 #include "link/frames.h"
 #include "platform/format.h"
 
-#include <QLocale>
 #include <array>
 #include <cmath>
 
@@ -78,11 +77,12 @@ HeaderCells inspection_header(const ParamText& p, const QString& title, const QD
 
 HeaderCells factory_header(const ParamText& p, const QString& title, const QDateTime& now)
 {
-    // (7, 10) has always received the generator field as well.
+    // (7, 10) has always received the generator field as well. The date is the year-first
+    // form of the other reports, not the locale's, which can read "15 Dec 2026 06:…".
     return {
         {2, 1, title},   {3, 3, p(0)},   {4, 3, p(1)},   {6, 3, p(6)},  {7, 3, p(7)},
         {3, 10, p(12)},  {4, 10, p(13)}, {6, 10, p(8)},  {7, 10, p(8)},
-        {3, 16, p(14)},  {4, 16, QLocale::system().toString(now, QLocale::ShortFormat)},
+        {3, 16, p(14)},  {4, 16, fmt::date_ymd(now.date()) + QLatin1Char(' ') + fmt::time_hms(now.time())},
         {6, 16, p(9)},   {7, 16, p(10)}, {6, 19, p(15)}, {7, 19, p(16)},
     };
 }

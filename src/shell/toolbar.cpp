@@ -8,6 +8,7 @@
 #include "workbook/xlsx_export.h"
 #include "shell/main_window.h"
 #include "widgets/indicators.h"
+#include "widgets/screen_capture.h"
 
 #include <QAction>
 #include <QDir>
@@ -243,7 +244,9 @@ void MainWindow::print_menu_click(int index)
                 d->set_blinking(false);
             }
         Delay(1000);
-        const QImage shot = grab().toImage();
+        // The whole screen as it looks now: the parameter window, the busy
+        // dialog and the other windows of the program with the main window.
+        const QImage shot = screen_capture::capture_screen(this);
         if (dialogs().print_setup(*printer)) {
             QPainter p(printer.get());
             const QRect page = p.viewport();

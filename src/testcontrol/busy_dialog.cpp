@@ -4,6 +4,7 @@
 #include "platform/app_state.h"
 #include "platform/dialogs.h"
 #include "widgets/circular_gauge.h"
+#include "widgets/paint_helpers.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -24,6 +25,8 @@ BusyDialog::BusyDialog(QWidget* parent) : QDialog(parent)
     setWindowTitle(application_title());
     setModal(false);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    // Borderless, so that its outline is the cut-corner shape given below.
+    setWindowFlag(Qt::FramelessWindowHint, true);
 
     auto* row = new QHBoxLayout(this);
     Picture2 = new QFrame(this);
@@ -62,7 +65,9 @@ BusyDialog::BusyDialog(QWidget* parent) : QDialog(parent)
     row->addWidget(Command1);
     row->addWidget(Command2);
     resize(666, 73);
-    move(0, 20);
+    // Never moved by hand: a dialog with a parent opens centred on it, the
+    // main window, each time it is shown.
+    shape_form_corners(this);
 
     Timer1.setObjectName(QStringLiteral("Timer1"));
     Timer1.setInterval(1000);

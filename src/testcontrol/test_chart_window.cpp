@@ -170,6 +170,7 @@ void TestChartWindow::Command3_Click()
     ps.header.clear();
     ps.footer.clear();
     ps.fit_to_width = true;
+    ps.fit_to_page = true;  // the picture's rows would otherwise run onto a second page
     ps.center_h = true;
     own.set_page_setup(own.active_sheet(), ps);
     own.set_print_area(own.active_sheet(), QStringLiteral("$a$1:$l$36"));

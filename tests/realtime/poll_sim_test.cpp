@@ -8,6 +8,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QTimer>
 
 using metersim::Fault;
 
@@ -170,4 +171,24 @@ TEST_F(RealtimeSimTest, TheStationBoxNamesTheMeterOrIsThePollsError)
         EXPECT_FALSE(app().link_busy) << r.station.toStdString();
         EXPECT_TRUE(press_if_loaded() == nullptr || press_if_loaded()->isHidden() || r.station == " 1");
     }
+}
+
+// The busy dialog opens centred on the main window, not in a screen corner.
+TEST_F(RealtimeSimTest, TheBusyDialogOpensCentredOnTheMainWindow)
+{
+    scenario("steady.json");
+    main_.setGeometry(40, 60, 720, 480);  // inside the 800 x 600 offscreen screen
+    main_.show();
+    QRect shown_at;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (BusyDialog* d = press_if_loaded(); d && d->isVisible() && shown_at.isNull())
+            shown_at = d->frameGeometry();
+    });
+    watch.start(1);
+    panel_->xpcmdbutton1_0->click();
+    watch.stop();
+    ASSERT_FALSE(shown_at.isNull());
+    const QPoint off = shown_at.center() - main_.frameGeometry().center();
+    EXPECT_LE(off.manhattanLength(), 4) << off.x() << "," << off.y();
 }

@@ -1,5 +1,6 @@
 // The report-sheet window end to end: reloads, recovery, the collection
 // against the simulated meter, print, export, capture and template save.
+#include "workbook/pdf_probe.h"
 #include "report_fixture.h"
 #include "reports/inspection_report_window.h"
 
@@ -155,6 +156,15 @@ TEST_F(ReportSimTest, PrintExportCaptureAndTemplateSave)
     dialogs_.push(true);
     w.xpcmdbutton1->click();
     EXPECT_EQ(pdf_count(), 1);
+    if (pdf_probe::have(QStringLiteral("pdfinfo"))) {
+        // The record prints on one page, title to signatures.
+        const QString pdf = pdf_probe::files(app().print_pdf_dir).value(0);
+        EXPECT_EQ(pdf_probe::pages(pdf), 1);
+        const QString text = pdf_probe::text(pdf);
+        EXPECT_TRUE(text.contains("机组出厂记录")) << text.toStdString();
+        EXPECT_TRUE(text.contains("检定：")) << text.toStdString();
+        EXPECT_TRUE(text.contains("230.01")) << text.toStdString();
+    }
     EXPECT_EQ(w.book().print_area(1), "$A$1:$s$23");
     EXPECT_EQ(w.book().col_width(1, 1), w1);
     EXPECT_EQ(w.book().row_height(1, 1), h1);

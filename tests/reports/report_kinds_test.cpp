@@ -56,6 +56,8 @@ TEST(ReportKinds, HeaderCellsFromTheGeneratorFields)
     EXPECT_EQ(f.back().row * 100 + f.back().col, 719);
     EXPECT_EQ(f.back().text, "p16");
     EXPECT_EQ(f[8].text, "p8");  // (7, 10) gets the generator field too
+    EXPECT_EQ(f[10].row * 100 + f[10].col, 416);
+    EXPECT_EQ(f[10].text, "2026-03-04 05:06:00");
 
     std::uint8_t s = 0;
     EXPECT_TRUE(station_byte(" 3", &s));

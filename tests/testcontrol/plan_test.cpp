@@ -11,7 +11,7 @@ namespace {
 
 class PlanTest : public HomeTest {};
 
-PlanForm spec_form()
+PlanForm four_outputs_form()
 {
     PlanForm f;
     f.ratings[20] = 10;
@@ -26,7 +26,7 @@ PlanForm spec_form()
 
 TEST_F(PlanTest, LoadCalcTakesTheHighestOutputsThatFit)
 {
-    PlanForm f = spec_form();
+    PlanForm f = four_outputs_form();
     ASSERT_TRUE(load_calc(f));
     const std::vector<std::vector<int>> want{{21}, {23, 21}, {23, 22, 20}, {23, 22, 21, 20}, {23, 22, 21, 20}};
     const QStringList actual{"20", "50", "70", "90", "90"}, set{"25", "50", "75", "100", "110"};

@@ -128,16 +128,28 @@ TEST_F(TestWindowChart, ChartButtonFollowsTheSheetsScrolling)
     EXPECT_LT(w.BtnqxM->geometry().bottom(), w.height());
 }
 
-TEST_F(TestWindowChart, SheetPictureHoldsTheCurvesAndPrintsWithTheTableOnOnePage)
+struct WindowPrintRow {
+    const char* name;
+    TestWindow kind;
+    const char* title;
+    const char* last_label;
+    bool curves;  // the fixture's data draws all curves across the picture
+};
+
+class TestWindowPrint : public TestWindowChart, public ::testing::WithParamInterface<WindowPrintRow> {};
+
+TEST_P(TestWindowPrint, SheetPictureHoldsTheCurvesAndPrintsWithTheTableOnOnePage)
 {
     NEED_POPPLER();
-    TestChartWindow& w = open(TestWindow::Setting);
+    const WindowPrintRow& r = GetParam();
+    TestChartWindow& w = open(r.kind);
     ASSERT_EQ(w.own.pictures(1).size(), 1u);
     const QImage& pic = w.own.pictures(1)[0].image;
-    chart_probe::save_shot(pic, QStringLiteral("test_window_picture"));
+    chart_probe::save_shot(pic, QStringLiteral("test_window_picture_%1").arg(r.name));
     const int x0 = pic.width() / 6, x1 = pic.width() * 5 / 6;
     for (QColor c : {QColor(255, 255, 0), QColor(0, 255, 0), QColor(255, 0, 0), QColor(0, 255, 255)})
-        EXPECT_GT(chart_probe::columns_with(pic, c, x0, x1, 40), (x1 - x0) * 9 / 10) << c.name().toStdString();
+        if (r.curves)
+            EXPECT_GT(chart_probe::columns_with(pic, c, x0, x1, 40), (x1 - x0) * 9 / 10) << c.name().toStdString();
 
     app().print_pdf_dir = temp_path(QStringLiteral("pdf"));
     QDir().mkpath(app().print_pdf_dir);
@@ -147,16 +159,22 @@ TEST_F(TestWindowChart, SheetPictureHoldsTheCurvesAndPrintsWithTheTableOnOnePage
     ASSERT_EQ(pdfs.size(), 1);
     EXPECT_EQ(pdf_probe::pages(pdfs[0]), 1);
     const QString text = pdf_probe::text(pdfs[0]);
-    EXPECT_TRUE(text.contains(QStringLiteral("机组整定试验测定"))) << text.toStdString();
-    EXPECT_TRUE(text.contains(QStringLiteral("频率最大/最小")));
+    EXPECT_TRUE(text.contains(QString::fromUtf8(r.title))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QString::fromUtf8(r.last_label)));
     EXPECT_EQ(pdf_probe::images(pdfs[0]), 1);
     EXPECT_EQ(w.own.print_area(1), QStringLiteral("$a$1:$l$36"));
     EXPECT_TRUE(w.own.page_setup(1).header.isEmpty());
     EXPECT_TRUE(w.own.page_setup(1).footer.isEmpty());
-    chart_probe::save_shot(pdf_probe::page_image(pdfs[0], 1), QStringLiteral("test_window_print"));
+    chart_probe::save_shot(pdf_probe::page_image(pdfs[0], 1), QStringLiteral("test_window_print_%1").arg(r.name));
 
     // A cancelled print dialog is no error to report.
     const std::size_t shown = dialogs_.shown().size();
     w.Command3->click();
     EXPECT_EQ(dialogs_.shown().size(), shown + 1);  // the print dialog only
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Windows, TestWindowPrint,
+    ::testing::Values(WindowPrintRow{"setting", TestWindow::Setting, "机组整定试验测定", "频率最大/最小", true},
+                      WindowPrintRow{"fluctuation", TestWindow::Fluctuation, "机组波动试验测定", "稳态频率带", false}),
+    [](const auto& info) { return std::string(info.param.name); });

@@ -52,12 +52,12 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "metersim: %s\n", qPrintable(error));
         return 2;
     }
-    for (const QString& spec : p.values(QStringLiteral("fault"))) {
+    for (const QString& fault_arg : p.values(QStringLiteral("fault"))) {
         bool fok = false;
-        const metersim::Fault f = metersim::parse_fault(spec.section(u'@', 0, 0), &fok);
-        const int k = spec.contains(u'@') ? spec.section(u'@', 1).toInt() : 0;
-        if (!fok || (spec.contains(u'@') && k < 1)) {
-            std::fprintf(stderr, "metersim: unknown fault \"%s\"\n", qPrintable(spec));
+        const metersim::Fault f = metersim::parse_fault(fault_arg.section(u'@', 0, 0), &fok);
+        const int k = fault_arg.contains(u'@') ? fault_arg.section(u'@', 1).toInt() : 0;
+        if (!fok || (fault_arg.contains(u'@') && k < 1)) {
+            std::fprintf(stderr, "metersim: unknown fault \"%s\"\n", qPrintable(fault_arg));
             return 2;
         }
         if (k > 0) sim.fault_at(k, f);
