@@ -15,7 +15,7 @@
 #include "perfreport/install.h"
 #include "realtime/install.h"
 #include "records/install.h"
-#include "reports/report_menu.h"
+#include "reports/install.h"
 #include "testcontrol/install.h"
 #include "waveform/install.h"
 

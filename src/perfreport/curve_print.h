@@ -8,8 +8,6 @@
 #include <QImage>
 #include <QString>
 
-class MainWindow;
-
 namespace perfreport {
 
 struct CurvePrintInputs {
@@ -31,13 +29,5 @@ int print_curve_sheets(Workbook& tran, Workbook& print, const CurvePrintInputs& 
 // bits (bit i = sheet i + 1), the first one active, prints, clears the
 // flags. A mask of 0 prints nothing.
 int print_masked(Workbook& tran, Workbook& print, int mask, const CurvePrintInputs& in);
-
-// The toolbar print of "瞬态数据": the picker, pre-ticked with tran_book's
-// active sheet, then the picked one-per-page curves.
-void print_transient_data(MainWindow& w);
-
-// The menu "曲线打印" of the main window (sheet items, harmonics, "底纹").
-void install_curve_printing(MainWindow& w);
-CurvePrintInputs curve_print_inputs(MainWindow& w);
 
 }  // namespace perfreport

@@ -4,8 +4,6 @@
 #include "platform/dialogs.h"
 #include "platform/format.h"
 #include "workbook/sheet_print.h"
-#include "records/record_session.h"
-#include "shell/main_window.h"
 
 #include "workbook/sheet_paint.h"
 #include "widgets/chart_axes.h"
@@ -21,7 +19,6 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QLineSeries>
 #include <QMouseEvent>
 #include <QPainter>
@@ -256,18 +253,6 @@ void CurveViewer::Command1_Click()
     const Workbook b = print_book_for(s);
     auto printer = wb::make_printer();
     wb::print_sheets_with_dialog(b, *printer, wb::PrintWhich::Active);
-}
-
-void show_curve_viewer(MainWindow& w)
-{
-    if (!w.records()) return;
-    const records::RecordBooks& b = w.records()->books;
-    const int s = b.tran_book.active_sheet();
-    if (s < 1 || s > 6) return;
-    ViewerBooks vb{&b.tran_book, &b.print_book, &b.data_book, records::kDataSheet,
-                   w.text2(18) ? w.text2(18)->text() : QString()};
-    CurveViewer viewer(vb, &w);
-    viewer.exec();
 }
 
 }  // namespace perfreport

@@ -20,7 +20,6 @@ class QLineSeries;
 class QPushButton;
 class QFrame;
 class ReadoutTable;
-class MainWindow;
 
 namespace perfreport {
 
@@ -33,6 +32,8 @@ struct ViewerChart {
 };
 ViewerChart build_viewer_chart(QChart* chart, const CurveModel& m);
 
+// The record's books the viewer reads. perfreport/install.cpp fills it from
+// the record session; tests fill it with books of their own.
 struct ViewerBooks {
     const Workbook* tran = nullptr;
     const Workbook* print = nullptr;  // sheet names and the print layout
@@ -82,9 +83,5 @@ private:
     ReadoutTable* readout_ = nullptr;
     bool reticking_ = false;
 };
-
-// Opens the viewer modally for tran_book's active sheet when it is one of
-// the six sudden-load sheets.
-void show_curve_viewer(MainWindow& w);
 
 }  // namespace perfreport

@@ -1,15 +1,18 @@
 #include "perfreport/install.h"
 
 #include "perfreport/curve_print.h"
+#include "perfreport/curve_print_picker.h"
 #include "perfreport/curve_viewer.h"
 #include "perfreport/performance_report_window.h"
-#include "perfreport/curve_print_picker.h"
+#include "platform/app_state.h"
 #include "platform/dialogs.h"
 #include "records/record_session.h"
 #include "shell/main_window.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 
 namespace perfreport {
@@ -35,7 +38,62 @@ void show_filled(MainWindow& w)
         dialogs().message(error);
 }
 
+constexpr int kCurveSheets = 8;
+
+CurvePrintInputs curve_print_inputs(MainWindow& w)
+{
+    CurvePrintInputs in;
+    in.title = app().report_title;
+    if (QLineEdit* box = w.text2(18)) in.genset_no = box->text();
+    if (w.logo_loaded)
+        if (auto* pic = w.findChild<QLabel*>(QStringLiteral("Picture1_3")))
+            in.logo = pic->pixmap().toImage();
+    return in;
+}
+
+void print_sheet(MainWindow& w, int sheet)
+{
+    if (!w.records()) return;
+    records::RecordBooks& b = w.records()->books;
+    // That sheet alone: the flags that earlier sheet changes left go.
+    b.tran_book.set_active_sheet(sheet);
+    for (int i = 1; i <= kCurveSheets; ++i) b.tran_book.set_print_flag(i, i == sheet);
+    print_curve_sheets(b.tran_book, b.print_book, curve_print_inputs(w));
+    for (int i = 1; i <= kCurveSheets; ++i) b.tran_book.set_print_flag(i, false);
+}
+
+// The menu "曲线打印" of the main window (sheet items, harmonics, "底纹").
+void install_curve_printing(MainWindow& w)
+{
+    const std::pair<const char*, int> items[] = {{"iaddv", 1}, {"iaddf", 2}, {"iaddi", 3},
+                                                 {"ijv", 4},   {"ijf", 5},   {"iji", 6},
+                                                 {"ixbu", 7},  {"ixbi", 8}};
+    for (const auto& [name, sheet] : items)
+        if (QAction* a = w.action(QLatin1String(name)))
+            QObject::connect(a, &QAction::triggered, &w, [&w, sheet = sheet] { print_sheet(w, sheet); });
+    if (QAction* dw = w.action(QStringLiteral("iqxdw"))) {
+        // A checkable item toggles itself on a click; the question decides.
+        QObject::connect(dw, &QAction::triggered, &w, [dw](bool now_checked) {
+            const Answer a = dialogs().message(QStringLiteral("提示：在新建记录后，改变曲线打印底纹！"),
+                                               Buttons::OkCancel, Icon::None, QStringLiteral("提示"));
+            if (a != Answer::Ok) dw->setChecked(!now_checked);
+        });
+    }
+}
+
 }  // namespace
+
+void show_curve_viewer(MainWindow& w)
+{
+    if (!w.records()) return;
+    const records::RecordBooks& b = w.records()->books;
+    const int s = b.tran_book.active_sheet();
+    if (s < 1 || s > 6) return;
+    ViewerBooks vb{&b.tran_book, &b.print_book, &b.data_book, records::kDataSheet,
+                   w.text2(18) ? w.text2(18)->text() : QString()};
+    CurveViewer viewer(vb, &w);
+    viewer.exec();
+}
 
 PerformanceReportWindow* report_window(MainWindow& w)
 {

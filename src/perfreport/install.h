@@ -15,4 +15,8 @@ void install(MainWindow& w);
 // The report window of w, loaded (created and filled) on first use.
 PerformanceReportWindow* report_window(MainWindow& w);
 
+// Opens the curve viewer modally for tran_book's active sheet when it is one
+// of the six sudden-load sheets (the main window's show_curve_viewer hook).
+void show_curve_viewer(MainWindow& w);
+
 }  // namespace perfreport

@@ -17,7 +17,8 @@ class QPushButton;
 
 namespace perfreport {
 
-// What the window reads of the main window.
+// What the window reads of the main window. perfreport/install.cpp fills it
+// from the record session and the parameter boxes; tests fill it themselves.
 struct BgxnHost {
     std::function<const Workbook*()> steady = [] { return nullptr; };
     std::function<const Workbook*()> tran = [] { return nullptr; };

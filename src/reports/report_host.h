@@ -1,7 +1,7 @@
 #pragma once
 // What the report windows use of the main window, as plain hooks, so that
-// they can be built and tested without it. report_menu.h builds one from
-// MainWindow. (The busy state is each window's job handle.)
+// they can be built and tested without it. reports/install.cpp builds one
+// from MainWindow. (The busy state is each window's job handle.)
 #include "platform/app_state.h"
 
 #include <QString>

@@ -1,12 +1,7 @@
 #pragma once
 // The report menu's entries and the navigation items of the group
 // "测试报告": they set the report choice and open the report windows.
-//
-// Wiring: reports::install(main) once before the load step. It makes the
-// menu (a child of the main window, so the windows go with it) and connects
-// the actions "ixjbg", "ichu", "xn97", "ijl", "isy", "mnubl" and the
-// navigation items 20, 21, 22 (the shell hides Picture2 / Picdesk before it
-// runs an item).
+// reports/install.cpp makes it for the main window; tests make their own.
 #include "reports/parallel_run_window.h"
 #include "reports/inspection_report_window.h"
 #include "reports/accuracy_report_window.h"
@@ -17,7 +12,6 @@
 #include <array>
 
 class QWidget;
-class MainWindow;
 
 namespace reports {
 
@@ -56,11 +50,5 @@ private:
     QPointer<AccuracyReportWindow> jdcl_;
     QPointer<ParallelRunWindow> bgbl_;
 };
-
-// The hooks the report windows use, from the main window's controls.
-ReportHost host_from(MainWindow& m);
-void wire(MainWindow& m, ReportMenu& menu);
-ReportMenu* install(MainWindow& m);
-ReportMenu* report_menu(MainWindow& m);  // nullptr before install
 
 }  // namespace reports

@@ -12,15 +12,58 @@
 #include "platform/app_state.h"
 #include "testcontrol/test_control.h"
 
+#include <QDockWidget>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLayout>
+#include <QLineEdit>
 #include <QPushButton>
 
 namespace testcontrol {
 
+namespace {
+
+TestControlHost host_of(MainWindow& w)
+{
+    TestControlHost h;
+    h.books = [&w]() -> records::RecordBooks* { return w.records() ? &w.records()->books : nullptr; };
+    h.station_text = [&w] { return w.station_text(); };
+    h.status = [&w](const QString& t) {
+        if (QLabel* p = w.status_panel(3)) p->setText(t);
+    };
+    h.show_desk = [&w] {
+        if (QWidget* d = w.picdesk()) d->setVisible(true);
+    };
+    h.hide_desk_and_picture = [&w] {
+        if (QWidget* d = w.picdesk()) d->hide();
+        if (QWidget* p = w.picture2()) p->hide();
+    };
+    h.show_param = [&w](int box, const QString& t) {
+        if (QLineEdit* e = w.text2(box)) e->setText(t);
+    };
+    h.focus_tran = [&w] {
+        if (auto* v = w.findChild<QWidget*>(QStringLiteral("F1Book1_0"))) v->setFocus();
+    };
+    h.activate_pane = [&w](const QString& title) {
+        for (int i = 1; i <= 6; ++i)
+            if (QDockWidget* p = w.pane(i); p && p->windowTitle() == title) {
+                p->show();
+                p->raise();
+                return;
+            }
+    };
+    h.curve_shading = [&w] {
+        const QAction* dw = w.action(QStringLiteral("iqxdw"));
+        return dw && dw->isChecked();
+    };
+    return h;
+}
+
+}  // namespace
+
 TestControl* install(MainWindow& w, realtime::Realtime* rt)
 {
-    auto* tc = new TestControl(w, rt->endpoint(), &w);
+    auto* tc = new TestControl(host_of(w), rt->endpoint(), &w);
 
     // "突加" and "突卸" sit in the transient pane, beside its fetch button.
     QWidget* row = w.frame(2)->findChild<QWidget*>(QStringLiteral("SuddenLoadButtons"));

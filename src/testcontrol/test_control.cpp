@@ -1,22 +1,16 @@
 #include "testcontrol/test_control.h"
 
 #include "link/job_handle.h"
-#include "records/record_session.h"
-#include "shell/main_window.h"
 #include "testcontrol/test_chart_window.h"
 #include "testcontrol/busy_dialog.h"
 
-#include <QAction>
-#include <QDockWidget>
-#include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QWidget>
 
 namespace testcontrol {
 
-TestControl::TestControl(MainWindow& w, meter::LinkEndpoint& ep, QObject* parent)
-    : QObject(parent), w_(w), ep_(ep)
+TestControl::TestControl(TestControlHost host, meter::LinkEndpoint& ep, QWidget* owner)
+    : QObject(owner), host_(std::move(host)), owner_(owner), ep_(ep)
 {
     for (Workbook* b : {&own_tran_, &own_print_}) b->set_sheet_count(8);
     own_steady_.set_sheet_count(11);
@@ -26,8 +20,8 @@ TestControl::~TestControl() = default;
 
 TransientFetch::Books TestControl::books()
 {
-    if (records::RecordSession* r = w_.records())
-        return {&r->books.tran_book, &r->books.print_book, &r->books.data_book};
+    if (records::RecordBooks* r = host_.books())
+        return {&r->tran_book, &r->print_book, &r->data_book};
     return {&own_tran_, &own_print_, &own_data_};
 }
 
@@ -36,29 +30,13 @@ Dispatcher& TestControl::dispatcher()
     // Made at first use: by then the record session's books exist.
     if (dispatcher_) return *dispatcher_;
     Dispatcher::Host h;
-    MainWindow* w = &w_;
     h.poll = nullptr;
-    h.station_text = [w] { return w->station_text(); };
-    h.status = [w](const QString& t) {
-        if (QLabel* p = w->status_panel(3)) p->setText(t);
-    };
-    h.show_desk = [w] {
-        if (QWidget* d = w->picdesk()) d->setVisible(true);
-    };
-    h.show_param = [w](int box, const QString& t) {
-        if (QLineEdit* e = w->text2(box)) e->setText(t);
-    };
-    h.focus_tran = [w] {
-        if (auto* v = w->findChild<QWidget*>(QStringLiteral("F1Book1_0"))) v->setFocus();
-    };
-    h.activate_pane = [w](const QString& title) {
-        for (int i = 1; i <= 6; ++i)
-            if (QDockWidget* p = w->pane(i); p && p->windowTitle() == title) {
-                p->show();
-                p->raise();
-                return;
-            }
-    };
+    h.station_text = host_.station_text;
+    h.status = host_.status;
+    h.show_desk = host_.show_desk;
+    h.show_param = host_.show_param;
+    h.focus_tran = host_.focus_tran;
+    h.activate_pane = host_.activate_pane;
     h.draw = [this](const TransientCurves& c) { draw(c); };
     dispatcher_ = std::make_unique<Dispatcher>(ep_, books(), h);
     return *dispatcher_;
@@ -73,8 +51,7 @@ void TestControl::chart_init()
 void TestControl::chart_fmt(int first, int last)
 {
     const TransientFetch::Books b = books();
-    const QAction* dw = w_.action(QStringLiteral("iqxdw"));
-    chart.chart_fmt(first, last, *b.tran, *b.print, dw && dw->isChecked());
+    chart.chart_fmt(first, last, *b.tran, *b.print, host_.curve_shading());
 }
 
 void TestControl::draw(const TransientCurves& c)
@@ -87,17 +64,14 @@ TestChartWindow* TestControl::chart_window(TestWindow kind, bool show)
 {
     QPointer<TestChartWindow>& slot = windows_[kind == TestWindow::Setting ? 0 : 1];
     if (!slot) {
-        MainWindow* w = &w_;
-        records::RecordSession* r = w_.records();
+        records::RecordBooks* r = host_.books();
         TestChartWindow::Context c;
         c.ep = &ep_;
-        c.data = r ? &r->books.data_book : &own_data_;
-        c.steady = r ? &r->books.steady_book : &own_steady_;
-        c.station_text = [w] { return w->station_text(); };
-        c.status = [w](const QString& t) {
-            if (QLabel* p = w->status_panel(3)) p->setText(t);
-        };
-        slot = new TestChartWindow(kind, c, &w_);
+        c.data = r ? &r->data_book : &own_data_;
+        c.steady = r ? &r->steady_book : &own_steady_;
+        c.station_text = host_.station_text;
+        c.status = host_.status;
+        slot = new TestChartWindow(kind, c, owner_);
         slot->setWindowFlag(Qt::Window);
         const char* tag = kind == TestWindow::Setting ? "chart2" : "chart3";
         countdown_restore[QLatin1String(tag)] = [p = QPointer<TestChartWindow>(slot)] {
@@ -105,8 +79,7 @@ TestChartWindow* TestControl::chart_window(TestWindow kind, bool show)
         };
     }
     if (show) {
-        if (QWidget* d = w_.picdesk()) d->hide();
-        if (QWidget* p = w_.picture2()) p->hide();
+        host_.hide_desk_and_picture();
         slot->showMaximized();
     }
     return slot;

@@ -1,9 +1,10 @@
 #pragma once
 // The main window's side of the genset tests: owns the dispatcher and the
 // sudden-load buttons Btntjtx(0) "突加" and Btntjtx(1) "突卸". A child of
-// the main window.
+// its owner (the main window), which also parents the test windows.
 #include "testcontrol/curve_fetch.h"
 #include "testcontrol/dispatcher.h"
+#include "testcontrol/test_control_host.h"
 #include "testcontrol/transient_chart.h"
 
 #include <QObject>
@@ -15,7 +16,7 @@
 #include <memory>
 
 class QPushButton;
-class MainWindow;
+class QWidget;
 
 namespace testcontrol {
 
@@ -24,7 +25,7 @@ class TestChartWindow;
 class TestControl : public QObject {
     Q_OBJECT
 public:
-    TestControl(MainWindow& w, meter::LinkEndpoint& ep, QObject* parent = nullptr);
+    TestControl(TestControlHost host, meter::LinkEndpoint& ep, QWidget* owner);
     ~TestControl() override;
 
     Dispatcher& dispatcher();
@@ -51,7 +52,8 @@ public:
 
 private:
     QPointer<TestChartWindow> windows_[2];
-    MainWindow& w_;
+    TestControlHost host_;
+    QWidget* owner_;
     meter::LinkEndpoint& ep_;
     std::unique_ptr<Dispatcher> dispatcher_;
     Workbook own_tran_, own_print_, own_data_, own_steady_;  // until the record session exists

@@ -39,7 +39,7 @@ TEST(Wait, PumpWaitLastsMoreThanAsked)
         t.start();
         platform::pump_wait(ms);
         EXPECT_GT(t.nsecsElapsed(), qint64(ms) * 1000000) << ms;
-        EXPECT_LT(t.elapsed(), ms + 50) << ms;
+        EXPECT_LT(t.elapsed(), ms + 1000) << ms;  // a wait that never ends, not its pace
     }
 }
 

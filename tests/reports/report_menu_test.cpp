@@ -2,11 +2,7 @@
 #include "reports/inspection_report_window.h"
 #include "reports/accuracy_report_window.h"
 #include "reports/report_menu.h"
-#include "shell/main_window.h"
 #include "support/fixtures.h"
-
-#include <QAction>
-#include <QLineEdit>
 
 using namespace reports;
 
@@ -51,18 +47,4 @@ TEST_F(ReportMenuTest, EntriesSetTheChoiceAndKeepTheirWindows)
     m.ixjbg_Click();
     EXPECT_EQ(m.report_window(0)->book().text(12, 1), "");
     m.release();
-}
-
-TEST_F(ReportMenuTest, InstalledOnTheMainWindow)
-{
-    MainWindow w;
-    w.on_quit = [] {};
-    ReportMenu* m = install(w);
-    EXPECT_EQ(report_menu(w), m);
-    w.text2(1)->setText("SN7");
-    w.action("ichu")->trigger();
-    ASSERT_NE(m->report_window(1), nullptr);
-    EXPECT_EQ(app().report_kind, 2);
-    EXPECT_EQ(m->report_window(1)->book().text(4, 3), "SN7");
-    EXPECT_FALSE(w.picdesk()->isVisible());
 }

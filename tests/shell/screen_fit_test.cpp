@@ -23,6 +23,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QWindow>
+#include <QtTest/QTest>
 #include <gtest/gtest.h>
 
 #include "workbook/sheet_view.h"
@@ -201,7 +202,10 @@ TEST_F(MainWindowSimTest, SpareWidthGoesToThePanes)
     const int steady_narrow = w->pane(2)->width();
     const int params_narrow = w->pane(1)->width();
     w->resize(1920, 1010);
-    testing_support::pump(150);
+    // The docks take their new widths over several passes of the event loop;
+    // on a loaded machine that can take longer than any fixed pause.
+    QTest::qWaitFor([&] { return w->pane(2)->width() >= steady_narrow + 500; }, 5000);
+    testing_support::pump(50);
     EXPECT_GE(w->pane(2)->width(), steady_narrow + 500);
     EXPECT_EQ(w->pane(1)->width(), params_narrow);
     EXPECT_LE(w->centralWidget()->width(), 220) << "the desk takes no room beside the panes";
@@ -211,7 +215,7 @@ TEST_F(MainWindowSimTest, SpareWidthGoesToThePanes)
     // rule makes it: the screen's width less the navigation column).
     for (int id = 1; id <= 6; ++id)
         w->pane(id)->hide();
-    testing_support::pump(150);
+    QTest::qWaitFor([&] { return w->picdesk()->width() >= 400; }, 5000);
     EXPECT_GE(w->picdesk()->width(), 400);
 }
 

@@ -12,7 +12,7 @@
 #include "reports/accuracy_report_window.h"
 #include "reports/inspection_report_window.h"
 #include "reports/parallel_run_window.h"
-#include "reports/report_menu.h"
+#include "reports/install.h"
 #include "shell/accounts_window.h"
 #include "shell/login_dialog.h"
 #include "testcontrol/busy_dialog.h"
