@@ -91,7 +91,7 @@ int main(int argc, char** argv)
     store.set_port_device(1, sim.device());
     meter::LinkSettings boxes;
     boxes.baud = QStringLiteral("115200");
-    meter::MeterLink link([&] { return boxes; });
+    meter::MeterLink link([&] { return boxes; }, {nullptr, &store, nullptr});
     Runner run{link};
 #ifdef GENTEST_HAVE_LIBMODBUS
     // Connected first: our link holds the port exclusively while it is open.

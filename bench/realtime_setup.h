@@ -48,8 +48,9 @@ struct RealtimeSetup {
         settings = std::make_unique<SettingsStore>(tmp.filePath(QStringLiteral("bench.ini")));
         settings->set_port_device(1, sim.device());
         app().settings = settings.get();
-        link = std::make_unique<meter::MeterLink>([] { return meter::LinkSettings{}; });
-        app().meter_link = link.get();
+        link = std::make_unique<meter::MeterLink>(
+            [] { return meter::LinkSettings{}; }, meter::LinkParts{nullptr, settings.get(), &dialogs});
+        meter::set_program_link(link.get());
         app().press_parent = &main;
         vi = new realtime::VirtualInstrumentPane(&main);
         rtp = new realtime::RtChartPane(&main);
@@ -67,7 +68,7 @@ struct RealtimeSetup {
     ~RealtimeSetup()
     {
         rt.reset();
-        app().meter_link = nullptr;
+        meter::set_program_link(nullptr);
         app().settings = nullptr;
         app().dialogs = nullptr;
         app().beeper = nullptr;

@@ -96,12 +96,12 @@ int main(int argc, char** argv)
     }
     ScriptedDialogs dialogs;
     SettingsStore settings(tmp.filePath(QStringLiteral("config/gentest/settings.ini")));
-    meter::MeterLink link;
+    meter::MeterLink link({}, {nullptr, &settings, &dialogs});
     AppState& st = app();
     st.home = home_dir;
     st.dialogs = &dialogs;
     st.settings = &settings;
-    st.meter_link = &link;
+    meter::set_program_link(&link);
 
     {
         MainWindow w;
@@ -153,7 +153,7 @@ int main(int argc, char** argv)
         bench::result(QStringLiteral("record load: 10,000-tick log, wave recording, 6 transient sheets"),
                       QStringLiteral("%1 s").arg(bench::num(m / 1000, 2)), QStringLiteral("<= 0.3 s"), m <= 300);
     }
-    st.meter_link = nullptr;
+    meter::set_program_link(nullptr);
     st.dialogs = nullptr;
     st.settings = nullptr;
     return 0;

@@ -1,5 +1,6 @@
 #include "app/entry.h"
 
+#include "app/qt_dialogs.h"
 #include "link/meter_link.h"
 #include "platform/app_state.h"
 #include "platform/beeper.h"
@@ -170,14 +171,14 @@ int run_program(int argc, char** argv)
     QtDialogs qt_dialogs;
     SettingsStore settings;
     LibusbBridge usb;
-    meter::MeterLink link;
+    meter::MeterLink link({}, {&usb, &settings, &qt_dialogs});
     PcSpeakerBeeper beeper;
     AppState& st = app();
     st.beeper = &beeper;
     st.dialogs = &qt_dialogs;
     st.settings = &settings;
     st.usb = &usb;
-    st.meter_link = &link;
+    meter::set_program_link(&link);
 
     qt_dialogs.set_parent(nullptr);
     const QString dir = home::resolve(o.cli.value(o.home));

@@ -1,6 +1,5 @@
 #include "link/clock_setting.h"
 
-#include "platform/app_state.h"
 #include "platform/dialogs.h"
 
 namespace meter {
@@ -24,11 +23,11 @@ bool set_meter_clock(LinkEndpoint& ep, const Clock& now)
     } catch (const LinkError& e) {
         // The port and the bridge are already closed: the link closes them
         // on every way out of an exchange.
-        dialogs().message(e.text());
+        link.dialogs().message(e.text());
         return false;
     }
     const QString failure = usb ? QStringLiteral("失败!") : QStringLiteral("通讯失败!");
-    dialogs().message(ep.task_title + (ok ? QStringLiteral("成功!") : failure));
+    link.dialogs().message(ep.task_title + (ok ? QStringLiteral("成功!") : failure));
     return ok;
 }
 

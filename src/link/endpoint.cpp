@@ -2,7 +2,6 @@
 
 #include "link/port_problems.h"
 #include "link/register_map.h"
-#include "platform/app_state.h"
 #include "platform/dialogs.h"
 
 #include <QCoreApplication>
@@ -82,7 +81,7 @@ void LinkEndpoint::light(int state)
 
 ReadResult LinkEndpoint::failed(const QString& why, bool count)
 {
-    if (count && app().comm_fail_count >= 0) ++app().comm_fail_count;
+    if (count) link().count_failure();
     ReadResult r;
     r.error = why;
     return r;
@@ -90,17 +89,17 @@ ReadResult LinkEndpoint::failed(const QString& why, bool count)
 
 bool LinkEndpoint::prompt_allows()
 {
-    std::int32_t& count = app().comm_fail_count;
-    if (count == -1) return false;
-    if (count % 6 == 5) {
-        if (auto& hide = hide_busy ? hide_busy : link().hide_busy) hide();
+    MeterLink& l = link();
+    if (l.gave_up()) return false;
+    if (const int count = l.failure_count(); count % 6 == 5) {
+        if (auto& hide = hide_busy ? hide_busy : l.hide_busy) hide();
         light(1);
-        const Answer a = dialogs().message(
+        const Answer a = l.dialogs().message(
             QStringLiteral("通讯失败：%1次,继续吗？").arg(count), Buttons::OkCancel, Icon::None);
-        if (a == Answer::Cancel) count = -1;
-        if (auto& show = show_busy ? show_busy : link().show_busy) show();
+        if (a == Answer::Cancel) l.give_up();
+        if (auto& show = show_busy ? show_busy : l.show_busy) show();
     }
-    return count != -1;
+    return !l.gave_up();
 }
 
 ReadResult LinkEndpoint::TX(std::uint8_t addr, std::int32_t cmd, std::uint8_t tp, std::uint8_t reg_c)
@@ -170,7 +169,8 @@ bool LinkEndpoint::write_frame_once(const QByteArray& frame)
     reply_state_ = ok ? reply_good_state : (reply ? reply_bad : reply_none);
     if (reply && !ok) link().note_failure(usb_label() + QStringLiteral("通讯失败：仪表应答有误"));
     if (usb_write_box)
-        dialogs().message(task_title + (ok ? QStringLiteral("成功!") : QStringLiteral("通讯失败!")));
+        link().dialogs().message(task_title
+                                 + (ok ? QStringLiteral("成功!") : QStringLiteral("通讯失败!")));
     return ok;
 }
 
@@ -188,9 +188,9 @@ bool LinkEndpoint::para_set(const QString& title, std::int32_t cmd, double para,
 {
     const bool ok = para_set(cmd, para, tp);
     if (!ok)
-        dialogs().message(title + QStringLiteral(":设置失败！"));
+        link().dialogs().message(title + QStringLiteral(":设置失败！"));
     else if (title != lock_title)
-        dialogs().message(title + QStringLiteral(":设置成功！"));
+        link().dialogs().message(title + QStringLiteral(":设置成功！"));
     return ok;
 }
 

@@ -1,7 +1,7 @@
 #include "link/meter_link.h"
 
 #include "link/port_problems.h"
-#include "platform/app_state.h"
+#include "platform/dialogs.h"
 #include "platform/format.h"
 #include "platform/settings_store.h"
 #include "platform/usb_bridge.h"
@@ -44,8 +44,8 @@ private:
     MeterLink& l_;
 };
 
-MeterLink::MeterLink(LinkSettingsSource source)
-    : source_(std::move(source)), port_(std::make_unique<QSerialPort>())
+MeterLink::MeterLink(LinkSettingsSource source, LinkParts parts)
+    : source_(std::move(source)), parts_(parts), port_(std::make_unique<QSerialPort>())
 {
     // The longest read reply (255 registers) must fit the input buffer.
     port_->setReadBufferSize(0);
@@ -69,10 +69,16 @@ void MeterLink::release_port()
 
 LinkSettings MeterLink::settings() const { return source_ ? source_() : LinkSettings{}; }
 
-QString MeterLink::port_device(int n)
+QString MeterLink::port_device(int n) const
 {
-    if (app().settings) return app().settings->port_device(n);
+    if (parts_.settings) return parts_.settings->port_device(n);
     return QStringLiteral("/dev/ttyS%1").arg(n - 1);
+}
+
+Dialogs& MeterLink::dialogs() const
+{
+    if (!parts_.dialogs) std::abort();
+    return *parts_.dialogs;
 }
 
 void MeterLink::note_failure(const QString& text)
@@ -210,20 +216,20 @@ SerialOutcome MeterLink::serial_exchange(const QByteArray& frame, int expected, 
 
 bool MeterLink::usb_open()
 {
-    UsbBridge* b = app().usb;
+    UsbBridge* b = parts_.usb;
     return b && b->loaded() && b->open_device(0);
 }
 
 bool MeterLink::usb_start_up()
 {
     if (!usb_open()) return false;
-    app().usb->set_timeouts(0, UsbBridge::write_timeout_ms, UsbBridge::read_timeout_ms);
+    parts_.usb->set_timeouts(0, UsbBridge::write_timeout_ms, UsbBridge::read_timeout_ms);
     return true;
 }
 
 void MeterLink::usb_close()
 {
-    if (UsbBridge* b = app().usb) b->close_device(0);
+    if (UsbBridge* b = parts_.usb) b->close_device(0);
 }
 
 std::optional<QByteArray> MeterLink::usb_transfer(const QByteArray& frame, int n_in)
@@ -231,13 +237,13 @@ std::optional<QByteArray> MeterLink::usb_transfer(const QByteArray& frame, int n
     Guard guard(*this);
     close_port();  // the meter is reached through the bridge now
     if (!usb_open()) {
-        const UsbBridge* b = app().usb;
+        const UsbBridge* b = parts_.usb;
         note_failure(usb_label() + QStringLiteral("无法打开：")
                      + (b && b->loaded() ? QStringLiteral("找不到USB通讯设备")
                                          : QStringLiteral("USB驱动未能加载")));
         return std::nullopt;
     }
-    UsbBridge& b = *app().usb;
+    UsbBridge& b = *parts_.usb;
     b.set_timeouts(0, UsbBridge::write_timeout_ms, UsbBridge::read_timeout_ms);
     std::optional<QByteArray> reply;
     QString why;
@@ -257,12 +263,20 @@ std::optional<QByteArray> MeterLink::usb_transfer(const QByteArray& frame, int n
     return reply;
 }
 
+namespace {
+MeterLink* the_program_link = nullptr;
+}
+
+void set_program_link(MeterLink* link) { the_program_link = link; }
+
+MeterLink* program_link() { return the_program_link; }
+
 MeterLink& meter_link()
 {
     // A window that talks to the meter before the entry routine or a test
     // installed the link is a programming error.
-    if (!app().meter_link) std::abort();
-    return *app().meter_link;
+    if (!the_program_link) std::abort();
+    return *the_program_link;
 }
 
 void delay_ms(int ms) { platform::pump_wait(ms); }

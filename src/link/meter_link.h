@@ -18,10 +18,21 @@
 #include <memory>
 #include <optional>
 
+class Dialogs;
 class QSerialPort;
+class SettingsStore;
 class UsbBridge;
 
 namespace meter {
+
+// The program's services the link works with (not owned; they outlive the
+// link). The entry routine passes its own, tests theirs. Without settings
+// port n is /dev/ttyS<n-1>; without a bridge every USB transfer fails.
+struct LinkParts {
+    UsbBridge* usb = nullptr;
+    const SettingsStore* settings = nullptr;
+    Dialogs* dialogs = nullptr;  // where the endpoints ask and tell the user
+};
 
 class LinkBusy : public LinkError {
 public:
@@ -41,7 +52,7 @@ struct SerialOutcome {
 
 class MeterLink {
 public:
-    explicit MeterLink(LinkSettingsSource source = {});
+    explicit MeterLink(LinkSettingsSource source = {}, LinkParts parts = {});
     ~MeterLink();
     MeterLink(const MeterLink&) = delete;
     MeterLink& operator=(const MeterLink&) = delete;
@@ -51,7 +62,27 @@ public:
     // The device of serial port n: the setting Ports/<n>, read afresh from
     // the settings file each time (an exchange reads it when it opens the
     // port, so a changed setting applies without a restart).
-    static QString port_device(int n);
+    QString port_device(int n) const;
+
+    // The user's boxes for every endpoint of this link; aborts when the
+    // link was given none (a programming error, not a user's).
+    Dialogs& dialogs() const;
+    void set_dialogs(Dialogs* d) { parts_.dialogs = d; }
+    void set_usb(UsbBridge* usb) { parts_.usb = usb; }
+
+    // Failed reads of every window since a job last reset the count (one
+    // count for all endpoints); a read asks whether to go on when it stands
+    // at 5, 11, 17, ... -1 once the user said no: reads are refused until
+    // a reset.
+    int failure_count() const { return fail_count_; }
+    void count_failure()
+    {
+        if (fail_count_ >= 0) ++fail_count_;
+    }
+    void reset_failures() { fail_count_ = 0; }
+    void give_up() { fail_count_ = -1; }
+    bool gave_up() const { return fail_count_ == -1; }
+    void set_failure_count(int n) { fail_count_ = n; }  // tests: the count a case starts from
 
     // The link's status line: the last failure, naming the port, its device
     // and the reason in Chinese ("通讯口1（/dev/ttyS4）无法打开：设备不存在");
@@ -82,14 +113,14 @@ public:
     // count fails). The device is closed on every path after it opened.
     // Throws LinkBusy.
     std::optional<QByteArray> usb_transfer(const QByteArray& frame, int n_in);
-    bool usb_open();   // device 0 of app().usb
+    bool usb_open();   // device 0 of the bridge in LinkParts
     void usb_close();
     // Start-up: when the bridge backend loaded, opens device 0 and sets the
     // time-outs (1000 ms write, 2000 ms read). true when the device opened.
     bool usb_start_up();
 
     // The busy dialog's hide and show around the failure prompt: the busy
-    // dialog (testcontrol/busy_dialog.h) sets them while it exists, so every
+    // dialog (jobs/busy_dialog.h) sets them while it exists, so every
     // window's prompt gets it out of the way; an endpoint may override them.
     std::function<void()> hide_busy;
     std::function<void()> show_busy;
@@ -97,13 +128,20 @@ public:
 private:
     class Guard;
     LinkSettingsSource source_;
+    LinkParts parts_;
+    int fail_count_ = 0;
     std::unique_ptr<QSerialPort> port_;
     bool in_flight_ = false;
     QString open_path_, open_settings_;  // of the open port
     QString last_failure_;
 };
 
-// The program's link (AppState::meter_link); aborts when none is installed.
+// The program's link, set by the entry routine (or a test) for the link's
+// lifetime: every endpoint made without a link of its own uses it.
+void set_program_link(MeterLink* link);
+// The program's link, or null when none is set.
+MeterLink* program_link();
+// The program's link; aborts when none is set.
 MeterLink& meter_link();
 
 // A pause of more than ms milliseconds that keeps the windows alive.

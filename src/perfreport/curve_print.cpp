@@ -49,9 +49,10 @@ int print_curve_sheets(Workbook& tran, Workbook& print, const CurvePrintInputs& 
     }
     int pages = 0;
     if (any) {
-        auto printer = wb::make_printer();
+        auto printer = wb::make_printer(app().print_pdf_dir);
         QString error;
-        pages = wb::print_sheets_with_dialog(print, *printer, wb::PrintWhich::Flagged, &error);
+        pages = wb::print_sheets_with_dialog(dialogs(), print, *printer, wb::PrintWhich::Flagged,
+                                             &error);
         if (pages < 0) {
             dialogs().message(error);
             pages = 0;

@@ -1,5 +1,6 @@
 #include "perfreport/curve_print_picker.h"
 
+#include "platform/app_state.h"
 #include "workbook/sheet_print.h"
 
 #include <QCheckBox>
@@ -129,8 +130,8 @@ void CurvePrintPicker::Command1_Click()
     mask_ = c.mask;
     if (c.print) {
         // Print failures end the click silently, as the picker always did.
-        auto printer = wb::make_printer();
-        wb::print_sheets_with_dialog(c.book, *printer, wb::PrintWhich::Active);
+        auto printer = wb::make_printer(app().print_pdf_dir);
+        wb::print_sheets_with_dialog(dialogs(), c.book, *printer, wb::PrintWhich::Active);
     }
     accept();
 }

@@ -139,10 +139,10 @@ void PerformanceReportWindow::prnt(bool whole)
     for (int c = 1; c <= 19; ++c)
         copy.set_col_width(s, c, int(std::nearbyint(copy.col_width(s, c) * 0.98)));
     copy.set_selection(s, {1, 1, 1, 1});
-    auto printer = wb::make_printer();
+    auto printer = wb::make_printer(app().print_pdf_dir);
     QString error;
-    wb::print_sheets_with_dialog(copy, *printer, whole ? wb::PrintWhich::All : wb::PrintWhich::Active,
-                                 &error);
+    wb::print_sheets_with_dialog(dialogs(), copy, *printer,
+                                 whole ? wb::PrintWhich::All : wb::PrintWhich::Active, &error);
 }
 
 void PerformanceReportWindow::xpcmdbutton1_Click()

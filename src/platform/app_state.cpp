@@ -14,7 +14,6 @@ void AppState::reset()
     SettingsStore* s = settings;
     Beeper* b = beeper;
     UsbBridge* u = usb;
-    meter::MeterLink* l = meter_link;
     QString h = home;
     const std::uint64_t ids = job_ids;
     *this = AppState();
@@ -23,7 +22,6 @@ void AppState::reset()
     settings = s;
     beeper = b;
     usb = u;
-    meter_link = l;
     home = h;
 }
 

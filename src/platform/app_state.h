@@ -11,7 +11,6 @@ class Dialogs;
 class SettingsStore;
 class Beeper;
 class UsbBridge;
-namespace meter { class MeterLink; }
 class QWidget;
 
 class AppState {
@@ -28,9 +27,8 @@ public:
 
     // --- jobs and link ---------------------------------------------------
     // The busy state: true while a meter job runs. Taken and given back
-    // only by meter::JobHandle (link/job_handle.h); anyone may read it.
+    // only by meter::JobHandle (jobs/job_handle.h); anyone may read it.
     bool link_busy = false;
-    std::int32_t comm_fail_count = 0;  // -1: the user gave up, reads refuse
     // The job holding the busy state (JobHandle's bookkeeping): its handle,
     // its title for refusals, how "返回静态" ends it. job_ids survives reset().
     struct RunningJob {
@@ -68,7 +66,7 @@ public:
     QStringList scheme_names;
     QString home;  // the program folder (see platform/home.h)
 
-    // --- busy dialog (testcontrol/busy_dialog.h) ------------------------------
+    // --- busy dialog (jobs/busy_dialog.h) ------------------------------
     std::int16_t press_ticks = 0;            // the countdown's tick counter
     QWidget* press_parent = nullptr;          // owner of the busy dialog (main window)
     // The countdown's end hands the controls back: the window named by the
@@ -87,9 +85,6 @@ public:
     SettingsStore* settings = nullptr;
     Beeper* beeper = nullptr;
     UsbBridge* usb = nullptr;
-
-    // --- the meter link (link/meter_link.h; not owned) --------------------
-    meter::MeterLink* meter_link = nullptr;
 
 private:
     AppState() = default;

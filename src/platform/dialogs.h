@@ -1,7 +1,8 @@
 #pragma once
 // The one place where the program asks the user something. Windows call
-// dialogs() (platform/app_state.h); the entry routine installs QtDialogs,
-// tests install ScriptedDialogs and read back what was shown.
+// dialogs() (platform/app_state.h); the entry routine installs QtDialogs
+// (app/qt_dialogs.h), tests install ScriptedDialogs and read back what was
+// shown.
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -67,19 +68,9 @@ protected:
                               const QString& title, Answer default_button) = 0;
     virtual std::optional<QString> do_input(const QString& prompt, const QString& title,
                                             const QString& initial) = 0;
+    // The caption of a box: its title, or the application title.
+    static QString caption(const QString& title);
     QPointer<QWidget> parent_;
-};
-
-class QtDialogs final : public Dialogs {
-public:
-    Answer do_message(const QString& text, Buttons buttons, Icon icon, const QString& title,
-                      Answer default_button) override;
-    std::optional<QString> do_input(const QString& prompt, const QString& title,
-                                    const QString& initial) override;
-    QString open_file(const QString& title, const QString& dir, const QString& filter) override;
-    QString save_file(const QString& title, const QString& dir, const QString& filter) override;
-    bool print_setup(QPrinter& printer) override;
-    bool page_setup(wb::PageSetup& setup) override;
 };
 
 // Test backend: records every request and answers from a queue. With the

@@ -1,5 +1,6 @@
 #include "realtime/chart_page.h"
 
+#include "platform/app_state.h"
 #include "workbook/sheet_print.h"
 #include "workbook/workbook.h"
 
@@ -53,8 +54,8 @@ void print_chart_sheet(wb::Workbook& book, const wb::Workbook& rt_log, const QIm
     book.set_print_area(kChartSheet, QStringLiteral("$a$1:$l$30"));
 
     if (print) {
-        auto printer = wb::make_printer();
-        wb::print_sheets_with_dialog(book, *printer, wb::PrintWhich::Active);
+        auto printer = wb::make_printer(app().print_pdf_dir);
+        wb::print_sheets_with_dialog(dialogs(), book, *printer, wb::PrintWhich::Active);
     }
     book.set_active_sheet(previous);
 }

@@ -19,7 +19,7 @@
 #include "records/record_books.h"
 #include "records/record_session.h"
 #include "shell/main_window.h"
-#include "testcontrol/busy_dialog.h"
+#include "jobs/busy_dialog.h"
 #include "widgets/indicators.h"
 
 #include <QAction>

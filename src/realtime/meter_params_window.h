@@ -10,7 +10,7 @@
 // refuse while another job (or one of its own) runs, so no second exchange
 // ever starts inside another's wait, and "退出" is refused meanwhile.
 #include "link/endpoint.h"
-#include "link/job_handle.h"
+#include "jobs/job_handle.h"
 
 #include <QWidget>
 #include <array>

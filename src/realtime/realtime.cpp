@@ -10,7 +10,7 @@
 #include "realtime/patrol_rules.h"
 #include "realtime/panes.h"
 #include "realtime/rt_chart.h"
-#include "testcontrol/busy_dialog.h"
+#include "jobs/busy_dialog.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>

@@ -6,7 +6,7 @@
 // title) comes in through Host. A poll, and periodic inspection from its
 // start to its stop, hold the busy state (job_).
 #include "link/endpoint.h"
-#include "link/job_handle.h"
+#include "jobs/job_handle.h"
 #include "realtime/alarm_chime.h"
 #include "realtime/alarms.h"
 

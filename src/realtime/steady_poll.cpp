@@ -9,7 +9,7 @@
 #include "realtime/phasor.h"
 #include "realtime/realtime.h"
 #include "realtime/steady_sheet.h"
-#include "testcontrol/busy_dialog.h"
+#include "jobs/busy_dialog.h"
 #include "widgets/indicators.h"
 
 #include <QCoreApplication>
@@ -61,7 +61,7 @@ bool Realtime::poll_steady(int n)
         set_task_title(title);
         status(title + QStringLiteral("请等待!"));
         busy_text(title + QStringLiteral("请等待!"));
-        app().comm_fail_count = 0;
+        endpoint().link().reset_failures();
         link_lamp(true, 3);
         pump();
         status(title + QStringLiteral("数据通讯中，请等待!"));

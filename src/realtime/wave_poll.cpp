@@ -32,7 +32,7 @@ bool poll_waves(meter::LinkEndpoint& ep, std::uint8_t station, const WavePollHos
                 meter::ReadResult r;
                 for (;;) {
                     r = ep.TX(station, kWaves.address(ch, kPerRead * k), kWaves.tp, kPerRead);
-                    app().comm_fail_count = 0;
+                    ep.link().reset_failures();
                     if (r.ok && r.size() >= kPerRead)
                         break;
                     if (dialogs().message(QStringLiteral("召测波形曲线，失败！"), Buttons::RetryCancel,

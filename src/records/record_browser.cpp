@@ -1,9 +1,9 @@
 #include "records/record_browser.h"
 
-#include "link/job_handle.h"
+#include "jobs/job_handle.h"
 #include "platform/app_state.h"
 #include "platform/dialogs.h"
-#include "records/database.h"
+#include "platform/database.h"
 #include "records/record_files.h"
 #include "records/record_store.h"
 

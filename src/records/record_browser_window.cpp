@@ -1,6 +1,6 @@
 #include "records/record_browser_window.h"
 
-#include "link/job_handle.h"
+#include "jobs/job_handle.h"
 #include "platform/app_state.h"
 #include "platform/dialogs.h"
 #include "platform/settings_store.h"
@@ -355,9 +355,9 @@ void RecordBrowserWindow::print_book()
 {
     const int tab = TabStrip1->currentIndex();
     const Workbook& book = books[std::size_t(tab)];
-    auto printer = wb::make_printer();
+    auto printer = wb::make_printer(app().print_pdf_dir);
     if (tab != 1) {
-        wb::print_sheets_with_dialog(book, *printer, wb::PrintWhich::Flagged);
+        wb::print_sheets_with_dialog(dialogs(), book, *printer, wb::PrintWhich::Flagged);
         return;
     }
     // The transient book: the chosen curve sheets with the print dialog, then
@@ -372,22 +372,22 @@ void RecordBrowserWindow::print_book()
         (s <= 6 ? any_curve : any_harmonic) |= on && s <= 8;
     }
     if (any_curve)
-        wb::print_sheets_with_dialog(curves, *printer, wb::PrintWhich::Flagged);
+        wb::print_sheets_with_dialog(dialogs(), curves, *printer, wb::PrintWhich::Flagged);
     if (any_harmonic) {
         for (int s = 7; s <= std::min(8, harmonics.sheet_count()); ++s) {
             wb::PageSetup p = harmonics.page_setup(s);
             p.landscape = false;
             harmonics.set_page_setup(s, p);
         }
-        auto second = wb::make_printer();
+        auto second = wb::make_printer(app().print_pdf_dir);
         wb::print_sheets(harmonics, *second, wb::PrintWhich::Flagged);
     }
 }
 
 void RecordBrowserWindow::mnuprn_Click()
 {
-    auto printer = wb::make_printer();
-    wb::print_sheets_with_dialog(books[std::size_t(TabStrip1->currentIndex())], *printer,
+    auto printer = wb::make_printer(app().print_pdf_dir);
+    wb::print_sheets_with_dialog(dialogs(), books[std::size_t(TabStrip1->currentIndex())], *printer,
                                  wb::PrintWhich::All);
 }
 

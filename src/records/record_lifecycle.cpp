@@ -1,6 +1,6 @@
 #include "records/record_lifecycle.h"
 
-#include "link/job_handle.h"
+#include "jobs/job_handle.h"
 #include "platform/app_state.h"
 #include "platform/dialogs.h"
 #include "platform/format.h"

@@ -1,10 +1,10 @@
 #include "records/record_loader.h"
 
-#include "link/job_handle.h"
+#include "jobs/job_handle.h"
 #include "platform/app_state.h"
 #include "platform/dialogs.h"
 #include "platform/format.h"
-#include "records/database.h"
+#include "platform/database.h"
 #include "records/record_files.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "records/record_store.h"
 
-#include "records/database.h"
+#include "platform/database.h"
 #include "records/record_files.h"
 
 #include <QDir>

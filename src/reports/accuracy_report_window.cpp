@@ -1,5 +1,6 @@
 #include "reports/accuracy_report_window.h"
 
+#include "platform/app_state.h"
 #include "workbook/sheet_print.h"
 
 #include <QEvent>
@@ -92,8 +93,8 @@ void AccuracyReportWindow::jcbutton1_Click()
 void AccuracyReportWindow::xpcmdbutton1_Click()
 {
     F1Book1->setUpdatesEnabled(false);
-    auto printer = wb::make_printer();
-    wb::print_sheets_with_dialog(book_, *printer, wb::PrintWhich::Active);
+    auto printer = wb::make_printer(app().print_pdf_dir);
+    wb::print_sheets_with_dialog(dialogs(), book_, *printer, wb::PrintWhich::Active);
     F1Book1->setUpdatesEnabled(true);
 }
 

@@ -1,5 +1,6 @@
 #include "reports/parallel_run_window.h"
 
+#include "platform/app_state.h"
 #include "platform/dialogs.h"
 #include "platform/format.h"
 #include "workbook/sheet_print.h"
@@ -225,8 +226,8 @@ void ParallelRunWindow::Command1_Click(int index)
             ++print_pos;
         }
         print_pos = 1;
-        auto printer = wb::make_printer();
-        wb::print_sheets_with_dialog(book_, *printer, wb::PrintWhich::Flagged);
+        auto printer = wb::make_printer(app().print_pdf_dir);
+        wb::print_sheets_with_dialog(dialogs(), book_, *printer, wb::PrintWhich::Flagged);
         Frame3_1->hide();
         F1Book1->refresh();
         break;

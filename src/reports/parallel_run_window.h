@@ -6,7 +6,7 @@
 // lives for the run; closing hides it and drops its workbook, Form_Load
 // prepares it again.
 #include "link/endpoint.h"
-#include "link/job_handle.h"
+#include "jobs/job_handle.h"
 #include "workbook/sheet_view.h"
 #include "workbook/workbook.h"
 #include "reports/recovery.h"

@@ -5,7 +5,7 @@
 #include "platform/dialogs.h"
 #include "platform/format.h"
 #include "reports/log_rows.h"
-#include "testcontrol/busy_dialog.h"
+#include "jobs/busy_dialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,7 +1,7 @@
 #include "reports/report_menu.h"
 
 #include "reports/parallel_run_window.h"
-#include "reports/inspection_report_window.h"
+#include "reports/patrol_report_window.h"
 #include "reports/accuracy_report_window.h"
 
 
@@ -14,11 +14,11 @@ ReportMenu::ReportMenu(ReportHost host, QWidget* owner)
 
 ReportMenu::~ReportMenu() { release(); }
 
-InspectionReportWindow* ReportMenu::window(QPointer<InspectionReportWindow>& slot)
+PatrolReportWindow* ReportMenu::window(QPointer<PatrolReportWindow>& slot)
 {
     if (!slot) {
         // Closing discards the window; the next show loads it afresh.
-        slot = new InspectionReportWindow(host_, owner_);
+        slot = new PatrolReportWindow(host_, owner_);
         slot->setAttribute(Qt::WA_DeleteOnClose);
     }
     return slot;
@@ -36,7 +36,7 @@ void ReportMenu::open_report_window(int kind)
     AppState& st = app();
     st.report_kind = kind;
     if (kind == kind_inspection_sheet || kind == kind_test_sheet) {
-        InspectionReportWindow* w = window(shared_);
+        PatrolReportWindow* w = window(shared_);
         w->set_choice(kind, st.single_phase_report);
         w->setWindowModality(Qt::ApplicationModal);
         bring_up(w);
@@ -45,7 +45,7 @@ void ReportMenu::open_report_window(int kind)
     }
     host_.hide_desk();
     st.single_phase_report = false;
-    InspectionReportWindow* w = window(windows_[kind == kind_inspection ? 0 : 1]);
+    PatrolReportWindow* w = window(windows_[kind == kind_inspection ? 0 : 1]);
     w->set_choice(kind, false);
     bring_up(w);
     w->Form_Activate();  // also when the platform delivers no activation

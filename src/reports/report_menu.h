@@ -3,7 +3,7 @@
 // "测试报告": they set the report choice and open the report windows.
 // reports/install.cpp makes it for the main window; tests make their own.
 #include "reports/parallel_run_window.h"
-#include "reports/inspection_report_window.h"
+#include "reports/patrol_report_window.h"
 #include "reports/accuracy_report_window.h"
 #include "reports/report_host.h"
 
@@ -32,21 +32,21 @@ public:
     // 1 and 2 the factory-record window, 5 and 6 the shared one.
     void open_report_window(int kind);
 
-    InspectionReportWindow* report_window(int i) const { return windows_[std::size_t(i)]; }
-    InspectionReportWindow* shared_window() const { return shared_; }
+    PatrolReportWindow* report_window(int i) const { return windows_[std::size_t(i)]; }
+    PatrolReportWindow* shared_window() const { return shared_; }
     AccuracyReportWindow* accuracy_window() const { return jdcl_; }
     ParallelRunWindow* parallel_window() const { return bgbl_; }
     // The program ends: every report window goes.
     void release();
 
 private:
-    InspectionReportWindow* window(QPointer<InspectionReportWindow>& slot);
+    PatrolReportWindow* window(QPointer<PatrolReportWindow>& slot);
     void bring_up(QWidget* w);
 
     ReportHost host_;
     QWidget* owner_;
-    std::array<QPointer<InspectionReportWindow>, 2> windows_;
-    QPointer<InspectionReportWindow> shared_;
+    std::array<QPointer<PatrolReportWindow>, 2> windows_;
+    QPointer<PatrolReportWindow> shared_;
     QPointer<AccuracyReportWindow> jdcl_;
     QPointer<ParallelRunWindow> bgbl_;
 };

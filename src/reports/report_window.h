@@ -1,10 +1,10 @@
 #pragma once
 // The common part of the report windows that show one report sheet (the
-// report-sheet window InspectionReportWindow and its copy, the accuracy window AccuracyReportWindow):
+// report-sheet window PatrolReportWindow and its copy, the accuracy window AccuracyReportWindow):
 // the sheet, the logo, the header cells, the activation hooks, and the
 // export, load-step capture and template save buttons.
 #include "link/endpoint.h"
-#include "link/job_handle.h"
+#include "jobs/job_handle.h"
 #include "link/register_map.h"
 #include "workbook/sheet_view.h"
 #include "workbook/workbook.h"

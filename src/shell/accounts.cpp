@@ -1,7 +1,7 @@
 #include "shell/accounts.h"
 
 #include "platform/password.h"
-#include "records/database.h"
+#include "platform/database.h"
 
 #include <QSqlError>
 

@@ -1,7 +1,7 @@
 #include "shell/main_window.h"
 
 #include "platform/app_state.h"
-#include "records/database.h"
+#include "platform/database.h"
 #include "shell/icons.h"
 #include "widgets/indicators.h"
 #include "widgets/navigation_menu.h"

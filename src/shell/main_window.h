@@ -154,7 +154,7 @@ public:
     BalloonTip* tour_tip() const { return tour_tip_; }
 
     // The controls that start jobs, locked while a job runs and unlocked at
-    // its end. Only the job handle (link/job_handle.h) calls them; they do
+    // its end. Only the job handle (jobs/job_handle.h) calls them; they do
     // not touch the busy state itself.
     void dis_btn();
     void en_btn();

@@ -1,7 +1,7 @@
 // The menu bar of the main window. Every item exists with its name as the
 // QAction's objectName (submenus: the QMenu and its menuAction); commands of
 // windows that join later are connected by their code to action(name).
-#include "link/job_handle.h"
+#include "jobs/job_handle.h"
 #include "platform/app_state.h"
 #include "platform/dialogs.h"
 #include "shell/main_window.h"

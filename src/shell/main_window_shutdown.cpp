@@ -1,9 +1,9 @@
 // The exit command and the shut-down of the main window.
-#include "link/job_handle.h"
+#include "jobs/job_handle.h"
 #include "platform/app_state.h"
 #include "platform/dialogs.h"
 #include "platform/settings_store.h"
-#include "records/database.h"
+#include "platform/database.h"
 #include "shell/main_window.h"
 #include "shell/layouts.h"
 #include "shell/sys_settings.h"

@@ -6,7 +6,7 @@
 #include "link/meter_link.h"
 #include "platform/settings_store.h"
 #include "platform/usb_bridge.h"
-#include "records/database.h"
+#include "platform/database.h"
 #include "shell/main_window.h"
 #include "shell/scheme_names.h"
 #include "shell/sys_settings.h"
@@ -27,17 +27,17 @@ bool MainWindow::start_up(QString* error)
 {
     AppState& st = app();
     st.desk_width_offset = 300;
-    if (st.meter_link) {
-        st.meter_link->set_settings_source([this] { return link_settings(); });
+    if (meter::MeterLink* link = meter::program_link()) {
+        link->set_settings_source([this] { return link_settings(); });
         // The link's failures (port, device, reason) show in the middle panel
         // of the status bar, beside the task's own text.
-        st.meter_link->on_status = [panel = QPointer<QLabel>(panels_[1])](const QString& t) {
+        link->on_status = [panel = QPointer<QLabel>(panels_[1])](const QString& t) {
             if (panel) panel->setText(t);
         };
         // A changed port or baud lets go of the port held open until now.
         for (QComboBox* box : {combos_[1], combos_[2]})
             connect(box, &QComboBox::currentTextChanged, this, [] {
-                if (app().meter_link) app().meter_link->release_port();
+                if (meter::MeterLink* l = meter::program_link()) l->release_port();
             });
     }
     // The close command is gone from the title bar since construction.

@@ -1,5 +1,5 @@
 // The navigation bar's content and dispatch.
-#include "link/job_handle.h"
+#include "jobs/job_handle.h"
 #include "platform/app_state.h"
 #include "platform/dialogs.h"
 #include "shell/main_window.h"

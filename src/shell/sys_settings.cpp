@@ -1,7 +1,7 @@
 #include "shell/sys_settings.h"
 
 #include "platform/format.h"
-#include "records/database.h"
+#include "platform/database.h"
 
 #include <QSqlError>
 #include <QSqlQuery>

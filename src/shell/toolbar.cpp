@@ -1,6 +1,6 @@
 // The toolbar's buttons, the print menu of its drop-down button, the data
 // export, and the meter parameter window it opens.
-#include "link/job_handle.h"
+#include "jobs/job_handle.h"
 #include "platform/app_state.h"
 #include "platform/dialogs.h"
 #include "platform/home.h"
@@ -233,7 +233,7 @@ void MainWindow::with_pane_shown(const QString& title, const std::function<void(
 
 void MainWindow::print_menu_click(int index)
 {
-    auto printer = wb::make_printer();
+    auto printer = wb::make_printer(app().print_pdf_dir);
     const RecordAccess* b = record_.attached() ? &record_ : nullptr;
     switch (index) {
     case 1: {
@@ -269,7 +269,7 @@ void MainWindow::print_menu_click(int index)
                     ps.headings = true;
                     copy.set_page_setup(s, ps);
                 }
-                wb::print_sheets_with_dialog(copy, *printer, wb::PrintWhich::All);
+                wb::print_sheets_with_dialog(dialogs(), copy, *printer, wb::PrintWhich::All);
             });
         break;
     case 4:
@@ -303,7 +303,7 @@ void MainWindow::print_menu_click(int index)
                 pb.set_active_sheet(b->chart_sheet);
                 pb.set_print_area(b->chart_sheet,
                                   QStringLiteral("$a$1:$l$%1").arg(*b->tick_count + 31));
-                wb::print_sheets_with_dialog(pb, *printer, wb::PrintWhich::Active);
+                wb::print_sheets_with_dialog(dialogs(), pb, *printer, wb::PrintWhich::Active);
             });
         break;
     case 7:
@@ -312,7 +312,8 @@ void MainWindow::print_menu_click(int index)
         break;
     case 9:
         if (b && *b->alarm_count != 0)
-            wb::print_sheets_with_dialog(*b->alarm_log, *printer, wb::PrintWhich::Active);
+            wb::print_sheets_with_dialog(dialogs(), *b->alarm_log, *printer,
+                                         wb::PrintWhich::Active);
         else
             dialogs().message(QStringLiteral("没有报警数据，无须打印！"));
         break;
@@ -332,8 +333,9 @@ void MainWindow::alarm_export()
 void MainWindow::alarm_print()
 {
     if (record_.attached() && *record_.alarm_count >= 1) {
-        auto printer = wb::make_printer();
-        wb::print_sheets_with_dialog(*record_.alarm_log, *printer, wb::PrintWhich::Active);
+        auto printer = wb::make_printer(app().print_pdf_dir);
+        wb::print_sheets_with_dialog(dialogs(), *record_.alarm_log, *printer,
+                                     wb::PrintWhich::Active);
     } else {
         dialogs().message(QStringLiteral("没有报警记录！"));
     }

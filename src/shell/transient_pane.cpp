@@ -166,8 +166,9 @@ void MainWindow::CurtButton4_Click(int index)
         break;
     case 5:
         if (b) {
-            auto printer = wb::make_printer();
-            wb::print_sheets_with_dialog(*b->steady, *printer, wb::PrintWhich::Active);
+            auto printer = wb::make_printer(app().print_pdf_dir);
+            wb::print_sheets_with_dialog(dialogs(), *b->steady, *printer,
+                                         wb::PrintWhich::Active);
         }
         break;
     default:

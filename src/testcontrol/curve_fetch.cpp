@@ -7,7 +7,7 @@
 #include "platform/dialogs.h"
 #include "platform/format.h"
 #include "records/record_books.h"
-#include "testcontrol/busy_dialog.h"
+#include "jobs/busy_dialog.h"
 #include "testcontrol/tc_common.h"
 
 #include <QLabel>
@@ -38,7 +38,6 @@ meter::ReadResult CurveFetch::read(int reg, int tp, int count)
 
 bool CurveFetch::run()
 {
-    AppState& st = app();
     const bool zd = w_ == TestWindow::Setting;
     const QString title = QStringLiteral("召测波形曲线:");
     if (host_.task_title) *host_.task_title = title;
@@ -84,7 +83,7 @@ bool CurveFetch::run()
                 const int reg = freq_zd ? meter::blocks::zdf_curve.address(0, 108 * p)
                                         : (zd ? meter::blocks::zd_curve : meter::blocks::bd_curve).address(ch, 108 * p);
                 meter::ReadResult r = read(reg, meter::tp_single, 108);
-                st.comm_fail_count = 0;
+                ep_.link().reset_failures();
                 while (!r.ok || r.size() < 54) {
                     if (dialogs().message(fail, Buttons::RetryCancel, Icon::None, QStringLiteral("提示")) !=
                         Answer::Retry) {
@@ -96,7 +95,7 @@ bool CurveFetch::run()
                         return false;
                     }
                     r = read(reg, meter::tp_single, 108);
-                    st.comm_fail_count = 0;
+                    ep_.link().reset_failures();
                 }
                 for (int i = 0; i < 54; ++i) {
                     const int k = 54 * p + i;

@@ -8,7 +8,7 @@
 // Each action is a job with its own job handle; a sudden load test holds
 // its handle until its countdown ends or it is stopped.
 #include "link/endpoint.h"
-#include "link/job_handle.h"
+#include "jobs/job_handle.h"
 #include "testcontrol/test_routine.h"
 #include "testcontrol/transient_fetch.h"
 

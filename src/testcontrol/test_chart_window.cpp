@@ -174,10 +174,10 @@ void TestChartWindow::Command3_Click()
     ps.center_h = true;
     own.set_page_setup(own.active_sheet(), ps);
     own.set_print_area(own.active_sheet(), QStringLiteral("$a$1:$l$36"));
-    auto printer = wb::make_printer();
+    auto printer = wb::make_printer(app().print_pdf_dir);
     // A failed or cancelled print is not reported: the window's print always
     // ignored its errors.
-    wb::print_sheets_with_dialog(own, *printer, wb::PrintWhich::Active);
+    wb::print_sheets_with_dialog(dialogs(), own, *printer, wb::PrintWhich::Active);
 }
 
 void TestChartWindow::F1Book1_Scroll(int top_row)

@@ -1,8 +1,8 @@
 #include "testcontrol/test_control.h"
 
-#include "link/job_handle.h"
+#include "jobs/job_handle.h"
 #include "testcontrol/test_chart_window.h"
-#include "testcontrol/busy_dialog.h"
+#include "jobs/busy_dialog.h"
 
 #include <QPushButton>
 #include <QWidget>

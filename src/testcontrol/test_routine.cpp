@@ -1,10 +1,10 @@
 #include "testcontrol/test_routine.h"
 
-#include "link/job_handle.h"
+#include "jobs/job_handle.h"
 #include "link/register_map.h"
 #include "platform/app_state.h"
 #include "platform/dialogs.h"
-#include "testcontrol/busy_dialog.h"
+#include "jobs/busy_dialog.h"
 
 #include <QLabel>
 #include <QPushButton>

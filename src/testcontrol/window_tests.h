@@ -7,7 +7,7 @@
 // the window's own sheet, the data book and the steady-state book. The run
 // holds the busy state from its start to its end, the read included.
 #include "link/endpoint.h"
-#include "link/job_handle.h"
+#include "jobs/job_handle.h"
 #include "workbook/workbook.h"
 #include "testcontrol/curve_fetch.h"
 #include "testcontrol/test_routine.h"

@@ -4,7 +4,7 @@
 #include "platform/app_state.h"
 #include "platform/dialogs.h"
 #include "platform/format.h"
-#include "testcontrol/busy_dialog.h"
+#include "jobs/busy_dialog.h"
 
 #include <QCoreApplication>
 #include <QLabel>

@@ -3,7 +3,7 @@
 // The harmonics window "谐波数据" (modal): the waveform and bar charts of
 // the current sheet of xb_book, the fetch, the export and xb_store, which
 // it reads when it opens and writes back when it closes.
-#include "link/job_handle.h"
+#include "jobs/job_handle.h"
 #include "waveform/harmonics_fetch.h"
 
 #include <QDialog>

@@ -7,7 +7,7 @@
 #include "workbook/sheet_paint.h"
 #include "workbook/sheet_print.h"
 #include "workbook/sheet_view.h"
-#include "testcontrol/busy_dialog.h"
+#include "jobs/busy_dialog.h"
 #include "waveform/curve_chart.h"
 
 #include <QCloseEvent>
@@ -171,8 +171,9 @@ void ModulationWindow::Command5_Click()
     ps.fit_to_width = true;
     tz_report.set_page_setup(1, ps);
     tz_report.set_print_area(1, QStringLiteral("$a$1:$o$33"));
-    auto printer = wb::make_printer();
-    wb::print_sheets_with_dialog(tz_report, *printer, wb::PrintWhich::Active);  // failures are left
+    auto printer = wb::make_printer(app().print_pdf_dir);
+    // Failures are left.
+    wb::print_sheets_with_dialog(dialogs(), tz_report, *printer, wb::PrintWhich::Active);
 }
 
 }  // namespace waveform

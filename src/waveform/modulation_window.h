@@ -3,7 +3,7 @@
 // The modulation window: the three modulation curves with phase boxes and
 // a pointer read-out, the figures in a small print sheet, all restored from
 // tz_store when it opens; "详细录波数据" opens the wave-recording window.
-#include "link/job_handle.h"
+#include "jobs/job_handle.h"
 #include "waveform/modulation_fetch.h"
 
 #include <QWidget>

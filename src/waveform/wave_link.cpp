@@ -39,7 +39,7 @@ meter::ReadResult WaveLink::read_block(int reg, int tp, int reg_c, int values, c
 {
     for (;;) {
         meter::ReadResult r = read(reg, tp, reg_c);
-        app().comm_fail_count = 0;
+        ep_.link().reset_failures();
         if (r.ok && r.size() >= values) return r;
         if (!ask_retry(failure)) return meter::ReadResult{};
     }

@@ -9,7 +9,7 @@
 #include "workbook/sheet_print.h"
 #include "workbook/sheet_view.h"
 #include "workbook/xlsx_export.h"
-#include "testcontrol/busy_dialog.h"
+#include "jobs/busy_dialog.h"
 #include "testcontrol/test_routine.h"
 #include "waveform/curve_chart.h"
 #include "waveform/wave_link.h"
@@ -348,7 +348,7 @@ void WaveRecordingWindow::Command5_Click()
     const wb::Anchor at{0, 0, 15, 30};  // A1 to O30, at the size it prints
     lb_report.add_picture(1, Pego1->picture(wb::anchor_size_px(lb_report, 1, at), 3.0), at);
     lb_report.set_print_area(1, QStringLiteral("$a$1:$o$30"));
-    auto printer = wb::make_printer();
+    auto printer = wb::make_printer(app().print_pdf_dir);
     wb::print_sheets(lb_report, *printer, wb::PrintWhich::Active);  // print errors are left
 }
 

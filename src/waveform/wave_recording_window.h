@@ -5,7 +5,7 @@
 // their read-out, two dials, print and exports. A recording holds the busy
 // state from its start to its stop or its countdown's end, a fetch for its
 // length; the window refuses its close meanwhile.
-#include "link/job_handle.h"
+#include "jobs/job_handle.h"
 #include "waveform/recording_fetch.h"
 #include "waveform/wave_host.h"
 

@@ -5,7 +5,7 @@
 #include "platform/dialogs.h"
 #include "platform/format.h"
 #include "records/record_books.h"
-#include "testcontrol/busy_dialog.h"
+#include "jobs/busy_dialog.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -89,7 +89,7 @@ QString chart_call(WaveLink& link, Workbook& report, BxData& data, const BxHooks
 {
     Workbook& book = link.host().data();
     try {
-        app().comm_fail_count = 0;
+        link.endpoint().link().reset_failures();
         const QString title = QStringLiteral("召测波形数据:");
         link.endpoint().task_title = title;
         show_press(title + QStringLiteral("进行中，请等待!"));

@@ -150,7 +150,7 @@ void WaveformQualityWindow::prnx()
     ps.fit_to_width = true;
     bx_report.set_page_setup(1, ps);
     bx_report.set_print_area(1, QStringLiteral("$a$31:$k$67"));
-    auto printer = wb::make_printer();
+    auto printer = wb::make_printer(app().print_pdf_dir);
     QString error;
     if (wb::print_sheets(bx_report, *printer, wb::PrintWhich::Active, &error) < 0)
         dialogs().message(error);

@@ -3,7 +3,7 @@
 // The waveform-analysis window: the six sample waves, the phasor diagram
 // and the report sheet "波形曲线" with both charts as pictures; restores
 // bx_store when it opens.
-#include "link/job_handle.h"
+#include "jobs/job_handle.h"
 #include "waveform/waveform_fetch.h"
 
 #include <QWidget>

@@ -1,7 +1,7 @@
 #pragma once
 // The page-setup dialog of a sheet: header and footer (with their "&"
 // codes), paper, orientation, margins, scale and the print options.
-// QtDialogs::page_setup shows it; windows go through dialogs().page_setup.
+// QtDialogs (app/qt_dialogs.h) shows it; windows ask through Dialogs::page_setup.
 #include "workbook/workbook.h"
 
 #include <QDialog>

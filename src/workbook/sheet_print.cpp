@@ -1,6 +1,5 @@
 #include "workbook/sheet_print.h"
 
-#include "platform/app_state.h"
 #include "platform/dialogs.h"
 #include "platform/format.h"
 #include "workbook/sheet_paint.h"
@@ -280,18 +279,18 @@ int print_sheets(const Workbook& book, QPrinter& printer, PrintWhich which, QStr
     return printed;
 }
 
-int print_sheets_with_dialog(const Workbook& book, QPrinter& printer, PrintWhich which,
-                             QString* error)
+int print_sheets_with_dialog(Dialogs& d, const Workbook& book, QPrinter& printer,
+                             PrintWhich which, QString* error)
 {
-    if (!dialogs().print_setup(printer)) return 0;
+    if (!d.print_setup(printer)) return 0;
     return print_sheets(book, printer, which, error);
 }
 
-std::unique_ptr<QPrinter> make_printer()
+std::unique_ptr<QPrinter> make_printer(const QString& pdf_dir)
 {
     auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    if (!app().print_pdf_dir.isEmpty()) {
-        const QDir dir(app().print_pdf_dir);
+    if (!pdf_dir.isEmpty()) {
+        const QDir dir(pdf_dir);
         int n = 1;
         while (dir.exists(QStringLiteral("print-%1.pdf").arg(n))) ++n;
         printer->setOutputFormat(QPrinter::PdfFormat);

@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+class Dialogs;
 class QPainter;
 class QPrinter;
 
@@ -30,15 +31,15 @@ std::vector<int> sheets_to_print(const Workbook& book, PrintWhich which);
 int print_sheets(const Workbook& book, QPrinter& printer, PrintWhich which,
                  QString* error = nullptr);
 
-// Shows the print dialog through dialogs().print_setup first; 0 without
-// printing when the user cancelled, else as print_sheets.
-int print_sheets_with_dialog(const Workbook& book, QPrinter& printer, PrintWhich which,
-                             QString* error = nullptr);
+// Shows the print dialog through d.print_setup first; 0 without printing
+// when the user cancelled, else as print_sheets.
+int print_sheets_with_dialog(Dialogs& d, const Workbook& book, QPrinter& printer,
+                             PrintWhich which, QString* error = nullptr);
 
-// The printer every print job uses: the default printer, or, when
-// app().print_pdf_dir is set (tests, headless runs), a PDF file
+// The printer every print job uses: the default printer, or, when pdf_dir
+// is given (AppState::print_pdf_dir: tests, headless runs), a PDF file
 // "print-<n>.pdf" in that folder with the next free n.
-std::unique_ptr<QPrinter> make_printer();
+std::unique_ptr<QPrinter> make_printer(const QString& pdf_dir);
 
 // The printed block of sheet s: its print area, or the used cells when it
 // has none; an empty range when nothing prints.

@@ -25,7 +25,7 @@ TEST_F(LinkSimTest, LockWriteIsAcknowledgedAndLogged)
     int page = -2;
     sim_.with_model([&](metersim::MeterModel& m) { page = m.locked_page(); });
     EXPECT_EQ(page, 0);
-    EXPECT_EQ(app().comm_fail_count, 0);
+    EXPECT_EQ(meter::meter_link().failure_count(), 0);
 
     // The station comes from the station box at every write.
     boxes_.station = QStringLiteral(" 2");
@@ -65,7 +65,7 @@ TEST_F(LinkSimTest, ReadsDecodeAndALockFreezesTheData)
     EXPECT_EQ(ep.TX(1, 0, tp_integer, 1).integer(0) & codes::page_mask, 1);
     EXPECT_EQ(ep.TX(1, 2, tp_single, 2).single(0), 100002.0f);  // page 1's register 2
     ASSERT_TRUE(ep.para_set(0, codes::release, 2));
-    EXPECT_EQ(app().comm_fail_count, 0);
+    EXPECT_EQ(meter::meter_link().failure_count(), 0);
 }
 
 TEST_F(LinkSimTest, SilentMeterGetsThreeAttemptsWithTheirPausesAndTimeouts)
@@ -83,7 +83,7 @@ TEST_F(LinkSimTest, SilentMeterGetsThreeAttemptsWithTheirPausesAndTimeouts)
     EXPECT_EQ(r.size(), 1);  // callers that index the old empty reply still can
     EXPECT_EQ(ep.reply_state(), reply_none);
     EXPECT_EQ(received(), QStringList(3, QStringLiteral("01 03 00 1E 00 42 A5 FD")));
-    EXPECT_EQ(app().comm_fail_count, 1);
+    EXPECT_EQ(meter::meter_link().failure_count(), 1);
     // 20 + 40 + 60 ms of pauses and three time-outs.
     EXPECT_GE(took, 3 * 300 + 120);
     EXPECT_LT(took, 3 * 300 + 120 + 1000);
@@ -108,13 +108,13 @@ TEST_F(LinkSimTest, LateBytesOfAnEarlierExchangeAreDiscarded)
     const ReadResult r = qt.TX(1, 30, tp_single, 66);
     ASSERT_TRUE(r.ok);
     EXPECT_EQ(r.single(0), 30.0f);
-    EXPECT_EQ(app().comm_fail_count, 1);
+    EXPECT_EQ(meter::meter_link().failure_count(), 1);
 
     // A register number that cannot be encoded: form A counts it, C raises it.
     EXPECT_FALSE(LinkEndpoint::for_window(QStringLiteral("frm_charttz")).TX(1, 70000, tp_single, 2).ok);
-    EXPECT_EQ(app().comm_fail_count, 2);
+    EXPECT_EQ(meter::meter_link().failure_count(), 2);
     EXPECT_THROW(qt.TX(1, 70000, tp_single, 2), LinkError);
-    EXPECT_EQ(app().comm_fail_count, 2);
+    EXPECT_EQ(meter::meter_link().failure_count(), 2);
 }
 
 TEST_F(LinkSimTest, BadRepliesEndAnAttemptAtOnce)
@@ -123,28 +123,28 @@ TEST_F(LinkSimTest, BadRepliesEndAnAttemptAtOnce)
     for (Fault f : {Fault{Fault::BadCrc}, Fault{Fault::WrongStation}, Fault{Fault::Exception, 2}}) {
         sim_.clear_log();
         sim_.set_fault(f);
-        app().comm_fail_count = 0;
+        meter::meter_link().set_failure_count(0);
         QElapsedTimer clock;
         clock.start();
         EXPECT_FALSE(ep.TX(1, 30, tp_single, 66).ok) << f.kind;
         EXPECT_LT(clock.elapsed(), 1500) << f.kind;  // three time-outs would be 3000
         EXPECT_EQ(sim_.requests().size(), 3u) << f.kind;
         EXPECT_EQ(ep.reply_state(), reply_bad) << f.kind;
-        EXPECT_EQ(app().comm_fail_count, 1) << f.kind;
+        EXPECT_EQ(meter::meter_link().failure_count(), 1) << f.kind;
     }
     // Only the first attempt fails: the read succeeds on the second.
     sim_.clear_faults();
     sim_.clear_log();
     sim_.fault_at(1, {Fault::BadCrc});
-    app().comm_fail_count = 0;
+    meter::meter_link().set_failure_count(0);
     EXPECT_TRUE(ep.TX(1, 30, tp_single, 66).ok);
     EXPECT_EQ(sim_.requests().size(), 2u);
-    EXPECT_EQ(app().comm_fail_count, 0);
+    EXPECT_EQ(meter::meter_link().failure_count(), 0);
 
     // A short reply waits for the time-out, then counts as bad.
     sim_.set_fault({Fault::ShortReply, 5});
     EXPECT_FALSE(LinkEndpoint(QStringLiteral("t"), 150, ReadForm::C).TX(1, 30, tp_single, 66).ok);
-    EXPECT_EQ(app().comm_fail_count, 1);
+    EXPECT_EQ(meter::meter_link().failure_count(), 1);
 }
 
 TEST_F(LinkSimTest, FailurePromptComesBeforeTheReadAndCancelStopsAll)
@@ -156,9 +156,9 @@ TEST_F(LinkSimTest, FailurePromptComesBeforeTheReadAndCancelStopsAll)
     link_->show_busy = [&] { events.push_back(QStringLiteral("show")); };
     sim_.set_fault({Fault::NoReply});
 
-    app().comm_fail_count = 4;
+    meter::meter_link().set_failure_count(4);
     EXPECT_FALSE(ep.TX(1, 30, tp_single, 66).ok);
-    EXPECT_EQ(app().comm_fail_count, 5);
+    EXPECT_EQ(meter::meter_link().failure_count(), 5);
     EXPECT_TRUE(dialogs_.messages().empty());
 
     events.clear();
@@ -172,15 +172,15 @@ TEST_F(LinkSimTest, FailurePromptComesBeforeTheReadAndCancelStopsAll)
     EXPECT_EQ(events[1], QStringLiteral("lamp 1"));
     EXPECT_EQ(events[2], QStringLiteral("show"));
     EXPECT_EQ(events[3], QStringLiteral("lamp 3"));
-    EXPECT_EQ(app().comm_fail_count, 6);
+    EXPECT_EQ(meter::meter_link().failure_count(), 6);
 
-    app().comm_fail_count = 11;
+    meter::meter_link().set_failure_count(11);
     sim_.clear_log();
     dialogs_.push(Answer::Cancel);
     const ReadResult r = ep.TX(1, 30, tp_single, 66);
     EXPECT_FALSE(r.ok);
     EXPECT_TRUE(r.refused);
-    EXPECT_EQ(app().comm_fail_count, -1);
+    EXPECT_EQ(meter::meter_link().failure_count(), -1);
     EXPECT_EQ(dialogs_.messages().back(), QStringLiteral("通讯失败：11次,继续吗？"));
     const auto shown = dialogs_.messages().size();
     EXPECT_FALSE(ep.TX(1, 30, tp_single, 66).ok);
@@ -197,22 +197,22 @@ TEST_F(LinkSimTest, ReportReadsReleaseAndPassErrorsOn)
     const QString release = meter::hex(write_frame(1, 0, 0, 2));
     const QString read = meter::hex(read_frame(1, 30, 60));
     EXPECT_EQ(received(), (QStringList{read, release, read, release}));
-    EXPECT_EQ(app().comm_fail_count, 1);
+    EXPECT_EQ(meter::meter_link().failure_count(), 1);
 
     // A refused report read sends nothing, not even the release.
     sim_.clear_log();
-    app().comm_fail_count = -1;
+    meter::meter_link().set_failure_count(-1);
     EXPECT_TRUE(bg.TX(1, 30, tp_single, 60).refused);
     EXPECT_TRUE(sim_.requests().empty());
 
     // A port that cannot be opened: forms B and C raise it, form A counts it.
-    app().comm_fail_count = 0;
+    meter::meter_link().set_failure_count(0);
     settings_->set_port_device(1, temp_path(QStringLiteral("no-such-tty")));
     EXPECT_THROW(bg.TX(1, 30, tp_single, 60), LinkError);
     EXPECT_THROW(LinkEndpoint::for_window(QStringLiteral("frm_qt")).TX(1, 6, tp_single, 14), LinkError);
-    EXPECT_EQ(app().comm_fail_count, 0);
+    EXPECT_EQ(meter::meter_link().failure_count(), 0);
     EXPECT_FALSE(LinkEndpoint::for_window(QStringLiteral("frm_xb")).TX(1, 30, tp_single, 2).ok);
-    EXPECT_EQ(app().comm_fail_count, 1);
+    EXPECT_EQ(meter::meter_link().failure_count(), 1);
     EXPECT_THROW(bg.para_set(0, 0, 2), LinkError);
 }
 
@@ -231,7 +231,7 @@ TEST_F(LinkSimTest, ParameterWindowWritesSayWhatHappened)
     EXPECT_EQ(rated, 380.0f);
     EXPECT_EQ(received()[0], QStringLiteral("01 16 00 0A 00 02 04 00 00 BE 43 A3 9E"));
     EXPECT_EQ(received().size(), 3);  // the value that cannot be built sends nothing
-    EXPECT_EQ(app().comm_fail_count, 0);
+    EXPECT_EQ(meter::meter_link().failure_count(), 0);
 }
 
 TEST_F(LinkSimTest, ClockSettingSendsOneReadingOfTheClock)
@@ -269,7 +269,7 @@ TEST_F(LinkSimTest, OneExchangeAtATime)
     EXPECT_TRUE(r.ok);
     EXPECT_EQ(refused, QStringLiteral("另一次通讯正在进行，本次通讯被拒绝"));
     EXPECT_TRUE(inner.refused);
-    EXPECT_EQ(app().comm_fail_count, 0);
+    EXPECT_EQ(meter::meter_link().failure_count(), 0);
     EXPECT_EQ(received(), QStringList{QStringLiteral("01 03 00 1E 00 42 A5 FD")});
     const QStringList log = sim_.log();
     ASSERT_EQ(log.size(), 2);
@@ -291,5 +291,5 @@ TEST_F(LinkSimTest, PacedMeterTakesTheWireTime)
     boxes_.baud = QStringLiteral("fast");  // a settings text the port refuses
     EXPECT_THROW(ep.TX(1, 30, tp_single, 66), LinkError);
     EXPECT_FALSE(LinkEndpoint(QStringLiteral("a"), 100, ReadForm::A).TX(1, 30, tp_single, 66).ok);
-    EXPECT_EQ(app().comm_fail_count, 1);
+    EXPECT_EQ(meter::meter_link().failure_count(), 1);
 }

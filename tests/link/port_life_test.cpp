@@ -64,7 +64,13 @@ TEST_F(LinkSimTest, ThePortIsHeldBetweenExchangesUntilSomethingChanges)
          },
          false, false},
         {"back to the serial port", [&] { boxes_.port = QStringLiteral("1 "); return read(); }, false, true},
-        {"the link's end lets it go", [&] { link_.reset(); app().meter_link = nullptr; return true; }, false, false},
+        {"the link's end lets it go",
+         [&] {
+             link_.reset();
+             meter::set_program_link(nullptr);
+             return true;
+         },
+         false, false},
     };
     for (const Step& s : steps) {
         EXPECT_TRUE(s.act()) << s.what;

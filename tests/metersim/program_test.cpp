@@ -43,12 +43,12 @@ protected:
 TEST_F(MeterSimProgram, ServesTheLinkAndLogsIt)
 {
     settings_->set_port_device(1, device_);
-    meter::MeterLink link;
-    app().meter_link = &link;
+    meter::MeterLink link({}, {nullptr, settings_.get(), &dialogs_});
+    meter::set_program_link(&link);
     meter::LinkEndpoint ep = meter::LinkEndpoint::for_window(QStringLiteral("frm_main"));
     EXPECT_TRUE(ep.para_set(0, 128, 2));
     EXPECT_TRUE(ep.TX(1, 30, meter::tp_single, 66).ok);
-    app().meter_link = nullptr;
+    meter::set_program_link(nullptr);
     const QString log = log_text();
     EXPECT_TRUE(log.contains(QStringLiteral(" RX 01 16 00 00 00 01 02 00 80 27 DA\n")));
     EXPECT_TRUE(log.contains(QStringLiteral(" RX 01 03 00 1E 00 42 A5 FD\n")));

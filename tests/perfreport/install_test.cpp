@@ -2,7 +2,7 @@
 #include "perfreport/performance_report_window.h"
 #include "perfreport/install.h"
 #include "perfreport/rates.h"
-#include "records/database.h"
+#include "platform/database.h"
 #include "records/record_files.h"
 #include "records/record_session.h"
 #include "shell/main_window.h"

@@ -1,5 +1,5 @@
 #include "realtime/alarms.h"
-#include "records/database.h"
+#include "platform/database.h"
 #include "shell/sys_settings.h"
 #include "support/fixtures.h"
 

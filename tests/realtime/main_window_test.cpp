@@ -8,7 +8,7 @@
 #include "realtime/install.h"
 #include "realtime/realtime.h"
 #include "shell/main_window.h"
-#include "testcontrol/busy_dialog.h"
+#include "jobs/busy_dialog.h"
 
 #include <QComboBox>
 #include <QLabel>

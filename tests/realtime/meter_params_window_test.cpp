@@ -1,5 +1,5 @@
 // The meter parameter window against the simulated meter.
-#include "link/job_handle.h"
+#include "jobs/job_handle.h"
 #include "support/meter_sim_fixture.h"
 #include "link/frames.h"
 #include "realtime/meter_params_window.h"
@@ -78,7 +78,7 @@ TEST_F(MeterParamsWindowTest, LoadsTheLimitsAndReadsTheMeter)
     // so does its release.
     dialogs_.clear();
     sim_.clear_log();
-    app().comm_fail_count = -1;
+    meter::meter_link().set_failure_count(-1);
     w_->button(1)->click();
     EXPECT_EQ(dialogs_.messages(), std::vector<QString>{"召测页面信息失败！\n"});
     EXPECT_EQ(received(), (QStringList{write(0, 128, 2), write(0, 0, 2)}));

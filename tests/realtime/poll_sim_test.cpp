@@ -1,6 +1,6 @@
 // One steady-state poll against the simulated meter: sheet, displays,
 // phasor, frames, alarms with chime, failures and refusals.
-#include "link/job_handle.h"
+#include "jobs/job_handle.h"
 #include "realtime/displays.h"
 #include "widgets/indicators.h"
 #include "realtime/phasor.h"

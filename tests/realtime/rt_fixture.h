@@ -6,7 +6,7 @@
 #include "realtime/panes.h"
 #include "realtime/realtime.h"
 #include "realtime/steady_sheet.h"
-#include "testcontrol/busy_dialog.h"
+#include "jobs/busy_dialog.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

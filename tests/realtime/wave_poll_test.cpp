@@ -39,7 +39,7 @@ TEST_F(WavePollTest, ThirtyReadsFillTheSixTraces)
     EXPECT_EQ(traces[2][480], 2480.0f);
     EXPECT_EQ(traces[4][7], -4007.0f);  // signed raw samples, unscaled
     EXPECT_EQ(status, "召测波形曲线:成功!");
-    EXPECT_EQ(app().comm_fail_count, 0);
+    EXPECT_EQ(meter::meter_link().failure_count(), 0);
     // The fifth read of a channel still asks for 120 registers.
     EXPECT_EQ(received()[4], meter::hex(meter::read_frame(1, meter::reg::wave_block + 480, 120)));
 }

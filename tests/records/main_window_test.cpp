@@ -1,5 +1,5 @@
+#include "platform/database.h"
 #include "records/install.h"
-#include "records/database.h"
 #include "records/record_browser_window.h"
 #include "records/record_files.h"
 #include "records/record_session.h"

@@ -1,4 +1,4 @@
-#include "records/database.h"
+#include "platform/database.h"
 #include "records/record_binding.h"
 #include "records/record_session.h"
 #include "support/fixtures.h"

@@ -1,4 +1,4 @@
-#include "records/database.h"
+#include "platform/database.h"
 #include "records/record_browser_window.h"
 #include "records/record_browser.h"
 #include "records/record_files.h"

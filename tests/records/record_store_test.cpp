@@ -1,4 +1,4 @@
-#include "records/database.h"
+#include "platform/database.h"
 #include "records/record_files.h"
 #include "records/record_store.h"
 #include "support/fixtures.h"

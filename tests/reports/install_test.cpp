@@ -1,7 +1,7 @@
 // The report menu joined to the main window: its actions and the report
 // windows' hooks from the window's controls.
 #include "reports/install.h"
-#include "reports/inspection_report_window.h"
+#include "reports/patrol_report_window.h"
 #include "reports/report_menu.h"
 #include "shell/main_window.h"
 #include "support/fixtures.h"

@@ -83,19 +83,19 @@ protected:
 
 public:
     // A collection of the continuous-run window with one log row, stopped.
-    InspectionReportWindow* collected_inspection()
+    PatrolReportWindow* collected_inspection()
     {
         menu_.ixjbg_Click();
-        InspectionReportWindow* w = menu_.report_window(0);
+        PatrolReportWindow* w = menu_.report_window(0);
         w->xpcmdbutton5->click();
         w->xpcmdbutton5->click();
         return w;
     }
     // The factory record with its first load step captured.
-    InspectionReportWindow* captured_factory()
+    PatrolReportWindow* captured_factory()
     {
         menu_.ichu_Click();
-        InspectionReportWindow* w = menu_.report_window(1);
+        PatrolReportWindow* w = menu_.report_window(1);
         w->xpcmdbutton4->click();
         return w;
     }
@@ -170,7 +170,7 @@ TEST_F(KeptData, StationPanelRefusesToRebuildWhileCollecting)
 TEST_F(KeptData, RecoveryFileStaysUntilItsCollectionEndsNormally)
 {
     menu_.ixjbg_Click();
-    InspectionReportWindow* w = menu_.report_window(0);
+    PatrolReportWindow* w = menu_.report_window(0);
     double clock = 1000;
     w->recovery().set_clock([&] { return clock; });
     w->Combo2->setEditText("1");

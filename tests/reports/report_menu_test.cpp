@@ -1,5 +1,5 @@
 // The report menu: the choice it sets and the windows it opens and keeps.
-#include "reports/inspection_report_window.h"
+#include "reports/patrol_report_window.h"
 #include "reports/accuracy_report_window.h"
 #include "reports/report_menu.h"
 #include "support/fixtures.h"
@@ -15,7 +15,7 @@ TEST_F(ReportMenuTest, EntriesSetTheChoiceAndKeepTheirWindows)
     h.hide_desk = [&] { ++desk_hidden; };
     ReportMenu m(h);
     m.ixjbg_Click();
-    InspectionReportWindow* w0 = m.report_window(0);
+    PatrolReportWindow* w0 = m.report_window(0);
     ASSERT_NE(w0, nullptr);
     EXPECT_EQ(app().report_kind, 0);
     EXPECT_FALSE(app().single_phase_report);

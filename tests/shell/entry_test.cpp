@@ -1,6 +1,6 @@
 #include "started_main.h"
 #include "platform/home.h"
-#include "records/database.h"
+#include "platform/database.h"
 #include "shell/login_dialog.h"
 #include "support/fixtures.h"
 

@@ -1,7 +1,7 @@
+#include "jobs/job_handle.h"
 #include "records/install.h"
-#include "link/job_handle.h"
 #include "link/meter_link.h"
-#include "records/database.h"
+#include "platform/database.h"
 #include "shell/main_window.h"
 #include "support/fixtures.h"
 #include "widgets/balloon_tip.h"
@@ -244,8 +244,8 @@ TEST_F(MainWindowStart, MenuBarAsAnOperatorSeesIt)
 
 TEST_F(MainWindowStart, TheLinkReadsTheBoxesAfresh)
 {
-    meter::MeterLink link;
-    app().meter_link = &link;
+    meter::MeterLink link({}, {nullptr, settings_.get(), &dialogs_});
+    meter::set_program_link(&link);
     MainWindow w;
     records::install(w);
     QString error;
@@ -256,7 +256,7 @@ TEST_F(MainWindowStart, TheLinkReadsTheBoxesAfresh)
     EXPECT_EQ(link.settings().baud, "115200");
     EXPECT_EQ(w.resize_rule(15360, 2400).picdesk_width, 12690);
     EXPECT_EQ(w.resize_rule(15360, 2400).picture1_0_width, 12990);
-    app().meter_link = nullptr;
+    meter::set_program_link(nullptr);
 }
 
 TEST_F(MainWindowStart, LogoIsLoadedWhenPresent)

@@ -1,5 +1,5 @@
+#include "jobs/job_handle.h"
 #include "records/install.h"
-#include "link/job_handle.h"
 #include "started_main.h"
 #include "shell/main_window.h"
 #include "shell/layouts.h"

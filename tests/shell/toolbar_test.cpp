@@ -1,8 +1,8 @@
 // The toolbar, its print menu, the alarm-log menu and the transient pane,
 // driven through the main window's controls.
+#include "jobs/job_handle.h"
 #include "realtime/install.h"
 #include "records/install.h"
-#include "link/job_handle.h"
 #include "workbook/pdf_probe.h"
 #include "workbook/sheet_view.h"
 #include "workbook/xlsx_export.h"

@@ -10,12 +10,12 @@
 #include "records/record_browser_window.h"
 #include "records/record_session.h"
 #include "reports/accuracy_report_window.h"
-#include "reports/inspection_report_window.h"
+#include "reports/patrol_report_window.h"
 #include "reports/parallel_run_window.h"
 #include "reports/install.h"
 #include "shell/accounts_window.h"
 #include "shell/login_dialog.h"
-#include "testcontrol/busy_dialog.h"
+#include "jobs/busy_dialog.h"
 #include "testcontrol/test_chart_window.h"
 #include "testcontrol/test_plan_editor.h"
 #include "waveform/install.h"
@@ -81,7 +81,7 @@ const std::vector<WindowRow>& windows()
         {"frm_charttz",
          [](MainWindow& w) { return make<waveform::ModulationWindow>(waveform::host_of_main(&w)); }},
         {"frm_bglx",
-         [](MainWindow& w) { return make<reports::InspectionReportWindow>(reports::host_from(w)); }},
+         [](MainWindow& w) { return make<reports::PatrolReportWindow>(reports::host_from(w)); }},
         {"frm_jdcl",
          [](MainWindow& w) { return make<reports::AccuracyReportWindow>(reports::host_from(w)); }},
         {"frm_bgbl",

@@ -19,12 +19,13 @@ protected:
         QString error;
         ASSERT_TRUE(sim_.start(&error)) << qPrintable(error);
         settings_->set_port_device(1, sim_.device());
-        link_ = std::make_unique<meter::MeterLink>([this] { return boxes_; });
-        app().meter_link = link_.get();
+        link_ = std::make_unique<meter::MeterLink>(
+            [this] { return boxes_; }, meter::LinkParts{nullptr, settings_.get(), &dialogs_});
+        meter::set_program_link(link_.get());
     }
     void TearDown() override
     {
-        app().meter_link = nullptr;
+        meter::set_program_link(nullptr);
         link_.reset();
         sim_.stop();
         HomeTest::TearDown();

@@ -31,7 +31,7 @@ protected:
         sim_.clear_faults();
         if (prepare) prepare();
         if (r.failing_register >= 0) sim_.fault_reads_of(r.failing_register, kFails);
-        app().comm_fail_count = 0;
+        meter::meter_link().set_failure_count(0);
         dialogs_.clear();
         if (r.box.answer) dialogs_.push(*r.box.answer);
         run();

@@ -3,7 +3,7 @@
 // job ends exactly as it does undisturbed (the same frames, the same end
 // texts). And the setting tests' ways out write the release only where one
 // is due.
-#include "link/job_handle.h"
+#include "jobs/job_handle.h"
 #include "waveform/install.h"
 #include "wired_main.h"
 

@@ -150,11 +150,13 @@ TEST_P(BusyDialogAside, ForTheFailurePromptInEveryWindow)
     if (j.open) j.open(*this);
     PromptWatch watch(dialogs_);
     app().dialogs = &watch;
+    meter::meter_link().set_dialogs(&watch);
     press().show();  // up, as a job leaves it while it talks to the meter
-    app().comm_fail_count = 5;  // the next read asks whether to go on
+    meter::meter_link().set_failure_count(5);  // the next read asks whether to go on
     j.start(*this);
     ASSERT_TRUE(wait_for([] { return !app().link_busy; }));
     app().dialogs = &dialogs_;
+    meter::meter_link().set_dialogs(&dialogs_);
     EXPECT_GE(watch.prompts, 1);
     EXPECT_FALSE(watch.busy_shown_at_prompt) << "the prompt is not under the busy dialog";
     EXPECT_TRUE(watch.busy_shown_after) << "and the dialog comes back after it";

@@ -6,7 +6,7 @@
 #include "shell/main_window.h"
 #include "support/meter_sim_fixture.h"
 #include "testcontrol/test_chart_window.h"
-#include "testcontrol/busy_dialog.h"
+#include "jobs/busy_dialog.h"
 #include "widgets/chart_axes.h"
 #include "widgets/navigation_menu.h"
 

@@ -4,7 +4,7 @@
 #include "platform/app_state.h"
 #include "workbook/workbook.h"
 #include "support/meter_sim_fixture.h"
-#include "testcontrol/busy_dialog.h"
+#include "jobs/busy_dialog.h"
 
 #include <QWidget>
 

@@ -7,7 +7,7 @@
 #include "app/entry.h"
 #include "support/meter_sim_fixture.h"
 #include "testcontrol/test_chart_window.h"
-#include "testcontrol/busy_dialog.h"
+#include "jobs/busy_dialog.h"
 #include "waveform/harmonics_window.h"
 #include "widgets/navigation_menu.h"
 

@@ -27,12 +27,12 @@ TEST_F(WaveSimTest, RecordingPhaseIsScaledCutAtTheCountAndStored)
     });
     data_.set_text(1, 1, 13, QStringLiteral("old B"));
     WaveLink link(QStringLiteral("frm_chartlb"), host_);
-    app().comm_fail_count = 3;
+    meter::meter_link().set_failure_count(3);
     bad_crc(10, 3);  // every attempt of voltage block 6
     dialogs_.push(Answer::Retry);
     LbPhase ph;
     ASSERT_EQ(fetch_phase_wave(link, 0, ph), LbOutcome::Done);
-    EXPECT_EQ(app().comm_fail_count, 0);
+    EXPECT_EQ(meter::meter_link().failure_count(), 0);
     ASSERT_EQ(dialogs_.shown().size(), 1u);
     EXPECT_EQ(dialogs_.shown()[0].title, kRetryTitle);
     EXPECT_EQ(dialogs_.shown()[0].text, "召测电压录波波形曲线，失败！");

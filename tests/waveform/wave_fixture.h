@@ -3,7 +3,7 @@
 // log book of their own in place of the record's.
 #include "support/meter_sim_fixture.h"
 #include "workbook/workbook.h"
-#include "testcontrol/busy_dialog.h"
+#include "jobs/busy_dialog.h"
 #include "waveform/wave_link.h"
 
 #include <QWidget>

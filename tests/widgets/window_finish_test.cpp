@@ -3,7 +3,7 @@
 #include "platform/app_state.h"
 #include "realtime/meter_params_window.h"
 #include "support/fixtures.h"
-#include "testcontrol/busy_dialog.h"
+#include "jobs/busy_dialog.h"
 #include "widgets/bevel_frames.h"
 #include "widgets/paint_helpers.h"
 #include "widgets/screen_capture.h"

@@ -158,17 +158,17 @@ TEST_F(WorkbookPrint, DialogCanCancelOrPrint)
     NEED("pdfinfo");
     Workbook b = workbook_sample::report_book();
     app().print_pdf_dir = temp_path("");
-    auto printer = wb::make_printer();
+    auto printer = wb::make_printer(app().print_pdf_dir);
     EXPECT_EQ(printer->outputFileName(), temp_path("print-1.pdf"));
-    EXPECT_EQ(wb::print_sheets_with_dialog(b, *printer, wb::PrintWhich::Active), 0);
+    EXPECT_EQ(wb::print_sheets_with_dialog(dialogs(), b, *printer, wb::PrintWhich::Active), 0);
     ASSERT_EQ(dialogs_.shown().size(), 1u);
     EXPECT_EQ(dialogs_.shown()[0].kind, ScriptedDialogs::Kind::Print);
     EXPECT_FALSE(QFile::exists(temp_path("print-1.pdf")));
     dialogs_.push(true);
-    const int pages = wb::print_sheets_with_dialog(b, *printer, wb::PrintWhich::Active);
+    const int pages = wb::print_sheets_with_dialog(dialogs(), b, *printer, wb::PrintWhich::Active);
     EXPECT_GE(pages, 2);
     EXPECT_EQ(page_count(temp_path("print-1.pdf")), pages);
-    EXPECT_EQ(wb::make_printer()->outputFileName(), temp_path("print-2.pdf"));
+    EXPECT_EQ(wb::make_printer(app().print_pdf_dir)->outputFileName(), temp_path("print-2.pdf"));
     // Printing changes nothing in the book.
     EXPECT_TRUE(b == workbook_sample::report_book());
 }

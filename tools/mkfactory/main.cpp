@@ -1,6 +1,6 @@
 // Build-time maker of the factory files that are not plain copies of data/.
 //   mkfactory db <path>   the empty database with its tables and settings row
-#include "records/database.h"
+#include "platform/database.h"
 
 #include <QCoreApplication>
 #include <cstdio>

@@ -1,7 +1,7 @@
 #include "recordchurn/churn.h"
 
 #include "workbook/workbook.h"
-#include "records/database.h"
+#include "platform/database.h"
 #include "records/record_files.h"
 #include "records/record_store.h"
 

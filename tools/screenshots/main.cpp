@@ -194,14 +194,14 @@ int main(int argc, char** argv)
     SettingsStore settings;
     settings.set_port_device(1, sim.device());
     FakeUsbBridge usb;
-    meter::MeterLink link;
+    meter::MeterLink link({}, {&usb, &settings, &quiet});
     RecordingBeeper beeper;
     AppState& st = app();
     st.beeper = &beeper;
     st.dialogs = &quiet;
     st.settings = &settings;
     st.usb = &usb;
-    st.meter_link = &link;
+    meter::set_program_link(&link);
     const QString home = QDir(tmp.path()).filePath(QStringLiteral("home"));
     if (!home::prepare(home, home::factory_dir(), &error)) {
         std::fprintf(stderr, "screenshots: %s\n", qPrintable(error));

@@ -1,6 +1,6 @@
 // The USB path of the link through the fake bridge, and the path choice.
 #include "link/endpoint.h"
-#include "link/link_services.h"
+#include "app/link_services.h"
 #include "metersim/meter_model.h"
 #include "platform/usb_bridge.h"
 #include "support/fixtures.h"
@@ -13,9 +13,10 @@ protected:
     {
         HomeTest::SetUp();
         boxes_.port = QStringLiteral("usb");
-        link_ = std::make_unique<MeterLink>([this] { return boxes_; });
-        app().meter_link = link_.get();
         app().usb = &usb_;
+        link_ = std::make_unique<MeterLink>([this] { return boxes_; },
+                                            LinkParts{&usb_, settings_.get(), &dialogs_});
+        set_program_link(link_.get());
         usb_.responder = [this](const QByteArray& q) -> std::optional<QByteArray> {
             return model_.handle(q);
         };
@@ -23,7 +24,7 @@ protected:
     void TearDown() override
     {
         app().usb = nullptr;
-        app().meter_link = nullptr;
+        set_program_link(nullptr);
         HomeTest::TearDown();
     }
     void expect_closed() const
@@ -78,7 +79,7 @@ TEST_F(UsbLinkTest, WritesNeedExactlyAGoodEcho)
     usb_.accept_writes = false;
     EXPECT_FALSE(ep.para_set(0, 0, 2));
     expect_closed();
-    EXPECT_EQ(app().comm_fail_count, 0);
+    EXPECT_EQ(meter::meter_link().failure_count(), 0);
 }
 
 TEST_F(UsbLinkTest, AbsentBridgeFailsAtOnce)
@@ -90,12 +91,12 @@ TEST_F(UsbLinkTest, AbsentBridgeFailsAtOnce)
     EXPECT_EQ(usb_.opens, 0);
     EXPECT_EQ(usb_.closes, 0);
     EXPECT_TRUE(usb_.written.empty());
-    EXPECT_EQ(app().comm_fail_count, 1);
+    EXPECT_EQ(meter::meter_link().failure_count(), 1);
     EXPECT_EQ(link_->last_failure(), QStringLiteral("USB通讯口无法打开：USB驱动未能加载"));
-    app().usb = nullptr;  // no backend installed at all
+    link_->set_usb(nullptr);  // no backend installed at all
     EXPECT_FALSE(ep.para_set(0, 128, 2));
     EXPECT_EQ(link_->last_failure(), QStringLiteral("USB通讯口无法打开：USB驱动未能加载"));
-    app().usb = &usb_;
+    link_->set_usb(&usb_);
     usb_.present = true;
     usb_.device = false;
     EXPECT_FALSE(ep.para_set(0, 128, 2));
@@ -118,7 +119,7 @@ TEST_F(UsbLinkTest, ReadsGoOnceWithoutPauseAndAreJudgedLikeSerial)
     };
     EXPECT_FALSE(ep.TX(1, 30, tp_single, 66).ok);
     EXPECT_EQ(usb_.written.size(), 1u);
-    EXPECT_EQ(app().comm_fail_count, 1);
+    EXPECT_EQ(meter::meter_link().failure_count(), 1);
     expect_closed();
 }
 
@@ -148,12 +149,12 @@ TEST(LinkServices, InstallAndRemoveTheProgramsLinkBridgeAndSpeaker)
 {
     {
         meter::LinkServices services;
-        EXPECT_EQ(app().meter_link, &services.link());
+        EXPECT_EQ(program_link(), &services.link());
         EXPECT_NE(app().usb, nullptr);
         EXPECT_NE(app().beeper, nullptr);
         EXPECT_EQ(&meter::meter_link(), &services.link());
     }
-    EXPECT_EQ(app().meter_link, nullptr);
+    EXPECT_EQ(program_link(), nullptr);
     EXPECT_EQ(app().usb, nullptr);
     EXPECT_EQ(app().beeper, nullptr);
 }

@@ -1,6 +1,6 @@
 // The busy state's owner: a refusal changes nothing of the running job, and
 // the job's end is the only release.
-#include "link/job_handle.h"
+#include "jobs/job_handle.h"
 #include "support/meter_sim_fixture.h"
 
 #include <QCloseEvent>

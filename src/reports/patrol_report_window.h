@@ -15,11 +15,11 @@ class QLineEdit;
 
 namespace reports {
 
-class InspectionReportWindow : public ReportSheetWindow {
+class PatrolReportWindow : public ReportSheetWindow {
     Q_OBJECT
 public:
-    explicit InspectionReportWindow(ReportHost host = {}, QWidget* parent = nullptr);
-    ~InspectionReportWindow() override;
+    explicit PatrolReportWindow(ReportHost host = {}, QWidget* parent = nullptr);
+    ~PatrolReportWindow() override;
 
     void xpcmdbutton1_Click();  // print
     void xpcmdbutton5_Click();  // start / stop the collection

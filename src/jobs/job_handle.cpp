@@ -1,4 +1,4 @@
-#include "link/job_handle.h"
+#include "jobs/job_handle.h"
 
 #include "link/meter_link.h"
 #include "platform/app_state.h"
@@ -12,7 +12,8 @@ namespace {
 
 bool exchange_on_the_wire()
 {
-    return app().meter_link && app().meter_link->in_flight();
+    const MeterLink* link = program_link();
+    return link && link->in_flight();
 }
 
 }  // namespace

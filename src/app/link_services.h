@@ -1,7 +1,9 @@
 #pragma once
 // The program's meter link with its USB bridge, and the PC speaker: owned
-// here and installed in AppState (meter_link, usb, beeper) for this
-// object's lifetime. The entry routine keeps one for the program's run.
+// here and installed for this object's lifetime, the bridge and the
+// speaker in AppState (usb, beeper), the link as the program's link
+// (meter::set_program_link). The link asks the user through the dialogs
+// and reads the settings installed in AppState when this is made.
 #include "link/meter_link.h"
 #include "platform/beeper.h"
 #include "platform/usb_bridge.h"

@@ -1,5 +1,6 @@
-#include "reports/inspection_report_window.h"
+#include "reports/patrol_report_window.h"
 
+#include "platform/app_state.h"
 #include "platform/dialogs.h"
 #include "workbook/sheet_print.h"
 
@@ -14,18 +15,18 @@
 
 namespace reports {
 
-InspectionReportWindow::InspectionReportWindow(ReportHost host, QWidget* parent)
+PatrolReportWindow::PatrolReportWindow(ReportHost host, QWidget* parent)
     : ReportSheetWindow(QStringLiteral("frm_bglx"), std::move(host), parent)
 {
     build_panel();
-    connect(xpcmdbutton1, &QPushButton::clicked, this, &InspectionReportWindow::xpcmdbutton1_Click);
-    connect(xpcmdbutton5, &QPushButton::clicked, this, &InspectionReportWindow::xpcmdbutton5_Click);
-    connect(&Timer2, &QTimer::timeout, this, &InspectionReportWindow::Timer2_Timer);
+    connect(xpcmdbutton1, &QPushButton::clicked, this, &PatrolReportWindow::xpcmdbutton1_Click);
+    connect(xpcmdbutton5, &QPushButton::clicked, this, &PatrolReportWindow::xpcmdbutton5_Click);
+    connect(&Timer2, &QTimer::timeout, this, &PatrolReportWindow::Timer2_Timer);
 }
 
-InspectionReportWindow::~InspectionReportWindow() = default;  // a running collection's job ends with job_
+PatrolReportWindow::~PatrolReportWindow() = default;  // a running collection's job ends with job_
 
-void InspectionReportWindow::build_panel()
+void PatrolReportWindow::build_panel()
 {
     auto* g = new QGridLayout(Frame1_0);
     auto add = [&](QWidget* w, const char* name, int r, int c) {
@@ -54,7 +55,7 @@ void InspectionReportWindow::build_panel()
     }
 }
 
-void InspectionReportWindow::reload()
+void PatrolReportWindow::reload()
 {
     for (int i = 0; i < 4; ++i) {
         Label4[i]->setVisible(kind_ <= 0);
@@ -66,7 +67,7 @@ void InspectionReportWindow::reload()
         reload_factory();
 }
 
-void InspectionReportWindow::reload_inspection()
+void PatrolReportWindow::reload_inspection()
 {
     bool recovered = false;
     if (recovery_exists(app().home) &&
@@ -80,7 +81,7 @@ void InspectionReportWindow::reload_inspection()
     Combo2->setCurrentIndex(0);
 }
 
-void InspectionReportWindow::xpcmdbutton1_Click()
+void PatrolReportWindow::xpcmdbutton1_Click()
 {
     const int kind = last_kind;  // the report the sheet holds
     page_setup_.header.clear();
@@ -115,8 +116,9 @@ void InspectionReportWindow::xpcmdbutton1_Click()
     book_.set_selection(s, {1, 1, 1, 1});
 
     F1Book1->setUpdatesEnabled(false);  // the rescaled sheet is not shown
-    auto printer = wb::make_printer();
-    wb::print_sheets_with_dialog(book_, *printer, wb::PrintWhich::Active);  // failures ignored
+    auto printer = wb::make_printer(app().print_pdf_dir);
+    // Failures are ignored.
+    wb::print_sheets_with_dialog(dialogs(), book_, *printer, wb::PrintWhich::Active);
 
     for (int c = 1; c <= plan.cols; ++c)
         book_.set_col_width(s, c, scaled(book_.col_width(s, c), 1.0 / plan.width_factor));
@@ -130,7 +132,7 @@ void InspectionReportWindow::xpcmdbutton1_Click()
     refresh_sheet();
 }
 
-void InspectionReportWindow::Form_Unload()
+void PatrolReportWindow::Form_Unload()
 {
     // Closing ends this window's collection as its stop does; the recovery
     // file is left to the collection that wrote it.

@@ -1,8 +1,9 @@
 // The continuous-run report's cyclic collection: start and stop, the tick,
 // the log rows and the unattended page print.
-#include "reports/inspection_report_window.h"
+#include "reports/patrol_report_window.h"
 
 #include "link/data_lock.h"
+#include "platform/app_state.h"
 #include "platform/dialogs.h"
 #include "platform/format.h"
 #include "workbook/sheet_print.h"
@@ -23,7 +24,7 @@ const QString caption_idle = QStringLiteral("循环测试");
 
 }  // namespace
 
-void InspectionReportWindow::xpcmdbutton5_Click()
+void PatrolReportWindow::xpcmdbutton5_Click()
 {
     if (xpcmdbutton5->text() == caption_stop)
         stop();
@@ -31,7 +32,7 @@ void InspectionReportWindow::xpcmdbutton5_Click()
         start();
 }
 
-void InspectionReportWindow::start()
+void PatrolReportWindow::start()
 {
     AppState& st = app();
     // Another job holds the meter: refused, and that job is not touched.
@@ -97,7 +98,7 @@ void InspectionReportWindow::start()
     Timer2.start(1000);
 }
 
-void InspectionReportWindow::failure_end()
+void PatrolReportWindow::failure_end()
 {
     Timer2.stop();
     xpcmdbutton5->setText(caption_idle);
@@ -106,7 +107,7 @@ void InspectionReportWindow::failure_end()
     job_.end();
 }
 
-void InspectionReportWindow::stop()
+void PatrolReportWindow::stop()
 {
     // A reading on the wire finishes first (its tick ends the job then).
     stop_pending_ = reading_;
@@ -121,7 +122,7 @@ void InspectionReportWindow::stop()
         dialogs().message(QStringLiteral("无法删除恢复文件：%1").arg(recovery_path(app().home)));
 }
 
-void InspectionReportWindow::Timer2_Timer()
+void PatrolReportWindow::Timer2_Timer()
 {
     if (!running) {
         tick_count = 0;
@@ -145,7 +146,7 @@ void InspectionReportWindow::Timer2_Timer()
         print_page();
 }
 
-bool InspectionReportWindow::read_once()
+bool PatrolReportWindow::read_once()
 {
     reading_ = true;
     struct Done {
@@ -174,7 +175,7 @@ bool InspectionReportWindow::read_once()
     }
 }
 
-void InspectionReportWindow::bg_result(const QString& status)
+void PatrolReportWindow::bg_result(const QString& status)
 {
     const int s = book_.active_sheet();
     if (row_no > template_rows) {
@@ -191,7 +192,7 @@ void InspectionReportWindow::bg_result(const QString& status)
     refresh_sheet();
 }
 
-void InspectionReportWindow::print_page()
+void PatrolReportWindow::print_page()
 {
     const int s = book_.active_sheet();
     const int rpp = rows_per_page(Text2->text());
@@ -212,7 +213,7 @@ void InspectionReportWindow::print_page()
         book_.set_col_width(s, c, scaled(book_.col_width(s, c), 1 / 0.9));
     book_.apply_format(s, {1, 1, row_no - 1, 18}, cell_format0_);
     book_.set_selection(s, {1, 1, 1, 1});
-    auto printer = wb::make_printer();
+    auto printer = wb::make_printer(app().print_pdf_dir);
     if (wb::print_sheets(book_, *printer, wb::PrintWhich::Active) > 0)
         ++printed_pages_;  // a printer fault does not stop the run
     for (int c = 1; c <= 18; ++c)

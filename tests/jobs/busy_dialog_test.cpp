@@ -1,8 +1,8 @@
-#include "link/job_handle.h"
+#include "jobs/job_handle.h"
 #include "platform/app_state.h"
 #include "widgets/circular_gauge.h"
 #include "support/fixtures.h"
-#include "testcontrol/busy_dialog.h"
+#include "jobs/busy_dialog.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -5,7 +5,7 @@
 // (20 from the start, 200 from tick 1,000, 1,000 from tick 10,000; target:
 // at most 1 ms with 1,000 shown) and the memory the chart and the log take
 // per point (target: under 200 bytes).
-// Usage: bench_inspection_bench [ticks]
+// Usage: bench_patrol_bench [ticks]
 #include "bench_report.h"
 #include "realtime/patrol_rules.h"
 #include "realtime/rt_chart.h"

@@ -1,4 +1,4 @@
-#include "records/database.h"
+#include "platform/database.h"
 
 #include <QFileInfo>
 #include <QSqlError>

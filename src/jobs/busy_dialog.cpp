@@ -1,4 +1,4 @@
-#include "testcontrol/busy_dialog.h"
+#include "jobs/busy_dialog.h"
 
 #include "link/meter_link.h"
 #include "platform/app_state.h"
@@ -83,7 +83,7 @@ void BusyDialog::step_aside_for_prompts()
 {
     // The link's failure prompt ("通讯失败：n次,继续吗？") of any window's
     // exchange: the dialog hides for it and comes back only if it was shown.
-    meter::MeterLink* link = app().meter_link;
+    meter::MeterLink* link = meter::program_link();
     if (!link)
         return;
     link->hide_busy = [d = QPointer<BusyDialog>(this)] {

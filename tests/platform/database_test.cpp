@@ -1,4 +1,4 @@
-#include "records/database.h"
+#include "platform/database.h"
 #include "shell/accounts.h"
 #include "support/fixtures.h"
 

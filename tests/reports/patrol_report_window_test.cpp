@@ -2,7 +2,7 @@
 // against the simulated meter, print, export, capture and template save.
 #include "workbook/pdf_probe.h"
 #include "report_fixture.h"
-#include "reports/inspection_report_window.h"
+#include "reports/patrol_report_window.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -14,7 +14,7 @@ using namespace reports;
 
 TEST_F(ReportSimTest, ReloadsOnANewChoiceOffersRecoveryAndKeepsItOnClose)
 {
-    InspectionReportWindow w(host_);
+    PatrolReportWindow w(host_);
     w.set_choice(0, false);
     activate(w);
     EXPECT_EQ(w.book().text(1, 1), "机组连续工况试验测试报告表");
@@ -56,7 +56,7 @@ TEST_F(ReportSimTest, ReloadsOnANewChoiceOffersRecoveryAndKeepsItOnClose)
 
 TEST_F(ReportSimTest, CollectionWritesRowsGrowsSavesPrintsAndFails)
 {
-    InspectionReportWindow w(host_);
+    PatrolReportWindow w(host_);
     activate(w);  // no choice made: the continuous-run report
     double clock = 1000;
     w.recovery().set_clock([&] { return clock; });
@@ -133,7 +133,7 @@ TEST_F(ReportSimTest, CollectionWritesRowsGrowsSavesPrintsAndFails)
 
 TEST_F(ReportSimTest, PrintExportCaptureAndTemplateSave)
 {
-    InspectionReportWindow w(host_);
+    PatrolReportWindow w(host_);
     w.set_choice(2, false);
     activate(w);
     const int w1 = w.book().col_width(1, 1), h1 = w.book().row_height(1, 1);
@@ -181,7 +181,7 @@ TEST_F(ReportSimTest, PrintExportCaptureAndTemplateSave)
     EXPECT_EQ(app().export_path, out);
     const std::size_t shown = dialogs_.shown().size();
     host_.gen_param = [](int) { return QStringLiteral("../x"); };
-    InspectionReportWindow bad(host_);
+    PatrolReportWindow bad(host_);
     bad.xpcmdbutton3->click();  // a serial number that is no file name
     ASSERT_EQ(dialogs_.shown().size(), shown + 1);
     EXPECT_EQ(dialogs_.last()->kind, ScriptedDialogs::Kind::Message);

@@ -1,0 +1,149 @@
+#include "app/qt_dialogs.h"
+
+#include "workbook/page_setup_dialog.h"
+#include "workbook/workbook.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QScreen>
+
+#include <algorithm>
+
+static QMessageBox::StandardButton standard_button(Answer a)
+{
+    using SB = QMessageBox::StandardButton;
+    switch (a) {
+    case Answer::Ok: return SB::Ok;
+    case Answer::Cancel: return SB::Cancel;
+    case Answer::Yes: return SB::Yes;
+    case Answer::No: return SB::No;
+    case Answer::Retry: return SB::Retry;
+    case Answer::Abort: return SB::Abort;
+    case Answer::Ignore: return SB::Ignore;
+    }
+    return SB::Ok;
+}
+
+namespace {
+
+// A message box takes its final size only as it is shown, after Qt has
+// placed it for the size it had before: it is centred on its window again
+// then, before it appears on screen.
+class CentredBox : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    void showEvent(QShowEvent* e) override
+    {
+        QMessageBox::showEvent(e);
+        const QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
+        if (!owner || !owner->isVisible())
+            return;
+        QRect r = frameGeometry();
+        r.moveCenter(owner->frameGeometry().center());
+        if (const QScreen* screen = owner->screen()) {
+            const QRect avail = screen->availableGeometry();
+            r.moveLeft(std::clamp(r.left(), avail.left(), std::max(avail.left(), avail.right() - r.width() + 1)));
+            r.moveTop(std::clamp(r.top(), avail.top(), std::max(avail.top(), avail.bottom() - r.height() + 1)));
+        }
+        move(r.topLeft());
+    }
+};
+
+}  // namespace
+
+// A message box sizes itself to its text; a longer title would be cut short
+// in the title bar. A row as wide as the title, with room for the title
+// bar's icon and buttons, keeps it whole.
+static void keep_title_whole(QMessageBox& box)
+{
+    const QFontMetrics fm(QApplication::font("QMdiSubWindowTitleBar"));
+    const int width = fm.horizontalAdvance(box.windowTitle()) + 8 * fm.height();
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+        grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Minimum),
+                      grid->rowCount(), 0, 1, grid->columnCount());
+}
+
+Answer QtDialogs::do_message(const QString& text, Buttons buttons, Icon icon, const QString& title,
+                             Answer default_button)
+{
+    CentredBox box(parent_);
+    box.setWindowTitle(caption(title));
+    box.setText(text);
+    switch (icon) {
+    case Icon::None: box.setIcon(QMessageBox::NoIcon); break;
+    case Icon::Information: box.setIcon(QMessageBox::Information); break;
+    case Icon::Warning: box.setIcon(QMessageBox::Warning); break;
+    case Icon::Critical: box.setIcon(QMessageBox::Critical); break;
+    case Icon::Question: box.setIcon(QMessageBox::Question); break;
+    }
+    using SB = QMessageBox::StandardButton;
+    switch (buttons) {
+    case Buttons::Ok: box.setStandardButtons(SB::Ok); break;
+    case Buttons::OkCancel: box.setStandardButtons(SB::Ok | SB::Cancel); break;
+    case Buttons::YesNo: box.setStandardButtons(SB::Yes | SB::No); break;
+    case Buttons::RetryCancel: box.setStandardButtons(SB::Retry | SB::Cancel); break;
+    case Buttons::AbortRetryIgnore: box.setStandardButtons(SB::Abort | SB::Retry | SB::Ignore); break;
+    }
+    box.setDefaultButton(standard_button(default_button));
+    keep_title_whole(box);
+    switch (box.exec()) {
+    case SB::Ok: return Answer::Ok;
+    case SB::Yes: return Answer::Yes;
+    case SB::No: return Answer::No;
+    case SB::Retry: return Answer::Retry;
+    case SB::Abort: return Answer::Abort;
+    case SB::Ignore: return Answer::Ignore;
+    default: break;
+    }
+    // Escape or the title bar's close: the box's cancelling button.
+    switch (buttons) {
+    case Buttons::Ok: return Answer::Ok;
+    case Buttons::YesNo: return Answer::No;
+    case Buttons::AbortRetryIgnore: return Answer::Abort;
+    default: return Answer::Cancel;
+    }
+}
+
+std::optional<QString> QtDialogs::do_input(const QString& prompt, const QString& title,
+                                        const QString& initial)
+{
+    bool ok = false;
+    QString text = QInputDialog::getText(parent_, caption(title), prompt, QLineEdit::Normal,
+                                         initial, &ok);
+    if (!ok)
+        return std::nullopt;
+    return text;
+}
+
+QString QtDialogs::open_file(const QString& title, const QString& dir, const QString& filter)
+{
+    return QFileDialog::getOpenFileName(parent_, caption(title), dir, filter);
+}
+
+QString QtDialogs::save_file(const QString& title, const QString& dir, const QString& filter)
+{
+    return QFileDialog::getSaveFileName(parent_, caption(title), dir, filter);
+}
+
+bool QtDialogs::print_setup(QPrinter& printer)
+{
+    QPrintDialog dlg(&printer, parent_);
+    return dlg.exec() == QDialog::Accepted;
+}
+
+bool QtDialogs::page_setup(wb::PageSetup& setup)
+{
+    PageSetupDialog dlg(setup, parent_);
+    if (dlg.exec() != QDialog::Accepted)
+        return false;
+    setup = dlg.result_setup();
+    return true;
+}
