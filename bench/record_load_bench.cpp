@@ -15,7 +15,7 @@
 #include "realtime/install.h"
 #include "records/record_session.h"
 #include "shell/main_window.h"
-#include "shell/window_wiring.h"
+#include "app/entry.h"
 #include "support/fixtures.h"
 #include "testcontrol/transient_fetch.h"
 #include "waveform/recording_fetch.h"
@@ -45,7 +45,7 @@ void fill_log(Workbook& log)
 void fill_wave(Workbook& data)
 {
     for (int p = 0; p < 3; ++p) {
-        waveform::LbPhase ph;
+        waveform::RecordingPhase ph;
         ph.phase = p;
         ph.count = waveform::kLbSamples;
         ph.max = 311.127f;
@@ -106,9 +106,7 @@ int main(int argc, char** argv)
     {
         MainWindow w;
         w.on_quit = [] {};
-        realtime::install(w);
-        wire_windows(w);
-        perfreport::install(w);
+        install_subsystems(w);
         if (!w.start_up(&error)) {
             std::fprintf(stderr, "start-up: %s\n", qPrintable(error));
             return 1;

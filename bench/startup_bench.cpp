@@ -8,7 +8,7 @@
 //   (children: --program HOME | --bare WIDTH HEIGHT)
 #include "bench_report.h"
 #include "platform/home.h"
-#include "shell/entry.h"
+#include "app/entry.h"
 
 #include <QApplication>
 #include <QChart>

@@ -1,4 +1,4 @@
-#include "shell/entry.h"
+#include "app/entry.h"
 
 int main(int argc, char** argv)
 {

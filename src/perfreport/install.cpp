@@ -19,9 +19,9 @@ namespace perfreport {
 
 namespace {
 
-BgxnHost host_of(MainWindow& w)
+PerformanceReportHost host_of(MainWindow& w)
 {
-    BgxnHost h;
+    PerformanceReportHost h;
     h.steady = [&w]() -> const Workbook* { return w.records() ? &w.records()->books.steady_book : nullptr; };
     h.tran = [&w]() -> const Workbook* { return w.records() ? &w.records()->books.tran_book : nullptr; };
     h.gen_param = [&w](int k) { return w.records() ? w.records()->params.text(k) : QString(); };
@@ -111,13 +111,12 @@ void install(MainWindow& w)
 {
     w.set_item_action(30, [&w] { show_filled(w); });
     auto& hk = w.hooks();
-    hk.records_attached = [&w, prev = hk.records_attached] {
-        if (prev) prev();
+    QObject::connect(&w, &MainWindow::records_attached, &w, [&w] {
         w.records()->lifecycle.hooks.refresh_report = [&w](QString* error) -> const Workbook* {
             PerformanceReportWindow* r = report_window(w);
             return r->main_refresh(error) ? &r->book() : nullptr;
         };
-    };
+    });
     if (QAction* a = w.action(QStringLiteral("ixn")))
         QObject::connect(a, &QAction::triggered, &w, [&w] {
             PerformanceReportWindow* r = report_window(w);
@@ -136,6 +135,9 @@ void install(MainWindow& w)
         r->raise();
     };
     hk.print_performance_report = [&w] { report_window(w)->prnt(true); };
+    // "查看曲线" of the transient pane (on a harmonics sheet the harmonics
+    // window instead, which waveform/install.cpp sets).
+    hk.show_curve_viewer = [&w] { show_curve_viewer(w); };
     hk.curve_picker = [&w](int s) -> std::uint8_t {
         CurvePrintPicker picker(w.records()->books.print_book, &w);
         if (s >= 1 && s <= 8) picker.Check1[s - 1]->setChecked(true);

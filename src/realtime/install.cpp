@@ -13,15 +13,16 @@
 
 #include <cmath>
 #include <memory>
+#include "realtime/meter_params_window.h"
 #include "realtime/realtime.h"
 #include "realtime/rt_chart.h"
 #include "records/record_books.h"
 #include "records/record_session.h"
 #include "shell/main_window.h"
 #include "jobs/busy_dialog.h"
-#include "testcontrol/install.h"
 #include "widgets/indicators.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -66,8 +67,6 @@ Realtime* install(MainWindow& w)
     auto* panel = new TestControlPanel(w.frame4(0));
     if (QLayout* l = w.frame4(0)->layout()) l->addWidget(panel);
     auto* rt = new Realtime(vi, rtp, panel, &w);
-    app().press_parent = &w;
-    QObject::connect(&w, &QObject::destroyed, [] { app().press_parent = nullptr; });
 
     const Realtime::Books& b = rt->books();
     auto* steady = sheet_view(w.frame(1), "F1Book1_3", b.steady);
@@ -149,6 +148,14 @@ Realtime* install(MainWindow& w)
     hk.chart_options = [rtp](bool on) {
         if (on) rtp->Pego1->set_expert_options(true);
     };
+    // Toolbar button 1 and the face's "仪表参数...".
+    hk.make_meter_params = [&w]() -> std::unique_ptr<QWidget> {
+        auto mp = std::make_unique<MeterParamsWindow>(&w);
+        QObject::connect(mp.get(), &MeterParamsWindow::unload_requested, &w, &MainWindow::unload_meter_params);
+        QObject::connect(mp.get(), &MeterParamsWindow::limits_applied, &w,
+                         [&w] { w.action(QStringLiteral("al_en"))->setChecked(app().alarm_enabled); });
+        return mp;
+    };
     hk.stop_blinking = [vi] {
         for (SegmentDisplay* d : vi->GXLEDDisplay1) d->set_blinking(false);
     };
@@ -176,7 +183,7 @@ Realtime* install(MainWindow& w)
         if (w.hooks().print_chart_sheet && w.records())
             w.hooks().print_chart_sheet(w.records()->books.print_book, true);
     });
-    hk.records_attached = [&w, rt, rtp, steady, alarm, rt_log] {
+    QObject::connect(&w, &MainWindow::records_attached, rt, [&w, rt, rtp, steady, alarm, rt_log] {
         records::RecordBooks& rb = w.records()->books;
         rt->set_books({&rb.steady_book, &rb.alarm_log, &rb.rt_log, &rb.alarm_count, &rb.tick_count});
         steady->set_workbook(&rb.steady_book);
@@ -192,8 +199,19 @@ Realtime* install(MainWindow& w)
             alarm->refresh();
             rt_log->refresh();
         };
-    };
-    testcontrol::install(w, rt);
+        // A loaded record's real-time rows go into Pego1 at once.
+        lh.replot_realtime = [rtp](const std::vector<records::RtRow>& points) {
+            std::vector<RtChart::LabelledPoint> all;
+            all.reserve(points.size());
+            for (const records::RtRow& p : points) {
+                ChartPoint y{};
+                for (std::size_t k = 0; k < y.size(); ++k)
+                    y[k] = float(p.y[k]);
+                all.push_back({p.label, y});
+            }
+            rtp->Pego1->append_points(all);  // one rebuild of the view, not one a row
+        };
+    });
     return rt;
 }
 

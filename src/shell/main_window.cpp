@@ -2,7 +2,6 @@
 
 #include "platform/app_state.h"
 #include "platform/database.h"
-#include "records/record_session.h"
 #include "shell/icons.h"
 #include "widgets/indicators.h"
 #include "widgets/navigation_menu.h"

@@ -13,13 +13,14 @@
 //   user_level.cpp        what a login or a cancel changes in the window
 //
 // Other subsystems join through: hooks() (steps of the load step and the
-// shut-down, pane-layout results), set_item_action() (windows of the
+// shut-down), the signal records_attached(), set_item_action() (windows of the
 // navigation items), action(name) / set_item_enabled() (menu commands and
 // their enabled state), frame(i) (the pane frames Frm(0..5), whose
 // controls refresh_form places by object name) and the public controls.
 #include "link/link_settings.h"
 #include "platform/app_state.h"
 #include "shell/pane_layout.h"
+#include "shell/record_access.h"
 
 #include <QMainWindow>
 #include <QString>
@@ -60,43 +61,74 @@ public:
 
     // ---- seams for the subsystems that join later -------------------------
     // Each is called at its place of the load step / shut-down when set;
-    // unset ones are skipped (the subsystem is not there yet).
+    // unset ones are skipped (the subsystem is not there yet). Each member
+    // names the one file that sets it; the install list (app/entry.cpp)
+    // calls those files in a fixed order.
     struct Hooks {
-        std::function<void()> chart_init;       // transient chart and result tables
-        std::function<void()> prepare_books;    // tran_book sheet 1, report title into print_book
-        std::function<void()> pego1_init;       // real-time chart
-        std::function<void()> pego2_init;       // waveform chart of "虚拟仪器"
-        std::function<void()> startup_phasor;   // creat_pepso with the start-up values
-        std::function<void()> new_record;       // inew_Click; unset: en_btn()
-        std::function<void()> records_attached; // the record session exists (records())
-        std::function<void()> usb_open;         // open the bridge, time-outs 1000/2000 ms
-        std::function<void()> unload_windows;   // MeterParamsWindow, BusyDialog when loaded
-        std::function<void()> stop_chime;       // Timer3 off, speaker off
-        std::function<void()> stop_blinking;    // every LED display stops blinking
-        std::function<void()> return_to_static; // CurtButton4(4): xpcmdbutton1_Click(8)
-        std::function<void()> dis_btn_extra;    // further controls locked by dis_btn
-        std::function<void()> en_btn_extra;     // and released by en_btn
-        // Spreadsheet column widths, row heights and active sheets of the
-        // pane workbooks, from the pane contents layout.
-        std::function<void(const pane_layout::Result&)> apply_pane_layout;
-        // Pego1's expert options (19/16), set by realtime/install.cpp.
+        // Finishes or undoes a record save or delete that a crash cut short;
+        // false with the reason. Set by records/install.cpp.
+        std::function<bool(QString* why)> recover_records;
+        // Makes the record session of the window, fills record_access() and
+        // binds the record's controls; nullptr with the reason when a book is
+        // missing or damaged. Unset: the window runs without a record. The
+        // window owns what it returns (shared only for its deleter: the
+        // window never sees the class). Set by records/install.cpp.
+        std::function<std::shared_ptr<records::RecordSession>(QString* error)> attach_records;
+        // Transient chart and result tables. Set by testcontrol/install.cpp.
+        std::function<void()> chart_init;
+        // tran_book sheet 1, report title into print_book. Set by records/install.cpp.
+        std::function<void()> prepare_books;
+        // Real-time chart. Set by realtime/install.cpp.
+        std::function<void()> pego1_init;
+        // Waveform chart of "虚拟仪器". Set by realtime/install.cpp.
+        std::function<void()> pego2_init;
+        // creat_pepso with the start-up values. Set by realtime/install.cpp.
+        std::function<void()> startup_phasor;
+        // inew_Click; unset: en_btn(). Set by records/install.cpp.
+        std::function<void()> new_record;
+        // BusyDialog when loaded. Set by realtime/install.cpp.
+        std::function<void()> unload_windows;
+        // Timer3 off, speaker off. Set by realtime/install.cpp.
+        std::function<void()> stop_chime;
+        // Every LED display stops blinking. Set by realtime/install.cpp.
+        std::function<void()> stop_blinking;
+        // CurtButton4(4): xpcmdbutton1_Click(8). Set by testcontrol/install.cpp.
+        std::function<void()> return_to_static;
+        // Further controls locked by dis_btn. Set by realtime/install.cpp.
+        std::function<void()> dis_btn_extra;
+        // And released by en_btn. Set by realtime/install.cpp, wrapped by
+        // testcontrol/install.cpp (the sudden-load buttons).
+        std::function<void()> en_btn_extra;
+        // Pego1's expert options (19/16). Set by realtime/install.cpp.
         std::function<void(bool lower_case_super_user)> chart_options;
+        // Makes the meter parameter window MeterParamsWindow, a child of the
+        // main window that asks for its unload through unload_meter_params().
+        // Set by realtime/install.cpp.
+        std::function<std::unique_ptr<QWidget>()> make_meter_params;
         // ---- windows and procedures of later subsystems, used by the
         // toolbar, the print menu and the pane buttons ----
-        std::function<void(int index)> test_control;  // xpcmdbutton1_Click(Index)
+        // xpcmdbutton1_Click(Index). Set by testcontrol/install.cpp.
+        std::function<void(int index)> test_control;
         // Composes (and prints) the real-time chart page into a book laid
         // out as print_book (print_book itself, or the export's copy of it).
-        // Set by realtime/install.cpp.
+        // Set by realtime/install.cpp, once the record session exists.
         std::function<void(Workbook& book, bool print)> print_chart_sheet;
-        std::function<void(bool active)> print_curve_sheets;       // curve sheets of tran_book
-        // CurvePrintPicker shown modal with the box of `sheet` ticked; curve_print_mask.
+        // Curve sheets of tran_book. Set by perfreport/install.cpp.
+        std::function<void(bool active)> print_curve_sheets;
+        // CurvePrintPicker shown modal with the box of `sheet` ticked;
+        // curve_print_mask. Set by perfreport/install.cpp.
         std::function<std::uint8_t(int sheet)> curve_picker;
-        std::function<void()> show_curve_viewer;      // CurveViewer, modal
-        std::function<void()> show_harmonics;         // HarmonicsWindow, modal
-        std::function<void()> show_record_browser;    // RecordBrowserWindow, maximised (also "查询")
-        // PerformanceReportWindow shown and in front; refresh: bg_refresh(0) first.
+        // CurveViewer, modal. Set by perfreport/install.cpp.
+        std::function<void()> show_curve_viewer;
+        // HarmonicsWindow, modal. Set by waveform/install.cpp.
+        std::function<void()> show_harmonics;
+        // RecordBrowserWindow, maximised (also "查询"). Set by records/install.cpp.
+        std::function<void()> show_record_browser;
+        // PerformanceReportWindow shown and in front; refresh: bg_refresh(0)
+        // first. Set by perfreport/install.cpp.
         std::function<void(bool refresh)> show_performance_report;
-        std::function<void()> print_performance_report;  // PerformanceReportWindow prnt(True)
+        // PerformanceReportWindow prnt(True). Set by perfreport/install.cpp.
+        std::function<void()> print_performance_report;
     };
     Hooks& hooks() { return hooks_; }
     // The window a navigation item opens (item numbers 6, 7, 9, 10, 20, 21, 22, 30).
@@ -166,6 +198,10 @@ public:
     // The record in the window: parameters, record books, life cycle (made
     // by the load step; nullptr before it).
     records::RecordSession* records() const { return records_.get(); }
+    // The record's books and commands as the window's own commands use them;
+    // attach_records fills it.
+    const RecordAccess& record_access() const { return record_; }
+    void set_record_access(RecordAccess access) { record_ = std::move(access); }
     QLabel* status_panel(int n) const;  // StatusBar2 panels 1..3
     QComboBox* combo(int n) const;      // Combo1 station, Combo2 port, Combo3 baud
     QString station_text() const;
@@ -215,6 +251,9 @@ public:
     // while not loaded).
     void show_meter_params();
     QWidget* meter_params_window() const;
+    // The window asked to go: unloaded after the click that asked for it has
+    // returned.
+    void unload_meter_params();
 
     // ---- transient pane (transient_pane.cpp) -----------------------------------
     QComboBox* combo5() const { return combo5_; }
@@ -229,6 +268,13 @@ public:
     // over its top strip, while this window is the active one, the book
     // takes the keyboard focus (the steady book also selects row 1, col 7).
     void pointer_over_book(int index, QPoint pos);
+
+Q_SIGNALS:
+    // The load step made the record session (records() is set): the
+    // subsystems that show or fill the record connect to it in their
+    // install.cpp (realtime, testcontrol, waveform, perfreport), and run in
+    // the order the install list (app/entry.cpp) installs them.
+    void records_attached();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -265,7 +311,8 @@ private:
     Hooks hooks_;
     std::map<int, std::function<void()>> item_actions_;
     std::unique_ptr<Database> db_;
-    std::unique_ptr<records::RecordSession> records_;
+    std::shared_ptr<records::RecordSession> records_;
+    RecordAccess record_;
     bool shut_down_done_ = false;
     bool closing_allowed_ = false;
 

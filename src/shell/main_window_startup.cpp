@@ -7,8 +7,6 @@
 #include "platform/settings_store.h"
 #include "platform/usb_bridge.h"
 #include "platform/database.h"
-#include "records/main_window_records.h"
-#include "records/record_store.h"
 #include "shell/main_window.h"
 #include "shell/scheme_names.h"
 #include "shell/sys_settings.h"
@@ -75,12 +73,13 @@ bool MainWindow::start_up(QString* error)
     st.three_phase = true;
     setWindowTitle(QStringLiteral("发电机测试[%1]").arg(st.report_title));
     panels_[0]->setText(st.report_title);
-    records_ = records::attach_to_main_window(*this, error);
-    if (!records_)
-        return false;
-    attach_record_views();
-    if (hooks_.records_attached)
-        hooks_.records_attached();
+    if (hooks_.attach_records) {
+        records_ = hooks_.attach_records(error);
+        if (!records_)
+            return false;
+        attach_record_views();
+        Q_EMIT records_attached();
+    }
 
     // The logo: our own picture formats first, the old name last.
     logo_loaded = false;
@@ -119,9 +118,7 @@ bool MainWindow::start_up(QString* error)
         hooks_.new_record();
     else
         en_btn();
-    if (hooks_.usb_open) {
-        hooks_.usb_open();
-    } else if (UsbBridge* usb = st.usb; usb && usb->loaded()) {
+    if (UsbBridge* usb = st.usb; usb && usb->loaded()) {
         usb->open_device(0);
         usb->set_timeouts(0, UsbBridge::write_timeout_ms, UsbBridge::read_timeout_ms);
     }
@@ -135,7 +132,7 @@ void MainWindow::recover_interrupted_saves()
     const QString home = app().home;
     QStringList problems = fileset::recover(home).problems;
     QString why;
-    if (!records::RecordStore(*db_, home).recover(&why))
+    if (hooks_.recover_records && !hooks_.recover_records(&why))
         problems << why;
     if (!problems.isEmpty())
         dialogs().message(QStringLiteral("上次程序中断时未完成的保存未能处理：\n%1")

@@ -172,8 +172,6 @@ void MainWindow::refresh_form()
             rt_log->resize(px(r.f1book2_w, tpp), px(r.f1book2_h, tpp));
     }
     apply_book_layout(r);
-    if (hooks_.apply_pane_layout)
-        hooks_.apply_pane_layout(r);
     apply_desk_layout(r);
     in_refresh_ = false;
 }

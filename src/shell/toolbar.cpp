@@ -6,8 +6,6 @@
 #include "platform/home.h"
 #include "workbook/sheet_print.h"
 #include "workbook/xlsx_export.h"
-#include "realtime/meter_params_window.h"
-#include "records/record_session.h"
 #include "shell/main_window.h"
 #include "widgets/indicators.h"
 #include "widgets/screen_capture.h"
@@ -140,23 +138,23 @@ QAction* MainWindow::toolbar_button(int index) const
 
 void MainWindow::show_meter_params()
 {
-    if (!meter_params_window_) {
+    if (!meter_params_window_ && hooks_.make_meter_params)
         // Owned by the main window, so that it stays in front of it.
-        auto w = std::make_unique<realtime::MeterParamsWindow>(this);
-        connect(w.get(), &realtime::MeterParamsWindow::unload_requested, this, [this] {
-            // Unloaded after the click that asked for it has returned.
-            if (meter_params_window_) meter_params_window_.release()->deleteLater();
-        });
-        connect(w.get(), &realtime::MeterParamsWindow::limits_applied, this,
-                [this] { action(QStringLiteral("al_en"))->setChecked(app().alarm_enabled); });
-        meter_params_window_ = std::move(w);
-    }
+        meter_params_window_ = hooks_.make_meter_params();
+    if (!meter_params_window_)
+        return;
     meter_params_window_->show();
     meter_params_window_->raise();
     meter_params_window_->activateWindow();
 }
 
 QWidget* MainWindow::meter_params_window() const { return meter_params_window_.get(); }
+
+void MainWindow::unload_meter_params()
+{
+    // Unloaded after the click that asked for it has returned.
+    if (meter_params_window_) meter_params_window_.release()->deleteLater();
+}
 
 void MainWindow::toolbar_click(int index)
 {
@@ -167,8 +165,8 @@ void MainWindow::toolbar_click(int index)
         show_meter_params();
         break;
     case 4:
-        if (records_)
-            records_->lifecycle.isave_Click();
+        if (record_.save)
+            record_.save();
         break;
     case 6:
         if (hooks_.show_record_browser)
@@ -198,22 +196,22 @@ void MainWindow::toolbar_click(int index)
 
 void MainWindow::export_data()
 {
-    if (!records_)
+    if (!record_.attached())
         return;
-    records::RecordBooks& b = records_->books;
+    const RecordAccess& b = record_;
     // The export workbook puts the load steps over sheets 7 and 8 of the
     // composition book, which hold the harmonics pages: it is composed in
     // a copy, and print_book stays as the prints need it.
-    Workbook out = b.print_book;
-    if (out.sheet_count() < records::kPrintSheets)
-        out.set_sheet_count(records::kPrintSheets);
-    for (int i = 0; i <= 10 && i + 1 <= b.steady_book.sheet_count(); ++i) {
-        out.copy_range(b.steady_book, i + 1, {1, 1, 34, 5}, i + 7, 1, 1);
-        out.set_sheet_name(i + 7, b.steady_book.sheet_name(i + 1));
+    Workbook out = *b.print;
+    if (out.sheet_count() < b.print_sheets)
+        out.set_sheet_count(b.print_sheets);
+    for (int i = 0; i <= 10 && i + 1 <= b.steady->sheet_count(); ++i) {
+        out.copy_range(*b.steady, i + 1, {1, 1, 34, 5}, i + 7, 1, 1);
+        out.set_sheet_name(i + 7, b.steady->sheet_name(i + 1));
     }
     if (hooks_.print_chart_sheet)
         hooks_.print_chart_sheet(out, false);
-    out.copy_range(b.alarm_log, 1, {1, 1, 65500, 4}, records::kAlarmPrintSheet, 2, 1);
+    out.copy_range(*b.alarm_log, 1, {1, 1, 65500, 4}, b.alarm_print_sheet, 2, 1);
     export_book_dialog(out, text2_[1]->text(), QStringLiteral("导出数据、曲线，成功！"));
 }
 
@@ -236,7 +234,7 @@ void MainWindow::with_pane_shown(const QString& title, const std::function<void(
 void MainWindow::print_menu_click(int index)
 {
     auto printer = wb::make_printer(app().print_pdf_dir);
-    records::RecordBooks* b = records_ ? &records_->books : nullptr;
+    const RecordAccess* b = record_.attached() ? &record_ : nullptr;
     switch (index) {
     case 1: {
         std::vector<std::pair<SegmentDisplay*, bool>> leds;
@@ -264,7 +262,7 @@ void MainWindow::print_menu_click(int index)
             with_pane_shown(QStringLiteral("稳态数据"), [&] {
                 // Each load point is filed as one page, its column headings on it;
                 // the shown book keeps its own setups.
-                Workbook copy = b->steady_book;
+                Workbook copy = *b->steady;
                 for (int s = 1; s <= copy.sheet_count(); ++s) {
                     wb::PageSetup ps = copy.page_setup(s);
                     ps.fit_to_page = true;
@@ -277,7 +275,7 @@ void MainWindow::print_menu_click(int index)
     case 4:
         if (b)
             with_pane_shown(QStringLiteral("瞬态数据"), [&] {
-                Workbook& tb = b->tran_book;
+                Workbook& tb = *b->tran;
                 const std::uint8_t mask =
                     hooks_.curve_picker ? hooks_.curve_picker(tb.active_sheet()) : 0;
                 if (mask == 0)
@@ -299,12 +297,12 @@ void MainWindow::print_menu_click(int index)
     case 5:
         if (b)
             with_pane_shown(QStringLiteral("实时曲线"), [&] {
-                Workbook& pb = b->print_book;
+                Workbook& pb = *b->print;
                 if (hooks_.print_chart_sheet)
                     hooks_.print_chart_sheet(pb, false);
-                pb.set_active_sheet(records::kChartSheet);
-                pb.set_print_area(records::kChartSheet,
-                                  QStringLiteral("$a$1:$l$%1").arg(b->tick_count + 31));
+                pb.set_active_sheet(b->chart_sheet);
+                pb.set_print_area(b->chart_sheet,
+                                  QStringLiteral("$a$1:$l$%1").arg(*b->tick_count + 31));
                 wb::print_sheets_with_dialog(dialogs(), pb, *printer, wb::PrintWhich::Active);
             });
         break;
@@ -313,8 +311,9 @@ void MainWindow::print_menu_click(int index)
             hooks_.print_performance_report();
         break;
     case 9:
-        if (b && b->alarm_count != 0)
-            wb::print_sheets_with_dialog(dialogs(), b->alarm_log, *printer, wb::PrintWhich::Active);
+        if (b && *b->alarm_count != 0)
+            wb::print_sheets_with_dialog(dialogs(), *b->alarm_log, *printer,
+                                         wb::PrintWhich::Active);
         else
             dialogs().message(QStringLiteral("没有报警数据，无须打印！"));
         break;
@@ -325,17 +324,17 @@ void MainWindow::print_menu_click(int index)
 
 void MainWindow::alarm_export()
 {
-    if (records_)
-        export_book_dialog(records_->books.alarm_log,
+    if (record_.attached())
+        export_book_dialog(*record_.alarm_log,
                            QStringLiteral("报警数据") + text2_[1]->text(),
                            QStringLiteral("报警数据导出成功！"));
 }
 
 void MainWindow::alarm_print()
 {
-    if (records_ && records_->books.alarm_count >= 1) {
+    if (record_.attached() && *record_.alarm_count >= 1) {
         auto printer = wb::make_printer(app().print_pdf_dir);
-        wb::print_sheets_with_dialog(dialogs(), records_->books.alarm_log, *printer,
+        wb::print_sheets_with_dialog(dialogs(), *record_.alarm_log, *printer,
                                      wb::PrintWhich::Active);
     } else {
         dialogs().message(QStringLiteral("没有报警记录！"));

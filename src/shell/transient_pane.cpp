@@ -5,7 +5,6 @@
 #include "platform/dialogs.h"
 #include "workbook/sheet_print.h"
 #include "workbook/sheet_view.h"
-#include "records/record_session.h"
 #include "shell/book_fit.h"
 #include "shell/main_window.h"
 
@@ -93,10 +92,10 @@ void MainWindow::build_steady_buttons(QFrame* frm)
 
 void MainWindow::attach_record_views()
 {
-    if (!records_)
+    if (!record_.attached())
         return;
     if (SheetView* tran = view(this, "F1Book1_0"))
-        tran->set_workbook(&records_->books.tran_book);
+        tran->set_workbook(record_.tran);
     SheetView* steady = view(this, "F1Book1_3");
     if (steady && !steady_pointer_)
         steady_pointer_ = connect(steady, &SheetView::pointer_moved, this,
@@ -106,22 +105,20 @@ void MainWindow::attach_record_views()
 void MainWindow::Combo5_Click()
 {
     const int p = combo5_->currentIndex();
-    if (!records_ || p < 0 || p >= 7)
+    if (!record_.attached() || p < 0 || p >= 7)
         return;
-    records::RecordBooks& b = records_->books;
-    b.tran_book.set_active_sheet(p + 1);
-    b.print_book.set_active_sheet(b.tran_book.active_sheet());
+    record_.tran->set_active_sheet(p + 1);
+    record_.print->set_active_sheet(record_.tran->active_sheet());
     if (SheetView* tran = view(this, "F1Book1_0"))
         tran->refresh();
 }
 
 void MainWindow::tran_book_clicked()
 {
-    if (!records_)
+    if (!record_.attached())
         return;
-    records::RecordBooks& b = records_->books;
-    const int s = b.tran_book.active_sheet();
-    b.print_book.set_active_sheet(s);
+    const int s = record_.tran->active_sheet();
+    record_.print->set_active_sheet(s);
     // A sheet the box has no entry for leaves the box as it is.
     if (s >= 1 && s <= combo5_->count()) {
         combo5_->setCurrentIndex(s - 1);
@@ -131,9 +128,9 @@ void MainWindow::tran_book_clicked()
 
 void MainWindow::transient_results_shown(int sheet)
 {
-    if (!records_ || sheet < 1 || sheet > combo5_->count())
+    if (!record_.attached() || sheet < 1 || sheet > combo5_->count())
         return;
-    records_->books.tran_book.set_active_sheet(sheet);
+    record_.tran->set_active_sheet(sheet);
     tran_book_clicked();
     if (SheetView* tran = view(this, "F1Book1_0"))
         tran->refresh();
@@ -153,10 +150,10 @@ void MainWindow::pointer_over_book(int index, QPoint pos)
 
 void MainWindow::CurtButton4_Click(int index)
 {
-    records::RecordBooks* b = records_ ? &records_->books : nullptr;
+    const RecordAccess* b = record_.attached() ? &record_ : nullptr;
     switch (index) {
     case 0:
-        if (b && b->tran_book.active_sheet() < 7) {
+        if (b && b->tran->active_sheet() < 7) {
             if (hooks_.show_curve_viewer)
                 hooks_.show_curve_viewer();
         } else if (hooks_.show_harmonics) {
@@ -170,7 +167,7 @@ void MainWindow::CurtButton4_Click(int index)
     case 5:
         if (b) {
             auto printer = wb::make_printer(app().print_pdf_dir);
-            wb::print_sheets_with_dialog(dialogs(), b->steady_book, *printer,
+            wb::print_sheets_with_dialog(dialogs(), *b->steady, *printer,
                                          wb::PrintWhich::Active);
         }
         break;
@@ -181,25 +178,27 @@ void MainWindow::CurtButton4_Click(int index)
 
 void MainWindow::apply_book_layout(const pane_layout::Result& r)
 {
-    if (!records_)
+    if (!record_.attached())
         return;
     // The layout's widths and heights are in twips, the books' own unit.
-    records::RecordBooks& b = records_->books;
+    Workbook& steady_book = *record_.steady;
+    Workbook& tran_book = *record_.tran;
+    Workbook& rt_log = *record_.rt_log;
     if (r.steady_col)
-        for (int s = 1; s <= std::min(11, b.steady_book.sheet_count()); ++s)
+        for (int s = 1; s <= std::min(11, steady_book.sheet_count()); ++s)
             for (int c = 1; c <= 5; ++c)
-                b.steady_book.set_col_width(s, c, *r.steady_col);
+                steady_book.set_col_width(s, c, *r.steady_col);
     if (r.tran_col)
-        for (int s = 1; s <= std::min(8, b.tran_book.sheet_count()); ++s)
+        for (int s = 1; s <= std::min(8, tran_book.sheet_count()); ++s)
             for (int c = 2; c <= 8; ++c)
-                b.tran_book.set_col_width(s, c, *r.tran_col);
+                tran_book.set_col_width(s, c, *r.tran_col);
     if (r.rt_col)
         for (int c = 2; c <= 10; ++c)
-            b.rt_log.set_col_width(b.rt_log.active_sheet(), c, *r.rt_col);
+            rt_log.set_col_width(rt_log.active_sheet(), c, *r.rt_col);
     if (r.tran_row)
-        for (int s = 1; s <= std::min(6, b.tran_book.sheet_count()); ++s)
+        for (int s = 1; s <= std::min(6, tran_book.sheet_count()); ++s)
             for (int row = 1; row <= 12; ++row)
-                b.tran_book.set_row_height(s, row, *r.tran_row);
+                tran_book.set_row_height(s, row, *r.tran_row);
     // The sheet shown stays the one Combo5 and print_book name: a layout
     // changes sizes only.
     for (const char* name : {"F1Book1_0", "F1Book1_3", "F1Book2"})
@@ -247,20 +246,23 @@ void fit_columns(SheetView* v, Workbook& book, int first_sheet, int last_sheet, 
 
 void MainWindow::fit_pane_books()
 {
-    if (!records_)
+    if (!record_.attached())
         return;
-    records::RecordBooks& b = records_->books;
+    Workbook& steady_book = *record_.steady;
+    Workbook& tran_book = *record_.tran;
+    Workbook& rt_log = *record_.rt_log;
+    Workbook& alarm_log = *record_.alarm_log;
     // The pane layout's widths, scaled to what the views show.
     const pane_layout::Result& r = last_layout_;
     auto same = [](std::optional<std::int16_t> w, int n) { return std::vector<int>(std::size_t(n), *w); };
     if (r.steady_col)
-        fit_columns(view(this, "F1Book1_3"), b.steady_book, 1, 11, 1, same(r.steady_col, 5), 0.8);
+        fit_columns(view(this, "F1Book1_3"), steady_book, 1, 11, 1, same(r.steady_col, 5), 0.8);
     if (r.tran_col)
-        fit_columns(view(this, "F1Book1_0"), b.tran_book, 1, 8, 2, same(r.tran_col, 7), 0.8);
+        fit_columns(view(this, "F1Book1_0"), tran_book, 1, 8, 2, same(r.tran_col, 7), 0.8);
     if (r.rt_col) {
-        const int s = b.rt_log.active_sheet();
-        fit_columns(view(this, "F1Book2"), b.rt_log, s, s, 2, same(r.rt_col, 9), 0.8);
+        const int s = rt_log.active_sheet();
+        fit_columns(view(this, "F1Book2"), rt_log, s, s, 2, same(r.rt_col, 9), 0.8);
     }
-    const int s = b.alarm_log.active_sheet();
-    fit_columns(view(this, "F1Book1_4"), b.alarm_log, s, s, 1, k_alarm_widths, 1.0);
+    const int s = alarm_log.active_sheet();
+    fit_columns(view(this, "F1Book1_4"), alarm_log, s, s, 1, k_alarm_widths, 1.0);
 }

@@ -82,8 +82,7 @@ TestControl* install(MainWindow& w, realtime::Realtime* rt)
 
     MainWindow::Hooks& hk = w.hooks();
     hk.chart_init = [tc] { tc->chart_init(); };
-    hk.records_attached = [&w, tc, prev = hk.records_attached] {
-        if (prev) prev();
+    QObject::connect(&w, &MainWindow::records_attached, tc, [&w, tc] {
         auto& lh = w.records()->lifecycle.hooks;
         lh.chart_fmt = [tc](int first, int last) { tc->chart_fmt(first, last); };
         // A loaded record's curves go into the chart; the loader then calls chart_fmt.
@@ -102,7 +101,7 @@ TestControl* install(MainWindow& w, realtime::Realtime* rt)
             if (prev) prev();
             tc->unload_test_windows();
         };
-    };
+    });
     // "1.波动实验" and "2.整定实验".
     w.set_item_action(6, [tc] { tc->chart_window(TestWindow::Fluctuation, true); });
     w.set_item_action(7, [tc] { tc->chart_window(TestWindow::Setting, true); });
@@ -124,7 +123,7 @@ TestControl* install(MainWindow& w, realtime::Realtime* rt)
         tc->restore_sudden_buttons();
     };
     // The countdown's end goes to the job that started the countdown (the
-    // recording window's is chained around this by the entry).
+    // recording window's is chained around this by waveform/install.cpp).
     app().press_countdown_end = [tc = QPointer<TestControl>(tc)](const QString& tag) {
         if (tc) tc->countdown_end(tag);
     };

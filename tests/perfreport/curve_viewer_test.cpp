@@ -1,3 +1,4 @@
+#include "records/install.h"
 #include "perfreport/curve_model.h"
 #include "perfreport/curve_print.h"
 #include "perfreport/curve_viewer.h"
@@ -121,7 +122,6 @@ TEST_F(Viewer, SwitchesFreqAndPrint)
 #include "perfreport/install.h"
 #include "records/record_session.h"
 #include "shell/main_window.h"
-#include "shell/window_wiring.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -132,9 +132,9 @@ TEST_F(Viewer, SwitchesFreqAndPrint)
 TEST_F(Viewer, ViewingACurveLeavesTheFullLoadFrequencyOfTheNextRecord)
 {
     MainWindow w;
+    records::install(w);
     w.on_quit = [] {};
     perfreport::install(w);
-    wire_windows(w);
     QString error;
     ASSERT_TRUE(w.start_up(&error)) << qPrintable(error);
     const QString full_load = w.text2(11)->text();

@@ -1,3 +1,4 @@
+#include "records/install.h"
 #include "perfreport/performance_report_window.h"
 #include "perfreport/install.h"
 #include "perfreport/rates.h"
@@ -23,6 +24,7 @@ protected:
     {
         HomeTest::SetUp();
         w_ = std::make_unique<MainWindow>();
+        records::install(*w_);
         w_->on_quit = [] {};
         perfreport::install(*w_);
         QString error;

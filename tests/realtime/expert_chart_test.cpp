@@ -1,6 +1,7 @@
 // The real-time chart's expert options: a login of the super-user typed in
 // lower case switches them on for the rest of the program; any other login
 // leaves the chart zooming into points only, without context actions.
+#include "records/install.h"
 #include "platform/settings_store.h"
 #include "realtime/install.h"
 #include "realtime/panes.h"
@@ -29,6 +30,7 @@ protected:
         HomeTest::SetUp();
         ASSERT_TRUE(settings_->set_super_user("Boss", "Key9"));
         w = std::make_unique<MainWindow>();
+        records::install(*w);
         w->on_quit = [] {};
         realtime::install(*w);
         QString error;

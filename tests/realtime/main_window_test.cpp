@@ -1,5 +1,6 @@
 // The steady-state road in the main window: the poll button of the panel
 // column fills the steady-state pane, the status bar and the run-time box.
+#include "records/install.h"
 #include "support/meter_sim_fixture.h"
 #include "platform/beeper.h"
 #include "workbook/sheet_view.h"
@@ -25,6 +26,7 @@ TEST_F(MainWindowPoll, PollButtonFillsThePanesOfTheWindow)
     sim_.with_model([&](metersim::MeterModel& m) { m.load_scenario(path, nullptr); });
     {
         MainWindow w;
+        records::install(w);
         realtime::Realtime* rt = realtime::install(w);
         QString error;
         ASSERT_TRUE(w.start_up(&error)) << qPrintable(error);
@@ -54,6 +56,7 @@ TEST_F(MainWindowPoll, APollThatCannotOpenThePortSaysWhichDeviceAndWhy)
     const QString missing = temp_path(QStringLiteral("ttyS4"));
     settings_->set_port_device(1, missing);
     MainWindow w;
+    records::install(w);
     realtime::install(w);
     QString error;
     ASSERT_TRUE(w.start_up(&error)) << qPrintable(error);
@@ -83,6 +86,7 @@ TEST_F(MainWindowPoll, ThePollWritesTheRecordsBooks)
     sim_.with_model([&](metersim::MeterModel& m) { m.load_scenario(path, nullptr); });
     {
         MainWindow w;
+        records::install(w);
         realtime::Realtime* rt = realtime::install(w);
         QString error;
         ASSERT_TRUE(w.start_up(&error)) << qPrintable(error);
@@ -112,6 +116,7 @@ TEST_F(MainWindowPoll, SoundAndFlashIconsStopTheChimeAndTheBlinking)
     sim_.with_model([&](metersim::MeterModel& m) { m.load_scenario(path, nullptr); });
     {
         MainWindow w;
+        records::install(w);
         realtime::Realtime* rt = realtime::install(w);
         QString error;
         ASSERT_TRUE(w.start_up(&error)) << qPrintable(error);
@@ -146,6 +151,7 @@ TEST_F(MainWindowPoll, ChangedPortOrBaudBoxLetsTheHeldPortGo)
     };
     {
         MainWindow w;
+        records::install(w);
         realtime::install(w);
         QString error;
         ASSERT_TRUE(w.start_up(&error)) << qPrintable(error);

@@ -1,4 +1,5 @@
 #include "platform/database.h"
+#include "records/install.h"
 #include "records/record_browser_window.h"
 #include "records/record_files.h"
 #include "records/record_session.h"
@@ -26,6 +27,7 @@ protected:
 TEST_F(MainWindowRecords, StartUpBeginsANewRecordAndTheSaveStoresIt)
 {
     MainWindow w;
+    records::install(w);
     w.on_quit = [] {};
     QString error;
     ASSERT_TRUE(w.start_up(&error)) << qPrintable(error);
@@ -68,6 +70,7 @@ TEST_F(MainWindowRecords, AMissingDesignBookStopsTheStartUpWithItsName)
 {
     ASSERT_TRUE(QFile::remove(path("design/print_book.vts")));
     MainWindow w;
+    records::install(w);
     w.on_quit = [] {};
     QString error;
     EXPECT_FALSE(w.start_up(&error));
@@ -77,6 +80,7 @@ TEST_F(MainWindowRecords, AMissingDesignBookStopsTheStartUpWithItsName)
 TEST_F(MainWindowRecords, QueryOpensTheBrowserAndItsDetailsLoadTheRecordIntoTheWindow)
 {
     MainWindow w;
+    records::install(w);
     w.on_quit = [] {};
     QString error;
     ASSERT_TRUE(w.start_up(&error)) << qPrintable(error);
@@ -132,6 +136,7 @@ void type(QWidget* w, const QString& text)
 TEST_F(MainWindowRecords, ALoadedRecordKeepsItsLogLengthAndItsLongTexts)
 {
     MainWindow w;
+    records::install(w);
     w.on_quit = [] {};
     realtime::install(w);
     QString error;

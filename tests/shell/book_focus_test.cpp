@@ -4,7 +4,7 @@
 #include "workbook/sheet_view.h"
 #include "realtime/install.h"
 #include "shell/main_window.h"
-#include "shell/window_wiring.h"
+#include "app/entry.h"
 #include "support/fixtures.h"
 
 #include <QApplication>
@@ -20,9 +20,7 @@ protected:
         HomeTest::SetUp();
         w = std::make_unique<MainWindow>();
         w->on_quit = [] {};
-        realtime::install(*w);
-        wire_windows(*w);
-        perfreport::install(*w);
+        install_subsystems(*w);
         QString error;
         ASSERT_TRUE(w->start_up(&error)) << qPrintable(error);
         w->show();

@@ -6,7 +6,7 @@
 #include "realtime/install.h"
 #include "shell/main_window.h"
 #include "shell/layouts.h"
-#include "shell/window_wiring.h"
+#include "app/entry.h"
 #include "support/fixtures.h"
 
 #include <QAction>
@@ -34,9 +34,7 @@ protected:
         HomeTest::SetUp();
         w = std::make_unique<MainWindow>();
         w->on_quit = [] {};
-        realtime::install(*w);
-        wire_windows(*w);
-        perfreport::install(*w);
+        install_subsystems(*w);
         QString error;
         ASSERT_TRUE(w->start_up(&error)) << qPrintable(error);
         app().user_level = 1;  // the layout and template questions are the administrator's

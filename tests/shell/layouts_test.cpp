@@ -1,3 +1,4 @@
+#include "records/install.h"
 #include "started_main.h"
 #include "shell/factory_layouts.h"
 #include "shell/main_window.h"
@@ -171,6 +172,7 @@ TEST_F(Layouts, ModeSwitchToAutomaticAndBack)
 
     // The next start shows them too.
     MainWindow again;
+    records::install(again);
     QString error;
     ASSERT_TRUE(again.start_up(&error)) << qPrintable(error);
     for (int id = 1; id <= 6; ++id)

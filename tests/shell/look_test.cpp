@@ -1,3 +1,4 @@
+#include "records/install.h"
 #include "shell/login_dialog.h"
 #include "shell/main_window.h"
 #include "shell/icons.h"
@@ -17,6 +18,7 @@ class Look : public HomeTest {};
 TEST_F(Look, StartedWindowShowsNavigationPanesAndCaptions)
 {
     MainWindow w;
+    records::install(w);
     QString error;
     ASSERT_TRUE(w.start_up(&error)) << qPrintable(error);
     app().main_loaded = true;
@@ -36,6 +38,7 @@ TEST_F(Look, StartedWindowShowsNavigationPanesAndCaptions)
 TEST_F(Look, LoginWindowFace)
 {
     MainWindow w;
+    records::install(w);
     QString error;
     ASSERT_TRUE(w.start_up(&error)) << qPrintable(error);
     LoginDialog dlg(w);

@@ -1,4 +1,5 @@
 #include "jobs/job_handle.h"
+#include "records/install.h"
 #include "link/meter_link.h"
 #include "platform/database.h"
 #include "shell/main_window.h"
@@ -41,6 +42,7 @@ TEST_F(MainWindowStart, SettingsRowIsReadAndWrittenBackAtExit)
     set_sys("title = ?, eddy = 0, edpl = 0, f2 = NULL, b1 = 5", {"T"});
     {
         MainWindow w;
+        records::install(w);
         bool quit = false;
         w.on_quit = [&] { quit = true; };
         QString error;
@@ -82,6 +84,7 @@ TEST_F(MainWindowStart, MissingRowOrNullFieldStopsStartUp)
             ASSERT_TRUE(db.exec(sql));
         }
         MainWindow w;
+        records::install(w);
         QString error;
         EXPECT_FALSE(w.start_up(&error)) << sql;
         EXPECT_FALSE(error.isEmpty()) << sql;
@@ -92,6 +95,7 @@ TEST_F(MainWindowStart, LinkBoxesAndPortRules)
 {
     set_sys("taiwei = ?, io = 6, band = ?", {"7", "1200"});
     MainWindow w;
+    records::install(w);
     w.on_quit = [] {};
     QString error;
     ASSERT_TRUE(w.start_up(&error)) << qPrintable(error);
@@ -113,6 +117,7 @@ TEST_F(MainWindowStart, LinkBoxesAndPortRules)
 TEST_F(MainWindowStart, ExitRefusesWhileAJobRuns)
 {
     MainWindow w;
+    records::install(w);
     bool quit = false;
     w.on_quit = [&] { quit = true; };
     QString error;
@@ -137,6 +142,7 @@ TEST_F(MainWindowStart, PreferencesAndTheirDefaults)
     SettingsStore fresh(settings_->file_name());
     app().settings = &fresh;
     MainWindow w;
+    records::install(w);
     QString error;
     ASSERT_TRUE(w.start_up(&error)) << qPrintable(error);
     EXPECT_FALSE(app().alarm_sound);
@@ -151,6 +157,7 @@ TEST_F(MainWindowStart, PreferencesAndTheirDefaults)
 TEST_F(MainWindowStart, TitleCommand)
 {
     MainWindow w;
+    records::install(w);
     QString error;
     ASSERT_TRUE(w.start_up(&error));
     const QString before = w.windowTitle();
@@ -171,6 +178,7 @@ TEST_F(MainWindowStart, NotADatabaseStopsStartUpWithTheReason)
     f.write("not a database at all, just text that fills the first page of the file");
     f.close();
     MainWindow w;
+    records::install(w);
     EXPECT_EQ(w.tour_tip(), nullptr);
     QString error;
     EXPECT_FALSE(w.start_up(&error));
@@ -184,6 +192,7 @@ TEST_F(MainWindowStart, NotADatabaseStopsStartUpWithTheReason)
 TEST_F(MainWindowStart, AlarmSwitchesAndTheAllowMenu)
 {
     MainWindow w;
+    records::install(w);
     QString error;
     ASSERT_TRUE(w.start_up(&error));
     int chime_stopped = 0;
@@ -205,6 +214,7 @@ TEST_F(MainWindowStart, AlarmSwitchesAndTheAllowMenu)
 TEST_F(MainWindowStart, MenuBarAsAnOperatorSeesIt)
 {
     MainWindow w;
+    records::install(w);
     QString error;
     ASSERT_TRUE(w.start_up(&error));
     QStringList shown;
@@ -237,6 +247,7 @@ TEST_F(MainWindowStart, TheLinkReadsTheBoxesAfresh)
     meter::MeterLink link({}, {nullptr, settings_.get(), &dialogs_});
     meter::set_program_link(&link);
     MainWindow w;
+    records::install(w);
     QString error;
     ASSERT_TRUE(w.start_up(&error));
     w.combo(1)->setEditText(" 3");
@@ -252,6 +263,7 @@ TEST_F(MainWindowStart, LogoIsLoadedWhenPresent)
 {
     {
         MainWindow w;
+        records::install(w);
         QString error;
         ASSERT_TRUE(w.start_up(&error));
         EXPECT_FALSE(w.logo_loaded);
@@ -260,6 +272,7 @@ TEST_F(MainWindowStart, LogoIsLoadedWhenPresent)
     img.fill(Qt::blue);
     ASSERT_TRUE(img.save(path("logo.png")));
     MainWindow w;
+    records::install(w);
     QString error;
     ASSERT_TRUE(w.start_up(&error));
     EXPECT_TRUE(w.logo_loaded);
@@ -286,6 +299,7 @@ TEST_F(MainWindowStart, StartUpSettlesWhatACrashCutShort)
     put(path("qx97/.~dA1.vts.saving"), "staged");
     {
         MainWindow w;
+        records::install(w);
         w.on_quit = [] {};
         QString error;
         ASSERT_TRUE(w.start_up(&error)) << qPrintable(error);

@@ -1,4 +1,5 @@
 #include "jobs/job_handle.h"
+#include "records/install.h"
 #include "started_main.h"
 #include "shell/main_window.h"
 #include "shell/layouts.h"
@@ -49,6 +50,7 @@ TEST_F(Navigation, SchemeNamesComeFromSaveVts)
     f.write("vts 1\nsheet \"Sheet1\"\nB2001 \"电压界面\"\nD2001 \"功率界面\"\nend\n");
     f.close();
     MainWindow other;
+    records::install(other);
     QString error;
     ASSERT_TRUE(other.start_up(&error)) << qPrintable(error);
     EXPECT_EQ(app().scheme_names,
@@ -63,6 +65,7 @@ TEST_F(Navigation, MissingSaveVtsStopsStartUp)
 {
     QFile::remove(path("save.vts"));
     MainWindow other;
+    records::install(other);
     QString error;
     EXPECT_FALSE(other.start_up(&error));
     EXPECT_TRUE(error.contains("save.vts"));

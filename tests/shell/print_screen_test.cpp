@@ -1,5 +1,7 @@
 // "打印屏幕": the printed page shows the screen as the user sees it, every
 // visible window of the program at its place, not the main window alone.
+#include "realtime/install.h"
+#include "records/install.h"
 #include "workbook/pdf_probe.h"
 #include "shell/main_window.h"
 #include "support/fixtures.h"
@@ -49,6 +51,8 @@ protected:
     {
         HomeTest::SetUp();
         w_ = std::make_unique<MainWindow>();
+        records::install(*w_);
+        realtime::install(*w_);  // the meter parameter window of button 1
         w_->on_quit = [] {};
         QString error;
         ASSERT_TRUE(w_->start_up(&error)) << qPrintable(error);

@@ -2,7 +2,7 @@
 #include "perfreport/install.h"
 #include "realtime/install.h"
 #include "shell/main_window.h"
-#include "shell/window_wiring.h"
+#include "app/entry.h"
 #include "support/fixtures.h"
 
 #include <QAction>
@@ -87,9 +87,7 @@ TEST_F(ProgramClose, StartAndExitThroughTheMenuWriteNothingOnStderr)
     {
         MainWindow w;
         w.on_quit = [&] { quit = true; };
-        realtime::install(w);
-        wire_windows(w);
-        perfreport::install(w);
+        install_subsystems(w);
         QString error;
         ASSERT_TRUE(w.start_up(&error)) << qPrintable(error);
         w.show();

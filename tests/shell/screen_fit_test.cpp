@@ -4,7 +4,7 @@
 // toolbar does not overflow and the sheets show all their columns.
 #include "records/record_session.h"
 #include "shell/book_fit.h"
-#include "shell/entry.h"
+#include "app/entry.h"
 #include "shell/main_window.h"
 #include "support/meter_sim_fixture.h"
 #include "widgets/navigation_menu.h"

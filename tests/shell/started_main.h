@@ -1,6 +1,7 @@
 #pragma once
 // A main window through its load step on a fresh home; quitting does not
 // end the test program.
+#include "records/install.h"
 #include "shell/main_window.h"
 #include "support/fixtures.h"
 
@@ -12,6 +13,7 @@ protected:
     {
         HomeTest::SetUp();
         w = std::make_unique<MainWindow>();
+        records::install(*w);
         w->on_quit = [] {};
         QString error;
         ASSERT_TRUE(w->start_up(&error)) << qPrintable(error);

@@ -1,6 +1,8 @@
 // The toolbar, its print menu, the alarm-log menu and the transient pane,
 // driven through the main window's controls.
 #include "jobs/job_handle.h"
+#include "realtime/install.h"
+#include "records/install.h"
 #include "workbook/pdf_probe.h"
 #include "workbook/sheet_view.h"
 #include "workbook/xlsx_export.h"
@@ -37,6 +39,8 @@ protected:
     {
         HomeTest::SetUp();
         w_ = std::make_unique<MainWindow>();
+        records::install(*w_);
+        realtime::install(*w_);  // the meter parameter window of button 1
         w_->on_quit = [] {};
         QString error;
         ASSERT_TRUE(w_->start_up(&error)) << qPrintable(error);

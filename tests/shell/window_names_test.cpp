@@ -18,7 +18,7 @@
 #include "jobs/busy_dialog.h"
 #include "testcontrol/test_chart_window.h"
 #include "testcontrol/test_plan_editor.h"
-#include "waveform/entry.h"
+#include "waveform/install.h"
 #include "waveform/harmonics_window.h"
 #include "waveform/modulation_window.h"
 #include "waveform/wave_recording_window.h"
@@ -87,7 +87,7 @@ const std::vector<WindowRow>& windows()
         {"frm_bgbl",
          [](MainWindow& w) { return make<reports::ParallelRunWindow>(reports::host_from(w)); }},
         {"frm_bgxn",
-         [](MainWindow&) { return make<perfreport::PerformanceReportWindow>(perfreport::BgxnHost{}); }},
+         [](MainWindow&) { return make<perfreport::PerformanceReportWindow>(perfreport::PerformanceReportHost{}); }},
         {"frm_qx",
          [](MainWindow& w) {
              auto& b = w.records()->books;

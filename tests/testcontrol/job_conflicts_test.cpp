@@ -4,7 +4,7 @@
 #include "link/register_map.h"
 #include "records/record_session.h"
 #include "testcontrol/test_chart_window.h"
-#include "waveform/entry.h"
+#include "waveform/install.h"
 #include "waveform/harmonics_window.h"
 #include "widgets/navigation_menu.h"
 #include "wired_main.h"

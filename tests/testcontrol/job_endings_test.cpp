@@ -7,7 +7,7 @@
 #include "realtime/realtime.h"
 #include "testcontrol/test_chart_window.h"
 #include "testcontrol/test_control.h"
-#include "waveform/entry.h"
+#include "waveform/install.h"
 #include "waveform/harmonics_window.h"
 #include "widgets/indicators.h"
 #include "widgets/navigation_menu.h"

@@ -4,7 +4,7 @@
 // texts). And the setting tests' ways out write the release only where one
 // is due.
 #include "jobs/job_handle.h"
-#include "waveform/entry.h"
+#include "waveform/install.h"
 #include "wired_main.h"
 
 #include <QMenu>

@@ -1,7 +1,7 @@
 // After a lock the release follows whatever the lock's reply was; the busy
 // dialog steps aside for the link's failure prompt in every window.
 #include "testcontrol/test_chart_window.h"
-#include "waveform/entry.h"
+#include "waveform/install.h"
 #include "wired_main.h"
 
 #include <QAction>

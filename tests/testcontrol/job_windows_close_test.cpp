@@ -2,7 +2,7 @@
 // close event is refused with the busy refusal; the window stays alive, its
 // job ends as its own and leaves the meter released; afterwards it closes.
 #include "testcontrol/test_chart_window.h"
-#include "waveform/entry.h"
+#include "waveform/install.h"
 #include "waveform/harmonics_window.h"
 #include "widgets/navigation_menu.h"
 #include "wired_main.h"

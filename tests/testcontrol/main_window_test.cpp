@@ -1,7 +1,7 @@
 // The genset tests in the main window: the transient pictures of a new
 // record, the sudden-load buttons and "召测瞬态数据" end to end.
 #include "records/record_session.h"
-#include "realtime/install.h"
+#include "app/entry.h"
 #include "realtime/panes.h"
 #include "shell/main_window.h"
 #include "support/meter_sim_fixture.h"
@@ -58,7 +58,7 @@ TEST_F(GensetMainWindow, SuddenLoadButtonsAndTransientFetch)
 {
     {
         MainWindow w;
-        realtime::install(w);
+        install_subsystems(w);
         QString error;
         ASSERT_TRUE(w.start_up(&error)) << qPrintable(error);
         records::RecordBooks& rb = w.records()->books;
@@ -113,7 +113,7 @@ TEST_F(GensetMainWindow, InspectionStopDuringACountdownLeavesThatTestToItsOwnEnd
     // inspection neither releases the countdown's job nor writes to the
     // meter under it; "返回静态" (the test's own stop) ends it.
     MainWindow w;
-    realtime::install(w);
+    install_subsystems(w);
     QString error;
     ASSERT_TRUE(w.start_up(&error)) << qPrintable(error);
     auto* panel = w.findChild<realtime::TestControlPanel*>();

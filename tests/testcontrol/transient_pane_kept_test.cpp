@@ -5,7 +5,7 @@
 #include "workbook/pdf_probe.h"
 #include "workbook/sheet_view.h"
 #include "records/record_session.h"
-#include "waveform/entry.h"
+#include "waveform/install.h"
 #include "widgets/chart_probe.h"
 #include "wired_main.h"
 

@@ -4,7 +4,7 @@
 #include "perfreport/install.h"
 #include "realtime/install.h"
 #include "shell/main_window.h"
-#include "shell/window_wiring.h"
+#include "app/entry.h"
 #include "support/meter_sim_fixture.h"
 #include "testcontrol/test_chart_window.h"
 #include "jobs/busy_dialog.h"
@@ -27,9 +27,7 @@ public:  // the rows of table tests reach the window through these
         LinkSimTest::SetUp();
         w = std::make_unique<MainWindow>();
         w->on_quit = [] {};
-        realtime::install(*w);
-        wire_windows(*w);
-        perfreport::install(*w);
+        install_subsystems(*w);
         QString error;
         ASSERT_TRUE(w->start_up(&error)) << qPrintable(error);
         dialogs_.clear();

@@ -13,7 +13,7 @@
 #include "platform/home.h"
 #include "platform/settings_store.h"
 #include "platform/usb_bridge.h"
-#include "shell/entry.h"
+#include "app/entry.h"
 #include "shell/main_window.h"
 #include "shell/icons.h"
 #include "widgets/navigation_menu.h"

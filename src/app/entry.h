@@ -8,5 +8,6 @@ class MainWindow;
 int run_program(int argc, char** argv);
 
 // Joins the subsystems to a main window, in the order the program does it
-// (before its load step). Tools that show the whole window use it too.
+// (before its load step): the composition root's one list of installs.
+// Tools and tests that show the whole window use it too.
 void install_subsystems(MainWindow& w);

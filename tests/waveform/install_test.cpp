@@ -1,10 +1,11 @@
 // The entry points on the real main window: the windows are made once,
 // restore from the record's data book and go with unload.
+#include "records/install.h"
 #include "records/record_session.h"
 #include "shell/main_window.h"
 #include "support/fixtures.h"
 #include "waveform/curve_chart.h"
-#include "waveform/entry.h"
+#include "waveform/install.h"
 #include "waveform/waveform_quality_window.h"
 #include "waveform/wave_recording_window.h"
 #include "waveform/modulation_window.h"
@@ -19,6 +20,7 @@ class WaveEntry : public HomeTest {};
 TEST_F(WaveEntry, EntryPointsShowRestoreAndUnloadTheWindows)
 {
     MainWindow w;
+    records::install(w);
     w.on_quit = [] {};
     QString error;
     ASSERT_TRUE(w.start_up(&error)) << qPrintable(error);

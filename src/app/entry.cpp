@@ -1,4 +1,4 @@
-#include "shell/entry.h"
+#include "app/entry.h"
 
 #include "app/qt_dialogs.h"
 #include "link/meter_link.h"
@@ -12,10 +12,13 @@
 #include "platform/usb_bridge.h"
 #include "shell/main_window.h"
 #include "shell/icons.h"
-#include "shell/window_wiring.h"
 #include "widgets/window_placement.h"
 #include "perfreport/install.h"
 #include "realtime/install.h"
+#include "records/install.h"
+#include "reports/install.h"
+#include "testcontrol/install.h"
+#include "waveform/install.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -134,10 +137,18 @@ std::optional<int> run_command_line(int argc, char** argv)
 
 }  // namespace
 
+// The one list of installs; no install calls another. The order is the
+// order in which the hooks they wrap and the records_attached listeners run.
 void install_subsystems(MainWindow& w)
 {
-    realtime::install(w);
-    wire_windows(w);
+    // The busy dialog of every job sits in front of the main window.
+    app().press_parent = &w;
+    QObject::connect(&w, &QObject::destroyed, [] { app().press_parent = nullptr; });
+    records::install(w);
+    realtime::Realtime* rt = realtime::install(w);
+    testcontrol::install(w, rt);
+    waveform::install(w);
+    reports::install(w);
     perfreport::install(w);
 }
 

@@ -1,7 +1,9 @@
-#include "records/main_window_records.h"
+#include "records/install.h"
+
+#include "records/record_session.h"
+#include "records/record_store.h"
 
 #include "workbook/sheet_view.h"
-#include "realtime/rt_chart.h"
 #include "records/record_browser_window.h"
 #include "records/record_binding.h"
 #include "shell/main_window.h"
@@ -32,15 +34,32 @@ void show_browser(MainWindow& w, RecordSession& s)
     s.browser->activateWindow();
 }
 
-}  // namespace
-
-std::unique_ptr<RecordSession> attach_to_main_window(MainWindow& w, QString* error)
+RecordAccess access_of(RecordSession& s)
 {
-    auto s = std::make_unique<RecordSession>(w.db(), app().home);
+    RecordBooks& b = s.books;
+    RecordAccess a;
+    a.steady = &b.steady_book;
+    a.tran = &b.tran_book;
+    a.print = &b.print_book;
+    a.alarm_log = &b.alarm_log;
+    a.rt_log = &b.rt_log;
+    a.alarm_count = &b.alarm_count;
+    a.tick_count = &b.tick_count;
+    a.print_sheets = kPrintSheets;
+    a.chart_sheet = kChartSheet;
+    a.alarm_print_sheet = kAlarmPrintSheet;
+    a.save = [&s] { s.lifecycle.isave_Click(); };
+    return a;
+}
+
+std::shared_ptr<RecordSession> attach(MainWindow& w, QString* error)
+{
+    auto s = std::make_shared<RecordSession>(w.db(), app().home);
     if (!s->start_up(app().report_title, error))
         return nullptr;
     RecordSession* rs = s.get();
     MainWindow* win = &w;
+    w.set_record_access(access_of(*rs));
 
     rs->binding = std::make_unique<RecordBinding>(RecordWidgets::find(&w), rs->params,
                                                   rs->lifecycle, nullptr);
@@ -91,20 +110,6 @@ std::unique_ptr<RecordSession> attach_to_main_window(MainWindow& w, QString* err
             m->SetClickButton(QStringLiteral("CheckDnb1"), QStringLiteral("常规测试"));
     };
 
-    h.replot_realtime = [win](const std::vector<RtRow>& points) {
-        auto* chart = win->findChild<realtime::RtChart*>(QStringLiteral("Pego1"));
-        if (!chart)
-            return;
-        std::vector<realtime::RtChart::LabelledPoint> all;
-        all.reserve(points.size());
-        for (const RtRow& p : points) {
-            realtime::ChartPoint y{};
-            for (std::size_t k = 0; k < y.size(); ++k)
-                y[k] = float(p.y[k]);
-            all.push_back({p.label, y});
-        }
-        chart->append_points(all);  // one rebuild of the view, not one a row
-    };
     h.after_load = [win, rs] {
         win->raise();
         win->activateWindow();
@@ -116,16 +121,32 @@ std::unique_ptr<RecordSession> attach_to_main_window(MainWindow& w, QString* err
             tran->setFocus();
         }
     };
+    return s;
+}
+
+}  // namespace
+
+void install(MainWindow& w)
+{
     MainWindow::Hooks& wh = w.hooks();
+    wh.recover_records = [&w](QString* why) { return RecordStore(w.db(), app().home).recover(why); };
+    wh.attach_records = [&w](QString* error) { return attach(w, error); };
     // "查询" of the menu and of the toolbar; the browser is a maximised
     // window by design.
-    wh.show_record_browser = [win, rs] { show_browser(*win, *rs); };
-    wh.prepare_books = [rs] {
-        rs->books.set_report_title(app().report_title);
-        rs->books.tran_book.set_active_sheet(1);
+    wh.show_record_browser = [&w] {
+        if (RecordSession* rs = w.records())
+            show_browser(w, *rs);
     };
-    wh.new_record = [rs] { rs->lifecycle.inew_Click(); };
-    return s;
+    wh.prepare_books = [&w] {
+        if (RecordSession* rs = w.records()) {
+            rs->books.set_report_title(app().report_title);
+            rs->books.tran_book.set_active_sheet(1);
+        }
+    };
+    wh.new_record = [&w] {
+        if (RecordSession* rs = w.records())
+            rs->lifecycle.inew_Click();
+    };
 }
 
 }  // namespace records

@@ -1,14 +1,21 @@
 #pragma once
-// How the main window opens the waveform windows. Each window is a child of
+// Joins the waveform windows to the main window, and how it opens them. Each window is a child of
 // the main window, found again by its object name, so that showing it a
 // second time shows it as it was (no new restore) until it is unloaded.
 #include "waveform/wave_host.h"
 
 #include <QString>
 
+class MainWindow;
 class QWidget;
 
 namespace waveform {
+
+// Navigation items 9 and 10, the harmonics window of the transient pane,
+// the busy dialog's countdown end of the recording window and the record
+// life cycle's unloads. Call once, after the test control's install (its
+// countdown end is chained) and before MainWindow::start_up.
+void install(MainWindow& w);
 
 // The host of MainWindow's controls and record books (main must be a
 // MainWindow whose load step made its record session).

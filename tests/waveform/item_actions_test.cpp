@@ -1,22 +1,21 @@
 // The navigation items open the windows of the other subsystems.
 #include "realtime/install.h"
 #include "shell/main_window.h"
-#include "shell/window_wiring.h"
+#include "app/entry.h"
 #include "support/fixtures.h"
 #include "widgets/navigation_menu.h"
 
 #include <gtest/gtest.h>
 
-class WindowWiring : public HomeTest {};
+class WaveformItems : public HomeTest {};
 
-TEST_F(WindowWiring, NavigationItemsOpenTheirWindows)
+TEST_F(WaveformItems, NavigationItemsOpenTheirWindows)
 {
     const auto press_end = app().press_countdown_end;
     {
         MainWindow w;
         w.on_quit = [] {};
-        realtime::install(w);
-        wire_windows(w);
+        install_subsystems(w);
         QString error;
         ASSERT_TRUE(w.start_up(&error)) << qPrintable(error);
         const std::pair<const char*, const char*> items[] = {
