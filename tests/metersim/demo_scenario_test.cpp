@@ -48,7 +48,7 @@ TEST_F(DemoMeter, HarmonicsWindowListsTheContentOfTheWavesItFetched)
 {
     Workbook book = waveform::make_xb_book();
     waveform::WaveLink link(QStringLiteral("frm_xb"), host_);
-    ASSERT_EQ(waveform::fetch_harmonics(link, book, {}), waveform::XbOutcome::Done);
+    ASSERT_EQ(waveform::fetch_harmonics(link, book, {}), waveform::HarmonicsOutcome::Done);
     struct Row { int sheet, col; double rms, h3, h5, h7; };
     const Row rows[] = {{1, 2, 219.4, 3.0, 2.0, 1.0}, {1, 4, 219.1, 3.0, 2.0, 1.0}, {2, 3, 121.0, 2.4, 1.6, 0.8}};
     for (const Row& r : rows) {
