@@ -45,7 +45,7 @@ void fill_log(Workbook& log)
 void fill_wave(Workbook& data)
 {
     for (int p = 0; p < 3; ++p) {
-        waveform::LbPhase ph;
+        waveform::RecordingPhase ph;
         ph.phase = p;
         ph.count = waveform::kLbSamples;
         ph.max = 311.127f;

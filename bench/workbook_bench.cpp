@@ -127,9 +127,9 @@ int wave_memory()
     QString error;
     if (!books.load_data_template(testing_support::factory_dir(), &error))
         return std::printf("template: %s\n", qPrintable(error)), 1;
-    std::vector<waveform::LbPhase> phases(3);
+    std::vector<waveform::RecordingPhase> phases(3);
     for (int p = 0; p < 3; ++p) {
-        waveform::LbPhase& ph = phases[std::size_t(p)];
+        waveform::RecordingPhase& ph = phases[std::size_t(p)];
         ph.phase = p;
         ph.count = waveform::kLbSamples;
         ph.voltage.resize(waveform::kLbSamples);

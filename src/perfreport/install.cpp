@@ -19,9 +19,9 @@ namespace perfreport {
 
 namespace {
 
-BgxnHost host_of(MainWindow& w)
+PerformanceReportHost host_of(MainWindow& w)
 {
-    BgxnHost h;
+    PerformanceReportHost h;
     h.steady = [&w]() -> const Workbook* { return w.records() ? &w.records()->books.steady_book : nullptr; };
     h.tran = [&w]() -> const Workbook* { return w.records() ? &w.records()->books.tran_book : nullptr; };
     h.gen_param = [&w](int k) { return w.records() ? w.records()->params.text(k) : QString(); };

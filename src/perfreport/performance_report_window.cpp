@@ -33,7 +33,7 @@ const QString kChineseCaption = QStringLiteral("中文报表");
 
 }  // namespace
 
-PerformanceReportWindow::PerformanceReportWindow(BgxnHost host, QWidget* parent) : QWidget(parent), host_(std::move(host))
+PerformanceReportWindow::PerformanceReportWindow(PerformanceReportHost host, QWidget* parent) : QWidget(parent), host_(std::move(host))
 {
     setObjectName(QStringLiteral("frm_bgxn"));
     setWindowTitle(QStringLiteral("测试报告"));

@@ -19,7 +19,7 @@ namespace perfreport {
 
 // What the window reads of the main window. perfreport/install.cpp fills it
 // from the record session and the parameter boxes; tests fill it themselves.
-struct BgxnHost {
+struct PerformanceReportHost {
     std::function<const Workbook*()> steady = [] { return nullptr; };
     std::function<const Workbook*()> tran = [] { return nullptr; };
     std::function<QString(int)> gen_param = [](int) { return QString(); };
@@ -28,7 +28,7 @@ struct BgxnHost {
 class PerformanceReportWindow : public QWidget {
     Q_OBJECT
 public:
-    explicit PerformanceReportWindow(BgxnHost host, QWidget* parent = nullptr);
+    explicit PerformanceReportWindow(PerformanceReportHost host, QWidget* parent = nullptr);
     ~PerformanceReportWindow() override;
 
     Workbook& book() { return book_; }
@@ -72,7 +72,7 @@ protected:
 
 private:
     void report_failure(const QString& error);
-    BgxnHost host_;
+    PerformanceReportHost host_;
     Workbook book_;
 };
 

@@ -59,10 +59,10 @@ struct Filler {
         put(r, 9, sb(s, 7, 5));
         put(r, 10, sb(s, 11, 5));
     }
-    void rates(int r, bool bg_dan)
+    void rates(int r, bool single_phase)
     {
-        put(r, 11, regulation_rate(1, rep, r, 0, bg_dan, p(11)));
-        put(r, 12, regulation_rate(2, rep, r, 0, bg_dan, p(11)));
+        put(r, 11, regulation_rate(1, rep, r, 0, single_phase, p(11)));
+        put(r, 12, regulation_rate(2, rep, r, 0, single_phase, p(11)));
     }
     QString fluct(const QString& high, const QString& low) const
     {
@@ -124,7 +124,7 @@ struct Filler {
 
 }  // namespace
 
-void bg_chg2(Workbook& report, const ReportSources& src, bool bg_dan)
+void fill_summary_sheet(Workbook& report, const ReportSources& src, bool single_phase)
 {
     Filler f{report, src};
     f.put(2, 1, src.title);
@@ -152,7 +152,7 @@ void bg_chg2(Workbook& report, const ReportSources& src, bool bg_dan)
     for (int i = 0; i < kLoadSteps; ++i) {
         const int r = 18 + i, s = i + 1;
         f.step_block(r, s);
-        f.rates(r, bg_dan);
+        f.rates(r, single_phase);
         f.put(r, 13, f.sb(s, 34, 1));
         f.put(r, 14, f.sb(s, 35, 1));
         f.put(r, 15, f.sb(s, 37, 1));
@@ -171,7 +171,7 @@ void bg_chg2(Workbook& report, const ReportSources& src, bool bg_dan)
     f.sudden(34);
 }
 
-void bg_chg1(Workbook& report, const ReportSources& src, bool /*bg_dan*/)
+void fill_test_figures_sheet(Workbook& report, const ReportSources& src, bool /*single_phase*/)
 {
     Filler f{report, src};
     f.frame_header();
@@ -192,7 +192,7 @@ void bg_chg1(Workbook& report, const ReportSources& src, bool /*bg_dan*/)
     f.sudden(36);
 }
 
-void bg_chg4(Workbook& report, const ReportSources& src, bool /*bg_dan*/)
+void fill_voltage_band_sheet(Workbook& report, const ReportSources& src, bool /*single_phase*/)
 {
     Filler f{report, src};
     f.frame_header();
@@ -226,7 +226,7 @@ void bg_chg4(Workbook& report, const ReportSources& src, bool /*bg_dan*/)
     f.sudden(36);
 }
 
-void bg_chg3(Workbook& report, const ReportSources& src, bool bg_dan)
+void fill_setting_sheet(Workbook& report, const ReportSources& src, bool single_phase)
 {
     Filler f{report, src};
     f.frame_header();
@@ -234,7 +234,7 @@ void bg_chg3(Workbook& report, const ReportSources& src, bool bg_dan)
     for (int k = 0; k < kLoadSteps; ++k) {
         const int r = 20 + k, s = k + 1;
         f.step_block(r, s);
-        f.rates(r, bg_dan);
+        f.rates(r, single_phase);
         f.put(r, 13, f.sb(s, 35, 2));
         f.put(r, 15, f.sb(s, 38, 2));
         f.put(r, 17, f.fluct(f.sb(s, 34, 1), f.sb(s, 35, 1)));
@@ -259,7 +259,8 @@ void bg_chg3(Workbook& report, const ReportSources& src, bool bg_dan)
 void fill_report(Workbook& report, const ReportSources& src)
 {
     using Fill = void (*)(Workbook&, const ReportSources&, bool);
-    const Fill fills[4] = {bg_chg2, bg_chg1, bg_chg4, bg_chg3};
+    const Fill fills[4] = {fill_summary_sheet, fill_test_figures_sheet, fill_voltage_band_sheet,
+                           fill_setting_sheet};
     for (int s = 1; s <= 4 && s <= report.sheet_count(); ++s) {
         report.set_active_sheet(s);
         fills[s - 1](report, src, false);

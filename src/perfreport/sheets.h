@@ -2,11 +2,11 @@
 // The four sheets of the performance report, filled from the record books
 // into a report book read from its template: values only, always as cell
 // text, on the report's active sheet (the caller makes the sheet active).
-//   sheet 1 bg_chg2: parameters, load steps with regulation and fluctuation
-//                    rates (rows 18-28), extremes, sudden-load row 34
-//   sheet 2 bg_chg1: load steps with the test figures (rows 20-30)
-//   sheet 3 bg_chg4: as sheet 2, with the voltage band in (31, 5)
-//   sheet 4 bg_chg3: load steps with rates and setting figures
+//   sheet 1 fill_summary_sheet: parameters, load steps with regulation and
+//           fluctuation rates (rows 18-28), extremes, sudden-load row 34
+//   sheet 2 fill_test_figures_sheet: load steps with the test figures (rows 20-30)
+//   sheet 3 fill_voltage_band_sheet: as sheet 2, with the voltage band in (31, 5)
+//   sheet 4 fill_setting_sheet: load steps with rates and setting figures
 #include "workbook/workbook.h"
 
 #include <QDateTime>
@@ -25,10 +25,10 @@ struct ReportSources {
 
 constexpr int kLoadSteps = 11;
 
-void bg_chg2(Workbook& report, const ReportSources& src, bool bg_dan);  // sheet 1
-void bg_chg1(Workbook& report, const ReportSources& src, bool bg_dan);  // sheet 2
-void bg_chg4(Workbook& report, const ReportSources& src, bool bg_dan);  // sheet 3
-void bg_chg3(Workbook& report, const ReportSources& src, bool bg_dan);  // sheet 4
+void fill_summary_sheet(Workbook& report, const ReportSources& src, bool single_phase);  // sheet 1
+void fill_test_figures_sheet(Workbook& report, const ReportSources& src, bool single_phase);  // sheet 2
+void fill_voltage_band_sheet(Workbook& report, const ReportSources& src, bool single_phase);  // sheet 3
+void fill_setting_sheet(Workbook& report, const ReportSources& src, bool single_phase);  // sheet 4
 
 // Sheets 1 to 4 in turn, each made active first; sheet 1 active at the end.
 void fill_report(Workbook& report, const ReportSources& src);

@@ -38,13 +38,13 @@ int quality_reg(int i, int p)
 int sheet_of(int ch) { return 1 + ch / 3; }
 int col_of(int ch) { return 2 + ch % 3; }
 
-XbOutcome run(WaveLink& link, Workbook& book, const std::function<void(int)>& progress,
+HarmonicsOutcome run(WaveLink& link, Workbook& book, const std::function<void(int)>& progress,
               QString& title)
 {
     auto step = [&](int v) { if (progress) progress(v); pump(); };
     if (!link.lock()) {
         dialogs().message(QStringLiteral("锁定数据失败，请重试！"));
-        return XbOutcome::Failed;
+        return HarmonicsOutcome::Failed;
     }
     step(5);
     const meter::ReadResult page = link.read(blocks::page_info.reg, blocks::page_info.tp, 2);
@@ -55,12 +55,12 @@ XbOutcome run(WaveLink& link, Workbook& book, const std::function<void(int)>& pr
         msg = QStringLiteral("页面位置为第%1页，请重新定位！").arg(page.integer(0) & meter::codes::page_mask);
     if (!msg.isEmpty()) {
         dialogs().message(msg);
-        return XbOutcome::Failed;
+        return HarmonicsOutcome::Failed;
     }
     const meter::ReadResult thd = link.read(blocks::xb_thd.reg, blocks::xb_thd.tp, blocks::xb_thd.size);
     if (!thd.ok || thd.size() < 12) {
         dialogs().message(QStringLiteral("召测总谐波失败！"));
-        return XbOutcome::Failed;
+        return HarmonicsOutcome::Failed;
     }
     for (int p = 0; p < 3; ++p) {
         book.set_text(1, kXbThdRow, 2 + p, fmt::number(thd[p], p2));
@@ -74,7 +74,7 @@ XbOutcome run(WaveLink& link, Workbook& book, const std::function<void(int)>& pr
             const meter::ReadResult r = link.read_block(blocks::xb_spectrum.address(ch, 64 * b),
                                                         blocks::xb_spectrum.tp, 64, 32,
                                                         QStringLiteral("召测谐波数据，失败！"));
-            if (!r.ok) return XbOutcome::Cancelled;
+            if (!r.ok) return HarmonicsOutcome::Cancelled;
             if (b == 0) ref = r.single(0) == 0.0f ? 1.0 : r.single(0);
             for (int k = 0; k < 32; ++k)
                 book.set_text(sheet_of(ch), kXbSpectrumRow + 32 * b + k, col_of(ch),
@@ -95,7 +95,7 @@ XbOutcome run(WaveLink& link, Workbook& book, const std::function<void(int)>& pr
             const meter::ReadResult r = link.read_block(blocks::wave_block.address(ch, 64 * b),
                                                         blocks::wave_block.tp, 64, 64,
                                                         QStringLiteral("召测波形曲线，失败！"));
-            if (!r.ok) return XbOutcome::Cancelled;
+            if (!r.ok) return HarmonicsOutcome::Cancelled;
             for (int k = 0; k < 64; ++k)
                 book.set_text(sheet_of(ch), kXbWaveRow + 64 * b + k, col_of(ch),
                               value_text(static_cast<float>(r[k]) * factor[static_cast<std::size_t>(ch)]));
@@ -114,7 +114,7 @@ XbOutcome run(WaveLink& link, Workbook& book, const std::function<void(int)>& pr
                               fmt::number(i, QStringLiteral("000: "))
                                   + book.text(s, kXbThdRow + i, 2 + p));
     step(95);
-    return XbOutcome::Done;
+    return HarmonicsOutcome::Done;
 }
 }  // namespace
 
@@ -146,7 +146,7 @@ Workbook make_xb_book()
     return b;
 }
 
-XbOutcome fetch_harmonics(WaveLink& link, Workbook& book, const std::function<void(int)>& progress,
+HarmonicsOutcome fetch_harmonics(WaveLink& link, Workbook& book, const std::function<void(int)>& progress,
                    const std::function<void()>& redraw)
 {
     if (progress) progress(0);
@@ -155,15 +155,15 @@ XbOutcome fetch_harmonics(WaveLink& link, Workbook& book, const std::function<vo
     pump();
     // Worked on a copy: an early end keeps the shown harmonics whole.
     Workbook staged = book;
-    XbOutcome out = XbOutcome::Failed;
+    HarmonicsOutcome out = HarmonicsOutcome::Failed;
     QString error;
     try {
         out = run(link, staged, progress, title);
     } catch (const std::exception& e) {
         error = QString::fromStdString(e.what());
-        out = XbOutcome::Failed;
+        out = HarmonicsOutcome::Failed;
     }
-    if (out == XbOutcome::Done) {
+    if (out == HarmonicsOutcome::Done) {
         const int active = book.active_sheet();
         book = std::move(staged);
         book.set_active_sheet(active);
@@ -178,7 +178,7 @@ XbOutcome fetch_harmonics(WaveLink& link, Workbook& book, const std::function<vo
     } catch (const std::exception&) {
         // The end path runs once; a release that cannot be sent is left.
     }
-    if (out == XbOutcome::Done) dialogs().message(title + QStringLiteral("成功!"));
+    if (out == HarmonicsOutcome::Done) dialogs().message(title + QStringLiteral("成功!"));
     return out;
 }
 

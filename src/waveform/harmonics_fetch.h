@@ -18,13 +18,13 @@ constexpr int kXbStoreCol = 15;
 // labels of the display tables and the labels of sheet 3; sheet 1 active.
 Workbook make_xb_book();
 
-enum class XbOutcome { Done, Failed, Cancelled };
+enum class HarmonicsOutcome { Done, Failed, Cancelled };
 
 // The fetch into book: lock, page 0, distortion, spectra, factors, waves,
 // quality figures, display tables, release. Messages as the window shows
 // them; a fetch that does not reach the end leaves book as it was.
 // progress(0..100) after every step; redraw runs once the new data is in.
-XbOutcome fetch_harmonics(WaveLink& link, Workbook& book, const std::function<void(int)>& progress,
+HarmonicsOutcome fetch_harmonics(WaveLink& link, Workbook& book, const std::function<void(int)>& progress,
                    const std::function<void()>& redraw = {});
 
 // Rows 68-999 of sheets 1 and 2 (columns 2-4) to and from column 15 of

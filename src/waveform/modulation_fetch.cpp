@@ -19,7 +19,7 @@ namespace blocks = meter::blocks;
 static_assert(blocks::tz_curves.size == kTzMaxPoints);
 }
 
-TzData::TzData()
+ModulationData::ModulationData()
 {
     for (auto& c : curves) c.assign(kTzMaxPoints, 0.0f);
 }
@@ -40,7 +40,7 @@ Workbook make_tz_report()
     return b;
 }
 
-TzOutcome fetch_modulation(WaveLink& link, TzData& out)
+ModulationOutcome fetch_modulation(WaveLink& link, ModulationData& out)
 {
     const QString title = QStringLiteral("召测调制数据:");
     link.endpoint().task_title = title;
@@ -50,14 +50,14 @@ TzOutcome fetch_modulation(WaveLink& link, TzData& out)
     d.Timer1.start();
     if (!link.lock()) {
         dialogs().message(QStringLiteral("锁定数据失败，请重试！"));
-        return TzOutcome::LockFailed;
+        return ModulationOutcome::LockFailed;
     }
     const meter::ReadResult v = link.read(blocks::tz_values.reg, blocks::tz_values.tp, blocks::tz_values.span());
     if (!v.ok) {
         dialogs().message(QStringLiteral("召测调制数据失败！"));
-        return TzOutcome::ValuesFailed;
+        return ModulationOutcome::ValuesFailed;
     }
-    TzData next;
+    ModulationData next;
     for (int k = 0; k < 9; ++k)
         next.values[static_cast<std::size_t>(k)] = fmt::number(v.single(k), QStringLiteral("######0.00"));
     press().show();
@@ -74,7 +74,7 @@ TzOutcome fetch_modulation(WaveLink& link, TzData& out)
         if (!r.ok) {
             BusyDialog& dd = press();
             dd.finish(QString());
-            return TzOutcome::Cancelled;
+            return ModulationOutcome::Cancelled;
         }
         for (int i = 0; i < kTzMaxPoints; ++i)
             next.curves[static_cast<std::size_t>(p)][static_cast<std::size_t>(i)] =
@@ -83,10 +83,10 @@ TzOutcome fetch_modulation(WaveLink& link, TzData& out)
     out = std::move(next);
     tz_store(link.host().data(), out);
     press().finish(QStringLiteral("接收数据成功！"));
-    return TzOutcome::Done;
+    return ModulationOutcome::Done;
 }
 
-void tz_store(Workbook& b, const TzData& d)
+void tz_store(Workbook& b, const ModulationData& d)
 {
     b.set_text(kSheet, 1, kTzCol, QString::number(d.count));
     for (int k = 0; k < 9; ++k) b.set_text(kSheet, 2 + k, kTzCol, d.values[static_cast<std::size_t>(k)]);
@@ -97,9 +97,9 @@ void tz_store(Workbook& b, const TzData& d)
                                    : QStringLiteral("0"));
 }
 
-TzData tz_restore(const Workbook& b)
+ModulationData tz_restore(const Workbook& b)
 {
-    TzData d;
+    ModulationData d;
     const long n = std::lround(fmt::leading_number(b.text(kSheet, 1, kTzCol)));
     d.count = n >= 0 && n <= kTzMaxPoints ? static_cast<int>(n) : 0;
     for (int k = 0; k < 9; ++k) d.values[static_cast<std::size_t>(k)] = b.text(kSheet, 2 + k, kTzCol);

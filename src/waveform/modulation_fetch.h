@@ -13,11 +13,11 @@ constexpr int kTzCol = 12;
 constexpr int kTzMaxPoints = 72;
 constexpr int kTzCurveRow = 20;  // + 100 p + i
 
-struct TzData {
+struct ModulationData {
     int count = 0;                         // points on the chart
     std::array<QString, 9> values;         // the nine figure texts
     std::array<std::vector<float>, 3> curves;  // scaled points, kTzMaxPoints each
-    TzData();
+    ModulationData();
 };
 
 // Sheet cell of figure k (0..8): rows 31-33, columns 3, 7, 11.
@@ -26,14 +26,14 @@ int tz_value_col(int k);
 // The print sheet with its captions (rows 31-33).
 Workbook make_tz_report();
 
-enum class TzOutcome { Done, LockFailed, ValuesFailed, Cancelled };
+enum class ModulationOutcome { Done, LockFailed, ValuesFailed, Cancelled };
 
 // fetch_modulation. Only a complete fetch reaches the store and data;
 // anything cut short leaves both as they were.
-TzOutcome fetch_modulation(WaveLink& link, TzData& data);
+ModulationOutcome fetch_modulation(WaveLink& link, ModulationData& data);
 
-void tz_store(Workbook& data_book, const TzData& d);
+void tz_store(Workbook& data_book, const ModulationData& d);
 // The opening: a stored count outside 0..72 is taken as 0 (nothing drawn).
-TzData tz_restore(const Workbook& data_book);
+ModulationData tz_restore(const Workbook& data_book);
 
 }  // namespace waveform

@@ -85,7 +85,7 @@ void ModulationWindow::form_load()
     check_click(0);
 }
 
-void ModulationWindow::show(const TzData& d)
+void ModulationWindow::show(const ModulationData& d)
 {
     tz_count = d.count;
     Pego1->set_point_count(d.count);
@@ -135,8 +135,8 @@ void ModulationWindow::Command4_Click()
     try {
         Command3->setEnabled(true);
         Command5->setEnabled(true);
-        TzData d;
-        if (fetch_modulation(*link_, d) == TzOutcome::Done) show(d);
+        ModulationData d;
+        if (fetch_modulation(*link_, d) == ModulationOutcome::Done) show(d);
         link_->release();
         Pego1->undo_zoom();
     } catch (const std::exception& e) {

@@ -51,7 +51,7 @@ protected:
 private:
     void form_load();
     void check_click(int index);
-    void show(const TzData& d);
+    void show(const ModulationData& d);
     WaveHost host_;
     std::unique_ptr<WaveLink> link_;
     meter::JobHandle job_;  // the fetch; the window does not close under it

@@ -70,35 +70,35 @@ int lb_column(int phase)
     return phase == 0 ? 9 : phase + 12;
 }
 
-LbOutcome fetch_phase_wave(WaveLink& link, int p, LbPhase& out)
+RecordingOutcome fetch_phase_wave(WaveLink& link, int p, RecordingPhase& out)
 {
     if (!link.write(meter::reg::command, meter::codes::lock_wave_a + p)) {
         dialogs().message(QStringLiteral("锁定数据失败，请重试！"));
-        return LbOutcome::LockFailed;
+        return RecordingOutcome::LockFailed;
     }
     const meter::ReadResult info = link.read(blocks::lb_info.reg, blocks::lb_info.tp, blocks::lb_info.size);
     const int page = info.ok ? (info.integer(0) & meter::codes::page_mask) : 0;
     if (page != p + 2) {
         dialogs().message(QStringLiteral("页面位置为第%1页，请重新定位！").arg(page));
-        return LbOutcome::WrongPage;
+        return RecordingOutcome::WrongPage;
     }
-    LbPhase ph;
+    RecordingPhase ph;
     ph.phase = p;
     ph.divisor = lb_mode_divisor(info.integer(1));
     ph.count = static_cast<std::int16_t>(info.integer(2));
     const float vscale = scale_at(link, 0);
     if (!read_channel(link, blocks::lb_voltage, vscale, ph.count,
                       QStringLiteral("召测电压录波波形曲线，失败！"), ph.voltage, ph.max))
-        return LbOutcome::Cancelled;
+        return RecordingOutcome::Cancelled;
     const float cscale = scale_at(link, 1);
     if (!read_channel(link, blocks::lb_current, cscale, ph.count,
                       QStringLiteral("召测电流录波波形曲线，失败！"), ph.current, ph.max))
-        return LbOutcome::Cancelled;
+        return RecordingOutcome::Cancelled;
     out = std::move(ph);
-    return LbOutcome::Done;
+    return RecordingOutcome::Done;
 }
 
-void lb_store(Workbook& book, const LbPhase& ph, int list_index)
+void lb_store(Workbook& book, const RecordingPhase& ph, int list_index)
 {
     const int col = lb_column(ph.phase);
     for (int i = 0; i < kLbSamples; ++i) {
@@ -111,9 +111,9 @@ void lb_store(Workbook& book, const LbPhase& ph, int list_index)
     book.set_text(kSheet, kLbMaxRow, 9, value_text(ph.max));
 }
 
-LbData lb_restore(const Workbook& book)
+RecordingData lb_restore(const Workbook& book)
 {
-    LbData d;
+    RecordingData d;
     const double stored = fmt::leading_number(book.text(kSheet, kLbRateRow, 9));
     const int idx = static_cast<int>(std::lround(stored));
     d.list_index = stored < 4 && idx >= 0 ? idx : 0;

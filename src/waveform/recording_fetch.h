@@ -25,7 +25,7 @@ int lb_mode_divisor(int mode);
 int lb_column(int phase);
 
 // One phase as fetched. Complete only when both channels were read.
-struct LbPhase {
+struct RecordingPhase {
     int phase = 0;
     int count = 0;    // valid samples N from the meter
     int divisor = 1;
@@ -33,18 +33,18 @@ struct LbPhase {
     std::vector<float> voltage, current;
 };
 
-enum class LbOutcome { Done, LockFailed, WrongPage, Cancelled };
+enum class RecordingOutcome { Done, LockFailed, WrongPage, Cancelled };
 
 // fetch_phase_wave: locks page p + 2, checks it, reads the scales and the
 // 428 blocks (Retry/Cancel "提示" on a block that cannot be read). Shows
 // its own messages; the phase is only filled on Done.
-LbOutcome fetch_phase_wave(WaveLink& link, int p, LbPhase& out);
+RecordingOutcome fetch_phase_wave(WaveLink& link, int p, RecordingPhase& out);
 
 // Writes a fetched phase into lb_store with the list index of the fetch.
-void lb_store(Workbook& data_book, const LbPhase& ph, int list_index);
+void lb_store(Workbook& data_book, const RecordingPhase& ph, int list_index);
 
 // The whole recording as the window draws it.
-struct LbData {
+struct RecordingData {
     std::array<std::vector<float>, 6> curves;  // voltage A B C, current A B C
     int list_index = 0;
     double ms_per_sample = 1 / 25.6;  // 0 when the stored index fits no rate
@@ -52,6 +52,6 @@ struct LbData {
 };
 // Restore from lb_store: list index from row 30005 (0 when 4 or more),
 // max from row 30007 (0 becomes 380), empty cells 0.
-LbData lb_restore(const Workbook& data_book);
+RecordingData lb_restore(const Workbook& data_book);
 
 }  // namespace waveform

@@ -138,7 +138,7 @@ void WaveRecordingWindow::form_load()
                        {QColor(198, 0, 0), QColor(0, 198, 0), QColor(0, 0, 198), QColor(255, 192, 255),
                         QColor(192, 255, 192), QColor(224, 224, 224)},
                        kLbSamples);
-    const LbData d = lb_restore(host_.data());
+    const RecordingData d = lb_restore(host_.data());
     Combo2->setCurrentIndex(d.list_index);
     draw(d, QStringLiteral("######0.000"));
     Pego1->set_readout({QString(), QStringLiteral("纵坐标："), QString(), QStringLiteral("时间："), QString()},
@@ -146,7 +146,7 @@ void WaveRecordingWindow::form_load()
     check_click(0);
 }
 
-void WaveRecordingWindow::draw(const LbData& d, const QString& pattern)
+void WaveRecordingWindow::draw(const RecordingData& d, const QString& pattern)
 {
     ms_per_sample_ = d.ms_per_sample;
     label_pattern_ = pattern;
@@ -309,10 +309,10 @@ void WaveRecordingWindow::Command4_Click()
             press().tag = QStringLiteral("chart1");
             Label2->hide();
             buttons_after_phase(true);
-            LbPhase ph;
-            if (fetch_phase_wave(*link_, p, ph) != LbOutcome::Done) continue;
+            RecordingPhase ph;
+            if (fetch_phase_wave(*link_, p, ph) != RecordingOutcome::Done) continue;
             lb_store(host_.data(), ph, index);
-            LbData shown;
+            RecordingData shown;
             shown.max_amplitude = ph.max;
             shown.ms_per_sample = ph.divisor / 25.6;
             for (int k = 0; k < 6; ++k) shown.curves[static_cast<std::size_t>(k)] = Pego1->points(k);

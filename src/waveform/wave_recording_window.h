@@ -67,7 +67,7 @@ private:
     void form_load();
     void check_click(int index);
     void zoom_changed();
-    void draw(const LbData& d, const QString& pattern);
+    void draw(const RecordingData& d, const QString& pattern);
     void buttons_after_phase(bool on);
 
     WaveHost host_;

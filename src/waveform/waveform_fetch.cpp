@@ -34,14 +34,14 @@ void show_press(const QString& text)
 }
 }  // namespace
 
-BxData::BxData()
+WaveformData::WaveformData()
 {
     for (auto& w : waves) w.assign(kBxPoints, 0.0f);
 }
 
-const std::array<BxItem, 13>& bx_items()
+const std::array<WaveformItem, 13>& bx_items()
 {
-    static const std::array<BxItem, 13> items{{
+    static const std::array<WaveformItem, 13> items{{
         {fig(figure::voltage_peak), 3, {"Ua峰值：", "Ub峰值：", "Uc峰值："}, "######0.00", {"Ua峰值", "Ub峰值", "Uc峰值"}},
         {fig(figure::voltage_crest), 4, {"Ua波峰系数：", "Ub波峰系数：", "Uc波峰系数："}, "######0.00",
          {"Ua波峰系数", "Ub波峰系数", "Uc波峰系数"}},
@@ -74,7 +74,7 @@ Workbook make_bx_report()
 {
     Workbook b;
     b.set_sheet_name(1, QStringLiteral("波形曲线"));
-    for (const BxItem& it : bx_items())
+    for (const WaveformItem& it : bx_items())
         for (int k = 0; k < 3; ++k) {
             b.set_text(1, it.row, 2 + 3 * k, QString::fromUtf8(it.labels[static_cast<std::size_t>(k)]));
             b.set_text(1, it.row + kBxPrintOffset, 5 + 2 * k,
@@ -85,7 +85,7 @@ Workbook make_bx_report()
     return b;
 }
 
-QString chart_call(WaveLink& link, Workbook& report, BxData& data, const BxHooks& hooks)
+QString chart_call(WaveLink& link, Workbook& report, WaveformData& data, const WaveformHooks& hooks)
 {
     Workbook& book = link.host().data();
     try {
@@ -104,7 +104,7 @@ QString chart_call(WaveLink& link, Workbook& report, BxData& data, const BxHooks
             return {};
         }
         QStringList texts;
-        for (const BxItem& it : bx_items()) {
+        for (const WaveformItem& it : bx_items()) {
             for (int k = 0; k < 3; ++k) {
                 const float v = link.read(it.regs[static_cast<std::size_t>(k)], blocks::bx_figures.tp, 2).single(0);
                 report.set_text(1, it.row, kBxValueCols[static_cast<std::size_t>(k)],
@@ -143,7 +143,7 @@ QString chart_call(WaveLink& link, Workbook& report, BxData& data, const BxHooks
     }
 }
 
-bool fetch_waves(WaveLink& link, BxData& data, const BxHooks& hooks)
+bool fetch_waves(WaveLink& link, WaveformData& data, const WaveformHooks& hooks)
 {
     const QString title = QStringLiteral("召测波形曲线:");
     link.endpoint().task_title = title;
@@ -191,10 +191,10 @@ bool fetch_waves(WaveLink& link, BxData& data, const BxHooks& hooks)
     return true;
 }
 
-void bx_restore(const Workbook& book, Workbook& report, BxData& data)
+void bx_restore(const Workbook& book, Workbook& report, WaveformData& data)
 {
     int n = 0;
-    for (const BxItem& it : bx_items()) {
+    for (const WaveformItem& it : bx_items()) {
         for (int k = 0; k < 3; ++k, ++n) {
             int row = n + 1;
             // The harmonic factors' rows hold the angles; their own rows

@@ -21,7 +21,7 @@ constexpr int kBxPrintOffset = 49;
 constexpr int kBxAngleRow = 31;
 constexpr int kBxFactorRow = 40;
 
-struct BxItem {
+struct WaveformItem {
     std::array<int, 3> regs;
     int row;                          // report row; the print copy is 49 lower
     std::array<const char*, 3> labels;  // columns 2, 5, 8
@@ -29,22 +29,22 @@ struct BxItem {
     std::array<const char*, 3> print_labels;  // columns 5, 7, 9
 };
 // The 13 items in read order.
-const std::array<BxItem, 13>& bx_items();
+const std::array<WaveformItem, 13>& bx_items();
 constexpr std::array<int, 3> kBxValueCols{3, 6, 9};
 constexpr std::array<int, 3> kBxPrintCols{6, 8, 10};
 
 // The sheet "波形曲线" with its labels, as the window opens it.
 Workbook make_bx_report();
 
-struct BxData {
+struct WaveformData {
     std::array<std::vector<float>, 6> waves;  // Ua Ub Uc Ia Ib Ic, raw samples
     double angle_b = 0, angle_c = 0;
-    BxData();
+    WaveformData();
 };
 
 // The window's part of a fetch: the phasor diagram, the redraw of the wave
 // chart and the pictures into the sheet.
-struct BxHooks {
+struct WaveformHooks {
     std::function<void(double b, double c)> creat_pepso;
     std::function<void()> waves_read;   // the chart takes data.waves
     std::function<void()> cr_chart;
@@ -53,13 +53,13 @@ struct BxHooks {
 // The fetch behind "召测数据": "ok" after a completed fetch (also when the
 // wave part was cancelled), "cancel" after a failure, "" when the lock was
 // refused (nothing read, nothing released).
-QString chart_call(WaveLink& link, Workbook& report, BxData& data, const BxHooks& hooks);
+QString chart_call(WaveLink& link, Workbook& report, WaveformData& data, const WaveformHooks& hooks);
 // The 30 wave requests; the waves are stored and shown only when all were
 // read. false after Cancel or a failure.
-bool fetch_waves(WaveLink& link, BxData& data, const BxHooks& hooks);
+bool fetch_waves(WaveLink& link, WaveformData& data, const WaveformHooks& hooks);
 
 // The window's opening: figures from the store into the report and its
 // print block, angles and samples into data.
-void bx_restore(const Workbook& data_book, Workbook& report, BxData& data);
+void bx_restore(const Workbook& data_book, Workbook& report, WaveformData& data);
 
 }  // namespace waveform

@@ -161,7 +161,7 @@ QString WaveformQualityWindow::chart_call()
     // A second fetch (or another window's job) is refused: no interleaving.
     if (!job_.take(QStringLiteral("召测波形数据:")))
         return {};
-    BxHooks hooks;
+    WaveformHooks hooks;
     hooks.creat_pepso = [this](double b, double c) { creat_pepso(0, b, c); };
     hooks.waves_read = [this] { show_waves(); };
     hooks.cr_chart = [this] { cr_chart(); };

@@ -32,7 +32,7 @@ public:
     PhasorPolar* Pepso1 = nullptr;
     SheetView* F1Book1 = nullptr;
     Workbook bx_report;
-    BxData data;
+    WaveformData data;
 
     QString chart_call();
     void CreateSimpleGraph();

@@ -30,7 +30,7 @@ protected:
     }
     int pdfs() const { return int(QDir(app().print_pdf_dir).entryList({"*.pdf"}).size()); }
     Workbook steady_, tran_;
-    BgxnHost host_;
+    PerformanceReportHost host_;
     QString serial_ = "A123";
 };
 

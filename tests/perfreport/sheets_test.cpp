@@ -98,7 +98,7 @@ TEST_F(Sheets, SheetOneRatesAndExtremes)
     tran_.set_text(1, 16, 3, "δu%: 12.34");
     tran_.set_text(5, 13, 8, "1.5s");
     report_.set_active_sheet(1);
-    bg_chg2(report_, src_, false);
+    fill_summary_sheet(report_, src_, false);
     EXPECT_EQ(cell(1, 14, 3), "Ua:230.5");
     EXPECT_EQ(cell(1, 19, 11), "0.83");
     EXPECT_EQ(cell(1, 20, 11), "1.00");
@@ -126,22 +126,22 @@ TEST_F(Sheets, SheetsTwoAndThreeFigures)
     steady_.set_text(1, 35, 2, "1.0/2.0");
     app().rated_voltage = 220;
     report_.set_active_sheet(2);
-    bg_chg1(report_, src_, false);
+    fill_test_figures_sheet(report_, src_, false);
     EXPECT_EQ(cell(2, 31, 5), "0.61/0.52");
     EXPECT_EQ(cell(2, 32, 11), "1.00");
     EXPECT_EQ(cell(2, 31, 17), "4.10%");
     EXPECT_EQ(cell(2, 20, 13), "1.0/2.0");
     report_.set_active_sheet(3);
-    bg_chg4(report_, src_, false);
+    fill_voltage_band_sheet(report_, src_, false);
     // (230 - 215) / 2 / 220 * 100
     EXPECT_EQ(cell(3, 31, 5), "3.4");
     EXPECT_EQ(cell(3, 20, 11), "3.4");
     EXPECT_EQ(cell(3, 21, 11), "0.61");
     params_[3] = "";  // no rated frequency: no division by zero
-    bg_chg4(report_, src_, false);
+    fill_voltage_band_sheet(report_, src_, false);
     EXPECT_EQ(cell(3, 32, 11), kNoRate);
     app().rated_voltage = 0;
-    bg_chg4(report_, src_, false);
+    fill_voltage_band_sheet(report_, src_, false);
     EXPECT_EQ(cell(3, 31, 5), kNoRate);
 }
 
@@ -155,7 +155,7 @@ TEST_F(Sheets, SheetFourRatesKeepTemplateColumns)
     params_[11] = "50.0";
     app().rated_frequency = 60;
     report_.set_active_sheet(4);
-    bg_chg3(report_, src_, false);
+    fill_setting_sheet(report_, src_, false);
     EXPECT_EQ(cell(4, 20, 11), "0.83");
     EXPECT_EQ(cell(4, 20, 12), "1.67");
     EXPECT_EQ(cell(4, 20, 18), "1.00");

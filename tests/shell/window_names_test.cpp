@@ -87,7 +87,7 @@ const std::vector<WindowRow>& windows()
         {"frm_bgbl",
          [](MainWindow& w) { return make<reports::ParallelRunWindow>(reports::host_from(w)); }},
         {"frm_bgxn",
-         [](MainWindow&) { return make<perfreport::PerformanceReportWindow>(perfreport::BgxnHost{}); }},
+         [](MainWindow&) { return make<perfreport::PerformanceReportWindow>(perfreport::PerformanceReportHost{}); }},
         {"frm_qx",
          [](MainWindow& w) {
              auto& b = w.records()->books;

@@ -51,8 +51,8 @@ protected:
         switch (job) {
         case Job::Recording: {
             WaveLink link(QStringLiteral("frm_chartlb"), host_);
-            LbPhase ph;
-            EXPECT_NE(fetch_phase_wave(link, 0, ph), LbOutcome::Done);
+            RecordingPhase ph;
+            EXPECT_NE(fetch_phase_wave(link, 0, ph), RecordingOutcome::Done);
             return;
         }
         case Job::Harmonics: {
@@ -64,14 +64,14 @@ protected:
         case Job::Analysis: {
             WaveLink link(QStringLiteral("frm_chartbx"), host_);
             Workbook report = make_bx_report();
-            BxData data;
+            WaveformData data;
             chart_call(link, report, data, {});
             return;
         }
         case Job::Modulation: {
             WaveLink link(QStringLiteral("frm_charttz"), host_);
-            TzData data;
-            EXPECT_NE(fetch_modulation(link, data), TzOutcome::Done);
+            ModulationData data;
+            EXPECT_NE(fetch_modulation(link, data), ModulationOutcome::Done);
             return;
         }
         case Job::RecordingStart: {

@@ -30,8 +30,8 @@ TEST_F(WaveSimTest, RecordingPhaseIsScaledCutAtTheCountAndStored)
     meter::meter_link().set_failure_count(3);
     bad_crc(10, 3);  // every attempt of voltage block 6
     dialogs_.push(Answer::Retry);
-    LbPhase ph;
-    ASSERT_EQ(fetch_phase_wave(link, 0, ph), LbOutcome::Done);
+    RecordingPhase ph;
+    ASSERT_EQ(fetch_phase_wave(link, 0, ph), RecordingOutcome::Done);
     EXPECT_EQ(meter::meter_link().failure_count(), 0);
     ASSERT_EQ(dialogs_.shown().size(), 1u);
     EXPECT_EQ(dialogs_.shown()[0].title, kRetryTitle);
@@ -52,7 +52,7 @@ TEST_F(WaveSimTest, RecordingPhaseIsScaledCutAtTheCountAndStored)
     EXPECT_EQ(data_.text(1, 30007, 9), "25837");  // current sample 99
     EXPECT_EQ(data_.text(1, 1, 13), "old B");
 
-    const LbData back = lb_restore(data_);
+    const RecordingData back = lb_restore(data_);
     EXPECT_EQ(back.list_index, 2);
     EXPECT_FLOAT_EQ(back.max_amplitude, 25837);
     EXPECT_DOUBLE_EQ(back.ms_per_sample, 4 / 25.6);
@@ -62,15 +62,15 @@ TEST_F(WaveSimTest, RecordingPhaseIsScaledCutAtTheCountAndStored)
 TEST_F(WaveSimTest, RecordingCancelAndWrongPageEndThePhaseWithoutData)
 {
     WaveLink link(QStringLiteral("frm_chartlb"), host_);
-    LbPhase ph;
+    RecordingPhase ph;
     ph.count = -5;
     bad_crc(2, 3);  // the page read fails: page 0
-    EXPECT_EQ(fetch_phase_wave(link, 1, ph), LbOutcome::WrongPage);
+    EXPECT_EQ(fetch_phase_wave(link, 1, ph), RecordingOutcome::WrongPage);
     EXPECT_EQ(dialogs_.messages().back(), "页面位置为第0页，请重新定位！");
     sim_.clear_log();
     bad_crc(3 + 214 + 1 + 4, 3);  // current block 3 of phase C
     dialogs_.push(Answer::Cancel);
-    EXPECT_EQ(fetch_phase_wave(link, 2, ph), LbOutcome::Cancelled);
+    EXPECT_EQ(fetch_phase_wave(link, 2, ph), RecordingOutcome::Cancelled);
     EXPECT_EQ(dialogs_.messages().back(), "召测电流录波波形曲线，失败！");
     EXPECT_EQ(ph.count, -5);  // untouched
     EXPECT_EQ(sim_.requests().size(), 3u + 214 + 1 + 3 + 3);
@@ -87,7 +87,7 @@ TEST_F(WaveSimTest, RecordingTableOfRatesAndModes)
     EXPECT_EQ(lb_mode_divisor(3), 4);
     EXPECT_EQ(lb_mode_divisor(5), 1);
     Workbook empty;
-    const LbData d = lb_restore(empty);
+    const RecordingData d = lb_restore(empty);
     EXPECT_EQ(d.list_index, 0);
     EXPECT_FLOAT_EQ(d.max_amplitude, 380);
     empty.set_text(1, 30005, 9, "7");
@@ -102,7 +102,7 @@ TEST_F(WaveSimTest, HarmonicsFetchFillsTheBookAndCancelKeepsIt)
     EXPECT_EQ(book.text(1, 2, 2), "000:   ");
     WaveLink link(QStringLiteral("frm_xb"), host_);
     int last = -1;
-    ASSERT_EQ(fetch_harmonics(link, book, [&](int v) { last = v; }), XbOutcome::Done);
+    ASSERT_EQ(fetch_harmonics(link, book, [&](int v) { last = v; }), HarmonicsOutcome::Done);
     EXPECT_EQ(last, 100);
     EXPECT_EQ(dialogs_.messages().back(), "召测波形曲线:成功!");
     EXPECT_EQ(book.text(1, 200, 2), "188.00");
@@ -145,7 +145,7 @@ TEST_F(WaveSimTest, HarmonicsFetchFillsTheBookAndCancelKeepsIt)
     sim_.clear_log();
     bad_crc(4 + 4 * 4 + 2, 3);  // third spectrum request of channel 4
     dialogs_.push(Answer::Cancel);
-    EXPECT_EQ(fetch_harmonics(link, book, {}), XbOutcome::Cancelled);
+    EXPECT_EQ(fetch_harmonics(link, book, {}), HarmonicsOutcome::Cancelled);
     EXPECT_EQ(dialogs_.messages().back(), "召测谐波数据，失败！");
     EXPECT_TRUE(book == before);
     EXPECT_EQ(writes_of(0), 1);
@@ -154,10 +154,10 @@ TEST_F(WaveSimTest, HarmonicsFetchFillsTheBookAndCancelKeepsIt)
 TEST_F(WaveSimTest, AnalysisFetchFillsReportStoreAndWaves)
 {
     Workbook report = make_bx_report();
-    BxData data;
+    WaveformData data;
     double b = -1, c = -1;
     int drawn = 0, pictures = 0;
-    BxHooks hooks{[&](double x, double y) { b = x, c = y; }, [&] { ++drawn; }, [&] { ++pictures; }};
+    WaveformHooks hooks{[&](double x, double y) { b = x, c = y; }, [&] { ++drawn; }, [&] { ++pictures; }};
     WaveLink link(QStringLiteral("frm_chartbx"), host_);
     ASSERT_EQ(chart_call(link, report, data, hooks), "ok");
     EXPECT_EQ(report.text(1, 3, 3), "152.00");
@@ -178,7 +178,7 @@ TEST_F(WaveSimTest, AnalysisFetchFillsReportStoreAndWaves)
     EXPECT_EQ(sim_.requests().size(), 1u + 39 + 2 + 30 + 1);
 
     Workbook shown = make_bx_report();
-    BxData back;
+    WaveformData back;
     bx_restore(data_, shown, back);
     EXPECT_EQ(shown.text(1, 3, 3), "152.00");
     EXPECT_EQ(shown.text(1, 16, 3), "15962.000");
@@ -204,7 +204,7 @@ TEST_F(WaveSimTest, AnalysisLockRefusedReadsNothingAndReleases)
     // release follows it, and nothing is read.
     sim_.set_fault({metersim::Fault::NoEcho, 0});
     Workbook report = make_bx_report();
-    BxData data;
+    WaveformData data;
     WaveLink link(QStringLiteral("frm_chartbx"), host_);
     EXPECT_EQ(chart_call(link, report, data, {}), "");
     EXPECT_EQ(dialogs_.messages().back(), "锁定数据失败，请重试！");
@@ -221,8 +221,8 @@ TEST_F(WaveSimTest, ModulationFetchClampsTheCountAndKeepsStoreOnCancel)
         m.set_float(0, 4838, 0.5f);
     });
     WaveLink link(QStringLiteral("frm_charttz"), host_);
-    TzData d;
-    ASSERT_EQ(fetch_modulation(link, d), TzOutcome::Done);
+    ModulationData d;
+    ASSERT_EQ(fetch_modulation(link, d), ModulationOutcome::Done);
     EXPECT_EQ(d.count, 50);
     EXPECT_EQ(data_.text(1, 1, 12), "50");
     EXPECT_EQ(data_.text(1, 2, 12), "4820.00");
@@ -231,7 +231,7 @@ TEST_F(WaveSimTest, ModulationFetchClampsTheCountAndKeepsStoreOnCancel)
     EXPECT_EQ(data_.text(1, 69, 12), value_text(4894 * 0.5f));
     EXPECT_EQ(data_.text(1, 70, 12), "0");
     EXPECT_EQ(data_.text(1, 120, 12), value_text(4917.0f * 4840.0f));
-    const TzData back = tz_restore(data_);
+    const ModulationData back = tz_restore(data_);
     EXPECT_EQ(back.count, 50);
     EXPECT_EQ(back.values[8], "4836.00");
 
@@ -239,14 +239,14 @@ TEST_F(WaveSimTest, ModulationFetchClampsTheCountAndKeepsStoreOnCancel)
         sim_.with_model([n](metersim::MeterModel& m) {
             m.set_reg(0, 4844, static_cast<std::uint16_t>(static_cast<std::int16_t>(n)));
         });
-        ASSERT_EQ(fetch_modulation(link, d), TzOutcome::Done);
+        ASSERT_EQ(fetch_modulation(link, d), ModulationOutcome::Done);
         EXPECT_EQ(d.count, 72) << n;
     }
     const Workbook before = data_;
     sim_.clear_log();
     bad_crc(5, 3);  // phase B's curve
     dialogs_.push(Answer::Cancel);
-    EXPECT_EQ(fetch_modulation(link, d), TzOutcome::Cancelled);
+    EXPECT_EQ(fetch_modulation(link, d), ModulationOutcome::Cancelled);
     EXPECT_EQ(dialogs_.messages().back(), "召测调制波形曲线，失败！");
     EXPECT_TRUE(data_ == before);
 }

@@ -34,7 +34,7 @@ int pdf_count(const QString& dir) { return QDir(dir).entryList({"*.pdf"}, QDir::
 
 TEST_F(WaveSimTest, RecordingWindowRestoresStartsStopsPrintsAndExports)
 {
-    LbPhase ph;
+    RecordingPhase ph;
     ph.phase = 1;
     ph.count = 25600;
     ph.max = 311;
@@ -208,7 +208,7 @@ TEST_F(WaveSimTest, AnalysisWindowRestoresFetchesAndPrints)
 
 TEST_F(WaveSimTest, ModulationWindowRestoresFetchesAndPrints)
 {
-    TzData stored;
+    ModulationData stored;
     stored.count = 3;
     stored.values[0] = "231.00";
     stored.curves[1] = std::vector<float>(72, 0.0f);
@@ -247,7 +247,7 @@ TEST_F(WaveSimTest, ModulationWindowRestoresFetchesAndPrints)
 TEST_F(WaveSimTest, ModulationExpertOptionsAreTheLowerCaseSuperUsersOnly)
 {
     ASSERT_TRUE(settings_->set_super_user("Boss", "Key9"));
-    TzData stored;
+    ModulationData stored;
     stored.count = 72;
     for (auto& c : stored.curves) c = std::vector<float>(72, 0.0f);
     for (int i = 0; i < 72; ++i) stored.curves[0][static_cast<std::size_t>(i)] = 100.0f + i;
