@@ -175,13 +175,20 @@ void TransientChart::chart_fmt(int first, int last, Workbook& tran, Workbook& pr
         const int print_style = print_shading ? 0 : 1;
         // Drawn when a sheet is first shown, printed, exported or saved, from
         // the curves as they are now: most pictures (all twelve of a new
-        // record) are never looked at before they are replaced.
-        tran.add_picture(i, wb::PictureImage::drawn_later([snapshot, i, shown] { return snapshot->render(i, 0, shown); }),
+        // record) are never looked at before they are replaced. Views and
+        // pages draw them again for the size they show them at: the pane
+        // layouts change the rows and columns under them.
+        tran.add_picture(i,
+                         wb::PictureImage::drawn_to_size(
+                             [snapshot, i](QSizeF size, qreal scale) { return snapshot->render(i, 0, size, scale); },
+                             shown, 2.0),
                          kTranPictureAnchor);
         print.add_picture(i,
-                          wb::PictureImage::drawn_later([snapshot, i, print_style, printed_size] {
-                              return snapshot->render(i, print_style, printed_size, kPrintScale);
-                          }),
+                          wb::PictureImage::drawn_to_size(
+                              [snapshot, i, print_style](QSizeF size, qreal scale) {
+                                  return snapshot->render(i, print_style, size, scale);
+                              },
+                              printed_size, kPrintScale),
                           kPrintPictureAnchor);
     }
 }

@@ -3,7 +3,10 @@
 #include "workbook/workbook_sheet.h"
 
 #include <QFont>
+#include <QPaintDevice>
+#include <QTransform>
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 
 namespace wb {
@@ -205,16 +208,25 @@ void paint_block(QPainter& p, const Workbook& book, int s, const SheetGrid& g,
             if (!m || r == m->r2) draw_edge(p, f.bottom, ink, q.bottomLeft(), q.bottomRight(), g.k());
         }
     }
+    // Device pixels per pixel of 96 per inch, at which a chart's picture is
+    // drawn for the cells it covers as they are now; a page's picture no
+    // finer than paper needs.
+    const QTransform& t = p.worldTransform();
+    const qreal device = std::hypot(t.m11(), t.m12()) * (p.device() ? p.device()->devicePixelRatioF() : 1.0);
+    const double per_px = g.k() * 15.0;
     for (const auto& pic : sh->pictures) {
         const QRectF r = g.anchor_rect(pic.anchor);
-        if (r.intersects(area) && !pic.image.isNull()) {
-            // Pictures are drawn finer than the sheet shows them; scaled
-            // down smoothly their texts stay readable.
-            p.save();
-            p.setRenderHint(QPainter::SmoothPixmapTransform);
-            p.drawImage(r, pic.image);
-            p.restore();
-        }
+        if (!r.intersects(area) || r.isEmpty() || per_px <= 0)
+            continue;
+        const QImage& img = pic.image.at(r.size() / per_px, std::min(per_px * device, kFinestPicture));
+        if (img.isNull())
+            continue;
+        // A fixed picture drawn finer than the sheet shows it stays
+        // readable scaled down smoothly.
+        p.save();
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.drawImage(r, img);
+        p.restore();
     }
     p.restore();
 }

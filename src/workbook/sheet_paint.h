@@ -60,6 +60,10 @@ void paint_print_headings(QPainter& p, const Workbook& book, int s, const SheetG
 // picture at so that its texts read like the sheet's own.
 QSizeF anchor_size_px(const Workbook& book, int s, const Anchor& a);
 
+// The most device pixels per pixel of 96 per inch a picture is drawn with
+// for a page: paper shows no finer, and the image stays a few megabytes.
+inline constexpr double kFinestPicture = 3.0;
+
 // Twips of a border line of this style (0 for none).
 double border_twips(Border b);
 
