@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QPainter>
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
@@ -47,6 +48,25 @@ protected:
         if (clicked)
             clicked();
     }
+};
+
+// Picture1(0): the desk picture, drawn for the size it has when it is first
+// painted (the desk is often hidden, and it is resized many times while the
+// window is laid out).
+class DeskPicture : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        if (picture_.size() != size())
+            picture_ = icons::desk(width(), height());
+        QPainter(this).drawPixmap(0, 0, picture_);
+    }
+
+private:
+    QPixmap picture_;
 };
 
 }  // namespace
@@ -322,9 +342,8 @@ void MainWindow::build_central()
     // Picdesk with the background box Picture1(0), its picture and titles.
     picdesk_ = new QWidget(central);
     picdesk_->setObjectName(QStringLiteral("Picdesk"));
-    picture1_0_ = new QLabel(picdesk_);
+    picture1_0_ = new DeskPicture(picdesk_);
     picture1_0_->setObjectName(QStringLiteral("Picture1_0"));
-    picture1_0_->setScaledContents(true);
     const char* titles[2] = {"发电机测试系统3.05         ", "3306V1 三相"};
     for (int i = 0; i < 2; ++i) {
         label5_[i] = new QLabel(QString::fromUtf8(titles[i]), picture1_0_);
@@ -347,7 +366,6 @@ void MainWindow::set_desk_picture()
 {
     const QSize s = picdesk_->size().expandedTo(QSize(64, 48));
     picture1_0_->setGeometry(0, 0, s.width(), s.height());
-    picture1_0_->setPixmap(icons::desk(s.width(), s.height()));
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)

@@ -86,7 +86,10 @@ void SheetView::refresh()
     const int n = book_ ? book_->sheet_count() : 0;
     while (tabs_->count() > n) tabs_->removeTab(tabs_->count() - 1);
     while (tabs_->count() < n) tabs_->addTab(QString());
-    for (int s = 1; s <= n; ++s) tabs_->setTabText(s - 1, book_->sheet_name(s));
+    // A tab bar relayouts on every text set, even an unchanged one.
+    for (int s = 1; s <= n; ++s)
+        if (const QString name = book_->sheet_name(s); tabs_->tabText(s - 1) != name)
+            tabs_->setTabText(s - 1, name);
     if (n > 0) tabs_->setCurrentIndex(book_->active_sheet() - 1);
     syncing_ = false;
     sync_scrollbars();

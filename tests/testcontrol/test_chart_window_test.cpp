@@ -150,6 +150,12 @@ TEST_P(TestWindowPrint, SheetPictureHoldsTheCurvesAndPrintsWithTheTableOnOnePage
     for (QColor c : {QColor(255, 255, 0), QColor(0, 255, 0), QColor(255, 0, 0), QColor(0, 255, 255)})
         if (r.curves)
             EXPECT_GT(chart_probe::columns_with(pic, c, x0, x1, 40), (x1 - x0) * 9 / 10) << c.name().toStdString();
+    // The time labels under the plot and the voltage scale beside it are drawn.
+    const int pw = pic.width(), ph = pic.height();
+    const QRect under_plot(pw / 20, ph * 73 / 100, pw * 9 / 10, ph / 12);
+    const QRect beside_plot(0, ph / 10, pw / 20, ph * 6 / 10);
+    EXPECT_GT(chart_probe::count_colour(pic, Qt::white, 60, under_plot), 800);
+    EXPECT_GT(chart_probe::count_colour(pic, QColor(255, 255, 0), 60, beside_plot), 800);
 
     app().print_pdf_dir = temp_path(QStringLiteral("pdf"));
     QDir().mkpath(app().print_pdf_dir);
