@@ -2,15 +2,14 @@
 
 #include "link/frames.h"
 #include "link/register_map.h"
+#include "metersim/scenario_shapes.h"
 
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include <cmath>
 #include <cstring>
-#include <numbers>
 
 namespace metersim {
 
@@ -172,11 +171,16 @@ QByteArray MeterModel::handle(const QByteArray& q)
             set_long(0, meter::reg::run_time, static_cast<std::int32_t>(3600 + generation_));
             set_long(0, meter::reg::time, static_cast<std::int32_t>(43200 + generation_));
         }
-        // A small wobble that stays near the scenario's values however long
-        // the demonstration runs.
+        // A small wobble around the scenario's own values, in proportion to
+        // each: a zero stays zero and a power factor stays below one, however
+        // long the demonstration runs.
         if (drift) {
-            const float step = generation_ % 8 < 4 ? 0.01f : -0.01f;
-            for (int r = 30; r < 96; r += 2) set_float(0, r, get_float(0, r) + step);
+            if (drift_base_.empty())
+                for (int r = drift_first; r < drift_end; r += 2) drift_base_.push_back(get_float(0, r));
+            const int k = static_cast<int>(generation_ % 8);
+            const float wobble = 1.0f + 0.0001f * static_cast<float>(k < 4 ? k : 8 - k);
+            for (int r = drift_first, i = 0; r < drift_end; r += 2, ++i)
+                set_float(0, r, drift_base_[static_cast<std::size_t>(i)] * wobble);
         }
     }
     switch (static_cast<std::uint8_t>(q[1])) {
@@ -231,18 +235,8 @@ bool MeterModel::load_scenario_json(const QByteArray& json, QString* error)
         each("ints", 1, [&](int r, double v) {
             set_reg(page, r, static_cast<std::uint16_t>(static_cast<std::int16_t>(v)));
         });
-        for (const QJsonValue sv : po.value(QLatin1String("sines")).toArray()) {
-            const QJsonObject s = sv.toObject();
-            const int reg0 = s.value(QLatin1String("reg")).toInt();
-            const int count = s.value(QLatin1String("count")).toInt(512);
-            const double amp = s.value(QLatin1String("amplitude")).toDouble(1000);
-            const double cycles = s.value(QLatin1String("cycles")).toDouble(4);
-            const double phase = s.value(QLatin1String("phase_deg")).toDouble(0) * std::numbers::pi / 180;
-            for (int i = 0; i < count && reg0 + i < 65536; ++i) {
-                const double v = amp * std::sin(2 * std::numbers::pi * cycles * i / count + phase);
-                set_reg(page, reg0 + i, static_cast<std::uint16_t>(static_cast<std::int16_t>(std::lround(v))));
-            }
-        }
+        for (const QJsonValue sv : po.value(QLatin1String("sines")).toArray()) draw_sine(*this, page, sv.toObject());
+        for (const QJsonValue cv : po.value(QLatin1String("curves")).toArray()) draw_curve(*this, page, cv.toObject());
     }
     return true;
 }

@@ -91,9 +91,10 @@ public:
             std::fprintf(stderr, "screenshots: cannot write %s\n", qPrintable(file));
         log_.note(QStringLiteral("-- shot %1").arg(QFileInfo(file).fileName()));
     }
-    // Runs what opens a modal window, photographs it once it is up and
-    // closes it again.
-    void modal(const QString& name, const std::function<void()>& open)
+    // Runs what opens a modal window, photographs it once it is up (after
+    // `prepare`, when given, has filled it) and closes it again.
+    void modal(const QString& name, const std::function<void()>& open,
+               const std::function<void(QWidget*)>& prepare = {})
     {
         bool seen = false;
         QTimer watch;
@@ -102,6 +103,7 @@ public:
             QWidget* m = QApplication::activeModalWidget();
             if (!m || seen) return;
             seen = true;
+            if (prepare) prepare(m);
             shot(name);
             m->close();
         });
@@ -269,7 +271,8 @@ int main(int argc, char** argv)
         }
         cam.shot(QString::fromLatin1(n.window) + QLatin1Char('-') + QLatin1String(n.item));
         if (win && QLatin1String(n.window) == QLatin1String("frm_chartbx"))
-            cam.modal(QStringLiteral("frm_xb"), [win] { click(win, "Command1_2"); });
+            cam.modal(QStringLiteral("frm_xb"), [win] { click(win, "Command1_2"); },
+                      [](QWidget* xb) { click(xb, "Command1"); });
         if (win && QLatin1String(n.window) == QLatin1String("frm_charttz")) {
             click(win, "Command3");
             pump(300);
