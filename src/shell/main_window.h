@@ -341,7 +341,6 @@ private:
     bool dock_s10_ = false, dock_s8_ = false, dock_s5_ = true;
     pane_layout::Result last_layout_{};
     bool in_refresh_ = false;
-    unsigned fit_requests_ = 0;  // fit_pane_books asked for after a layout
     // toolbar, transient pane, parameter window
     std::map<int, QAction*> tb_buttons_;
     QPushButton* curt_button2_8_ = nullptr;
