@@ -131,8 +131,12 @@ void MainWindow::refresh_form()
     in.menu_w = tw(column_->width());
     in.desk_width_offset = app().desk_width_offset;
     in.picdesk_h = tw(picdesk_->height());
-    in.label5_w = tw(label5_[0]->sizeHint().width());
-    in.label5_h = tw(label5_[0]->sizeHint().height());
+    // The titles are measured (their large fonts loaded) only for a desk
+    // with room; a collapsed desk keeps the design size.
+    if (!picture1_0_->isHidden()) {
+        in.label5_w = tw(label5_[0]->sizeHint().width());
+        in.label5_h = tw(label5_[0]->sizeHint().height());
+    }
 
     const pane_layout::Result r = pane_layout::compute(in);
     last_layout_ = r;
@@ -191,7 +195,15 @@ void MainWindow::update_desk_room()
     for (QDockWidget* d : panes_)
         if (d && !d->isHidden() && !d->isFloating())
             docked = true;
-    picdesk_->setMaximumWidth(docked ? 0 : desk_width_px_);
+    const int room = docked ? 0 : desk_width_px_;
+    picdesk_->setMaximumWidth(room);
+    // The picture and its titles show only on a desk with room; they are
+    // laid out when it gets some.
+    if (picture1_0_->isHidden() == (room > 0)) {
+        picture1_0_->setVisible(room > 0);
+        if (room > 0)
+            QTimer::singleShot(0, this, &MainWindow::refresh_form);
+    }
     QTimer::singleShot(0, this, &MainWindow::give_spare_width_to_panes);
 }
 
@@ -219,6 +231,8 @@ void MainWindow::apply_desk_layout(const pane_layout::Result& r)
     const int tpp = twips_per_pixel();
     set_desk_width(px(r.picdesk_w, tpp));
     set_desk_picture();
+    if (picture1_0_->isHidden())
+        return;
     const float sx = float(picture1_0_->width()) * tpp / qMax(1.0f, r.image1_w);
     const float sy = float(picture1_0_->height()) * tpp / qMax(1.0f, r.image1_h);
     label5_[0]->adjustSize();
