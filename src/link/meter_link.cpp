@@ -190,7 +190,12 @@ SerialOutcome MeterLink::serial_exchange(const QByteArray& frame, int expected, 
                                              }
                                          });
         QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
-            out.reply += port.readAll();
+            // On a loaded machine the reply can be on the device with its
+            // notification not yet handled when the time-out comes up: take
+            // what is there before judging (nothing there is no error).
+            if (!port.waitForReadyRead(0) && port.error() == QSerialPort::TimeoutError)
+                port.clearError();
+            take();
             finish(out.reply.isEmpty() ? reply_none : reply_bad);
         });
         port.write(frame);

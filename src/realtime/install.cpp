@@ -25,6 +25,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDockWidget>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -66,6 +67,14 @@ Realtime* install(MainWindow& w)
     box_of(w.frame(3))->addWidget(rtp);
     auto* panel = new TestControlPanel(w.frame4(0));
     if (QLayout* l = w.frame4(0)->layout()) l->addWidget(panel);
+    // The charts of a pane behind another pane's tab are built when it comes
+    // to the front.
+    QObject::connect(w.pane(4), &QDockWidget::visibilityChanged, rtp, [rtp](bool on) {
+        if (on) rtp->Pego1->ensure_built();
+    });
+    QObject::connect(w.pane(5), &QDockWidget::visibilityChanged, vi, [vi](bool on) {
+        if (on) vi->Pego2->ensure_built();
+    });
     auto* rt = new Realtime(vi, rtp, panel, &w);
 
     const Realtime::Books& b = rt->books();

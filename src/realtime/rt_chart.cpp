@@ -19,9 +19,35 @@
 
 namespace realtime {
 
+bool inside_window(const QWidget* w)
+{
+    const QWidget* win = w->window();
+    return win == w || win->rect().intersects(QRect(w->mapTo(win, QPoint(0, 0)), w->size()));
+}
+
 RtChart::RtChart(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("Pego1"));
+    subset_visible_.fill(true);
+    auto* lay = new QVBoxLayout(this);
+    lay->setContentsMargins(0, 0, 0, 0);
+}
+
+void RtChart::ensure_built() const
+{
+    if (!chart_)
+        const_cast<RtChart*>(this)->build();
+}
+
+void RtChart::showEvent(QShowEvent* e)
+{
+    QWidget::showEvent(e);
+    if (inside_window(this))
+        ensure_built();
+}
+
+void RtChart::build()
+{
     chart_ = new QChart;
     chart_->setTitle(QStringLiteral("实时曲线"));
     // The time axis names each tick by its point's time label; the value
@@ -56,9 +82,7 @@ RtChart::RtChart(QWidget* parent) : QWidget(parent)
     view_->setMouseTracking(true);
     view_->viewport()->setMouseTracking(true);
     view_->viewport()->installEventFilter(this);
-    auto* lay = new QVBoxLayout(this);
-    lay->setContentsMargins(0, 0, 0, 0);
-    lay->addWidget(view_);
+    layout()->addWidget(view_);
 
     auto* copy = new QAction(QStringLiteral("复制图形"), view_);
     copy->setObjectName(QStringLiteral("copy_picture"));
@@ -72,13 +96,31 @@ RtChart::RtChart(QWidget* parent) : QWidget(parent)
         traces_->changed();
     });
     view_->addActions({copy, points_action_});
-    set_expert_options(false);
-    pego1_init();
+    apply_expert_options();
+    // The set-up, then what the chart was told before it was built.
+    chart_->zoomReset();
+    ay_->setRange(0, 500);
+    if (y_max_ != 500)
+        ay_->setMax(y_max_);
+    for (std::size_t k = 0; k < series_.size(); ++k)
+        series_[k]->setVisible(subset_visible_[k]);
+    rebuild_view();
+    if (isVisible()) {
+        view_->show();
+        layout()->activate();
+    }
 }
 
 void RtChart::set_expert_options(bool on)
 {
     expert_ = on;
+    if (view_)
+        apply_expert_options();
+}
+
+void RtChart::apply_expert_options()
+{
+    const bool on = expert_;
     view_->setRubberBand(on ? QChartView::RectangleRubberBand : QChartView::HorizontalRubberBand);
     view_->setContextMenuPolicy(on ? Qt::ActionsContextMenu : Qt::NoContextMenu);
     for (QAction* a : view_->actions()) a->setEnabled(on);
@@ -87,8 +129,11 @@ void RtChart::set_expert_options(bool on)
 void RtChart::pego1_init()
 {
     model_.clear();
-    chart_->zoomReset();
     shown_ = kInitialPointsShown;
+    y_max_ = 500;
+    if (!chart_)
+        return;
+    chart_->zoomReset();
     ay_->setRange(0, 500);
     traces_->set_window(1, 0);
     ax_->setRange(1, shown_);
@@ -109,7 +154,7 @@ QString RtChart::point_label(double gx) const
 void RtChart::append(const QString& label, const ChartPoint& y)
 {
     model_.append(label, y);
-    if (chart_->isZoomed())
+    if (!chart_ || chart_->isZoomed())
         return;  // the zoomed view stays put; restore_100 catches up
     rebuild_view();
 }
@@ -118,7 +163,7 @@ void RtChart::append_points(const std::vector<LabelledPoint>& points)
 {
     for (const LabelledPoint& p : points)
         model_.append(p.label, p.y);
-    if (!chart_->isZoomed())
+    if (chart_ && !chart_->isZoomed())
         rebuild_view();
 }
 
@@ -134,31 +179,44 @@ void RtChart::rebuild_view()
     ax_->relabel();  // the new point's label, where the range stayed
 }
 
-int RtChart::points_in_view() const { return traces_->window_size(); }
+int RtChart::points_in_view() const { return ensure_built(), traces_->window_size(); }
 
 void RtChart::set_points_shown(int n)
 {
     if (n <= 0)
         return;
     shown_ = n;
-    if (!chart_->isZoomed())
+    if (chart_ && !chart_->isZoomed())
         rebuild_view();
 }
 
 void RtChart::restore_100()
 {
-    chart_->zoomReset();
     shown_ = kInitialPointsShown;
+    if (!chart_)
+        return;
+    chart_->zoomReset();
     rebuild_view();
 }
 
-void RtChart::set_y_max(double v) { ay_->setMax(v); }
-double RtChart::y_max() const { return ay_->max(); }
-void RtChart::set_subset_visible(int k, bool on) { series_[static_cast<std::size_t>(k)]->setVisible(on); }
-bool RtChart::is_zoomed() const { return chart_->isZoomed(); }
+void RtChart::set_y_max(double v)
+{
+    y_max_ = v;
+    if (ay_)
+        ay_->setMax(v);
+}
+double RtChart::y_max() const { return ay_ ? ay_->max() : y_max_; }
+void RtChart::set_subset_visible(int k, bool on)
+{
+    subset_visible_[static_cast<std::size_t>(k)] = on;
+    if (chart_)
+        series_[static_cast<std::size_t>(k)]->setVisible(on);
+}
+bool RtChart::is_zoomed() const { return chart_ && chart_->isZoomed(); }
 
 double RtChart::graph_x(const QPoint& view_pos) const
 {
+    ensure_built();
     const QPointF scene = view_->mapToScene(view_pos);
     const QPointF item = chart_->mapFromScene(scene);
     return chart_->mapToValue(item, series_[0]).x();
@@ -166,7 +224,7 @@ double RtChart::graph_x(const QPoint& view_pos) const
 
 bool RtChart::eventFilter(QObject* o, QEvent* e)
 {
-    if (o == view_->viewport() && e->type() == QEvent::MouseMove)
+    if (view_ && o == view_->viewport() && e->type() == QEvent::MouseMove)
         Q_EMIT pointer_moved(graph_x(static_cast<QMouseEvent*>(e)->position().toPoint()));
     return QWidget::eventFilter(o, e);
 }
@@ -174,6 +232,27 @@ bool RtChart::eventFilter(QObject* o, QEvent* e)
 WaveChart::WaveChart(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("Pego2"));
+    samples_.fill(std::vector<float>(512, 0.0f));
+    visible_.fill(true);
+    auto* lay = new QVBoxLayout(this);
+    lay->setContentsMargins(0, 0, 0, 0);
+}
+
+void WaveChart::ensure_built() const
+{
+    if (!chart_)
+        const_cast<WaveChart*>(this)->build();
+}
+
+void WaveChart::showEvent(QShowEvent* e)
+{
+    QWidget::showEvent(e);
+    if (inside_window(this))
+        ensure_built();
+}
+
+void WaveChart::build()
+{
     chart_ = new QChart;
     chart_->setTitle(QStringLiteral("波形曲线"));
     chart_->setMargins(QMargins(6, 6, 6, 6));
@@ -196,11 +275,13 @@ WaveChart::WaveChart(QWidget* parent) : QWidget(parent)
         auto* s = new QLineSeries;
         s->setName(QString::fromLatin1(names[k]));
         s->setPen(QPen(colors[k], 1.2, k < 3 ? Qt::SolidLine : Qt::DashLine));
-        QList<QPointF> zeros;
-        zeros.reserve(512);
-        for (int i = 0; i < 512; ++i)
-            zeros.append({double(i), 0.0});
-        s->replace(zeros);
+        const std::vector<float>& samples = samples_[static_cast<std::size_t>(k)];
+        QList<QPointF> pts;
+        pts.reserve(static_cast<qsizetype>(samples.size()));
+        for (std::size_t i = 0; i < samples.size(); ++i)
+            pts.append({double(i), samples[i]});
+        s->replace(pts);
+        s->setVisible(visible_[static_cast<std::size_t>(k)]);
         chart_->addSeries(s);
         s->attachAxis(ax);
         s->attachAxis(k < 3 ? au_ : ai_);
@@ -210,13 +291,18 @@ WaveChart::WaveChart(QWidget* parent) : QWidget(parent)
     fit_axes();
     view_ = new QChartView(chart_, this);
     view_->setRubberBand(QChartView::RectangleRubberBand);
-    auto* lay = new QVBoxLayout(this);
-    lay->setContentsMargins(0, 0, 0, 0);
-    lay->addWidget(view_);
+    layout()->addWidget(view_);
+    if (isVisible()) {
+        view_->show();
+        layout()->activate();
+    }
 }
 
 void WaveChart::set_trace(int k, const std::vector<float>& samples)
 {
+    samples_[static_cast<std::size_t>(k)] = samples;
+    if (!chart_)
+        return;
     QList<QPointF> pts;
     pts.reserve(static_cast<qsizetype>(samples.size()));
     for (std::size_t i = 0; i < samples.size(); ++i)
@@ -245,15 +331,19 @@ void WaveChart::fit_axes()
 
 void WaveChart::show_traces(const std::vector<int>& traces)
 {
-    for (int k = 0; k < 6; ++k)
-        series_[static_cast<std::size_t>(k)]->setVisible(
-            std::find(traces.begin(), traces.end(), k) != traces.end());
+    for (std::size_t k = 0; k < 6; ++k) {
+        visible_[k] = std::find(traces.begin(), traces.end(), int(k)) != traces.end();
+        if (chart_)
+            series_[k]->setVisible(visible_[k]);
+    }
 }
 
-bool WaveChart::trace_visible(int k) const { return series_[static_cast<std::size_t>(k)]->isVisible(); }
+bool WaveChart::trace_visible(int k) const { return visible_[static_cast<std::size_t>(k)]; }
 
 void WaveChart::restore_100()
 {
+    if (!chart_)
+        return;  // a chart built later starts unzoomed and fitted
     chart_->zoomReset();
     fit_axes();
 }

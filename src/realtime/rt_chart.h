@@ -4,6 +4,12 @@
 // them, which RtTraces draws straight from the model, so a tick costs the
 // chart the same whatever is shown or logged. A drag zooms into a range of
 // points (with the expert options into the values too); "恢复100%" undoes it.
+//
+// Both charts here are built when first needed: shown inside their window,
+// asked for their view, chart, axes or series, or told to by ensure_built()
+// (their pane comes to the front). Until then they keep only their settings
+// and data, so that a pane behind another pane's tab costs the start-up
+// nothing of the dearest part of a window, the charts' layout.
 #include "realtime/rt_chart_model.h"
 
 #include <QWidget>
@@ -25,6 +31,7 @@ class RtChart : public QWidget {
     Q_OBJECT
 public:
     explicit RtChart(QWidget* parent = nullptr);
+    void ensure_built() const;
 
     // Set-up afresh: nine subsets, no points, 20 in view, Y 0..500.
     void pego1_init();
@@ -57,33 +64,39 @@ public:
     // The graph x under a widget position of the view (1 at the first
     // point, one unit per point).
     double graph_x(const QPoint& view_pos) const;
-    QChartView* view() const { return view_; }
-    QChart* chart() const { return chart_; }
+    QChartView* view() const { return ensure_built(), view_; }
+    QChart* chart() const { return ensure_built(), chart_; }
     // The subset's series: its name, pen and visibility (its points are drawn
     // from the model).
-    QLineSeries* series(int k) const { return series_[static_cast<std::size_t>(k)]; }
-    LabelAxis* time_axis() const { return ax_; }
-    LabelAxis* value_axis() const { return ay_; }
+    QLineSeries* series(int k) const { return ensure_built(), series_[static_cast<std::size_t>(k)]; }
+    LabelAxis* time_axis() const { return ensure_built(), ax_; }
+    LabelAxis* value_axis() const { return ensure_built(), ay_; }
 
 Q_SIGNALS:
     void pointer_moved(double gx);
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override;
+    void showEvent(QShowEvent* e) override;
 
 private:
+    void build();
+    void apply_expert_options();
     void rebuild_view();
     QString point_label(double gx) const;
     RtChartModel model_;
-    QChart* chart_;
-    QChartView* view_;
-    LabelAxis* ax_;
-    LabelAxis* ay_;
+    QChart* chart_ = nullptr;  // nullptr until built
+    QChartView* view_ = nullptr;
+    LabelAxis* ax_ = nullptr;
+    LabelAxis* ay_ = nullptr;
     std::array<QLineSeries*, kChartSubsets> series_{};  // legend, pens, visibility; no points
     RtTraces* traces_ = nullptr;
     int shown_ = 20;
     bool expert_ = false;
     QAction* points_action_ = nullptr;
+    // What an unbuilt chart keeps for its build.
+    double y_max_ = 500;
+    std::array<bool, kChartSubsets> subset_visible_;
 };
 
 // Pego2, the waveform chart of the virtual instrument: six traces of 512
@@ -93,22 +106,34 @@ class WaveChart : public QWidget {
     Q_OBJECT
 public:
     explicit WaveChart(QWidget* parent = nullptr);
+    void ensure_built() const;
     void set_trace(int k, const std::vector<float>& samples);
     // The traces of the ticked boxes (indexes 0..5, in order).
     void show_traces(const std::vector<int>& traces);
     bool trace_visible(int k) const;
     void restore_100();
-    QChart* chart() const { return chart_; }
-    LabelAxis* voltage_axis() const { return au_; }
-    LabelAxis* current_axis() const { return ai_; }
+    QChart* chart() const { return ensure_built(), chart_; }
+    LabelAxis* voltage_axis() const { return ensure_built(), au_; }
+    LabelAxis* current_axis() const { return ensure_built(), ai_; }
+
+protected:
+    void showEvent(QShowEvent* e) override;
 
 private:
+    void build();
     void fit_axes();
-    QChart* chart_;
-    QChartView* view_;
+    QChart* chart_ = nullptr;  // nullptr until built
+    QChartView* view_ = nullptr;
     LabelAxis* au_ = nullptr;
     LabelAxis* ai_ = nullptr;
     std::array<QLineSeries*, 6> series_{};
+    // The traces' samples and visibility, kept also before the build.
+    std::array<std::vector<float>, 6> samples_;
+    std::array<bool, 6> visible_;
 };
+
+// True when w lies inside its window's area (not moved off it, as a pane
+// behind another pane's tab is).
+bool inside_window(const QWidget* w);
 
 }  // namespace realtime

@@ -307,6 +307,7 @@ private:
     void give_spare_width_to_panes();
     void watch_centre();
     void set_desk_picture();
+    void place_desk_titles();
 
     Hooks hooks_;
     std::map<int, std::function<void()>> item_actions_;
@@ -340,8 +341,9 @@ private:
     QString frame4_0_tag_;
     bool dock_s10_ = false, dock_s8_ = false, dock_s5_ = true;
     pane_layout::Result last_layout_{};
+    pane_layout::Input last_input_{};  // of last_layout_
+    QSize titles_picture_;             // the desk picture's size at the last layout
     bool in_refresh_ = false;
-    unsigned fit_requests_ = 0;  // fit_pane_books asked for after a layout
     // toolbar, transient pane, parameter window
     std::map<int, QAction*> tb_buttons_;
     QPushButton* curt_button2_8_ = nullptr;

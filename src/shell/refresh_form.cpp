@@ -131,11 +131,10 @@ void MainWindow::refresh_form()
     in.menu_w = tw(column_->width());
     in.desk_width_offset = app().desk_width_offset;
     in.picdesk_h = tw(picdesk_->height());
-    in.label5_w = tw(label5_[0]->sizeHint().width());
-    in.label5_h = tw(label5_[0]->sizeHint().height());
-
+    // The desk's titles are measured by place_desk_titles.
     const pane_layout::Result r = pane_layout::compute(in);
     last_layout_ = r;
+    last_input_ = in;
     steady = placed_by_hand(steady);
     tran = placed_by_hand(tran);
     alarm = placed_by_hand(alarm);
@@ -191,7 +190,13 @@ void MainWindow::update_desk_room()
     for (QDockWidget* d : panes_)
         if (d && !d->isHidden() && !d->isFloating())
             docked = true;
-    picdesk_->setMaximumWidth(docked ? 0 : desk_width_px_);
+    const int room = docked ? 0 : desk_width_px_;
+    picdesk_->setMaximumWidth(room);
+    // The picture and its titles show only on a desk with room.
+    if (picture1_0_->isHidden() == (room > 0)) {
+        picture1_0_->setVisible(room > 0);
+        place_desk_titles();
+    }
     QTimer::singleShot(0, this, &MainWindow::give_spare_width_to_panes);
 }
 
@@ -219,8 +224,28 @@ void MainWindow::apply_desk_layout(const pane_layout::Result& r)
     const int tpp = twips_per_pixel();
     set_desk_width(px(r.picdesk_w, tpp));
     set_desk_picture();
-    const float sx = float(picture1_0_->width()) * tpp / qMax(1.0f, r.image1_w);
-    const float sy = float(picture1_0_->height()) * tpp / qMax(1.0f, r.image1_h);
+    titles_picture_ = picture1_0_->size();
+    place_desk_titles();
+}
+
+// The titles are measured (their large fonts loaded) and placed only on a
+// desk with room; a collapsed desk hides them, and they are placed when it
+// opens, as the last pane layout would have placed them.
+void MainWindow::place_desk_titles()
+{
+    if (picture1_0_->isHidden())
+        return;
+    const int tpp = twips_per_pixel();
+    pane_layout::Input in = last_input_;
+    in.label5_w = float(label5_[0]->sizeHint().width() * tpp);
+    in.label5_h = float(label5_[0]->sizeHint().height() * tpp);
+    const pane_layout::Result r = pane_layout::compute(in);
+    last_layout_.label5_0_left = r.label5_0_left;
+    last_layout_.label5_0_top = r.label5_0_top;
+    last_layout_.label5_1_left = r.label5_1_left;
+    last_layout_.label5_1_top = r.label5_1_top;
+    const float sx = float(titles_picture_.width()) * tpp / qMax(1.0f, r.image1_w);
+    const float sy = float(titles_picture_.height()) * tpp / qMax(1.0f, r.image1_h);
     label5_[0]->adjustSize();
     label5_[1]->adjustSize();
     label5_[0]->move(px(r.label5_0_left * sx, tpp), px(r.label5_0_top * sy, tpp));

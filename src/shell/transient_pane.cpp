@@ -204,12 +204,8 @@ void MainWindow::apply_book_layout(const pane_layout::Result& r)
     for (const char* name : {"F1Book1_0", "F1Book1_3", "F1Book2"})
         if (SheetView* v = view(this, name))
             v->refresh();
-    // The views get their new sizes after this; fit the columns then. Of a
-    // burst of layouts only the last one's fit runs: it sees the final sizes.
-    QTimer::singleShot(0, this, [this, n = ++fit_requests_] {
-        if (n == fit_requests_)
-            fit_pane_books();
-    });
+    // The views get their new sizes after this; fit the columns then.
+    QTimer::singleShot(0, this, &MainWindow::fit_pane_books);
 }
 
 namespace {

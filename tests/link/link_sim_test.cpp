@@ -5,7 +5,13 @@
 #include "link/register_map.h"
 #include "support/meter_sim_fixture.h"
 
+#include <QFile>
+#include <QThread>
 #include <QTimer>
+#include <fcntl.h>
+#include <functional>
+#include <poll.h>
+#include <unistd.h>
 
 using namespace meter;
 using metersim::Fault;
@@ -275,6 +281,51 @@ TEST_F(LinkSimTest, OneExchangeAtATime)
     ASSERT_EQ(log.size(), 2);
     EXPECT_TRUE(log[0].contains(QStringLiteral(" RX ")));
     EXPECT_TRUE(log[1].contains(QStringLiteral(" TX ")));
+}
+
+TEST_F(LinkSimTest, AReplyOnThePortWhenTheTimeOutIsHandledCounts)
+{
+    // On a loaded machine the reply can land after the program last looked
+    // at the port and before it handles the time-out. Staged with a chain of
+    // queued calls, which run ahead of timers: once the meter has the request
+    // (its reply 1600 ms late) one call outwaits the 1000 ms time-out, the
+    // next holds the program until the reply is on the port (seen through a
+    // second descriptor, which takes nothing), and the time-out comes next.
+    const int peek = ::open(QFile::encodeName(sim_.device()).constData(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(peek, 0);
+    LinkEndpoint ep(QStringLiteral("t"), 1000, ReadForm::A);
+    const std::function<bool()> exchanges[] = {
+        [&] { return ep.para_set(0, codes::lock_page_0, 2); },  // a write has one attempt
+        [&] { return ep.TX(1, 30, tp_single, 66).ok; },
+    };
+    for (const auto& exchange : exchanges) {
+        sim_.clear_log();
+        sim_.fault_at(1, {Fault::Delay, 1600});
+        QObject context;
+        bool outwaited = false, reply_waited = false, done = false;
+        std::function<void()> step = [&] {
+            if (done) return;
+            if (outwaited) {
+                pollfd p{peek, POLLIN, 0};
+                reply_waited = ::poll(&p, 1, 10000) == 1;
+                done = true;
+                return;
+            }
+            if (link_->in_flight() && !sim_.requests().empty()) {
+                QThread::msleep(1000 + 100);
+                outwaited = true;
+            }
+            QMetaObject::invokeMethod(&context, step, Qt::QueuedConnection);
+        };
+        QMetaObject::invokeMethod(&context, step, Qt::QueuedConnection);
+        EXPECT_TRUE(exchange());
+        done = true;
+        EXPECT_TRUE(reply_waited);
+        EXPECT_EQ(ep.reply_state(), reply_good_state);
+        EXPECT_EQ(sim_.requests().size(), 1u);
+        EXPECT_EQ(meter::meter_link().failure_count(), 0);
+    }
+    ::close(peek);
 }
 
 TEST_F(LinkSimTest, PacedMeterTakesTheWireTime)

@@ -118,11 +118,17 @@ TEST(MeterModel, DemonstrationLooksLikeA380VoltSetAndWobblesInPlace)
     const float phase = m.get_float(0, 30);
     EXPECT_NEAR(phase, 219.4f, 0.01f);
     EXPECT_NEAR(m.get_float(0, 36), 380.0f, 0.01f);
+    const float power_factor = m.get_float(0, 82);
+    ASSERT_NEAR(power_factor, 0.997f, 0.001f);
+    ASSERT_EQ(m.get_float(0, 54), 0.0f);
     bool moved = false;
     for (int i = 0; i < 1000; ++i) {
         read(m, 30, 2);
         moved = moved || m.get_float(0, 30) != phase;
         EXPECT_NEAR(m.get_float(0, 30), phase, 0.1f) << i;
+        EXPECT_LE(m.get_float(0, 82), 1.0f) << i;
+        EXPECT_NEAR(m.get_float(0, 82), power_factor, 0.002f) << i;
+        EXPECT_EQ(m.get_float(0, 54), 0.0f) << i;
     }
     EXPECT_TRUE(moved);
 }

@@ -204,9 +204,9 @@ TEST_F(MainWindowSimTest, SpareWidthGoesToThePanes)
     w->resize(1920, 1010);
     // The docks take their new widths over several passes of the event loop;
     // on a loaded machine that can take longer than any fixed pause.
-    QTest::qWaitFor([&] { return w->pane(2)->width() >= steady_narrow + 500; }, 5000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w->pane(2)->width() >= steady_narrow + 500; }, 5000))
+        << w->pane(2)->width() << " after " << steady_narrow;
     testing_support::pump(50);
-    EXPECT_GE(w->pane(2)->width(), steady_narrow + 500);
     EXPECT_EQ(w->pane(1)->width(), params_narrow);
     EXPECT_LE(w->centralWidget()->width(), 220) << "the desk takes no room beside the panes";
     EXPECT_FALSE(w->picdesk()->isHidden());
@@ -215,8 +215,7 @@ TEST_F(MainWindowSimTest, SpareWidthGoesToThePanes)
     // rule makes it: the screen's width less the navigation column).
     for (int id = 1; id <= 6; ++id)
         w->pane(id)->hide();
-    QTest::qWaitFor([&] { return w->picdesk()->width() >= 400; }, 5000);
-    EXPECT_GE(w->picdesk()->width(), 400);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w->picdesk()->width() >= 400; }, 5000)) << w->picdesk()->width();
 }
 
 // During an inspection the navigation bar is disabled; a click on one of its

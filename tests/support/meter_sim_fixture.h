@@ -6,6 +6,8 @@
 #include "support/fixtures.h"
 
 #include <QElapsedTimer>
+#include <algorithm>
+#include <cstdio>
 #include <ostream>
 
 // Readable failure messages for texts.
@@ -25,6 +27,12 @@ protected:
     }
     void TearDown() override
     {
+        // A failure that comes only now and then is read from the wire.
+        if (HasFailure()) {
+            const QStringList log = sim_.log();
+            for (qsizetype k = std::max<qsizetype>(0, log.size() - 100); k < log.size(); ++k)
+                std::fprintf(stderr, "meter: %s\n", qPrintable(log[k]));
+        }
         meter::set_program_link(nullptr);
         link_.reset();
         sim_.stop();

@@ -171,11 +171,16 @@ QByteArray MeterModel::handle(const QByteArray& q)
             set_long(0, meter::reg::run_time, static_cast<std::int32_t>(3600 + generation_));
             set_long(0, meter::reg::time, static_cast<std::int32_t>(43200 + generation_));
         }
-        // A small wobble that stays near the scenario's values however long
-        // the demonstration runs.
+        // A small wobble around the scenario's own values, in proportion to
+        // each: a zero stays zero and a power factor stays below one, however
+        // long the demonstration runs.
         if (drift) {
-            const float step = generation_ % 8 < 4 ? 0.01f : -0.01f;
-            for (int r = 30; r < 96; r += 2) set_float(0, r, get_float(0, r) + step);
+            if (drift_base_.empty())
+                for (int r = drift_first; r < drift_end; r += 2) drift_base_.push_back(get_float(0, r));
+            const int k = static_cast<int>(generation_ % 8);
+            const float wobble = 1.0f + 0.0001f * static_cast<float>(k < 4 ? k : 8 - k);
+            for (int r = drift_first, i = 0; r < drift_end; r += 2, ++i)
+                set_float(0, r, drift_base_[static_cast<std::size_t>(i)] * wobble);
         }
     }
     switch (static_cast<std::uint8_t>(q[1])) {

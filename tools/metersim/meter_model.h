@@ -63,6 +63,9 @@ private:
     std::uint32_t generation_ = 0;
     std::vector<int> codes_;
     QByteArray clock_;
+    // The live steady values that wobble, and what they wobble around.
+    static constexpr int drift_first = 30, drift_end = 96;
+    std::vector<float> drift_base_;
 };
 
 QByteArray exception_reply(const QByteArray& request, int code);
