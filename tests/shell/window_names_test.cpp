@@ -16,6 +16,7 @@
 #include "shell/accounts_window.h"
 #include "shell/login_dialog.h"
 #include "jobs/busy_dialog.h"
+#include "link/endpoint.h"
 #include "testcontrol/test_chart_window.h"
 #include "testcontrol/test_plan_editor.h"
 #include "waveform/install.h"
@@ -42,8 +43,10 @@ std::unique_ptr<QWidget> make(A&&... a)
 
 testcontrol::TestChartWindow::Context test_context(MainWindow& w)
 {
+    // The window keeps a reference to its endpoint; one for the whole run.
+    static meter::LinkEndpoint ep = meter::LinkEndpoint::for_window(QStringLiteral("frm_chartzd"));
     auto& b = w.records()->books;
-    return {nullptr, &b.data_book, &b.steady_book, [] { return QStringLiteral(" 1"); },
+    return {&ep, &b.data_book, &b.steady_book, [] { return QStringLiteral(" 1"); },
             [](const QString&) {}};
 }
 
