@@ -22,6 +22,9 @@ int main(int argc, char** argv)
     bench::RealtimeSetup s;
     if (!s.start()) return 1;
     s.panel->xpcmdbutton1_0->click();  // one poll: the values the ticks log
+    // The chart is built when first shown; the user watches it during an
+    // inspection, so the ticks are timed with it built.
+    s.rtp->Pego1->ensure_built();
     QCoreApplication::processEvents();
 
     const int ticks = argc > 1 ? std::atoi(argv[1]) : 65500;
