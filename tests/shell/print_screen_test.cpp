@@ -1,5 +1,6 @@
 // "打印屏幕": the printed page shows the screen as the user sees it, every
 // visible window of the program at its place, not the main window alone.
+#include "started_main.h"
 #include "realtime/install.h"
 #include "records/install.h"
 #include "workbook/pdf_probe.h"
@@ -45,47 +46,40 @@ double difference(const QImage& page, const QRect& region, const QImage& picture
 
 }  // namespace
 
-class PrintScreen : public HomeTest {
+class PrintScreen : public StartedMainTest {
 protected:
+    void install_more(MainWindow& main) override
+    {
+        realtime::install(main);  // the meter parameter window of button 1
+    }
     void SetUp() override
     {
-        HomeTest::SetUp();
-        w_ = std::make_unique<MainWindow>();
-        records::install(*w_);
-        realtime::install(*w_);  // the meter parameter window of button 1
-        w_->on_quit = [] {};
-        QString error;
-        ASSERT_TRUE(w_->start_up(&error)) << qPrintable(error);
+        StartedMainTest::SetUp();
+        if (HasFatalFailure()) return;
         dialogs_.clear();
         app().print_pdf_dir = temp_path("pdf");
         QDir().mkpath(app().print_pdf_dir);
     }
-    void TearDown() override
-    {
-        w_.reset();
-        HomeTest::TearDown();
-    }
-    std::unique_ptr<MainWindow> w_;
 };
 
 TEST_F(PrintScreen, PrintsEveryVisibleWindowWhereItLies)
 {
     NEED_POPPLER();
-    const QRect desk = w_->screen()->geometry();
-    w_->showNormal();
-    w_->setGeometry(desk.left(), desk.top(), desk.width() * 3 / 5, desk.height() * 3 / 5);
-    w_->findChild<QAction*>("Tb_ShortcutBar_1")->trigger();
-    QWidget* params = w_->meter_params_window();
+    const QRect desk = w->screen()->geometry();
+    w->showNormal();
+    w->setGeometry(desk.left(), desk.top(), desk.width() * 3 / 5, desk.height() * 3 / 5);
+    w->findChild<QAction*>("Tb_ShortcutBar_1")->trigger();
+    QWidget* params = w->meter_params_window();
     ASSERT_NE(params, nullptr);
     // The parameter window lies over the main window's right part and reaches
     // below it, on the desktop.
     params->move(desk.right() - params->width() - 8, desk.top() + desk.height() / 4);
     testing_support::pump(50);
-    const QRect main_rect = w_->geometry(), params_rect = params->geometry();
-    const QImage main_pic = w_->grab().toImage(), params_pic = params->grab().toImage();
+    const QRect main_rect = w->geometry(), params_rect = params->geometry();
+    const QImage main_pic = w->grab().toImage(), params_pic = params->grab().toImage();
 
     dialogs_.push(true);
-    w_->findChild<QAction*>("ButtonMenu_1")->trigger();
+    w->findChild<QAction*>("ButtonMenu_1")->trigger();
     const QStringList pdfs = pdf_probe::files(app().print_pdf_dir);
     ASSERT_EQ(pdfs.size(), 1);
     EXPECT_EQ(pdf_probe::pages(pdfs[0]), 1);

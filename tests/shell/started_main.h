@@ -14,6 +14,7 @@ protected:
         HomeTest::SetUp();
         w = std::make_unique<MainWindow>();
         records::install(*w);
+        install_more(*w);
         w->on_quit = [] {};
         QString error;
         ASSERT_TRUE(w->start_up(&error)) << qPrintable(error);
@@ -23,5 +24,7 @@ protected:
         w.reset();
         HomeTest::TearDown();
     }
+    // Subsystems a test needs beyond the records, installed before start-up.
+    virtual void install_more(MainWindow&) {}
     std::unique_ptr<MainWindow> w;
 };

@@ -1,5 +1,6 @@
 // The toolbar, its print menu, the alarm-log menu and the transient pane,
 // driven through the main window's controls.
+#include "started_main.h"
 #include "jobs/job_handle.h"
 #include "realtime/install.h"
 #include "records/install.h"
@@ -33,78 +34,71 @@ QString unzipped(const QString& xlsx, const QString& member)
 }
 }  // namespace
 
-class Toolbar : public HomeTest {
+class Toolbar : public StartedMainTest {
 protected:
+    void install_more(MainWindow& main) override
+    {
+        realtime::install(main);  // the meter parameter window of button 1
+    }
     void SetUp() override
     {
-        HomeTest::SetUp();
-        w_ = std::make_unique<MainWindow>();
-        records::install(*w_);
-        realtime::install(*w_);  // the meter parameter window of button 1
-        w_->on_quit = [] {};
-        QString error;
-        ASSERT_TRUE(w_->start_up(&error)) << qPrintable(error);
+        StartedMainTest::SetUp();
+        if (HasFatalFailure()) return;
         dialogs_.clear();
         app().print_pdf_dir = temp_path("pdf");
         QDir().mkpath(app().print_pdf_dir);
     }
-    void TearDown() override
-    {
-        w_.reset();
-        HomeTest::TearDown();
-    }
-    records::RecordBooks& books() { return w_->records()->books; }
+    records::RecordBooks& books() { return w->records()->books; }
     int pdfs() { return QDir(app().print_pdf_dir).entryList(QDir::Files).size(); }
-    std::unique_ptr<MainWindow> w_;
 };
 
 TEST_F(Toolbar, ButtonsOpenTheirWindowsAndButtonOneRefusesDuringAJob)
 {
     int browser = 0;
-    w_->hooks().show_record_browser = [&] { ++browser; };
-    w_->toolbar_click(3);
-    w_->toolbar_click(2);
-    EXPECT_EQ(w_->meter_params_window(), nullptr);
+    w->hooks().show_record_browser = [&] { ++browser; };
+    w->toolbar_click(3);
+    w->toolbar_click(2);
+    EXPECT_EQ(w->meter_params_window(), nullptr);
     EXPECT_TRUE(dialogs_.shown().empty());
 
     meter::JobHandle job("0%负载,召测稳态数据:");  // a running job
-    EXPECT_FALSE(w_->toolbar_button(1)->isEnabled());
-    w_->toolbar_click(1);
+    EXPECT_FALSE(w->toolbar_button(1)->isEnabled());
+    w->toolbar_click(1);
     EXPECT_EQ(dialogs_.messages(), std::vector<QString>{"0%负载,召测稳态数据:,进行中!请勿操做此项!"});
-    EXPECT_EQ(w_->meter_params_window(), nullptr);
+    EXPECT_EQ(w->meter_params_window(), nullptr);
     job.end();
-    w_->toolbar_button(1)->trigger();
-    ASSERT_NE(w_->meter_params_window(), nullptr);
-    EXPECT_TRUE(w_->meter_params_window()->isVisible());
+    w->toolbar_button(1)->trigger();
+    ASSERT_NE(w->meter_params_window(), nullptr);
+    EXPECT_TRUE(w->meter_params_window()->isVisible());
     // "退出" unloads it.
-    w_->meter_params_window()->findChild<QPushButton*>("CurtButton3")->click();
+    w->meter_params_window()->findChild<QPushButton*>("CurtButton3")->click();
     testing_support::pump(20);
-    EXPECT_EQ(w_->meter_params_window(), nullptr);
+    EXPECT_EQ(w->meter_params_window(), nullptr);
 
     // The print button's face clicks "仪表参数..." once that is enabled.
-    auto* meter = w_->findChild<QPushButton*>("CurtButton2_8");
+    auto* meter = w->findChild<QPushButton*>("CurtButton2_8");
     meter->setEnabled(false);
-    w_->toolbar_click(12);
-    EXPECT_EQ(w_->meter_params_window(), nullptr);
+    w->toolbar_click(12);
+    EXPECT_EQ(w->meter_params_window(), nullptr);
     meter->setEnabled(true);
-    w_->toolbar_click(12);
-    EXPECT_NE(w_->meter_params_window(), nullptr);
+    w->toolbar_click(12);
+    EXPECT_NE(w->meter_params_window(), nullptr);
 
-    w_->toolbar_click(6);
-    w_->action("iserch")->trigger();
+    w->toolbar_click(6);
+    w->action("iserch")->trigger();
     EXPECT_EQ(browser, 2);
 }
 
 TEST_F(Toolbar, DataExportIsComposedInACopyOfTheCompositionBook)
 {
     app().export_path = temp_path("");
-    w_->text2(1)->setText("A123");
+    w->text2(1)->setText("A123");
     books().alarm_log.set_text(1, 1, 1, "kept?");
     for (int r = 1; r <= 12; ++r)
         books().alarm_log.set_text(1, r, 2, QString("alarm %1").arg(r));
     books().steady_book.set_text(1, 3, 2, "230.0");
 
-    w_->toolbar_button(8)->trigger();  // cancelled: no file, no message
+    w->toolbar_button(8)->trigger();  // cancelled: no file, no message
     ASSERT_EQ(dialogs_.shown().size(), 1u);
     EXPECT_EQ(dialogs_.shown()[0].text, QDir(temp_path("")).filePath("A123.xlsx"));
     EXPECT_EQ(app().export_path, temp_path(""));
@@ -114,7 +108,7 @@ TEST_F(Toolbar, DataExportIsComposedInACopyOfTheCompositionBook)
     const Workbook before = books().print_book;
     ASSERT_EQ(before.sheet_name(7), "电压谐波");
     dialogs_.push(file);
-    w_->toolbar_button(8)->trigger();
+    w->toolbar_button(8)->trigger();
     EXPECT_TRUE(QFile::exists(file + ".xlsx"));
     EXPECT_EQ(app().export_path, file + ".xlsx");
     EXPECT_EQ(dialogs_.messages(), std::vector<QString>{"导出数据、曲线，成功！"});
@@ -134,26 +128,26 @@ TEST_F(Toolbar, DataExportIsComposedInACopyOfTheCompositionBook)
     EXPECT_TRUE(strings.contains("kept?"));
 
     // The next dialog opens in the folder of the last export.
-    w_->action("al_exp")->trigger();
+    w->action("al_exp")->trigger();
     EXPECT_EQ(dialogs_.last()->text, QDir(temp_path("out")).filePath("报警数据A123.xlsx"));
 }
 
 TEST_F(Toolbar, AlarmLogPrintsOnlyWithRows)
 {
-    w_->action("al_prn")->trigger();
-    w_->print_menu_click(9);
+    w->action("al_prn")->trigger();
+    w->print_menu_click(9);
     EXPECT_EQ(dialogs_.messages(), (std::vector<QString>{"没有报警记录！", "没有报警数据，无须打印！"}));
     books().alarm_log.set_text(1, 1, 1, "12:00:00");
     books().alarm_count = 1;
     dialogs_.push(true);
-    w_->action("al_prn")->trigger();
+    w->action("al_prn")->trigger();
     EXPECT_EQ(pdfs(), 1);
 
     // The steady-state prints: the active sheet, and the whole book.
     dialogs_.push(true);
-    w_->findChild<QPushButton*>("CurtButton4_5")->click();
+    w->findChild<QPushButton*>("CurtButton4_5")->click();
     dialogs_.push(true);
-    w_->print_menu_click(3);
+    w->print_menu_click(3);
     EXPECT_EQ(pdfs(), 3);
     // The whole book: one page per load point, each with its column headings.
     if (pdf_probe::have("pdfinfo") && pdf_probe::have("pdftotext")) {
@@ -165,51 +159,51 @@ TEST_F(Toolbar, AlarmLogPrintsOnlyWithRows)
 
     dialogs_.clear();
     dialogs_.push(temp_path("alarm.xlsx"));
-    w_->action("al_exp")->trigger();
+    w->action("al_exp")->trigger();
     EXPECT_EQ(dialogs_.messages(), std::vector<QString>{"报警数据导出成功！"});
 }
 
 TEST_F(Toolbar, PrintMenuRestoresWhatItChanged)
 {
-    QDockWidget* pane = w_->pane_by_title("瞬态数据");
+    QDockWidget* pane = w->pane_by_title("瞬态数据");
     pane->hide();
-    w_->picdesk()->hide();
+    w->picdesk()->hide();
     Workbook& tb = books().tran_book;
     int picker_sheet = 0;
     bool shown_during = false;
     std::vector<bool> flags;
-    w_->hooks().curve_picker = [&](int s) {
+    w->hooks().curve_picker = [&](int s) {
         picker_sheet = s;
         return std::uint8_t(0b10100);  // sheets 3 and 5
     };
-    w_->hooks().print_curve_sheets = [&](bool active) {
+    w->hooks().print_curve_sheets = [&](bool active) {
         EXPECT_FALSE(active);
-        shown_during = !pane->isHidden() && !w_->picdesk()->isHidden();
+        shown_during = !pane->isHidden() && !w->picdesk()->isHidden();
         for (int i = 1; i <= 8; ++i) flags.push_back(tb.print_flag(i));
         EXPECT_EQ(tb.active_sheet(), 3);
     };
     tb.set_active_sheet(2);
-    w_->print_menu_click(4);
+    w->print_menu_click(4);
     EXPECT_EQ(picker_sheet, 2);
     EXPECT_TRUE(shown_during);
     EXPECT_EQ(flags, (std::vector<bool>{false, false, true, false, true, false, false, false}));
     for (int i = 1; i <= 8; ++i) EXPECT_FALSE(tb.print_flag(i));
     EXPECT_TRUE(pane->isHidden());
-    EXPECT_TRUE(w_->picdesk()->isHidden());
+    EXPECT_TRUE(w->picdesk()->isHidden());
 
-    w_->print_menu_click(5);
+    w->print_menu_click(5);
     EXPECT_EQ(books().print_book.print_area(18).toLower(), "$a$1:$l$31");
 
     // "打印屏幕": the window's picture through the print dialog.
     dialogs_.push(true);
-    w_->print_menu_click(1);
+    w->print_menu_click(1);
     EXPECT_EQ(pdfs(), 1);
     EXPECT_EQ(books().print_book.active_sheet(), 18);
 }
 
 TEST_F(Toolbar, TransientPaneKeepsBoxAndBooksInStep)
 {
-    QComboBox* box = w_->combo5();
+    QComboBox* box = w->combo5();
     Workbook& tb = books().tran_book;
     Workbook& pb = books().print_book;
     EXPECT_EQ(box->currentText(), "  全部曲线");  // start-up's choice
@@ -222,36 +216,36 @@ TEST_F(Toolbar, TransientPaneKeepsBoxAndBooksInStep)
     EXPECT_EQ(tb.active_sheet(), 5);
 
     tb.set_active_sheet(2);
-    Q_EMIT w_->findChild<SheetView*>("F1Book1_0")->cell_clicked(3, 3);
+    Q_EMIT w->findChild<SheetView*>("F1Book1_0")->cell_clicked(3, 3);
     EXPECT_EQ(box->currentText(), "突加频率曲线");
     EXPECT_EQ(pb.active_sheet(), 2);
 
     std::vector<int> seen;
-    w_->hooks().test_control = [&](int i) { seen.push_back(i); };
-    w_->findChild<QPushButton*>("Btnqx")->click();
+    w->hooks().test_control = [&](int i) { seen.push_back(i); };
+    w->findChild<QPushButton*>("Btnqx")->click();
     EXPECT_EQ(seen, std::vector<int>{6});
 
     int viewer = 0, harmonics = 0;
-    w_->hooks().show_curve_viewer = [&] { ++viewer; };
-    w_->hooks().show_harmonics = [&] { ++harmonics; };
+    w->hooks().show_curve_viewer = [&] { ++viewer; };
+    w->hooks().show_harmonics = [&] { ++harmonics; };
     tb.set_active_sheet(7);
-    w_->findChild<QPushButton*>("CurtButton4_0")->click();
+    w->findChild<QPushButton*>("CurtButton4_0")->click();
     tb.set_active_sheet(6);
-    w_->findChild<QPushButton*>("CurtButton4_0")->click();
+    w->findChild<QPushButton*>("CurtButton4_0")->click();
     EXPECT_EQ(viewer, 1);
     EXPECT_EQ(harmonics, 1);
 
-    w_->transient_results_shown(4);
+    w->transient_results_shown(4);
     EXPECT_EQ(box->currentIndex(), 3);
     EXPECT_EQ(pb.active_sheet(), 4);
 }
 
 TEST_F(Toolbar, PaneResizeKeepsTheChosenCurveSheet)
 {
-    QComboBox* box = w_->combo5();
+    QComboBox* box = w->combo5();
     box->setCurrentIndex(4);
     Q_EMIT box->activated(4);  // "突卸频率曲线"
-    QWidget* frame = w_->findChild<QWidget*>("Frm_2");
+    QWidget* frame = w->findChild<QWidget*>("Frm_2");
     ASSERT_NE(frame, nullptr);
     QResizeEvent resized(frame->size() + QSize(40, 30), frame->size());
     QCoreApplication::sendEvent(frame, &resized);  // the pane lays out its contents
@@ -261,10 +255,10 @@ TEST_F(Toolbar, PaneResizeKeepsTheChosenCurveSheet)
     EXPECT_EQ(books().print_book.active_sheet(), 5);
     // "查看曲线" and "打印曲线" act on the sheet the box shows.
     int viewed = 0, printed = 0;
-    w_->hooks().show_curve_viewer = [&] { viewed = books().tran_book.active_sheet(); };
-    w_->hooks().print_curve_sheets = [&](bool) { printed = books().tran_book.active_sheet(); };
-    w_->findChild<QPushButton*>("CurtButton4_0")->click();
-    w_->findChild<QPushButton*>("CurtButton4_1")->click();
+    w->hooks().show_curve_viewer = [&] { viewed = books().tran_book.active_sheet(); };
+    w->hooks().print_curve_sheets = [&](bool) { printed = books().tran_book.active_sheet(); };
+    w->findChild<QPushButton*>("CurtButton4_0")->click();
+    w->findChild<QPushButton*>("CurtButton4_1")->click();
     EXPECT_EQ(viewed, 5);
     EXPECT_EQ(printed, 5);
 }
