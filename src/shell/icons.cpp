@@ -1,10 +1,14 @@
 #include "shell/icons.h"
 
+#include "widgets/painted_icon.h"
+
+#include <QGuiApplication>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygonF>
 #include <QRadialGradient>
+#include <QSvgRenderer>
 
 #include <cmath>
 
@@ -83,7 +87,11 @@ QList<QPixmap> item_icons()
         g.setBrush(colours[i]);
         g.drawEllipse(QRectF(1.5, 1.5, 13, 13));
         g.setPen(QPen(Qt::white, 1.6));
-        g.setFont(QFont(QStringLiteral("Sans"), 7, QFont::Bold));
+        // The application's family: its font is loaded already.
+        QFont digit = QGuiApplication::font();
+        digit.setPointSize(7);
+        digit.setBold(true);
+        g.setFont(digit);
         g.drawText(QRectF(0, 0, 16, 16), Qt::AlignCenter, QString::number(i + 1));
         out << p;
     }
@@ -187,10 +195,135 @@ QPixmap login_face()
     return p;
 }
 
+namespace {
+
+// The tool bar pictures are drawn on a 24 x 24 grid, scaled to the size shown.
+void on_grid(QPainter& g, const QRectF& r)
+{
+    g.translate(r.topLeft());
+    g.scale(r.width() / 24.0, r.height() / 24.0);
+}
+
+const QColor k_ink(40, 40, 40);
+
+void sliders(QPainter& g)  // the meter's parameters
+{
+    const double knobs[3] = {7, 15, 10};
+    for (int i = 0; i < 3; ++i) {
+        const double y = 5.5 + i * 6.5;
+        g.setPen(QPen(QColor(90, 90, 90), 2, Qt::SolidLine, Qt::RoundCap));
+        g.drawLine(QPointF(3, y), QPointF(21, y));
+        g.setPen(QPen(k_ink, 1));
+        g.setBrush(QColor(40, 110, 190));
+        g.drawRoundedRect(QRectF(knobs[i] - 2.5, y - 3.5, 5, 7), 1.5, 1.5);
+    }
+}
+
+void floppy(QPainter& g)  // save
+{
+    g.setPen(QPen(QColor(20, 60, 120), 1));
+    g.setBrush(QColor(40, 110, 190));
+    QPainterPath body;
+    body.moveTo(3, 3);
+    body.lineTo(18, 3);
+    body.lineTo(21, 6);
+    body.lineTo(21, 21);
+    body.lineTo(3, 21);
+    body.closeSubpath();
+    g.drawPath(body);
+    g.setBrush(Qt::white);
+    g.drawRect(QRectF(6, 3.5, 11, 7));
+    g.setBrush(QColor(20, 60, 120));
+    g.drawRect(QRectF(13, 4.5, 2.5, 5));
+    g.setBrush(QColor(220, 220, 220));
+    g.drawRect(QRectF(6, 14, 12, 7));
+}
+
+void magnifier(QPainter& g)  // look up the records
+{
+    g.setPen(QPen(QColor(120, 90, 20), 4, Qt::SolidLine, Qt::RoundCap));
+    g.drawLine(QPointF(14.5, 14.5), QPointF(21, 21));
+    g.setPen(QPen(k_ink, 2));
+    g.setBrush(QColor(200, 225, 250));
+    g.drawEllipse(QPointF(9.5, 9.5), 6.5, 6.5);
+    g.setPen(QPen(Qt::white, 1.5, Qt::SolidLine, Qt::RoundCap));
+    g.drawArc(QRectF(5.5, 5.5, 8, 8), 100 * 16, 70 * 16);
+}
+
+void sheet(QPainter& g, const QRectF& r, QColor fill)
+{
+    g.setPen(QPen(k_ink, 1));
+    g.setBrush(fill);
+    g.drawRect(r);
+}
+
+void export_sheet(QPainter& g)  // a sheet with an arrow out of it
+{
+    sheet(g, QRectF(2.5, 2.5, 13, 18), Qt::white);
+    g.setPen(QPen(QColor(60, 160, 80), 1));
+    for (double y = 6.5; y < 19; y += 3)
+        g.drawLine(QPointF(4.5, y), QPointF(13.5, y));
+    g.drawLine(QPointF(8.5, 4.5), QPointF(8.5, 18.5));
+    g.setPen(QPen(QColor(160, 80, 0), 1));
+    g.setBrush(QColor(230, 130, 20));
+    g.drawPolygon(QPolygonF({QPointF(10, 11), QPointF(16, 11), QPointF(16, 7.5), QPointF(22.5, 13.5),
+                             QPointF(16, 19.5), QPointF(16, 16), QPointF(10, 16)}));
+}
+
+void report(QPainter& g)  // a report page with a bar chart
+{
+    sheet(g, QRectF(3.5, 2.5, 17, 19), QColor(250, 240, 200));
+    const QColor bars[3] = {QColor(40, 110, 190), QColor(60, 160, 80), QColor(200, 50, 50)};
+    const double heights[3] = {7, 12, 9};
+    g.setPen(Qt::NoPen);
+    for (int i = 0; i < 3; ++i) {
+        g.setBrush(bars[i]);
+        g.drawRect(QRectF(6 + i * 4.5, 18.5 - heights[i], 3, heights[i]));
+    }
+    g.setPen(QPen(k_ink, 1));
+    g.drawLine(QPointF(5.5, 18.5), QPointF(18.5, 18.5));
+}
+
+void printer(QPainter& g)
+{
+    sheet(g, QRectF(6.5, 2.5, 11, 7), Qt::white);
+    g.setPen(QPen(k_ink, 1));
+    g.setBrush(QColor(150, 150, 150));
+    g.drawRoundedRect(QRectF(2.5, 8.5, 19, 9), 2, 2);
+    g.setBrush(QColor(60, 160, 80));
+    g.drawEllipse(QPointF(18, 11.5), 1, 1);
+    sheet(g, QRectF(6.5, 14.5, 11, 7), Qt::white);
+    g.setPen(QPen(QColor(120, 120, 120), 1));
+    g.drawLine(QPointF(8.5, 17.5), QPointF(15.5, 17.5));
+}
+
+}  // namespace
+
+QIcon toolbar_icon(int button)
+{
+    void (*draw)(QPainter&) = nullptr;
+    switch (button) {
+    case 1: draw = sliders; break;
+    case 4: draw = floppy; break;
+    case 6: draw = magnifier; break;
+    case 8: draw = export_sheet; break;
+    case 10: draw = report; break;
+    case 12: draw = printer; break;
+    default: return {};
+    }
+    return widgets::painted_icon([draw](QPainter& g, const QRectF& r) {
+        on_grid(g, r);
+        draw(g);
+    });
+}
+
 QIcon program_icon()
 {
     load_program_icon_resource();
-    return QIcon(QStringLiteral(":/icons/gentest.svg"));
+    // Drawn from its picture when the window system first asks for a size.
+    return widgets::painted_icon([](QPainter& g, const QRectF& r) {
+        QSvgRenderer(QStringLiteral(":/icons/gentest.svg")).render(&g, r);
+    });
 }
 
 }  // namespace icons

@@ -15,6 +15,10 @@ QPixmap alarm_switch(int index);
 QPixmap mode_switch(int index);
 // The login window's face, 492 x 223; pure red marks what is cut away.
 QPixmap login_face();
+// The tool bar's pictures, by button number (1 系统参数, 4 保存, 6 查询,
+// 8 导出数据, 10 性能报表, 12 打印); a null icon for any other button.
+// Each is drawn when first shown, at the size shown.
+QIcon toolbar_icon(int button);
 // The program's own icon (window icon; the desktop entry installs the same
 // picture).
 QIcon program_icon();

@@ -6,6 +6,7 @@
 #include "platform/home.h"
 #include "workbook/sheet_print.h"
 #include "workbook/xlsx_export.h"
+#include "shell/icons.h"
 #include "shell/main_window.h"
 #include "widgets/indicators.h"
 #include "widgets/screen_capture.h"
@@ -19,7 +20,6 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QPushButton>
-#include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -28,17 +28,16 @@ namespace {
 struct Tb {
     int index;
     const char* caption;  // nullptr: separator or placeholder
-    QStyle::StandardPixmap icon;
 };
 // Buttons 2, 5, 7 are separators, 9 and 11 placeholders, 3 an empty button.
 const Tb k_buttons[] = {
-    {1, "系统参数 ", QStyle::SP_FileDialogDetailedView},
-    {3, "", QStyle::SP_CustomBase},
-    {4, "保存", QStyle::SP_DialogSaveButton},
-    {6, "查询", QStyle::SP_FileDialogContentsView},
-    {8, "导出数据", QStyle::SP_ArrowRight},
-    {10, "性能报表", QStyle::SP_FileDialogInfoView},
-    {12, "打印", QStyle::SP_DialogApplyButton},
+    {1, "系统参数 "},
+    {3, ""},
+    {4, "保存"},
+    {6, "查询"},
+    {8, "导出数据"},
+    {10, "性能报表"},
+    {12, "打印"},
 };
 const char* const k_print_menu[9] = {"打印屏幕",     "-",           "打印稳态数据",
                                      "全部瞬态数据", "实时曲线数据", "-",
@@ -100,8 +99,7 @@ void MainWindow::build_toolbar_buttons()
         }
         auto* a = new QAction(QString::fromUtf8(tb->caption), toolbar_);
         a->setObjectName(QStringLiteral("Tb_ShortcutBar_%1").arg(index));
-        if (tb->icon != QStyle::SP_CustomBase)
-            a->setIcon(style()->standardIcon(tb->icon));
+        a->setIcon(icons::toolbar_icon(index));
         connect(a, &QAction::triggered, this, [this, index] { toolbar_click(index); });
         tb_buttons_[index] = a;
         if (index != 12) {

@@ -20,6 +20,8 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QResizeEvent>
+#include <QSet>
+#include <QToolBar>
 #include <QStandardPaths>
 #include <QPushButton>
 #include <gtest/gtest.h>
@@ -87,6 +89,38 @@ TEST_F(Toolbar, ButtonsOpenTheirWindowsAndButtonOneRefusesDuringAJob)
     w->toolbar_click(6);
     w->action("iserch")->trigger();
     EXPECT_EQ(browser, 2);
+}
+
+// Each captioned button shows a picture of its own, drawn at the size the
+// tool bar shows (and at twice that for a high-density screen), greyed while
+// the button is disabled; the empty button 3 has none.
+TEST_F(Toolbar, CaptionedButtonsShowTheirOwnPictures)
+{
+    auto* bar = w->findChild<QToolBar*>();
+    ASSERT_NE(bar, nullptr);
+    w->show();
+    testing_support::pump(20);
+    EXPECT_TRUE(w->toolbar_button(3)->icon().isNull());
+    QSet<QByteArray> seen;
+    for (int index : {1, 4, 6, 8, 10, 12}) {
+        const QIcon icon = w->toolbar_button(index)->icon();
+        ASSERT_FALSE(icon.isNull()) << index;
+        for (const QSize size : {bar->iconSize(), bar->iconSize() * 2}) {
+            const QImage shown = icon.pixmap(size).toImage().convertToFormat(QImage::Format_ARGB32);
+            ASSERT_EQ(shown.size(), size) << index;
+            int inked = 0;
+            for (int y = 0; y < size.height(); ++y)
+                for (int x = 0; x < size.width(); ++x)
+                    inked += qAlpha(shown.pixel(x, y)) > 128;
+            EXPECT_GT(inked, size.width() * size.height() / 5) << index << " drawn across its square";
+            const QImage greyed =
+                icon.pixmap(size, QIcon::Disabled).toImage().convertToFormat(QImage::Format_ARGB32);
+            EXPECT_NE(greyed, shown) << index;
+        }
+        const QImage first = icon.pixmap(bar->iconSize()).toImage();
+        seen.insert(QByteArray(reinterpret_cast<const char*>(first.constBits()), first.sizeInBytes()));
+    }
+    EXPECT_EQ(seen.size(), 6) << "every button its own picture";
 }
 
 TEST_F(Toolbar, DataExportIsComposedInACopyOfTheCompositionBook)
