@@ -86,13 +86,20 @@ QList<QPixmap> item_icons()
         g.setPen(QPen(colours[i].darker(150), 1));
         g.setBrush(colours[i]);
         g.drawEllipse(QRectF(1.5, 1.5, 13, 13));
-        g.setPen(QPen(Qt::white, 1.6));
-        // The application's family: its font is loaded already.
-        QFont digit = QGuiApplication::font();
-        digit.setPointSize(7);
-        digit.setBold(true);
-        g.setFont(digit);
-        g.drawText(QRectF(0, 0, 16, 16), Qt::AlignCenter, QString::number(i + 1));
+        // The digit is the application font's outline, scaled into the
+        // disc and thickened a little: the font is loaded already, where a
+        // small bold one would cost a font of its own at start-up.
+        QPainterPath digit;
+        digit.addText(0, 0, QGuiApplication::font(), QString::number(i + 1));
+        const QRectF box = digit.boundingRect();
+        if (!box.isEmpty()) {
+            const double k = 8.0 / box.height();
+            g.translate(8 - box.center().x() * k, 8 - box.center().y() * k);
+            g.scale(k, k);
+            g.setPen(QPen(Qt::white, 0.9 / k));
+            g.setBrush(Qt::white);
+            g.drawPath(digit);
+        }
         out << p;
     }
     return out;
