@@ -13,7 +13,9 @@
 #include <QApplication>
 #include <QChart>
 #include <QChartView>
+#include <QDir>
 #include <QDockWidget>
+#include <QFile>
 #include <QLabel>
 #include <QLineSeries>
 #include <QMainWindow>
@@ -111,8 +113,18 @@ struct Start {
     int width = 0, height = 0;
 };
 
+// A program start ends with _Exit and leaves its single-copy lock behind;
+// a user's start follows a normal exit, which removes it. Each start here
+// begins as the user's does.
+void remove_stale_lock(const QString& home_dir)
+{
+    QFile::remove(QDir(home_dir).filePath(QStringLiteral(".gentest.lock")));
+}
+
 Start spawn(const char* self, const QStringList& args, const QProcessEnvironment& env)
 {
+    if (args.size() > 1 && args[0] == QLatin1String("--program"))
+        remove_stale_lock(args[1]);
     QProcess p;
     p.setProcessEnvironment(env);
     p.setProcessChannelMode(QProcess::SeparateChannels);
