@@ -124,16 +124,19 @@ void PhasorDiagram::paintEvent(QPaintEvent*)
     const Plot p = plot_of(rect());
     const double unit = p.radius / kFullScale;
     g.setBrush(Qt::NoBrush);
-    // Spokes every 30 degrees and the grid circle at the rim.
+    // Spokes every 30 degrees, then the rim over their ends with a tick
+    // across it at each spoke.
+    std::array<QLineF, 12> spokes, ticks;
+    for (std::size_t k = 0; k < 12; ++k) {
+        const double b = 30.0 * double(k);
+        spokes[k] = QLineF(p.centre, at(p, b, p.radius));
+        ticks[k] = QLineF(at(p, b, p.radius - kTick), at(p, b, p.radius + kTick));
+    }
     g.setPen(QPen(kGrid, 1));
-    for (int b = 0; b < 360; b += 30)
-        g.drawLine(p.centre, at(p, b, p.radius));
-    g.drawEllipse(p.centre, p.radius, p.radius);
-    // The rim itself with its ticks.
+    g.drawLines(spokes.data(), int(spokes.size()));
     g.setPen(QPen(kRim, 1));
     g.drawEllipse(p.centre, p.radius, p.radius);
-    for (int b = 0; b < 360; b += 30)
-        g.drawLine(at(p, b, p.radius - kTick), at(p, b, p.radius + kTick));
+    g.drawLines(ticks.data(), int(ticks.size()));
     // Full scale of currents and voltages.
     g.setPen(QPen(Qt::white, 1));
     for (double r : {kCurrentScale, kVoltageScale})
