@@ -1,11 +1,7 @@
 #include "realtime/phasor.h"
 
-#include <QChartView>
-#include <QGraphicsPolygonItem>
-#include <QLineSeries>
-#include <QPolarChart>
-#include <QValueAxis>
-#include <QVBoxLayout>
+#include <QPainter>
+#include <QtMath>
 #include <cmath>
 
 namespace realtime {
@@ -28,12 +24,35 @@ void scale_group(const std::array<float, 6>& mag, int first, double full, std::a
         len[i] = m == 0.0f ? full : static_cast<double>(mag[i]) * full / static_cast<double>(m);
 }
 
-// The chart's angular axis runs clockwise from the top; the meter's angles
+// The diagram's bearing runs clockwise from the top; the meter's angles
 // run counter-clockwise.
 double chart_angle(double a)
 {
     double x = std::fmod(360.0 - a, 360.0);
     return x < 0 ? x + 360.0 : x;
+}
+
+// The frame round the black face and the gap inside it, as the diagram has
+// always been drawn; the face's rounded corners; the ticks across the rim.
+constexpr int kFrame = 9, kGap = 2;
+constexpr double kCorner = 5, kTick = 3.5;
+const QColor kGrid(70, 70, 70), kRim(214, 214, 214);
+
+struct Plot {
+    QPointF centre;
+    double radius = 0;  // pixels at full scale
+};
+
+Plot plot_of(const QRect& r)
+{
+    const QRectF area = QRectF(r).adjusted(kFrame + kGap, kFrame + kGap, -kFrame - kGap, -kFrame - kGap);
+    return {area.center(), std::max(0.0, std::min(area.width(), area.height()) / 2)};
+}
+
+QPointF at(const Plot& p, double bearing, double pixels)
+{
+    const double rad = qDegreesToRadians(bearing);
+    return p.centre + QPointF(pixels * std::sin(rad), -pixels * std::cos(rad));
 }
 
 }  // namespace
@@ -59,53 +78,8 @@ std::array<PhasorVector, 6> phasor_vectors(const std::array<float, 6>& angles,
 PhasorDiagram::PhasorDiagram(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("Pepso1"));
-    auto* chart = chart_ = new QPolarChart;
-    chart->legend()->hide();
-    chart->setBackgroundBrush(QColor(0, 0, 0));
-    chart->setMargins(QMargins(2, 2, 2, 2));
-    auto* ang = new QValueAxis;
-    ang->setRange(0, 360);
-    ang->setTickCount(13);
-    ang->setLabelsVisible(false);
-    ang->setGridLineColor(QColor(70, 70, 70));
-    auto* rad = new QValueAxis;
-    rad->setRange(0, 160);
-    rad->setTickCount(2);
-    rad->setLabelsVisible(false);
-    rad->setLineVisible(false);  // it would lie over the reference vector
-    rad->setGridLineColor(QColor(70, 70, 70));
-    chart->addAxis(ang, QPolarChart::PolarOrientationAngular);
-    chart->addAxis(rad, QPolarChart::PolarOrientationRadial);
-    // The two white reference circles: full scale of currents and voltages.
-    for (double r : {kCurrentScale, kVoltageScale}) {
-        auto* c = new QLineSeries;
-        for (int a = 0; a <= 360; a += 5)
-            c->append(a, r);
-        c->setPen(QPen(Qt::white, 1));
-        chart->addSeries(c);
-        c->attachAxis(ang);
-        c->attachAxis(rad);
-    }
-    for (std::size_t i = 0; i < 6; ++i) {
-        lines_[i] = new QLineSeries;
-        lines_[i]->setPen(QPen(phasor_colors()[i], 2));
-        chart->addSeries(lines_[i]);
-        lines_[i]->attachAxis(ang);
-        lines_[i]->attachAxis(rad);
-        // Arrowheads are filled triangles in the vector's colour, laid on
-        // the chart where their three corners fall.
-        arrows_[i] = new QGraphicsPolygonItem(chart);
-        arrows_[i]->setBrush(phasor_colors()[i]);
-        arrows_[i]->setPen(QPen(phasor_colors()[i], 1));
-        arrows_[i]->setZValue(5);
-        arrows_[i]->hide();
-    }
-    connect(chart, &QChart::plotAreaChanged, this, &PhasorDiagram::place_arrowheads);
-    view_ = new QChartView(chart, this);
-    view_->setRenderHint(QPainter::Antialiasing);
-    auto* lay = new QVBoxLayout(this);
-    lay->setContentsMargins(0, 0, 0, 0);
-    lay->addWidget(view_);
+    // Grows both ways in its pane, as the chart view it replaced did.
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 }
 
 void PhasorDiagram::creat_pepso(const std::array<float, 12>& a, bool measured)
@@ -117,33 +91,73 @@ void PhasorDiagram::creat_pepso(const std::array<float, 12>& a, bool measured)
     }
     vectors_ = phasor_vectors(ang, mag);
     measured_ = measured;
-    for (std::size_t i = 0; i < 6; ++i) {
-        const PhasorVector& v = vectors_[i];
-        // A vector on the radial axis at angle 0 is drawn from the origin
-        // along its own angle.
-        const double ca = chart_angle(v.tip.angle);
-        lines_[i]->replace(QList<QPointF>{{ca, 0.0}, {ca, v.tip.radius}});
-        QColor c = phasor_colors()[i];
-        if (!measured) c.setAlpha(70);
-        lines_[i]->setPen(QPen(c, measured ? 2 : 1.5, measured ? Qt::SolidLine : Qt::DashLine));
-    }
-    place_arrowheads();
+    update();
 }
 
-void PhasorDiagram::place_arrowheads()
+QPointF PhasorDiagram::to_widget(const PolarPoint& p) const
 {
-    for (std::size_t i = 0; i < 6; ++i) {
-        const PhasorVector& v = vectors_[i];
-        QGraphicsPolygonItem* item = arrows_[i];
-        if (!measured_ || !v.arrow) {
-            item->hide();
-            continue;
-        }
-        QPolygonF tri;
+    const Plot plot = plot_of(rect());
+    return at(plot, chart_angle(p.angle), p.radius * plot.radius / kFullScale);
+}
+
+QPolygonF PhasorDiagram::arrowhead_polygon(int i) const
+{
+    if (i < 0 || i > 5)
+        return {};
+    const PhasorVector& v = vectors_[std::size_t(i)];
+    QPolygonF tri;
+    if (measured_ && v.arrow)
         for (const PolarPoint& p : v.head)
-            tri.append(chart_->mapToPosition(QPointF(chart_angle(p.angle), p.radius), lines_[i]));
-        item->setPolygon(tri);
-        item->show();
+            tri.append(to_widget(p));
+    return tri;
+}
+
+void PhasorDiagram::paintEvent(QPaintEvent*)
+{
+    QPainter g(this);
+    g.setRenderHint(QPainter::Antialiasing);
+    g.fillRect(rect(), palette().window());
+    g.setPen(Qt::NoPen);
+    g.setBrush(Qt::black);
+    g.drawRoundedRect(QRectF(rect()).adjusted(kFrame, kFrame, -kFrame, -kFrame), kCorner, kCorner);
+
+    const Plot p = plot_of(rect());
+    const double unit = p.radius / kFullScale;
+    g.setBrush(Qt::NoBrush);
+    // Spokes every 30 degrees, then the rim over their ends with a tick
+    // across it at each spoke.
+    std::array<QLineF, 12> spokes, ticks;
+    for (std::size_t k = 0; k < 12; ++k) {
+        const double b = 30.0 * double(k);
+        spokes[k] = QLineF(p.centre, at(p, b, p.radius));
+        ticks[k] = QLineF(at(p, b, p.radius - kTick), at(p, b, p.radius + kTick));
+    }
+    g.setPen(QPen(kGrid, 1));
+    g.drawLines(spokes.data(), int(spokes.size()));
+    g.setPen(QPen(kRim, 1));
+    g.drawEllipse(p.centre, p.radius, p.radius);
+    g.drawLines(ticks.data(), int(ticks.size()));
+    // Full scale of currents and voltages.
+    g.setPen(QPen(Qt::white, 1));
+    for (double r : {kCurrentScale, kVoltageScale})
+        g.drawEllipse(p.centre, r * unit, r * unit);
+
+    for (std::size_t i = 0; i < 6; ++i) {
+        QColor c = phasor_colors()[i];
+        if (!measured_)
+            c.setAlpha(70);
+        g.setPen(QPen(c, measured_ ? 2 : 1.5, measured_ ? Qt::SolidLine : Qt::DashLine));
+        g.drawLine(p.centre, to_widget(vectors_[i].tip));
+    }
+    // Arrowheads on top of every line, filled in their vector's colour.
+    for (int i = 0; i < 6; ++i) {
+        const QPolygonF tri = arrowhead_polygon(i);
+        if (tri.isEmpty())
+            continue;
+        const QColor& c = phasor_colors()[std::size_t(i)];
+        g.setPen(QPen(c, 1));
+        g.setBrush(c);
+        g.drawPolygon(tri);
     }
 }
 

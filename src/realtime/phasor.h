@@ -1,15 +1,10 @@
 #pragma once
 // The phasor diagram of the three phase voltages and currents: the pure
-// geometry (vector lengths and arrowheads) and its polar chart.
+// geometry (vector lengths and arrowheads) and the widget that draws it.
 #include <QColor>
+#include <QPolygonF>
 #include <QWidget>
 #include <array>
-
-namespace QtCharts {}
-class QChartView;
-class QGraphicsPolygonItem;
-class QLineSeries;
-class QPolarChart;
 
 namespace realtime {
 
@@ -29,10 +24,12 @@ struct PhasorVector {
 std::array<PhasorVector, 6> phasor_vectors(const std::array<float, 6>& angles,
                                            const std::array<float, 6>& magnitudes);
 constexpr double kVoltageScale = 150, kCurrentScale = 120, kArrowLength = 15;
+constexpr double kFullScale = 160;  // the rim of the diagram
 const std::array<QColor, 6>& phasor_colors();
 
 // Pepso1. Angle 0 (phase A voltage, the reference) points straight up;
-// angles grow counter-clockwise.
+// angles grow counter-clockwise. Painted directly: it sits in the main
+// window from the start, where a chart scene would cost start-up time.
 class PhasorDiagram : public QWidget {
     Q_OBJECT
 public:
@@ -44,16 +41,19 @@ public:
     void creat_pepso(const std::array<float, 12>& args, bool measured = true);
     const std::array<PhasorVector, 6>& vectors() const { return vectors_; }
     bool measured() const { return measured_; }
-    QChartView* view() const { return view_; }
-    // The filled arrowhead of vector i (hidden when it has none).
-    QGraphicsPolygonItem* arrowhead(int i) const { return arrows_[std::size_t(i)]; }
+    // Where a point of the diagram falls in the widget at its present size.
+    QPointF to_widget(const PolarPoint& p) const;
+    // The filled arrowhead of vector i in widget coordinates; empty when
+    // the vector is drawn without one.
+    QPolygonF arrowhead_polygon(int i) const;
+
+    QSize sizeHint() const override { return {68, 68}; }
+    QSize minimumSizeHint() const override { return {68, 68}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
 
 private:
-    void place_arrowheads();
-    QPolarChart* chart_;
-    QChartView* view_;
-    std::array<QLineSeries*, 6> lines_{};
-    std::array<QGraphicsPolygonItem*, 6> arrows_{};
     std::array<PhasorVector, 6> vectors_{};
     bool measured_ = false;
 };

@@ -8,7 +8,6 @@
 
 #include <QChart>
 #include <QChartView>
-#include <QGraphicsPolygonItem>
 #include <QFontMetricsF>
 #include <QLegend>
 #include <QLegendMarker>
@@ -152,31 +151,73 @@ TEST(WaveChart, AxesFollowTheSamples)
     EXPECT_GE(c.voltage_axis()->max(), 2000);
 }
 
+namespace {
+
+// Pixels of img whose centres lie inside tri, and how many of them show c.
+std::pair<int, int> filled_inside(const QImage& img, const QPolygonF& tri, QColor c)
+{
+    int inside = 0, shown = 0;
+    const QRect box = tri.boundingRect().toAlignedRect().intersected(img.rect());
+    for (int y = box.top(); y <= box.bottom(); ++y)
+        for (int x = box.left(); x <= box.right(); ++x)
+            if (tri.containsPoint(QPointF(x + 0.5, y + 0.5), Qt::OddEvenFill)) {
+                ++inside;
+                shown += chart_probe::near(img.pixelColor(x, y), c, 40);
+            }
+    return {inside, shown};
+}
+
+}  // namespace
+
 TEST(PhasorDiagramDrawing, MeasuredVectorsCarryFilledArrowheadsTheSetUpNone)
 {
+    const std::array<float, 12> setup{0, 120, 240, 0, 120, 240, 100, 100, 100, 100, 100, 100};
+    const std::array<float, 12> reading{0, 120, 240, 10, 130, 250, 230, 229, 231, 40, 42, 41};
     PhasorDiagram d;
-    d.resize(320, 320);
-    d.creat_pepso({0, 120, 240, 0, 120, 240, 100, 100, 100, 100, 100, 100}, false);
-    d.grab();
-    settle_chart(d.view()->chart());
-    for (int i = 0; i < 6; ++i) EXPECT_FALSE(d.arrowhead(i)->isVisible()) << i;
-    chart_probe::save_shot(d.grab().toImage(), QStringLiteral("phasor_setup"));
+    // Resized from one shape to the next, the diagram stays a centred
+    // circle and is drawn afresh at each size.
+    for (const QSize size : {QSize(320, 320), QSize(600, 400), QSize(170, 350)}) {
+        SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()));
+        d.resize(size);
+        const QString tag = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+        const QPointF centre = d.to_widget({0, 0});
+        EXPECT_NEAR(centre.x(), size.width() / 2.0, 0.5);
+        EXPECT_NEAR(centre.y(), size.height() / 2.0, 0.5);
+        const double rim = std::min(size.width(), size.height()) / 2.0 - 11;
+        for (double a : {0.0, 90.0, 180.0, 270.0, 45.0})
+            EXPECT_NEAR(QLineF(centre, d.to_widget({a, kFullScale})).length(), rim, 0.5) << a;
+        // Angle 0 straight up, 90 to the left: counter-clockwise.
+        EXPECT_NEAR(d.to_widget({0, kFullScale}).y(), centre.y() - rim, 0.5);
+        EXPECT_NEAR(d.to_widget({90, kFullScale}).x(), centre.x() - rim, 0.5);
 
-    d.creat_pepso({0, 120, 240, 10, 130, 250, 230, 229, 231, 40, 42, 41});
-    d.grab();
-    settle_chart(d.view()->chart());
-    const QImage img = d.grab().toImage();
-    chart_probe::save_shot(img, QStringLiteral("phasor_measured"));
-    for (int i = 0; i < 6; ++i) {
-        QGraphicsPolygonItem* a = d.arrowhead(i);
-        ASSERT_TRUE(a->isVisible()) << i;
-        EXPECT_EQ(a->brush().style(), Qt::SolidPattern);
-        EXPECT_EQ(a->brush().color(), phasor_colors()[std::size_t(i)]);
-        EXPECT_EQ(a->polygon().size(), 3);
+        d.creat_pepso(setup, false);
+        const QImage faint = d.grab().toImage();
+        chart_probe::save_shot(faint, QStringLiteral("phasor_setup_") + tag);
+        for (int i = 0; i < 6; ++i) {
+            EXPECT_TRUE(d.arrowhead_polygon(i).isEmpty()) << i;
+            // Where a measured arrowhead would sit, nothing of the full colour.
+            QPolygonF where;
+            for (const PolarPoint& p : d.vectors()[std::size_t(i)].head)
+                where.append(d.to_widget(p));
+            const auto [inside, shown] = filled_inside(faint, where, phasor_colors()[std::size_t(i)]);
+            EXPECT_GE(inside, 6) << i;
+            EXPECT_EQ(shown, 0) << i;
+        }
+
+        d.creat_pepso(reading);
+        const QImage img = d.grab().toImage();
+        chart_probe::save_shot(img, QStringLiteral("phasor_measured_") + tag);
+        for (int i = 0; i < 6; ++i) {
+            const QPolygonF tri = d.arrowhead_polygon(i);
+            ASSERT_EQ(tri.size(), 3) << i;
+            EXPECT_NEAR(QLineF(tri[1], d.to_widget(d.vectors()[std::size_t(i)].tip)).length(), 0, 1e-9) << i;
+            const auto [inside, shown] = filled_inside(img, tri, phasor_colors()[std::size_t(i)]);
+            EXPECT_GE(inside, 6) << i;
+            EXPECT_EQ(shown, inside) << i;
+        }
+        // The A voltage arrowhead points up from the centre.
+        const QPointF mid = d.arrowhead_polygon(0).boundingRect().center();
+        EXPECT_LT(mid.y(), centre.y() - rim / 2);
+        EXPECT_NEAR(mid.x(), centre.x(), 1);
     }
-    // The A voltage arrowhead, pointing up, is filled yellow at its middle.
-    const QPointF mid = d.arrowhead(0)->polygon().boundingRect().center();
-    const QPoint at = d.view()->mapFromScene(d.view()->chart()->mapToScene(mid));
-    EXPECT_TRUE(chart_probe::near(img.pixelColor(at), QColor(255, 255, 0), 40)) << img.pixelColor(at).name().toStdString();
-    EXPECT_LT(mid.y(), d.view()->chart()->plotArea().center().y());
 }
