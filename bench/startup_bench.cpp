@@ -4,7 +4,7 @@
 // its spawn to the first paint of its main window with the queue emptied
 // after it, and its peak resident memory. Targets: at most 1.5x the bare
 // window's time and memory.
-// Usage: bench_startup_bench [starts of each kind]
+// Usage: bench_startup_bench [starts of each kind, 15 unless given]
 //   (children: --program HOME | --bare WIDTH HEIGHT)
 #include "bench_report.h"
 #include "platform/home.h"
@@ -162,7 +162,7 @@ int main(int argc, char** argv)
     if (argc > 3 && std::strcmp(argv[1], "--bare") == 0) return bare(1, argv, std::atoi(argv[2]), std::atoi(argv[3]));
 
     QCoreApplication qapp(argc, argv);
-    const int starts = argc > 1 ? std::atoi(argv[1]) : 7;
+    const int starts = argc > 1 ? std::atoi(argv[1]) : 15;
     QTemporaryDir tmp;
     const QString home_dir = tmp.filePath(QStringLiteral("home"));
     QString error;
