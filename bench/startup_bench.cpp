@@ -183,25 +183,31 @@ int main(int argc, char** argv)
     const QStringList bare_args = {QStringLiteral("--bare"), QString::number(first.width),
                                    QString::number(first.height)};
     spawn(argv[0], bare_args, env);
-    std::vector<double> pm, bm, pr, br;
+    // Each start of the program is compared with the bare start right after
+    // it: the median of those ratios follows a machine whose speed drifts
+    // (a shared host) better than a ratio of two medians does.
+    std::vector<double> pm, bm, pr, br, ratio;
     for (int i = 0; i < starts; ++i) {
         const Start p = spawn(argv[0], program, env);
         const Start b = spawn(argv[0], bare_args, env);
         if (p.ms < 0 || b.ms < 0) continue;
         pm.push_back(p.ms);
+        ratio.push_back(p.ms / b.ms);
         bm.push_back(b.ms);
         pr.push_back(double(p.rss));
         br.push_back(double(b.rss));
     }
     if (pm.empty()) return 1;
-    const double wall = bench::median(pm) / bench::median(bm);
+    const double wall = bench::median(ratio);
     const double rss = bench::median(pr) / bench::median(br);
-    std::printf("start-up to the painted main window (%dx%d): program %.0f ms, bare window %.0f ms (medians of %zu)\n",
-                first.width, first.height, bench::median(pm), bench::median(bm), pm.size());
+    std::printf("start-up to the painted main window (%dx%d): program %.0f ms, bare window %.0f ms (medians of %zu);"
+                " paired starts %.2fx (quartiles %.2f-%.2f)\n",
+                first.width, first.height, bench::median(pm), bench::median(bm), pm.size(), wall,
+                bench::quantile(ratio, 0.25), bench::quantile(ratio, 0.75));
     std::printf("peak resident memory: program %.1f MiB, bare window %.1f MiB\n", bench::median(pr) / 1048576,
                 bench::median(br) / 1048576);
     bench::result(QStringLiteral("start-up to the painted idle main window / bare window (wall)"),
-                  QStringLiteral("%1 / %2 ms = %3x")
+                  QStringLiteral("%1 / %2 ms, paired starts %3x")
                       .arg(bench::num(bench::median(pm), 0), bench::num(bench::median(bm), 0), bench::num(wall, 2)),
                   QStringLiteral("<= 1.5x"), wall <= 1.5);
     bench::result(QStringLiteral("start-up peak RSS / bare window"),
