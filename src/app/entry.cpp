@@ -1,5 +1,6 @@
 #include "app/entry.h"
 
+#include "app/inline_paint_pool.h"
 #include "app/qt_dialogs.h"
 #include "link/meter_link.h"
 #include "platform/app_state.h"
@@ -158,6 +159,7 @@ int run_program(int argc, char** argv)
         return *done;
 
     qt_messages::install_filter();
+    inline_paint_pool::enable();  // painting stays on this thread
     QApplication qapp(argc, argv);
     name_application();
     qt_translations::install();  // without the catalogue Qt's own texts stay English
