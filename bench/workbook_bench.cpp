@@ -91,22 +91,35 @@ bool peer_export(const char* path, bool mixed)
 }
 
 struct ExportRatio {
-    double ours, peer;
+    double ours, peer, ratio;
 };
 
+// Rounds of one export each, the two taking turns to go first (the file
+// written before lands on the disk meanwhile); the ratio is the median of
+// the rounds' ratios, which a disk or host busy for a moment moves less
+// than a ratio of two medians.
 ExportRatio compare_export(const Workbook& book, bool mixed, const QString& dir)
 {
-    std::vector<double> ours, peer;
+    std::vector<double> ours, peer, ratio;
     const QString a = QDir(dir).filePath(QStringLiteral("ours.xlsx"));
     const QByteArray b = QFile::encodeName(QDir(dir).filePath(QStringLiteral("peer.xlsx")));
-    for (int round = 0; round < 5; ++round) {
-        double t = bench::now_ms();
-        if (!wb::export_xlsx(book, a)) std::printf("our export failed\n");
-        ours.push_back(ms_since(t));
-        if (!peer_export(b.constData(), mixed)) std::printf("libxlsxwriter's export failed\n");
-        peer.push_back(ms_since(t));
+    for (int round = 0; round < 9; ++round) {
+        double mine = 0, theirs = 0;
+        for (int turn = 0; turn < 2; ++turn) {
+            double t = bench::now_ms();
+            if ((turn == 0) == (round % 2 == 0)) {
+                if (!wb::export_xlsx(book, a)) std::printf("our export failed\n");
+                mine = ms_since(t);
+            } else {
+                if (!peer_export(b.constData(), mixed)) std::printf("libxlsxwriter's export failed\n");
+                theirs = ms_since(t);
+            }
+        }
+        ours.push_back(mine);
+        peer.push_back(theirs);
+        ratio.push_back(mine / theirs);
     }
-    return {bench::median(ours), bench::median(peer)};
+    return {bench::median(ours), bench::median(peer), bench::median(ratio)};
 }
 
 int cold_load(const QString& path)
@@ -233,8 +246,10 @@ int main(int argc, char** argv)
 
     const ExportRatio num = compare_export(numbers_book(), false, dir.path());
     const ExportRatio mix = compare_export(mixed_book(), true, dir.path());
-    std::printf("xlsx export, 150,000 numbers: ours %.1f ms, libxlsxwriter %.1f ms\n", num.ours, num.peer);
-    std::printf("xlsx export, mixed book:      ours %.1f ms, libxlsxwriter %.1f ms\n", mix.ours, mix.peer);
+    std::printf("xlsx export, 150,000 numbers: ours %.1f ms, libxlsxwriter %.1f ms, paired rounds %.2fx\n", num.ours,
+                num.peer, num.ratio);
+    std::printf("xlsx export, mixed book:      ours %.1f ms, libxlsxwriter %.1f ms, paired rounds %.2fx\n", mix.ours,
+                mix.peer, mix.ratio);
     const double wave = child(argv[0], {QStringLiteral("--wave-memory")}, "WAVE");
     std::printf("wave recording in the data book: %.1f bytes per value\n", wave);
 
@@ -242,13 +257,13 @@ int main(int argc, char** argv)
                   QStringLiteral("%1 ms / %2 ms").arg(bench::num(best_load, 1), bench::num(cold_ms, 1)),
                   QStringLiteral("< 100 ms / < 250 ms"), best_load < 100 && cold_ms >= 0 && cold_ms < 250);
     bench::result(QStringLiteral("xlsx export of 150,000 numbers, ours / libxlsxwriter"),
-                  QStringLiteral("%1 / %2 ms = %3x")
-                      .arg(bench::num(num.ours, 1), bench::num(num.peer, 1), bench::num(num.ours / num.peer, 2)),
-                  QStringLiteral("<= 1.1x"), num.ours <= 1.1 * num.peer);
+                  QStringLiteral("%1 / %2 ms, paired rounds %3x")
+                      .arg(bench::num(num.ours, 1), bench::num(num.peer, 1), bench::num(num.ratio, 2)),
+                  QStringLiteral("<= 1.1x"), num.ratio <= 1.1);
     bench::result(QStringLiteral("xlsx export of a mixed book, ours / libxlsxwriter"),
-                  QStringLiteral("%1 / %2 ms = %3x")
-                      .arg(bench::num(mix.ours, 1), bench::num(mix.peer, 1), bench::num(mix.ours / mix.peer, 2)),
-                  QStringLiteral("<= 1.1x"), mix.ours <= 1.1 * mix.peer);
+                  QStringLiteral("%1 / %2 ms, paired rounds %3x")
+                      .arg(bench::num(mix.ours, 1), bench::num(mix.peer, 1), bench::num(mix.ratio, 2)),
+                  QStringLiteral("<= 1.1x"), mix.ratio <= 1.1);
     bench::result(QStringLiteral("memory of a wave recording in the data book"),
                   QStringLiteral("%1 bytes per value").arg(bench::num(wave, 0)), QStringLiteral("<= 64 bytes"),
                   wave >= 0 && wave <= 64);
