@@ -2,8 +2,8 @@
 // six docks and two charts built here: each start is a fresh process (this
 // program again), the two kinds take turns, and each reports the time from
 // its spawn to the first paint of its main window with the queue emptied
-// after it, and its peak resident memory. Targets: at most 1.5x the bare
-// window's time and memory.
+// after it, and its peak resident memory. The two starts of a pair run on
+// one processor. Targets: at most 1.5x the bare window's time and memory.
 // Usage: bench_startup_bench [starts of each kind, 15 unless given]
 //   (children: --program HOME | --bare WIDTH HEIGHT)
 #include "bench_report.h"
@@ -24,6 +24,7 @@
 #include <QTimer>
 #include <QValueAxis>
 #include <cmath>
+#include <sched.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -121,13 +122,21 @@ void remove_stale_lock(const QString& home_dir)
     QFile::remove(QDir(home_dir).filePath(QStringLiteral(".gentest.lock")));
 }
 
-Start spawn(const char* self, const QStringList& args, const QProcessEnvironment& env)
+// cpu: the processor the child is held to, or -1 for any.
+Start spawn(const char* self, const QStringList& args, const QProcessEnvironment& env, int cpu = -1)
 {
     if (args.size() > 1 && args[0] == QLatin1String("--program"))
         remove_stale_lock(args[1]);
     QProcess p;
     p.setProcessEnvironment(env);
     p.setProcessChannelMode(QProcess::SeparateChannels);
+    if (cpu >= 0)
+        p.setChildProcessModifier([cpu] {
+            cpu_set_t one;
+            CPU_ZERO(&one);
+            CPU_SET(cpu, &one);
+            sched_setaffinity(0, sizeof one, &one);
+        });
     const double t0 = bench::now_ms();
     p.start(QString::fromLocal8Bit(self), args);
     Start s;
@@ -187,9 +196,13 @@ int main(int argc, char** argv)
     // it: the median of those ratios follows a machine whose speed drifts
     // (a shared host) better than a ratio of two medians does.
     std::vector<double> pm, bm, pr, br, ratio;
+    // The two starts of a pair run on one processor: a virtual machine's
+    // processors can differ in speed by a third from one moment to the next,
+    // and a pair split across two of them compares the processors.
     for (int i = 0; i < starts; ++i) {
-        const Start p = spawn(argv[0], program, env);
-        const Start b = spawn(argv[0], bare_args, env);
+        const int cpu = sched_getcpu();
+        const Start p = spawn(argv[0], program, env, cpu);
+        const Start b = spawn(argv[0], bare_args, env, cpu);
         if (p.ms < 0 || b.ms < 0) continue;
         pm.push_back(p.ms);
         ratio.push_back(p.ms / b.ms);
