@@ -53,7 +53,6 @@ private:
     std::vector<lxw_format*> sheet_formats_;  // by the sheet's format id
     std::vector<bool> sheet_format_known_;
     std::string text_;  // one cell's text, NUL-terminated (libxlsxwriter copies it)
-    std::vector<int> valued_;  // the columns of one row that hold values, in order
 };
 
 lxw_format* Exporter::format(const CellFormat& f)
@@ -141,18 +140,14 @@ void Exporter::cells(lxw_worksheet* ws, const Sheet& sh, int last_formatted)
             worksheet_set_row_opt(ws, row, heights->second / 20.0, nullptr, &hidden);
             ++heights;
         }
-        if (r <= last_formatted) {
-            // A formatted cell that holds a value gets its format with the
-            // value below; a blank first would be written and replaced.
-            valued_.clear();
-            if (r <= int(sh.rows.size()))
-                sh.rows[std::size_t(r - 1)].for_each([&](const CellView& cell) { valued_.push_back(cell.col); });
+        if (r <= last_formatted)
             for (Column& col : formatted) {
                 while (col.next != col.end && col.next->first <= r) col.id = (col.next++)->second;
-                if (col.id && !std::binary_search(valued_.begin(), valued_.end(), col.c))
+                // A cell that holds a value gets its format with the value
+                // below; a blank first would be written and replaced.
+                if (col.id && (r > int(sh.rows.size()) || sh.rows[std::size_t(r - 1)].at(col.c).empty()))
                     worksheet_write_blank(ws, row, lxw_col_t(col.c - 1), format_of(sh, r, col.c));
             }
-        }
         while (next_merge < merges.size() && merges[next_merge].r1 == r) open.push_back(&merges[next_merge++]);
         for (std::size_t i = 0; i < open.size();) {
             const CellRange& m = *open[i];
