@@ -1,7 +1,8 @@
 // The session's end, or the application's quit, while a job waits for the
 // meter: the shut-down stores what it stores, the job ends as its own stop
 // ends it (the exchange on the wire answered or timed out, the release sent
-// where the job sends it), and only then do the windows go. Every window
+// where the job sends it, the meter left as the job leaves it), and only
+// then do the windows go. Every window
 // that runs jobs, and the main window's own jobs.
 #include "job_windows.h"
 #include "realtime/realtime.h"
@@ -123,7 +124,7 @@ TEST_P(JobShutDown, TheJobEndsAsItsOwnBeforeAnyWindowGoes)
 
     EXPECT_FALSE(gone_under_job);
     EXPECT_FALSE(app().link_busy);
-    EXPECT_EQ(locked_page(), -1) << "the meter ends released";
+    EXPECT_EQ(locked_page(), c.job.ends_locked_on) << "the meter ends as the job leaves it";
     EXPECT_EQ(w->meter_params_window(), nullptr);
     EXPECT_EQ(press_if_loaded(), nullptr);
     EXPECT_TRUE(w->close()) << "the shut-down ran: the window may close";

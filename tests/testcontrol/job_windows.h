@@ -18,6 +18,7 @@ struct JobWindow {
     std::function<void(WiredMainTest&)> open;
     std::function<void(WiredMainTest&)> start;   // the press that starts the job
     std::function<void(WiredMainTest&)> finish;  // what ends a job that runs on (its stop)
+    int ends_locked_on = -1;  // the page the meter keeps locked after the job; -1 released
 };
 
 inline void PrintTo(const JobWindow& j, std::ostream* os) { *os << j.name; }
@@ -57,7 +58,8 @@ inline std::vector<JobWindow> job_windows()
         {"parallel_run", "frm_bgbl", [](T& t) { t.w->action(QStringLiteral("mnubl"))->trigger(); },
          [](T& t) { t.in("frm_bgbl", "xpcmdbutton5")->click(); },
          [](T& t) { t.in("frm_bgbl", "xpcmdbutton5")->click(); }},
+        // The parameter read leaves the meter locked on page 0.
         {"meter_parameters", "frm_qt", [](T& t) { t.w->toolbar_button(1)->trigger(); },
-         [](T& t) { t.in("frm_qt", "CurtButton1")->click(); }, nullptr},
+         [](T& t) { t.in("frm_qt", "CurtButton1")->click(); }, nullptr, 0},
     };
 }

@@ -1,6 +1,7 @@
 // The close rule of every window that runs jobs: while its job runs, a real
 // close event is refused with the busy refusal; the window stays alive, its
-// job ends as its own and leaves the meter released; afterwards it closes.
+// job ends as its own and leaves the meter as that job leaves it (released,
+// or locked on page 0 after a parameter read); afterwards it closes.
 #include "job_windows.h"
 
 #include <QPointer>
@@ -21,7 +22,7 @@ public:
 
 }  // namespace
 
-TEST_P(JobWindowClose, RefusedWhileItsJobRunsAndTheMeterEndsReleased)
+TEST_P(JobWindowClose, RefusedWhileItsJobRunsAndTheMeterEndsAsItsJobLeavesIt)
 {
     const JobWindow& j = GetParam();
     j.open(*this);
@@ -51,7 +52,7 @@ TEST_P(JobWindowClose, RefusedWhileItsJobRunsAndTheMeterEndsReleased)
     ASSERT_FALSE(dialogs_.messages().empty());
     EXPECT_TRUE(dialogs_.messages().front().endsWith(QStringLiteral(",进行中!请勿操做此项!")))
         << dialogs_.messages().front().toStdString();
-    EXPECT_EQ(locked_page(), -1) << "the meter ends released";
+    EXPECT_EQ(locked_page(), j.ends_locked_on) << "the meter ends as the job leaves it";
 
     // With the job over the window closes.
     EXPECT_TRUE(win->close());
