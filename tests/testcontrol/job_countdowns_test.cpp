@@ -23,6 +23,7 @@ struct FirstJob {
 
 struct CountdownTest {
     const char* name;
+    std::function<void(JobCountdowns&)> open;  // before the first job: the start itself is quick
     std::function<void(JobCountdowns&)> start;
     QString end_text;
     QStringList frames;
@@ -78,19 +79,19 @@ const FirstJob kFirstJobs[] = {
 };
 
 const CountdownTest kSecondJobs[] = {
-    {"sudden_load_on", [](JobCountdowns& t) { t.find(QStringLiteral("Btntjtx_0"))->click(); },
+    {"sudden_load_on", nullptr, [](JobCountdowns& t) { t.find(QStringLiteral("Btntjtx_0"))->click(); },
      QStringLiteral("突加实验:成功!"), {"W0=36"}},
-    {"sudden_load_off", [](JobCountdowns& t) { t.find(QStringLiteral("Btntjtx_1"))->click(); },
+    {"sudden_load_off", nullptr, [](JobCountdowns& t) { t.find(QStringLiteral("Btntjtx_1"))->click(); },
      QStringLiteral("突卸实验:成功!"), {"W0=37"}},
-    {"setting_test",
+    {"setting_test", [](JobCountdowns& t) { t.test_window("wp_07", "frm_chartzd"); },
      [](JobCountdowns& t) {
-         t.test_window("wp_07", "frm_chartzd");
+         t.window("frm_chartzd")->runner().time_scale = 0.01;
          t.first_step("frm_chartzd");
      },
      QStringLiteral("电压整定:成功!"), {"W0=33", "W0=0", "R5066x48"}},
-    {"fluctuation_test",
+    {"fluctuation_test", [](JobCountdowns& t) { t.test_window("wp_06", "frm_chartbd"); },
      [](JobCountdowns& t) {
-         t.test_window("wp_06", "frm_chartbd");
+         t.window("frm_chartbd")->runner().time_scale = 0.01;
          t.first_step("frm_chartbd");
      },
      QStringLiteral("波动实验:成功!"), {"W0=35", "W0=128", "R10530x30", "W0=0"}},
@@ -110,6 +111,7 @@ TEST_P(JobCountdowns, StartedInTheClosingSecondEndsAsItsOwn)
 {
     const Case& c = GetParam();
     w->findChild<testcontrol::TestControl*>()->dispatcher().routine().time_scale = 0.01;
+    if (c.second.open) c.second.open(*this);
     c.first.run(*this);
     if (HasFatalFailure()) return;
     // The first job is over; its dialog closes a second later.
