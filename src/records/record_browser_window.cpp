@@ -380,7 +380,7 @@ void RecordBrowserWindow::print_book()
             harmonics.set_page_setup(s, p);
         }
         auto second = wb::make_printer(app().print_pdf_dir);
-        wb::print_sheets(harmonics, *second, wb::PrintWhich::Flagged);
+        wb::print_sheets_direct(dialogs(), harmonics, *second, wb::PrintWhich::Flagged);
     }
 }
 

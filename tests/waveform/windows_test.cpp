@@ -24,6 +24,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QProgressBar>
+#include <QPrinterInfo>
 #include <QPushButton>
 
 using namespace waveform;
@@ -204,6 +205,26 @@ TEST_F(WaveSimTest, AnalysisWindowRestoresFetchesAndPrints)
     EXPECT_FALSE(header.center[0].bold);
     EXPECT_EQ(w.bx_report.print_area(1), "$a$31:$k$67");
     EXPECT_EQ(bx_phasors(-120, 0)[1].tip.angle, 330);
+}
+
+// On a PC without a printer the analysis print offers the print dialog
+// (which offers printing to a PDF file) instead of failing; a print that
+// still cannot start says so in Chinese.
+TEST_F(WaveSimTest, AnalysisPrintWithoutAPrinterOffersThePrintDialog)
+{
+    if (!QPrinterInfo::availablePrinters().isEmpty()) GTEST_SKIP() << "this machine has a printer";
+    app().print_pdf_dir.clear();  // the system's own printer: none
+    WaveformQualityWindow w(host_, &main_);
+    dialogs_.clear();
+    w.Command1[1]->click();  // the dialog cancelled: nothing printed, nothing said
+    ASSERT_EQ(dialogs_.shown().size(), 1u);
+    EXPECT_EQ(dialogs_.shown()[0].kind, ScriptedDialogs::Kind::Print);
+    dialogs_.clear();
+    dialogs_.push(true);  // confirmed, with still no printer to go to
+    w.Command1[1]->click();
+    ASSERT_EQ(dialogs_.shown().size(), 2u);
+    EXPECT_EQ(dialogs_.shown()[0].kind, ScriptedDialogs::Kind::Print);
+    EXPECT_EQ(dialogs_.messages(), std::vector<QString>{"打印失败：打印机未能开始打印！"});
 }
 
 TEST_F(WaveSimTest, ModulationWindowRestoresFetchesAndPrints)
