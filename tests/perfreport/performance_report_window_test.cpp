@@ -170,8 +170,10 @@ TEST_F(Window, CurveSheetPrint)
     tran.set_sheet_count(8);
     print.set_sheet_count(8);
     print.set_sheet_name(4, "突卸电压");
+    print.set_sheet_name(5, "突卸频率");
     tran.set_text(4, 13, 6, "420.0V");
     tran.set_text(4, 13, 8, "0.5s");
+    tran.set_text(5, 13, 6, "51.2Hz");
     tran.set_active_sheet(4);
     tran.set_print_flag(5, true);
     print.set_text(5, 2, 2, "x");
@@ -186,8 +188,15 @@ TEST_F(Window, CurveSheetPrint)
     EXPECT_EQ(print.text(4, 13, 6), "420.0V");
     EXPECT_EQ(print.page_setup(4).footer,
               QString("&12报表类型:突卸电压           产品编号:G-17"));
+    // The second page is a page of its own curve.
+    EXPECT_EQ(print.text(5, 1, 5), "厂");
+    EXPECT_EQ(print.text(5, 13, 6), "51.2Hz");
+    EXPECT_EQ(print.page_setup(5).footer,
+              QString("&12报表类型:突卸频率           产品编号:G-17"));
     EXPECT_FALSE(print.page_setup(4).landscape);
-    EXPECT_TRUE(print.pictures(4).empty());  // the logo left again
+    EXPECT_FALSE(print.page_setup(5).landscape);
+    EXPECT_TRUE(print.pictures(4).empty());  // the logos left again
+    EXPECT_TRUE(print.pictures(5).empty());
     EXPECT_TRUE(print.print_flag(5));
     EXPECT_FALSE(print.print_flag(1));
 
