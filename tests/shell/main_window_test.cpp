@@ -282,7 +282,8 @@ TEST_F(MainWindowStart, LogoIsLoadedWhenPresent)
 TEST_F(MainWindowStart, StartUpSettlesWhatACrashCutShort)
 {
     // A layout restore stopped after its moves, before its commit, and a
-    // record save stopped while it wrote its staging files.
+    // record save stopped while it wrote its staging files; each journal
+    // names what its save had begun.
     auto put = [](const QString& p, const QByteArray& bytes) {
         QFile f(p);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -294,9 +295,13 @@ TEST_F(MainWindowStart, StartUpSettlesWhatACrashCutShort)
     old.close();
     ASSERT_TRUE(QFile::rename(path("Layout1.lay"), path(".~Layout1.lay.old")));
     put(path("Layout1.lay"), "half-restored");
-    put(path(".~7.journal"),
+    put(path(".~files.journal"),
         R"({"format":1,"token":"7","commit":"journal","state":"prepared","files":[{"name":"Layout1.lay","action":"replace","had_old":true}]})");
+    put(path("qx97/.~files.journal"),
+        R"({"format":1,"token":"8","commit":"caller","state":"prepared","files":[{"name":"dA1.vts","action":"replace","had_old":false}]})");
     put(path("qx97/.~dA1.vts.saving"), "staged");
+    // A layout save killed before its rename.
+    put(path(".~Layout2.lay.saving"), "half");
     {
         MainWindow w;
         records::install(w);
@@ -307,7 +312,8 @@ TEST_F(MainWindowStart, StartUpSettlesWhatACrashCutShort)
     QFile back(path("Layout1.lay"));
     ASSERT_TRUE(back.open(QIODevice::ReadOnly));
     EXPECT_EQ(back.readAll(), before);
-    for (const char* gone : {".~Layout1.lay.old", ".~7.journal", "qx97/.~dA1.vts.saving"})
+    for (const char* gone : {".~Layout1.lay.old", ".~files.journal", "qx97/.~files.journal",
+                             "qx97/.~dA1.vts.saving", ".~Layout2.lay.saving"})
         EXPECT_FALSE(QFile::exists(path(gone))) << gone;
     EXPECT_TRUE(dialogs_.messages().empty());
 }
