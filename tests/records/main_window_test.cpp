@@ -194,3 +194,46 @@ TEST_F(MainWindowRecords, ALoadedRecordKeepsItsLogLengthAndItsLongTexts)
     type(box(w, 13), "12345678901234567890");
     EXPECT_EQ(box(w, 13)->text(), "123456789012");
 }
+
+TEST_F(MainWindowRecords, AReSavedLoadedRecordKeepsItsHarmonicsInItsFile)
+{
+    MainWindow w;
+    records::install(w);
+    w.on_quit = [] {};
+    QString error;
+    ASSERT_TRUE(w.start_up(&error)) << qPrintable(error);
+    RecordSession& r = *w.records();
+    r.params.set_text(1, "H-1");
+    // One inspection tick and the harmonics window's cells in column 15.
+    Workbook& rt = r.books.rt_log;
+    rt.set_text(1, 1, 1, "10:00:01");
+    rt.set_text(1, 68, 15, "3.2");
+    rt.set_text(1, 5999, 15, "0.4");
+    dialogs_.push(Answer::Cancel);  // no new test: the record stays, saved
+    w.action("isave")->trigger();
+
+    // Loaded back from the browser, changed and saved again with the
+    // toolbar's save (an update of its row).
+    w.action("iserch")->trigger();
+    ASSERT_NE(r.browser, nullptr);
+    r.browser_key = "wpH-1";
+    dialogs_.clear();
+    dialogs_.push(Answer::Ok);
+    r.browser->findChild<QPushButton*>("SmartButton1_0")->click();
+    ASSERT_EQ(r.books.rt_log.text(1, 5999, 15), "0.4");
+    r.books.data_book.set_text(kDataSheet, 3, 8, "50");
+    dialogs_.clear();
+    dialogs_.push(Answer::Cancel);
+    w.toolbar_button(4)->trigger();
+    ASSERT_EQ(dialogs_.messages().size(), 1u);
+    EXPECT_EQ(dialogs_.messages()[0], "保存成功!开始新的测试吗？\r\n注意：选确定则清除所有数据！");
+
+    Workbook qx;
+    ASSERT_TRUE(qx.load(record_file(home(), "qx", "H-1"), &error)) << qPrintable(error);
+    EXPECT_EQ(qx.text(1, 1, 1), "10:00:01");
+    EXPECT_EQ(qx.text(1, 68, 15), "3.2");
+    EXPECT_EQ(qx.text(1, 5999, 15), "0.4");
+    Workbook wp;
+    ASSERT_TRUE(wp.load(record_file(home(), "wp", "H-1"), &error)) << qPrintable(error);
+    EXPECT_EQ(wp.text(kDataSheet, 3, 8), "50");
+}

@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
@@ -277,6 +278,38 @@ TEST_F(MainWindowStart, LogoIsLoadedWhenPresent)
     ASSERT_TRUE(w.start_up(&error));
     EXPECT_TRUE(w.logo_loaded);
     EXPECT_FALSE(w.findChild<QLabel*>("Picture1_3")->pixmap().isNull());
+}
+
+TEST_F(MainWindowStart, ADamagedJournalIsToldOnceKeptAsideAndSavesGoOn)
+{
+    {
+        QFile f(path("qx97/.~files.journal"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("{\"format\":1,\"token\":\"9\",\"fi");  // cut short by a disk fault
+    }
+    MainWindow w;
+    records::install(w);
+    w.on_quit = [] {};
+    QString error;
+    ASSERT_TRUE(w.start_up(&error)) << qPrintable(error);
+    const QStringList kept =
+        QDir(path("qx97")).entryList({".~files.journal.*.damaged"}, QDir::Files | QDir::Hidden);
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_FALSE(QFile::exists(path("qx97/.~files.journal")));
+    EXPECT_EQ(dialogs_.messages(),
+              std::vector<QString>({"上次程序中断时未完成的保存未能处理：\n无法读取 " + path("qx97/.~files.journal")
+                                    + "：内容已损坏。它已改名为 " + path("qx97/" + kept[0])
+                                    + " 保留，它所涉及的文件保持原样；此后的保存照常进行。"}));
+
+    // Records save and delete as before.
+    dialogs_.clear();
+    w.findChild<QLineEdit*>("Text2_18")->setText("J-1");
+    dialogs_.push(Answer::Cancel);
+    w.action("isave")->trigger();
+    EXPECT_EQ(dialogs_.messages(),
+              std::vector<QString>({"保存成功!开始新的测试吗？\r\n注意：选确定则清除所有数据！"}));
+    EXPECT_TRUE(QFile::exists(path("qx97/wpJ-1.vts")));
+    EXPECT_TRUE(QFile::exists(path("qx97/" + kept[0])));  // kept for whoever looks into it
 }
 
 TEST_F(MainWindowStart, StartUpSettlesWhatACrashCutShort)
