@@ -365,7 +365,8 @@ Recovered recover(const QString& dir, const CommitProbe& probe, Sweep sweep)
             QFile::remove(jp);
             continue;
         }
-        out.problems << QStringLiteral("%1 中断的保存未能处理完").arg(QDir::toNativeSeparators(dir));
+        out.problems << QStringLiteral("%1 中断的保存未能处理完，请确认该文件夹可以写入，然后重新启动程序")
+                            .arg(QDir::toNativeSeparators(dir));
         for (const JournalEntry& e : j.entries)
             owned << staging_name(e.name) << backup_name(e.name);
     }
