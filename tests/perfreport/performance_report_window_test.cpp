@@ -96,6 +96,63 @@ TEST_F(Window, TemplateSaveNeedsAdministratorAndConfirmation)
     EXPECT_EQ(saved.text(1, 18, 3), "231");
 }
 
+TEST_F(Window, AFailedLanguageSwitchChangesNothingAndTheTemplateSaveFollowsTheBookShown)
+{
+    app().user_level = 1;
+    auto bytes_of = [this](const char* name) {
+        QFile f(path(name));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    };
+    PerformanceReportWindow w(host_);
+    w.Form_Load();
+    const QByteArray english = bytes_of("bge.vts");
+    ASSERT_TRUE(QFile::rename(path("bge.vts"), temp_path("bge.vts")));
+
+    // English cannot be read: the Chinese report, its caption and its
+    // language stay, and one box says why.
+    w.xpcmdbutton11->click();
+    EXPECT_EQ(dialogs_.messages(),
+              std::vector<QString>({"无法读取 " + path("bge.vts") + "：文件或文件夹不存在"}));
+    EXPECT_EQ(w.xpcmdbutton11->text(), "英文报表");
+    EXPECT_EQ(w.report_language, 0);
+    EXPECT_EQ(w.book().text(1, 3, 2), "产品型号");
+    dialogs_.push(Answer::Ok);
+    w.xpcmdbutton9->click();  // the Chinese book goes to the Chinese template only
+    EXPECT_EQ(bytes_of("bge.vts"), "<missing>");
+    Workbook saved;
+    ASSERT_TRUE(saved.load(path("bg.vts")));
+    EXPECT_EQ(saved.text(1, 3, 2), "产品型号");
+
+    // English shown, then the main window's Chinese fill fails: the English
+    // report stays, and so does the template it belongs to.
+    ASSERT_TRUE(QFile::rename(temp_path("bge.vts"), path("bge.vts")));
+    w.xpcmdbutton11->click();
+    ASSERT_EQ(w.xpcmdbutton11->text(), "中文报表");
+    ASSERT_TRUE(QFile::rename(path("bg.vts"), temp_path("bg.vts")));
+    QString error;
+    EXPECT_FALSE(w.main_refresh(&error));
+    EXPECT_EQ(error, "无法读取 " + path("bg.vts") + "：文件或文件夹不存在");
+    EXPECT_EQ(w.xpcmdbutton11->text(), "中文报表");
+    EXPECT_EQ(w.book().text(1, 3, 2), "Model");
+    dialogs_.clear();
+    dialogs_.push(Answer::Ok);
+    w.xpcmdbutton9->click();
+    EXPECT_EQ(dialogs_.messages().size(), 1u);  // the question only
+    EXPECT_EQ(bytes_of("bg.vts"), "<missing>");
+    ASSERT_TRUE(saved.load(path("bge.vts")));
+    EXPECT_EQ(saved.text(1, 3, 2), "Model");
+    EXPECT_NE(bytes_of("bge.vts"), english);  // the filled report, as asked
+
+    // A window that could read no template has nothing to keep as one.
+    PerformanceReportWindow none(host_);
+    none.Form_Load();
+    dialogs_.clear();
+    dialogs_.push(Answer::Ok);
+    none.xpcmdbutton9->click();
+    EXPECT_EQ(dialogs_.messages().back(), "报表模板未能读取，没有可保存为模板的报表。");
+    EXPECT_EQ(bytes_of("bg.vts"), "<missing>");
+}
+
 TEST_F(Window, ExportPrintAndClose)
 {
     PerformanceReportWindow w(host_);
