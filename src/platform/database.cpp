@@ -26,6 +26,10 @@ const char* const k_schema[] = {
     " gwendu TEXT, shidu TEXT, daqiyali TEXT, celiangrenyuan TEXT, jiandingrenyuan TEXT,"
     " riqi TEXT, nian TEXT, yue TEXT, ri TEXT)",
     "CREATE INDEX fdj_bianhao ON fdj (bianhao)",
+    // The record browser lists the days newest first and reads one day's
+    // records at a time: through this index neither takes longer with
+    // years of records.
+    "CREATE INDEX fdj_date ON fdj (nian, yue, ri, bianhao)",
     // The voltage checks compare phase voltages: a 380 V set's 220 V phase
     // voltage, plus or minus ten per cent.
     "INSERT INTO sys (title, a3, dw, taiwei, io, band,"
@@ -89,7 +93,20 @@ bool Database::open(const QString& path, QString* error)
             return false;
         }
     }
+    upgrade();
     return true;
+}
+
+// Only adds what a later schema has; a file that cannot be written keeps
+// working as it is, only slower.
+void Database::upgrade()
+{
+    QSqlQuery q(db_);
+    if (!q.exec(QStringLiteral("PRAGMA user_version")) || !q.next() || q.value(0).toInt() >= 2)
+        return;
+    q.finish();
+    if (q.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS fdj_date ON fdj (nian, yue, ri, bianhao)")))
+        q.exec(QStringLiteral("PRAGMA user_version = 2"));
 }
 
 bool Database::create(const QString& path, QString* error)

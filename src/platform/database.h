@@ -8,7 +8,8 @@
 
 class Database {
 public:
-    static constexpr int schema_version = 1;
+    // 2: the index by date that the record browser reads through.
+    static constexpr int schema_version = 2;
     static constexpr const char* file_name = "fdj97.mdb";
 
     Database() = default;
@@ -17,7 +18,8 @@ public:
     Database& operator=(const Database&) = delete;
 
     // Opens an existing database. Fails (with the reason) when the file is
-    // missing, is not a database, or lacks the program's tables.
+    // missing, is not a database, or lacks the program's tables. A file of
+    // an earlier schema is brought up to date where it can be written.
     bool open(const QString& path, QString* error);
     void close();
     bool is_open() const { return db_.isOpen(); }
@@ -36,6 +38,7 @@ public:
     QString error() const { return error_; }
 
 private:
+    void upgrade();
     QSqlDatabase db_;
     QString connection_;
     QString path_;
