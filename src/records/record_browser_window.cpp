@@ -1,30 +1,20 @@
 #include "records/record_browser_window.h"
 
-#include "jobs/job_handle.h"
 #include "platform/app_state.h"
-#include "platform/dialogs.h"
-#include "platform/settings_store.h"
-#include "workbook/sheet_print.h"
 #include "workbook/sheet_view.h"
-#include "workbook/xlsx_export.h"
 #include "records/record_session.h"
 #include "records/record_tree.h"
 #include "widgets/balloon_tip.h"
 
 #include <QAction>
-#include <QDir>
 #include <QEvent>
-#include <QFileInfo>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QPrinter>
 #include <QPushButton>
 #include <QStackedWidget>
-#include <QStyle>
 #include <QTabBar>
 #include <QTimer>
 #include <QTreeWidget>
