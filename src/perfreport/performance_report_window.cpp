@@ -107,6 +107,10 @@ bool PerformanceReportWindow::bg_refresh(int nlanguage, QString* error)
         F1Book1->refresh();
         return false;
     }
+    // The report's own page setup (A4 landscape, each sheet fitted to a
+    // page) replaces the template's, so that the book prints and exports
+    // alike.
+    book_.set_page_setup_all(report_page_setup);
     ReportSources src;
     src.steady = host_.steady();
     src.tran = host_.tran();

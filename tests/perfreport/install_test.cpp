@@ -157,6 +157,9 @@ TEST_F(PerfInstall, ARefreshComputesWithTheFallbackButKeepsAZeroRatedValue)
     r->xpcmdbutton4->click();  // "刷新数据"
     EXPECT_EQ(r->book().text(1, 18, 11), "0.00");  // against 220
     EXPECT_EQ(r->book().text(1, 18, 12), "1.00");  // against 50
+    // Sheet 3's voltage band divides by the same 220 (one polled step: 0).
+    EXPECT_EQ(r->book().text(3, 31, 5), "0.0");
+    EXPECT_EQ(r->book().text(3, 20, 11), "0.0");
     EXPECT_EQ(app().rated_voltage, 0.0f);
     EXPECT_EQ(app().rated_frequency, 0.0f);
     r->close();
