@@ -72,6 +72,14 @@ QSizeF anchor_size_px(const Workbook& book, int s, const Anchor& a)
     return grid.anchor_rect(a).size();
 }
 
+CellRange with_merges(const Workbook& book, int s, CellRange r)
+{
+    for (const auto& m : book.merges(s))
+        if (m.r1 <= r.r2 && m.r2 >= r.r1 && m.c1 <= r.c2 && m.c2 >= r.c1)
+            r = {std::min(r.r1, m.r1), std::min(r.c1, m.c1), std::max(r.r2, m.r2), std::max(r.c2, m.c2)};
+    return r;
+}
+
 double border_twips(Border b)
 {
     switch (b) {
