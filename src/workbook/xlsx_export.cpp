@@ -171,7 +171,8 @@ void Exporter::cells(lxw_worksheet* ws, const Sheet& sh, int last_formatted)
             if (cell.kind == Cell::Number) {
                 worksheet_write_number(ws, row, col, cell.num, f);
             } else {
-                text_.assign(cell.utf8, std::size_t(cell.size));
+                const QByteArrayView utf8 = cell.bytes();
+                text_.assign(utf8.data(), std::size_t(utf8.size()));
                 worksheet_write_string(ws, row, col, text_.c_str(), f);
             }
         });
