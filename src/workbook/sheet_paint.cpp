@@ -163,7 +163,14 @@ void paint_block(QPainter& p, const Workbook& book, int s, const SheetGrid& g,
         const bool filled = qAlpha(f.fill) && !opt.monochrome;
         p.fillRect(g.range_rect(*m), filled ? QColor::fromRgba(f.fill) : QColor(Qt::white));
     }
-    // Texts. Rows past the last used one hold none.
+    // Texts. Rows past the last used one hold none. A font is made and set
+    // only when a cell's differs from the one before (resolving one costs
+    // more than drawing a short text).
+    const CellFormat* font_of = nullptr;
+    auto same_font = [](const CellFormat& a, const CellFormat& z) {
+        return a.font_family == z.font_family && a.font_size == z.font_size && a.bold == z.bold
+               && a.italic == z.italic && a.underline == z.underline;
+    };
     const int last_r = std::min(b.r2, int(sh->rows.size()));
     for (int r = b.r1; r <= last_r; ++r) {
         sh->rows[std::size_t(r - 1)].for_each(b.c1, b.c2, [&](const CellView& cell) {
@@ -186,7 +193,10 @@ void paint_block(QPainter& p, const Workbook& book, int s, const SheetGrid& g,
                 while (n <= b.c2 && !merge_of(r, n) && sh->cell(r, n).empty()) ++n;
                 clip.setRight(g.x(n));
             }
-            p.setFont(cell_font(f, opt));
+            if (!font_of || !same_font(*font_of, f)) {
+                p.setFont(cell_font(f, opt));
+                font_of = &f;
+            }
             p.setPen(opt.monochrome ? QColor(Qt::black) : QColor::fromRgba(f.color));
             const double pad = 30 * g.k();
             QRectF text_rect = clip.adjusted(pad, 0, -pad, 0);
