@@ -153,7 +153,7 @@ Realtime* install(MainWindow& w)
     MainWindow::Hooks& hk = w.hooks();
     hk.pego1_init = [rtp] { rtp->Pego1->pego1_init(); };
     hk.pego2_init = [vi] { vi->Pego2->restore_100(); };
-    hk.startup_phasor = [vi] { vi->Pepso1->creat_pepso({0, 120, 240, 0, 120, 240, 100, 100, 100, 100, 100, 100}, false); };
+    hk.startup_phasor = [vi] { vi->Pepso1->creat_pepso(kSetUpArguments); };
     hk.stop_chime = [rt] { rt->sound_off(); };
     // Switched on by the lower-case super-user's login; on until the program ends.
     hk.chart_options = [rtp](bool on) {

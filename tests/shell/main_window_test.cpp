@@ -4,6 +4,7 @@
 #include "platform/database.h"
 #include "shell/main_window.h"
 #include "support/fixtures.h"
+#include "support/wmf_writer.h"
 #include "widgets/balloon_tip.h"
 
 #include <QAction>
@@ -268,6 +269,22 @@ TEST_F(MainWindowStart, LogoIsLoadedWhenPresent)
         ASSERT_TRUE(w.start_up(&error));
         EXPECT_FALSE(w.logo_loaded);
     }
+    {
+        // The old name holding a Windows metafile: drawn as its shapes say.
+        QFile f(path("logo.wmf"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(sample_metafile());
+    }
+    {
+        MainWindow w;
+        records::install(w);
+        QString error;
+        ASSERT_TRUE(w.start_up(&error));
+        EXPECT_TRUE(w.logo_loaded);
+        const QImage logo = w.findChild<QLabel*>("Picture1_3")->pixmap().toImage();
+        EXPECT_NEAR(logo.width(), 384, 2);
+        EXPECT_TRUE(logo.pixelColor(10, 10) == QColor(255, 0, 0)) << logo.pixelColor(10, 10).name().toStdString();
+    }
     QImage img(20, 10, QImage::Format_RGB32);
     img.fill(Qt::blue);
     ASSERT_TRUE(img.save(path("logo.png")));
@@ -276,7 +293,7 @@ TEST_F(MainWindowStart, LogoIsLoadedWhenPresent)
     QString error;
     ASSERT_TRUE(w.start_up(&error));
     EXPECT_TRUE(w.logo_loaded);
-    EXPECT_FALSE(w.findChild<QLabel*>("Picture1_3")->pixmap().isNull());
+    EXPECT_EQ(w.findChild<QLabel*>("Picture1_3")->pixmap().size(), QSize(20, 10)) << "logo.png comes first";
 }
 
 TEST_F(MainWindowStart, StartUpSettlesWhatACrashCutShort)

@@ -11,6 +11,7 @@
 #include "waveform/modulation_window.h"
 #include "waveform/harmonics_window.h"
 #include "waveform/phasor_polar.h"
+#include "widgets/chart_probe.h"
 #include "widgets/rotary_dial.h"
 
 #include <QAction>
@@ -163,6 +164,35 @@ TEST_F(WaveSimTest, HarmonicsWindowFetchesShowsStoresOnCloseAndExports)
     w.Command2->click();
     EXPECT_EQ(log_.text(1, 200, 15), "188.00");
     EXPECT_EQ(log_.text(1, 1000 * 5 + 401, 15), w.xb_book.text(2, 401, 4));
+}
+
+TEST_F(WaveSimTest, HarmonicsWindowCaptionsEachChartWithItsOrders)
+{
+    HarmonicsWindow w(host_, &main_);
+    w.show();
+    QCoreApplication::processEvents();
+    const QImage shot = w.grab().toImage();
+    chart_probe::save_shot(shot, QStringLiteral("harmonics_window"));
+    const char* captions[] = {"谐波图形：", "棒形图："};
+    for (int k = 0; k < 2; ++k) {
+        SCOPED_TRACE(k);
+        QLabel* orders = w.findChild<QLabel*>(QStringLiteral("Label2_%1").arg(k));
+        ASSERT_NE(orders, nullptr);
+        EXPECT_EQ(orders->text(), QStringLiteral(" 128次谐波数据  "));
+        EXPECT_TRUE(orders->isVisible());
+        // On the chart's caption line, after the caption, above the chart.
+        QLabel* caption = nullptr;
+        for (QLabel* l : w.findChildren<QLabel*>())
+            if (l->text() == QString::fromUtf8(captions[k])) caption = l;
+        ASSERT_NE(caption, nullptr);
+        const QRect chart = w.VtChart1[static_cast<std::size_t>(k)]->geometry();
+        EXPECT_EQ(orders->geometry().center().y(), caption->geometry().center().y());
+        EXPECT_GT(orders->x(), caption->geometry().right());
+        EXPECT_LE(orders->geometry().bottom(), chart.top());
+        EXPECT_GE(orders->x(), chart.left());
+        EXPECT_LE(orders->geometry().right(), chart.right());
+    }
+    w.hide();
 }
 
 TEST_F(WaveSimTest, AnalysisWindowRestoresFetchesAndPrints)
