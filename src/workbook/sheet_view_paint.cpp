@@ -110,7 +110,13 @@ void SheetView::scroll_canvas(int from, int to)
     // are painted.
     const int hh = heading_h();
     const QRect cells(0, hh, canvas_->width(), canvas_->height() - hh);
-    if (book_ && painted_ && !editing() && cells.height() > 0 && canvas_->isVisible()) {
+    // A merge across the top edge is drawn only while its first row shows:
+    // the rows that stay are drawn afresh then.
+    bool merge_on_edge = false;
+    if (book_)
+        for (const CellRange& m : book_->merges(sheet()))
+            merge_on_edge = merge_on_edge || (m.r1 < from && m.r2 >= from) || (m.r1 < to && m.r2 >= to);
+    if (book_ && painted_ && !editing() && !merge_on_edge && cells.height() > 0 && canvas_->isVisible()) {
         const wb::Sheet* sh = book_->sheet(sheet());
         const double dy = double(sh->row_y(std::max(from, to)) - sh->row_y(std::min(from, to))) * k();
         const double whole = std::round(dy);
