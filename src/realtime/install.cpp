@@ -201,7 +201,9 @@ Realtime* install(MainWindow& w)
         alarm->set_workbook(&rb.alarm_log);
         rt_log->set_workbook(&rb.rt_log);
         w.hooks().print_chart_sheet = [&rb, rtp](Workbook& book, bool print) {
-            print_chart_sheet(book, rb.rt_log, chart_picture(rtp->Pego1->view()), print);
+            // The whole logged run, at the size the sheet prints it.
+            print_chart_sheet(book, rb.rt_log, rtp->Pego1->whole_run_picture(chart_picture_size(book), 2.0),
+                              print);
         };
         auto& lh = w.records()->lifecycle.hooks;
         lh.books_changed = [steady, alarm, rt_log, prev = lh.books_changed] {
