@@ -3,10 +3,12 @@
 #include "records/record_browser.h"
 #include "records/record_files.h"
 #include "records/record_session.h"
+#include "records/transient_rebuild.h"
 #include "support/box_check.h"
 #include "support/fixtures.h"
 #include "widgets/balloon_tip.h"
 
+#include <QDir>
 #include <QFile>
 #include <QAction>
 #include <QLineEdit>
@@ -83,6 +85,28 @@ protected:
     std::vector<TransientCurve> curves;
     int after_load = 0;
 };
+
+// A damaged point count in the stored data book is taken within the 800
+// points the layout holds, whatever number it holds.
+TEST_F(RecordLoadTest, ADamagedPointCountLoadsWithinTheCurvesRoom)
+{
+    save_record("DMG-1");
+    const QString file = record_file(home(), "wp", "DMG-1");  // the data book
+    Workbook d;
+    ASSERT_TRUE(d.load(file));
+    d.set_text(kDataSheet, 1, 8, "1e300");   // application
+    d.set_text(kDataSheet, 2, 8, "-1e300");  // removal
+    ASSERT_TRUE(d.save(file));
+    s->lifecycle.data_new();
+    dialogs_.clear();
+    dialogs_.push(Answer::Ok);
+    ASSERT_EQ(s->loader.load_record("DMG-1"), RecordLoader::Outcome::Loaded);
+    ASSERT_EQ(curves.size(), 6u);
+    for (const TransientCurve& c : curves)
+        EXPECT_EQ(c.points(), c.sheet <= 3 ? kMaxCurvePoints : 0) << c.sheet;
+    ASSERT_FALSE(curves[0].y[0].empty());
+    EXPECT_EQ(curves[0].y[0][0], 398.25);
+}
 
 TEST_F(RecordLoadTest, ASavedRecordComesBackWithItsLogsCurvesAndResults)
 {
