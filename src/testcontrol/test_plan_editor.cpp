@@ -107,7 +107,8 @@ TestPlanEditor::TestPlanEditor(Workbook* data_book, std::function<void()> saved,
     build_plan(lay);
     build_buttons(lay);
 
-    // Opening: the plan as "save.vts" holds it (an unreadable file opens empty).
+    // Opening: the plan as "save.vts" holds it (an unreadable file opens
+    // empty, and "确定" then refuses to save).
     plan_read_ = F1Book1.load(QDir(app().home).filePath(QStringLiteral("save.vts")));
     form_ = read_plan(F1Book1, app().scheme_names);
     show_form();
