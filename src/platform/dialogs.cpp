@@ -63,7 +63,7 @@ std::vector<QString> ScriptedDialogs::messages() const
 Answer ScriptedDialogs::do_message(const QString& text, Buttons buttons, Icon icon,
                                    const QString& title, Answer default_button)
 {
-    shown_.push_back({Kind::Message, caption(title), text, buttons, icon, {}, default_button});
+    shown_.push_back({Kind::Message, caption(title), text, buttons, icon, {}, default_button, details_});
     if (auto r = next(); r && std::holds_alternative<Answer>(*r))
         return std::get<Answer>(*r);
     return default_button;

@@ -38,6 +38,16 @@ public:
     {
         return do_message(text, buttons, icon, title, default_of(buttons, default_button));
     }
+    // A box whose text says what failed and why in the user's words, with
+    // the system's or the driver's own text kept as its details.
+    Answer message_with_details(const QString& text, const QString& details,
+                                Buttons buttons = Buttons::Ok, Icon icon = Icon::None)
+    {
+        details_ = details;
+        const Answer a = do_message(text, buttons, icon, {}, default_of(buttons, {}));
+        details_.clear();
+        return a;
+    }
     // The default button a box gets for the given wish.
     static Answer default_of(Buttons buttons, std::optional<Answer> wish);
     // Whether a box of these buttons has the answer.
@@ -71,6 +81,7 @@ protected:
     // The caption of a box: its title, or the application title.
     static QString caption(const QString& title);
     QPointer<QWidget> parent_;
+    QString details_;  // of the box being shown (message_with_details)
 };
 
 // Test backend: records every request and answers from a queue. With the
@@ -87,6 +98,7 @@ public:
         Icon icon = Icon::None;
         QString filter;
         Answer default_button = Answer::Ok;  // of a message box
+        QString details;  // of a message box
     };
     // One queued reply: an Answer for a message box, a text for an input box
     // or a file dialog (empty text = cancel), a bool for the print dialog and

@@ -112,10 +112,12 @@ Realtime* install(MainWindow& w)
     h.task_title = [&w] { return w.task_title; };
     h.set_task_title = [&w](const QString& t) { w.task_title = t; };
     h.alarm_log_shown = [alarm](int row) { alarm->refresh(); alarm->scroll_to(row, 1); };
+    // A tick writes one row of the log: the view scrolls to it and draws
+    // only what changed.
     h.rt_log_shown = [rt_log, steady](int row) {
         steady->refresh();
-        rt_log->refresh();
         rt_log->scroll_to(row, 1);
+        rt_log->refresh_rows(row, row);
     };
     // The waveform poll after a steady-state poll with "波形" ticked.
     auto wave_running = std::make_shared<bool>(false);
@@ -199,7 +201,9 @@ Realtime* install(MainWindow& w)
         alarm->set_workbook(&rb.alarm_log);
         rt_log->set_workbook(&rb.rt_log);
         w.hooks().print_chart_sheet = [&rb, rtp](Workbook& book, bool print) {
-            print_chart_sheet(book, rb.rt_log, chart_picture(rtp->Pego1->view()), print);
+            // The whole logged run, at the size the sheet prints it.
+            print_chart_sheet(book, rb.rt_log, rtp->Pego1->whole_run_picture(chart_picture_size(book), 2.0),
+                              print);
         };
         auto& lh = w.records()->lifecycle.hooks;
         lh.books_changed = [steady, alarm, rt_log, prev = lh.books_changed] {

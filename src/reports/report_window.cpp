@@ -147,7 +147,7 @@ bool ReportSheetWindow::read_book(const QString& name)
         logo_object = 0;  // the old book's pictures are gone
         return true;
     }
-    dialogs().message(QStringLiteral("无法读取报表文件 %1：%2").arg(name, error));
+    dialogs().message(error);  // names the file and says why
     return false;
 }
 

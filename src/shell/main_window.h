@@ -122,8 +122,9 @@ public:
         std::function<void()> show_curve_viewer;
         // HarmonicsWindow, modal. Set by waveform/install.cpp.
         std::function<void()> show_harmonics;
-        // RecordBrowserWindow, maximised (also "查询"). Set by records/install.cpp.
-        std::function<void()> show_record_browser;
+        // RecordBrowserWindow: the toolbar's "查询" shows it maximised, the
+        // menu's as it is. Set by records/install.cpp.
+        std::function<void(bool maximised)> show_record_browser;
         // PerformanceReportWindow shown and in front; refresh: bg_refresh(0)
         // first. Set by perfreport/install.cpp.
         std::function<void(bool refresh)> show_performance_report;
@@ -175,7 +176,11 @@ public:
     QDockWidget* pane_by_title(const QString& title) const;
     QWidget* frame(int i) const;     // Frm(0..5)
     void load_state(int n);
+    // Stores the arrangement as scheme n; a failure is shown, naming the file.
     void save_state(int n);
+    // The same without the box: false with the reason.
+    bool store_state(int n, QString* error);
+    void report_layout_failures(const QStringList& errors);
     QByteArray layout_bytes() const; // the current arrangement
     void mode_switch(int k);         // Image3(k) click
     void bring_forward(int index);   // Label8(index) click

@@ -121,9 +121,10 @@ bool MainWindow::start_up(QString* error)
 void MainWindow::recover_interrupted_saves()
 {
     // A record save or delete, or a layout restore, that a crash cut short is
-    // finished or undone before anything reads those files.
+    // finished or undone before anything reads those files. The home holds
+    // few files: it is also swept for the temporaries of interrupted saves.
     const QString home = app().home;
-    QStringList problems = fileset::recover(home).problems;
+    QStringList problems = fileset::recover(home, {}, fileset::Sweep::Yes).problems;
     QString why;
     if (hooks_.recover_records && !hooks_.recover_records(&why))
         problems << why;

@@ -3,6 +3,7 @@
 #include "support/fixtures.h"
 
 #include <QFile>
+#include <QSqlError>
 #include <QSqlRecord>
 #include <gtest/gtest.h>
 
@@ -54,6 +55,26 @@ TEST_F(DatabaseTest, FactoryDatabaseHasTheThreeTablesAndOneSettingsRow)
     EXPECT_EQ(v.value(0).toInt(), Database::schema_version);
 }
 
+// A file of the first schema gets the index by date the first time it opens.
+TEST_F(DatabaseTest, AnEarlierSchemaIsBroughtUpToDate)
+{
+    auto version_and_index = [&] {
+        QSqlQuery v = db.query("PRAGMA user_version");
+        QSqlQuery i = db.query("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name = 'fdj_date'");
+        EXPECT_TRUE(v.exec() && v.next() && i.exec() && i.next());
+        return std::pair(v.value(0).toInt(), i.value(0).toInt());
+    };
+    EXPECT_EQ(version_and_index(), std::pair(2, 1));
+    ASSERT_TRUE(db.exec("DROP INDEX fdj_date"));
+    ASSERT_TRUE(db.exec("PRAGMA user_version = 1"));
+    ASSERT_TRUE(db.open(path("fdj97.mdb"), nullptr));
+    EXPECT_EQ(version_and_index(), std::pair(2, 1));
+    QSqlQuery plan = db.query("EXPLAIN QUERY PLAN SELECT nian, yue, ri FROM fdj GROUP BY nian, yue, ri "
+                              "ORDER BY nian DESC, yue DESC, ri DESC");
+    ASSERT_TRUE(plan.exec() && plan.next());
+    EXPECT_EQ(plan.value(3).toString(), "SCAN fdj USING COVERING INDEX fdj_date");
+}
+
 TEST_F(DatabaseTest, SerialNumbersCompareWithoutLetterCaseAndQuotesAreData)
 {
     ASSERT_TRUE(db.exec("INSERT INTO fdj (bianhao) VALUES (?)", {"Ab'1"}));
@@ -97,4 +118,36 @@ TEST(DatabaseOpen, MissingOrNotADatabaseGivesTheReason)
     EXPECT_FALSE(db.open(junk.fileName(), &error));
     EXPECT_FALSE(error.isEmpty());
     EXPECT_FALSE(db.is_open());
+}
+
+TEST_F(DatabaseTest, ACommitWaitsForItsJournalsRemovalAndAnEmptySerialIsRefused)
+{
+    // synchronous EXTRA: the folder is synced after the rollback journal of
+    // a commit is removed, so a power cut cannot bring the old rows back.
+    QSqlQuery q = db.query("PRAGMA synchronous");
+    ASSERT_TRUE(q.exec() && q.next());
+    EXPECT_EQ(q.value(0).toInt(), 3);
+    EXPECT_EQ(db.opened_version(), Database::schema_version);
+
+    for (const char* serial : {"", "   "}) {
+        QSqlQuery ins = db.query("INSERT INTO fdj (bianhao) VALUES (?)", {QString(serial)});
+        EXPECT_FALSE(ins.exec()) << '"' << serial << '"';
+        EXPECT_TRUE(Database::own_refusal(ins.lastError()));
+        EXPECT_EQ(Database::reason(ins.lastError()).toStdString(), "发电机编号不能为空");
+    }
+    QSqlQuery null_key = db.query("INSERT INTO fdj (xinghao) VALUES ('x')");
+    EXPECT_FALSE(null_key.exec());
+    ASSERT_TRUE(db.exec("INSERT INTO fdj (bianhao) VALUES ('K')"));
+    QSqlQuery emptied = db.query("UPDATE fdj SET bianhao = '' WHERE bianhao = 'K'");
+    EXPECT_FALSE(emptied.exec());
+    EXPECT_EQ(Database::reason(emptied.lastError()).toStdString(), "发电机编号不能为空");
+
+    // SQLite's own refusals and failures are told in Chinese too.
+    QSqlQuery bad = db.query("INSERT INTO nowhere VALUES (1)");
+    EXPECT_FALSE(bad.exec());
+    EXPECT_FALSE(Database::own_refusal(bad.lastError()));
+    ASSERT_TRUE(db.exec("PRAGMA query_only = ON"));
+    QSqlQuery ro = db.query("INSERT INTO fdj (bianhao) VALUES ('L')");
+    EXPECT_FALSE(ro.exec());
+    EXPECT_EQ(Database::reason(ro.lastError()).toStdString(), "数据库文件为只读");
 }
