@@ -3,11 +3,13 @@
 #include "widgets/circular_gauge.h"
 #include "support/fixtures.h"
 #include "support/meter_sim_fixture.h"
+#include "widgets/chart_probe.h"
 #include "jobs/busy_dialog.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
@@ -185,5 +187,16 @@ TEST_F(PressTest, BothFacesHaveOneSizeAndTheWholeGaugeIsDrawn)
     EXPECT_GE(gauge.height(), 60);
     const QRect label(d.Label1->mapTo(&d, QPoint(0, 0)), d.Label1->size());
     EXPECT_TRUE(QRegion(label).subtracted(d.mask()).isEmpty());
+    // What the screen shows of it half-way: only what lies inside the outline.
+    d.bkCProg1->SetValue(75);
+    QImage shown(d.size(), QImage::Format_ARGB32);
+    shown.fill(Qt::transparent);
+    {
+        QPainter p(&shown);
+        p.setClipRegion(d.mask());
+        p.drawPixmap(0, 0, d.grab());
+    }
+    chart_probe::save_shot(shown, QStringLiteral("busy_dialog_countdown"));
     d.stop_countdown();
+    chart_probe::save_shot(d.grab().toImage(), QStringLiteral("busy_dialog_message"));
 }
