@@ -80,22 +80,20 @@ BusyDialog::BusyDialog(QWidget* parent) : QDialog(parent)
     Timer1.setInterval(1000);
     tmrDemo.setObjectName(QStringLiteral("tmrDemo"));
     tmrDemo.setInterval(100);
-    step_aside_for_prompts();
+    if (meter::MeterLink* link = meter::program_link())
+        step_aside_for_link_prompts(*link);
     connect(Command1, &QPushButton::clicked, this, &BusyDialog::Command1_Click);
     connect(&Timer1, &QTimer::timeout, this, &BusyDialog::Timer1_Timer);
     connect(&tmrDemo, &QTimer::timeout, this, &BusyDialog::tmrDemo_Timer);
 }
 
-void BusyDialog::step_aside_for_prompts()
+void step_aside_for_link_prompts(meter::MeterLink& link)
 {
     // The link's failure prompt ("通讯失败：n次,继续吗？") of any window's
     // exchange: the dialog (made first when there is none) hides for it and
     // is shown afterwards, whether it was shown before or not.
-    meter::MeterLink* link = meter::program_link();
-    if (!link)
-        return;
-    link->hide_busy = [] { press().hide(); };
-    link->show_busy = [] { press().show(); };
+    link.hide_busy = [] { press().hide(); };
+    link.show_busy = [] { press().show(); };
 }
 
 void BusyDialog::resizeEvent(QResizeEvent* e)

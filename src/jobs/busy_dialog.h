@@ -3,9 +3,9 @@
 // The busy dialog every meter job shows: a message face with one status
 // line, and a countdown face with a round gauge while the meter runs a timed
 // test. One instance at a time, created on first use (press()), destroyed
-// when unloaded. The first one sets the link's hide_busy / show_busy, so
-// that it steps aside for the failure prompt of every window's exchange and
-// is in view after it. Both faces have one size; the gauge fits in it.
+// when unloaded. It steps aside for the failure prompt of every window's
+// exchange and is in view after it (step_aside_for_link_prompts). Both
+// faces have one size; the gauge fits in it.
 #include <QDialog>
 #include <QTimer>
 
@@ -56,7 +56,6 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
 
 private:
-    void step_aside_for_prompts();
     void Command1_Click();
     void Timer1_Timer();
     void tmrDemo_Timer();
@@ -69,3 +68,12 @@ private:
 BusyDialog& press();
 // The dialog if it exists, without creating it.
 BusyDialog* press_if_loaded();
+
+namespace meter {
+class MeterLink;
+}
+// The link's failure prompt, in any window's exchange, puts the busy dialog
+// aside (making it first when there is none) and in view after it. The
+// program sets this up at start; every dialog made sets it up again on the
+// program's link.
+void step_aside_for_link_prompts(meter::MeterLink& link);
