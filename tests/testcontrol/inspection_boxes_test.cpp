@@ -120,15 +120,28 @@ TEST_F(InspectionBoxes, AMeterGoneAwayIsToldOnceAndStopEndsTheInspection)
 {
     inspect(50);
     const QString gone = temp_path(QStringLiteral("unplugged"));
-    settings_->set_port_device(1, gone);
     const QString told = QStringLiteral("通讯口1（%1）无法打开：设备不存在").arg(gone);
-    ASSERT_TRUE(wait_for([&] { return !dialogs_.messages().empty(); }));
+    // The failure box stands while twenty more ticks fail under it.
     const int failing_ticks = 20;
-    int ticked = 0;
+    int ticked = 0, ticked_under_box = -1;
     QObject counting;  // the count's connection lives no longer than the count
     QObject::connect(&rt()->timer2(), &QTimer::timeout, &counting, [&] { ++ticked; });
-    ASSERT_TRUE(wait_for([&] { return ticked >= failing_ticks; }));
+    StandingBoxes boxes(dialogs_);
+    int at_open = -1;
+    boxes.opened = [&] { at_open = ticked; };
+    boxes.read = [&] { return ticked >= at_open + failing_ticks; };
+    boxes.closed = [&] { ticked_under_box = ticked - at_open; };
+    stand(boxes);
+    const int rows = ticks();
+    settings_->set_port_device(1, gone);
+    ASSERT_TRUE(wait_for([&] { return ticked_under_box >= 0; }, 15000));
+    EXPECT_EQ(ticked_under_box, failing_ticks) << "the ticks keep their pace under the box";
     EXPECT_EQ(dialogs_.messages(), std::vector<QString>{told}) << "one box, however many ticks fail";
+    EXPECT_EQ(ticks(), rows) << "a failed tick logs no row";
+    // Closed, no other box follows it: "停止" is there to be pressed.
+    const int after_close = ticked;
+    ASSERT_TRUE(wait_for([&] { return ticked >= after_close + 5; }));
+    EXPECT_EQ(dialogs_.messages(), std::vector<QString>{told});
     EXPECT_TRUE(rt()->inspecting());
     find(QStringLiteral("CurtButton3"))->click();
     EXPECT_FALSE(rt()->inspecting());
