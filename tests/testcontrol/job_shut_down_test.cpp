@@ -56,6 +56,9 @@ std::vector<JobWindow> main_window_jobs()
              t.find<QLineEdit>(QStringLiteral("Text3"))->setText(QStringLiteral("1"));
          },
          click("xpcmdbutton1_0"), nullptr},
+        {"waveform_fetch_of_a_poll", "frm_main",
+         [](T& t) { t.find<QCheckBox>(QStringLiteral("Check2_6"))->setChecked(true); }, click("xpcmdbutton1_0"),
+         nullptr},
         {"transient_fetch", "frm_main", nullptr, click("xpcmdbutton1_6"), nullptr},
         {"sudden_load", "frm_main",
          [](T& t) { t.w->findChild<testcontrol::TestControl*>()->dispatcher().routine().time_scale = 1; },
@@ -76,6 +79,11 @@ std::vector<Case> all_cases()
                 c.during = [](WiredMainTest& t) {
                     auto* rt = t.w->findChild<realtime::Realtime*>();
                     return rt->inspecting() && meter::program_link()->in_flight();
+                };
+            // The waveform fetch's ending comes during one of its reads.
+            if (QLatin1String(j.name) == QLatin1String("waveform_fetch_of_a_poll"))
+                c.during = [](WiredMainTest&) {
+                    return app().task_title == QStringLiteral("召测波形曲线:") && meter::program_link()->in_flight();
                 };
             out.push_back(c);
         }
