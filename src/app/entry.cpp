@@ -208,5 +208,12 @@ int run_program(int argc, char** argv)
     }
     st.main_loaded = true;
     window.show();
+    // The panes settle their sizes in events the show posts (layout
+    // requests, the spare width given to the panes, the columns fitted to
+    // them); run before the window's first paint, the user sees the settled
+    // window at once instead of a frame that is laid out again.
+    // Each round delivers what the round before it posted.
+    for (int round = 0; round < 4; ++round)
+        QCoreApplication::sendPostedEvents();
     return QApplication::exec();
 }
