@@ -146,7 +146,7 @@ void install_subsystems(MainWindow& w)
     // The busy dialog of every job sits in front of the main window.
     app().press_parent = &w;
     QObject::connect(&w, &QObject::destroyed, [] { app().press_parent = nullptr; });
-    // Its failure prompt shows the busy dialog afterwards, even before any
+    // The link's failure prompt shows the busy dialog afterwards, even before any
     // job has made one.
     if (meter::MeterLink* link = meter::program_link())
         step_aside_for_link_prompts(*link);
