@@ -55,7 +55,7 @@ void show_waveform_quality_window(QWidget* main)
     auto* w = loaded<WaveformQualityWindow>(main, "frm_chartbx");
     if (!w) {
         w = new WaveformQualityWindow(host_of_main(main), main);
-        w->open_harmonics = [main] { show_harmonics_window(main); };
+        w->open_harmonics = [main, w] { show_harmonics_window(main, w); };
     }
     raise_window(w);
 }
@@ -82,11 +82,11 @@ void show_wave_recording_window(QWidget* main)
     raise_window(w);
 }
 
-void show_harmonics_window(QWidget* main)
+void show_harmonics_window(QWidget* main, QWidget* owner)
 {
     MainWindow* m = as_main(main);
     if (!m || !m->records()) return;
-    HarmonicsWindow xb(host_of_main(main), main);
+    HarmonicsWindow xb(host_of_main(main), owner ? owner : main);
     xb.exec();
 }
 
