@@ -110,6 +110,10 @@ std::shared_ptr<RecordSession> attach(MainWindow& w, QString* error)
             m->SetClickButton(QStringLiteral("CheckDnb1"), QStringLiteral("常规测试"));
     };
 
+    // New books (a new record, a load): the transient pane shows them at
+    // once, on the sheet the books have active, its curve-kind box with it.
+    h.books_changed = [win, rs] { win->transient_results_shown(rs->books.tran_book.active_sheet()); };
+
     h.after_load = [win, rs] {
         win->raise();
         win->activateWindow();

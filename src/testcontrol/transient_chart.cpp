@@ -37,12 +37,18 @@ TransientChart::TransientChart()
 
 void TransientChart::chart_init(Workbook& tran, Workbook& print)
 {
+    // The empty chart of a new record owes nothing to the curve before it:
+    // a time label or a point count kept from that curve would mix its
+    // seconds with the empty chart's 1 to 12.
+    points_ = kPoints;
+    min_ = 0;
+    max_ = 1;
+    labels_.assign(kPoints, QString());
     for (int p = 0; p < kPoints; ++p) {
         for (auto& v : values_) {
             if (static_cast<int>(v.size()) < kPoints) v.resize(kPoints, 0.0f);
             v[p] = 0.0f;
         }
-        if (static_cast<int>(labels_.size()) < kPoints) labels_.resize(kPoints);
         if ((p + 1) % 67 == 0) labels_[p] = QString::number((p + 1) / 67);
     }
     for (int s = 1; s <= 6; ++s) {

@@ -20,8 +20,9 @@ public:
     static constexpr int kPoints = 804;
     TransientChart();
 
-    // Empty state: zero curves, labels 1..12 at every 67th point, and the
-    // first result row's value and time cells of both books emptied.
+    // Empty state, as at start-up: 804 points of zero, labels 1..12 at every
+    // 67th point and no other, the scale 0 to 1, and the first result
+    // row's value and time cells of both books emptied.
     void chart_init(Workbook& tran, Workbook& print);
     // A sheet's curves, point count and scales (the fetch and the loader).
     void set_curves(const TransientCurves& c);

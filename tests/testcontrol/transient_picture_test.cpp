@@ -36,6 +36,7 @@ struct PictureRow {
     int sheet, style, points;  // points 0: the empty chart of a new record
     QStringList time;          // the time labels drawn
     std::vector<QColor> curves;
+    bool then_new_record = false;  // a new record follows the curves
 };
 
 const QColor kYellow(255, 255, 0), kGreen(0, 255, 0), kRed(255, 0, 0), kBlue(0, 0, 255);
@@ -53,6 +54,7 @@ TEST_P(TransientPicture, ShowsTheCurvesAndALabelledTimeAxis)
     print.set_sheet_count(8);
     chart.chart_init(tran, print);
     if (row.points > 0) chart.set_curves(dip(row.sheet, row.points));
+    if (row.then_new_record) chart.chart_init(tran, print);
     QStringList labels;
     const QSizeF size(560, 300);
     const QImage img = chart.render(row.sheet, row.style, size, 2.0, &labels);
@@ -73,6 +75,8 @@ INSTANTIATE_TEST_SUITE_P(
     Rows, TransientPicture,
     ::testing::Values(
         PictureRow{"new_record", 1, 0, 0, kOneToTwelve, {}},
+        // Nothing of the curves before: neither their times nor their length.
+        PictureRow{"new_record_after_a_curve", 1, 0, 400, kOneToTwelve, {}, true},
         PictureRow{"voltage_screen", 1, 0, 400, {"0.0", "0.5", "1.0", "1.5", "2.0", "2.5", "3.0", "3.5"},
                    {kYellow, kGreen, kRed, kBlue}},
         PictureRow{"voltage_print", 1, 1, 400, {"0.0", "0.5", "1.0", "1.5", "2.0", "2.5", "3.0", "3.5"},
