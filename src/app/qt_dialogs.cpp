@@ -77,6 +77,8 @@ Answer QtDialogs::do_message(const QString& text, Buttons buttons, Icon icon, co
     CentredBox box(owner);
     box.setWindowTitle(caption(title));
     box.setText(text);
+    if (!details_.isEmpty())
+        box.setDetailedText(details_);
     switch (icon) {
     case Icon::None: box.setIcon(QMessageBox::NoIcon); break;
     case Icon::Information: box.setIcon(QMessageBox::Information); break;

@@ -5,6 +5,7 @@
 #include "workbook/sheet_print.h"
 
 #include <QPrinter>
+#include <vector>
 
 namespace perfreport {
 
@@ -18,37 +19,37 @@ QString curve_title_line(const QString& sheet_name, const QString& genset_no)
 
 int print_curve_sheets(Workbook& tran, Workbook& print, const CurvePrintInputs& in)
 {
-    const int s = tran.active_sheet();
-    print.set_active_sheet(s);
-    print.set_text(1, 5, in.title);
-    print.set_text(13, 6, tran.text(s, 13, 6));
-    print.set_text(13, 8, tran.text(s, 13, 8));
-
-    int logo_id = 0;
-    if (!in.logo.isNull())
-        logo_id = print.add_picture(s, in.logo, wb::Anchor{1, 0, 3, 2});
-
-    wb::PageSetup ps = print.page_setup(s);
-    ps.landscape = true;
-    ps.center_h = true;
-    ps.footer = curve_title_line(print.sheet_name(s), in.genset_no);
-    ps.header.clear();
-    for (int i = 1; i <= kCurveSheets && i <= print.sheet_count(); ++i)
-        print.set_page_setup(i, ps);
-
+    print.set_active_sheet(tran.active_sheet());
     for (int i = 1; i <= kCurveSheets; ++i)
         print.set_print_flag(i, false);
-    bool any = false;
+    // The sheets to print: those flagged in tran, the first one active.
+    std::vector<int> sheets;
     for (int i = 1; i <= kCurveSheets; ++i) {
         const bool on = tran.print_flag(i);
-        if (on && !any) {
+        if (on && sheets.empty())
             print.set_active_sheet(i);
-            any = true;
-        }
         print.set_print_flag(i, on);
+        if (on)
+            sheets.push_back(i);
+    }
+    // Every page is a page of its own curve: the report title, the curve's
+    // results, the logo and the footer naming that curve.
+    std::vector<std::pair<int, int>> logos;  // sheet, picture id
+    for (int s : sheets) {
+        print.set_text(s, 1, 5, in.title);
+        print.set_text(s, 13, 6, tran.text(s, 13, 6));
+        print.set_text(s, 13, 8, tran.text(s, 13, 8));
+        if (!in.logo.isNull())
+            logos.emplace_back(s, print.add_picture(s, in.logo, wb::Anchor{1, 0, 3, 2}));
+        wb::PageSetup ps = print.page_setup(s);
+        ps.landscape = true;
+        ps.center_h = true;
+        ps.footer = curve_title_line(print.sheet_name(s), in.genset_no);
+        ps.header.clear();
+        print.set_page_setup(s, ps);
     }
     int pages = 0;
-    if (any) {
+    if (!sheets.empty()) {
         auto printer = wb::make_printer(app().print_pdf_dir);
         QString error;
         pages = wb::print_sheets_with_dialog(dialogs(), print, *printer, wb::PrintWhich::Flagged,
@@ -58,11 +59,14 @@ int print_curve_sheets(Workbook& tran, Workbook& print, const CurvePrintInputs& 
             pages = 0;
         }
     }
-    ps.landscape = false;
-    for (int i = 1; i <= kCurveSheets && i <= print.sheet_count(); ++i)
-        print.set_page_setup(i, ps);
-    if (logo_id > 0)
-        print.delete_object(s, logo_id);
+    for (int s : sheets) {
+        wb::PageSetup ps = print.page_setup(s);
+        ps.landscape = false;
+        print.set_page_setup(s, ps);
+    }
+    for (const auto& [s, id] : logos)
+        if (id > 0)
+            print.delete_object(s, id);
     return pages;
 }
 

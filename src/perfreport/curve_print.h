@@ -1,8 +1,8 @@
 #pragma once
 // Printing the curve sheets of the record through print_book (the never
-// shown twin of tran_book): the report title, two result cells and the
-// logo stamped on the sheet, a footer naming the sheet and the genset, then
-// every sheet flagged in tran_book, with the print dialog.
+// shown twin of tran_book): every sheet flagged in tran_book, with the
+// print dialog, each stamped with the report title, its two result cells
+// and the logo, and with a footer naming that sheet's curve and the genset.
 #include "workbook/workbook.h"
 
 #include <QImage>
@@ -21,8 +21,7 @@ QString curve_title_line(const QString& sheet_name, const QString& genset_no);
 
 // Prints the flagged sheets of tran (as flagged in print); returns the
 // pages printed (0 also when nothing was flagged or the dialog was
-// cancelled). The logo is placed only for the print and removed again from
-// the sheet it was placed on.
+// cancelled). The logos are placed only for the print and removed again.
 int print_curve_sheets(Workbook& tran, Workbook& print, const CurvePrintInputs& in);
 
 // The toolbar's print of picked curves: flags the tran sheets of mask's

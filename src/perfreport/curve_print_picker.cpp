@@ -32,6 +32,16 @@ void place(Workbook& out, const Workbook& print_book, int sheet, int k, int c)
     if (!pics.empty())
         out.copy_picture(print_book, sheet, pics.front().id, 1,
                          wb::range_anchor({row, col + 1, row + 11, col + kBlockCols - 1}));
+    // Beside its picture, the name of the curve: several share a page.
+    const wb::CellRange caption{row, col, row + 11, col};
+    out.set_text(1, row, col, print_book.sheet_name(sheet));
+    out.merge(1, caption);
+    wb::FormatPatch look;
+    look.bold = true;
+    look.wrap = true;
+    look.halign = wb::HAlign::Center;
+    look.valign = wb::VAlign::Center;
+    out.apply_format(1, caption, look);
 }
 
 }  // namespace

@@ -89,6 +89,27 @@ QString label_of(const CurveModel& m, double x)
     return m.labels[std::size_t(i)];
 }
 
+// Each label right-aligned at its line's end (graph x end_x), just above
+// the line; lines close together (a narrow tolerance, a no-load value equal
+// to the rated one) get their labels moved apart instead of printed over
+// each other.
+void place_line_labels(QChart* c, QLineSeries* line, const QList<QGraphicsSimpleTextItem*>& labels,
+                       const std::vector<double>& values, int end_x, const QRectF& plot)
+{
+    std::vector<double> tops;
+    double height = 0;
+    for (qsizetype i = 0; i < labels.size(); ++i) {
+        const QRectF r = labels[i]->boundingRect();
+        height = std::max(height, r.height());
+        tops.push_back(c->mapToPosition(QPointF(end_x, values[std::size_t(i)]), line).y() - r.height());
+    }
+    const std::vector<double> placed = spread_labels(tops, height, plot.top(), plot.bottom());
+    for (qsizetype i = 0; i < labels.size(); ++i) {
+        const double x = c->mapToPosition(QPointF(end_x, values[std::size_t(i)]), line).x();
+        labels[i]->setPos(x - labels[i]->boundingRect().width() - 4, placed[std::size_t(i)]);
+    }
+}
+
 }  // namespace
 
 // The viewer's chart on a light plot (the rated-value lines are black and
@@ -121,6 +142,8 @@ ViewerChart build_viewer_chart(QChart* c, const CurveModel& m)
         if (!m.phases && p > 0)
             for (QLegendMarker* mk : c->legend()->markers(out.curves[p].curve)) mk->setVisible(false);
     }
+    QLineSeries* first_line = nullptr;
+    std::vector<double> values;
     for (const RefLine& l : m.lines) {
         auto* s = new QLineSeries(c);
         s->setPen(QPen(QColor::fromRgb(l.color), 1.2, Qt::DashLine));
@@ -134,13 +157,14 @@ ViewerChart build_viewer_chart(QChart* c, const CurveModel& m)
         auto* t = new QGraphicsSimpleTextItem(shown_label(l.label), c);
         t->setBrush(QColor::fromRgb(l.color));
         t->setZValue(5);
-        QObject::connect(c, &QChart::plotAreaChanged, c, [c, s, t, v = l.value, m_points = m.points] {
-            const QPointF end = c->mapToPosition(QPointF(std::max(2, m_points), v), s);
-            const QRectF r = t->boundingRect();
-            t->setPos(end.x() - r.width() - 4, end.y() - r.height());
-        });
         out.line_labels.append(t);
+        values.push_back(l.value);
+        if (!first_line) first_line = s;
     }
+    if (first_line)
+        QObject::connect(c, &QChart::plotAreaChanged, c,
+                         [c, line = first_line, labels = out.line_labels, values, end = std::max(2, m.points)](
+                             const QRectF& plot) { place_line_labels(c, line, labels, values, end, plot); });
     keep_legend_fitted(c, Qt::AlignBottom);
     return out;
 }

@@ -30,7 +30,7 @@ PerformanceReportHost host_of(MainWindow& w)
 
 void show_filled(MainWindow& w)
 {
-    PerformanceReportWindow* r = report_window(w);
+    PerformanceReportWindow* r = report_window_to_fill(w);
     r->show();
     r->raise();
     QString error;
@@ -95,7 +95,9 @@ void show_curve_viewer(MainWindow& w)
     viewer.exec();
 }
 
-PerformanceReportWindow* report_window(MainWindow& w)
+namespace {
+
+PerformanceReportWindow* loaded_report(MainWindow& w, bool show_failure)
 {
     auto* r = w.findChild<PerformanceReportWindow*>(QStringLiteral("frm_bgxn"), Qt::FindDirectChildrenOnly);
     if (r) return r;
@@ -103,9 +105,17 @@ PerformanceReportWindow* report_window(MainWindow& w)
     r->setWindowFlag(Qt::Window);
     r->setAttribute(Qt::WA_DeleteOnClose);  // closing unloads it
     r->resize(1100, 700);
-    r->Form_Load();
+    if (show_failure)
+        r->Form_Load();
+    else
+        r->load(nullptr);
     return r;
 }
+
+}  // namespace
+
+PerformanceReportWindow* report_window(MainWindow& w) { return loaded_report(w, true); }
+PerformanceReportWindow* report_window_to_fill(MainWindow& w) { return loaded_report(w, false); }
 
 void install(MainWindow& w)
 {
@@ -113,7 +123,7 @@ void install(MainWindow& w)
     auto& hk = w.hooks();
     QObject::connect(&w, &MainWindow::records_attached, &w, [&w] {
         w.records()->lifecycle.hooks.refresh_report = [&w](QString* error) -> const Workbook* {
-            PerformanceReportWindow* r = report_window(w);
+            PerformanceReportWindow* r = report_window_to_fill(w);
             return r->main_refresh(error) ? &r->book() : nullptr;
         };
     });

@@ -79,6 +79,13 @@ void PerformanceReportWindow::report_failure(const QString& error)
 
 void PerformanceReportWindow::Form_Load()
 {
+    QString error;
+    if (!load(&error))
+        report_failure(error);
+}
+
+bool PerformanceReportWindow::load(QString* error)
+{
     report_page_setup = book_.page_setup();
     report_page_setup.paper = wb::PaperA4;
     report_page_setup.landscape = true;
@@ -88,25 +95,28 @@ void PerformanceReportWindow::Form_Load()
     // The report shows its sheet tabs but no gridlines: the template draws
     // its own borders.
     F1Book1->set_show_gridlines(false);
-    QString error;
-    if (!bg_refresh(0, &error)) {
-        report_failure(error);
-        return;
-    }
+    if (!bg_refresh(0, error))
+        return false;
     xpcmdbutton2->setProperty("style", 7);
     xpcmdbutton9->setProperty("style", 11);
     xpcmdbutton11->setProperty("style", 10);
+    return true;
 }
 
 bool PerformanceReportWindow::bg_refresh(int nlanguage, QString* error)
 {
     const QString name = nlanguage != 0 ? QStringLiteral("bge.vts") : QStringLiteral("bg.vts");
-    QString why;
-    if (!book_.load(QDir(app().home).filePath(name), &why)) {
-        if (error) *error = QStringLiteral("%1: %2").arg(name, why);
-        F1Book1->refresh();
+    // The template is read beside the shown book: a template that cannot
+    // be read leaves the report, and the language it is in, as they were.
+    Workbook fresh;
+    if (!fresh.load(QDir(app().home).filePath(name), error))
         return false;
-    }
+    book_ = std::move(fresh);
+    shown_language_ = nlanguage != 0 ? 1 : 0;
+    // The report's own page setup (A4 landscape, each sheet fitted to a
+    // page) replaces the template's, so that the book prints and exports
+    // alike.
+    book_.set_page_setup_all(report_page_setup);
     ReportSources src;
     src.steady = host_.steady();
     src.tran = host_.tran();
@@ -121,9 +131,11 @@ bool PerformanceReportWindow::main_refresh(QString* error)
 {
     // The main window always fills the Chinese report; the window follows
     // it, so that a later refresh or template save acts on what is shown.
+    if (!bg_refresh(0, error))
+        return false;
     report_language = 0;
     xpcmdbutton11->setText(kEnglishCaption);
-    return bg_refresh(0, error);
+    return true;
 }
 
 void PerformanceReportWindow::prnt(bool whole)
@@ -178,24 +190,29 @@ void PerformanceReportWindow::xpcmdbutton4_Click()
 
 void PerformanceReportWindow::xpcmdbutton11_Click()
 {
-    if (xpcmdbutton11->text() == kEnglishCaption) {
-        xpcmdbutton11->setText(kChineseCaption);
-        report_language = 1;
-    } else {
-        report_language = 0;
-        xpcmdbutton11->setText(kEnglishCaption);
-    }
+    // A switch whose template cannot be read changes nothing: the caption
+    // keeps naming the other language of the report shown.
+    const int to = xpcmdbutton11->text() == kEnglishCaption ? 1 : 0;
     QString error;
-    if (!bg_refresh(report_language, &error))
+    if (!bg_refresh(to, &error)) {
         report_failure(error);
+        return;
+    }
+    report_language = to;
+    xpcmdbutton11->setText(to == 1 ? kChineseCaption : kEnglishCaption);
 }
 
 void PerformanceReportWindow::xpcmdbutton9_Click()
 {
     if (!reports::confirm_template_save(book_))
         return;
-    const QString name = xpcmdbutton11->text() == kChineseCaption ? QStringLiteral("bge.vts")
-                                                                   : QStringLiteral("bg.vts");
+    // The template of the language the book was read from, whatever the
+    // caption says; a book read from no template is no template to keep.
+    if (shown_language_ < 0) {
+        dialogs().message(QStringLiteral("报表模板未能读取，没有可保存为模板的报表。"));
+        return;
+    }
+    const QString name = shown_language_ == 1 ? QStringLiteral("bge.vts") : QStringLiteral("bg.vts");
     QString error;
     if (!book_.save(QDir(app().home).filePath(name), &error))
         dialogs().message(QStringLiteral("模板保存失败：%1").arg(error));

@@ -36,8 +36,12 @@ public:
     // The load step: page setup (A4 landscape), then a Chinese fill. A
     // failure is shown and ends the load.
     void Form_Load();
+    // The same without the box: false with the reason (the caller shows
+    // it, once, as the box of what it was doing).
+    bool load(QString* error);
     // Rebuilds the report from the template of nlanguage (0 Chinese);
-    // false with the reason (the cells written so far stay).
+    // false with the reason. A template that cannot be read changes
+    // nothing; a failing fill keeps the cells written so far.
     bool bg_refresh(int nlanguage, QString* error = nullptr);
     // The main window's fill (record save, navigation item): Chinese, and
     // the language state follows.
@@ -74,6 +78,7 @@ private:
     void report_failure(const QString& error);
     PerformanceReportHost host_;
     Workbook book_;
+    int shown_language_ = -1;  // of the template the book was read from; -1 none
 };
 
 }  // namespace perfreport

@@ -17,6 +17,16 @@ double rated_value(float v)
     return fmt::single_text(v).toDouble();
 }
 
+float rated_voltage_in_rates(float rated_voltage)
+{
+    return rated_voltage == 0.0f ? 220.0f : rated_voltage;
+}
+
+float rated_frequency_in_rates(float rated_frequency)
+{
+    return rated_frequency == 0.0f ? 50.0f : rated_frequency;
+}
+
 namespace {
 
 QString percent_of(double d, double base)
@@ -34,8 +44,7 @@ QString voltage_rate(const QString& a, const QString& b, const QString& c, bool 
 {
     if (a.isEmpty())
         return {};
-    if (rated_voltage == 0.0f)
-        rated_voltage = 220.0f;
+    rated_voltage = rated_voltage_in_rates(rated_voltage);
     const double u = single_phase ? value_of(a) : ((value_of(a) + value_of(b)) + value_of(c)) / 3.0;
     const double un = rated_value(rated_voltage);
     const float d = float(u - un);
@@ -51,9 +60,7 @@ QString frequency_rate(const QString& f, const QString& full_load_text, float ra
     if (fb == 0.0)
         fb = 50.0;
     const float d = float(fv - fb);
-    if (rated_frequency == 0.0f)
-        rated_frequency = 50.0f;
-    return percent_of(d, rated_value(rated_frequency));
+    return percent_of(d, rated_value(rated_frequency_in_rates(rated_frequency)));
 }
 
 QString fluctuation_rate(float low, float high)

@@ -18,9 +18,14 @@ double value_of(const QString& text);
 // a rated 230.1 counts as 230.1 and not as the nearest double of the float.
 double rated_value(float v);
 
+// The rated voltage and frequency the rates divide by: a setting of 0 is
+// computed as 220 / 50; the setting itself stays the user's (a report
+// never changes it).
+float rated_voltage_in_rates(float rated_voltage);
+float rated_frequency_in_rates(float rated_frequency);
+
 // Voltage regulation rate of phase texts a, b, c; an empty a gives "". A
-// rated voltage of 0 is computed as 220; the setting itself stays the
-// user's (a report never changes it).
+// rated voltage of 0 is computed as 220.
 QString voltage_rate(const QString& a, const QString& b, const QString& c, bool single_phase,
                      float rated_voltage);
 // Frequency regulation rate: deviation of f from the full-load frequency

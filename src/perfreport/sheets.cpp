@@ -212,9 +212,9 @@ void fill_voltage_band_sheet(Workbook& report, const ReportSources& src, bool /*
         c19.add(f.cell(r, 19));
         c17.add(f.sb(s, 17, 5));
     }
-    // The band needs polled steps and a rated voltage; without them it
-    // shows kNoRate.
-    const double un = rated_value(app().rated_voltage);
+    // The band needs polled steps; it divides by the rated voltage that
+    // sheet 1's regulation rates used (220 for a setting of 0).
+    const double un = rated_value(rated_voltage_in_rates(app().rated_voltage));
     const double band = (umax - umin) / 2.0 / un * 100.0;
     f.put(31, 5, polled > 0 && std::isfinite(band) ? fmt::number(band, QStringLiteral("######0.0"))
                                                    : QString::fromLatin1(kNoRate));

@@ -1,11 +1,23 @@
 #include "platform/database.h"
 
 #include <QFileInfo>
+#include <algorithm>
 #include <QSqlError>
 #include <QUuid>
 #include <QStringList>
 
 namespace {
+
+// A record without a serial number could not be named, loaded or found: the
+// database refuses it, whoever writes the row.
+const char* const k_serial_given_insert =
+    "CREATE TRIGGER IF NOT EXISTS fdj_serial_given_on_insert BEFORE INSERT ON fdj"
+    " WHEN NEW.bianhao IS NULL OR trim(NEW.bianhao) = ''"
+    " BEGIN SELECT RAISE(ABORT, '发电机编号不能为空'); END";
+const char* const k_serial_given_update =
+    "CREATE TRIGGER IF NOT EXISTS fdj_serial_given_on_update BEFORE UPDATE ON fdj"
+    " WHEN NEW.bianhao IS NULL OR trim(NEW.bianhao) = ''"
+    " BEGIN SELECT RAISE(ABORT, '发电机编号不能为空'); END";
 
 const char* const k_schema[] = {
     // One row of settings. Null is allowed by the file; start-up refuses a
@@ -26,6 +38,8 @@ const char* const k_schema[] = {
     " gwendu TEXT, shidu TEXT, daqiyali TEXT, celiangrenyuan TEXT, jiandingrenyuan TEXT,"
     " riqi TEXT, nian TEXT, yue TEXT, ri TEXT)",
     "CREATE INDEX fdj_bianhao ON fdj (bianhao)",
+    k_serial_given_insert,
+    k_serial_given_update,
     // The voltage checks compare phase voltages: a 380 V set's 220 V phase
     // voltage, plus or minus ten per cent.
     "INSERT INTO sys (title, a3, dw, taiwei, io, band,"
@@ -89,7 +103,62 @@ bool Database::open(const QString& path, QString* error)
             return false;
         }
     }
+    // A commit counts only once the removal of its rollback journal is on
+    // the disk too: otherwise a power cut can bring the journal back and
+    // with it the rows of before the commit.
+    q.exec(QStringLiteral("PRAGMA synchronous = EXTRA"));
+    opened_version_ = q.exec(QStringLiteral("PRAGMA user_version")) && q.next() ? q.value(0).toInt() : 0;
+    if (opened_version_ < schema_version)
+        upgrade();
     return true;
+}
+
+void Database::upgrade()
+{
+    // Best effort: a database that cannot be written now is upgraded at a
+    // later start; until then it lacks only the refusal of an empty serial.
+    QSqlQuery q(db_);
+    if (!db_.transaction())
+        return;
+    const bool ok = q.exec(QString::fromUtf8(k_serial_given_insert))
+                    && q.exec(QString::fromUtf8(k_serial_given_update))
+                    && q.exec(QStringLiteral("PRAGMA user_version = %1").arg(schema_version));
+    if (!ok || !db_.commit())
+        db_.rollback();
+}
+
+bool Database::own_refusal(const QSqlError& e)
+{
+    // Ours raise a Chinese message; SQLite's own are English.
+    if ((e.nativeErrorCode().toInt() & 0xff) != 19)
+        return false;
+    const QString t = e.databaseText();
+    return std::any_of(t.begin(), t.end(), [](QChar c) { return c.unicode() > 0x7f; });
+}
+
+QString Database::reason(const QSqlError& e)
+{
+    bool numeric = false;
+    const int code = e.nativeErrorCode().toInt(&numeric) & 0xff;  // the primary result code
+    if (!numeric)
+        return e.type() == QSqlError::ConnectionError ? QStringLiteral("无法打开数据库")
+                                                      : QStringLiteral("数据库操作失败");
+    switch (code) {
+    case 19:  // SQLITE_CONSTRAINT
+        return own_refusal(e) ? e.databaseText() : QStringLiteral("数据不符合数据库的约束");
+    case 13: return QStringLiteral("磁盘空间不足");                  // SQLITE_FULL
+    case 10: return QStringLiteral("磁盘读写出错");                  // SQLITE_IOERR
+    case 8: return QStringLiteral("数据库文件为只读");               // SQLITE_READONLY
+    case 5:                                                          // SQLITE_BUSY
+    case 6: return QStringLiteral("数据库正被占用");                 // SQLITE_LOCKED
+    case 11:                                                         // SQLITE_CORRUPT
+    case 26: return QStringLiteral("数据库文件已损坏");              // SQLITE_NOTADB
+    case 14: return QStringLiteral("无法打开数据库文件");            // SQLITE_CANTOPEN
+    case 7: return QStringLiteral("内存不足");                       // SQLITE_NOMEM
+    case 3:                                                          // SQLITE_PERM
+    case 23: return QStringLiteral("没有访问权限");                  // SQLITE_AUTH
+    default: return QStringLiteral("数据库错误 %1").arg(code);
+    }
 }
 
 bool Database::create(const QString& path, QString* error)

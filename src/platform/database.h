@@ -6,9 +6,12 @@
 #include <QVariant>
 #include <initializer_list>
 
+class QSqlError;
+
 class Database {
 public:
-    static constexpr int schema_version = 1;
+    // 2: table fdj refuses an empty serial number.
+    static constexpr int schema_version = 2;
     static constexpr const char* file_name = "fdj97.mdb";
 
     Database() = default;
@@ -17,8 +20,11 @@ public:
     Database& operator=(const Database&) = delete;
 
     // Opens an existing database. Fails (with the reason) when the file is
-    // missing, is not a database, or lacks the program's tables.
+    // missing, is not a database, or lacks the program's tables. A database
+    // of an earlier schema version is brought up to this one.
     bool open(const QString& path, QString* error);
+    // The schema version the file had when it was opened, before the upgrade.
+    int opened_version() const { return opened_version_; }
     void close();
     bool is_open() const { return db_.isOpen(); }
 
@@ -35,9 +41,18 @@ public:
     bool exec(const QString& sql, std::initializer_list<QVariant> values = {});
     QString error() const { return error_; }
 
+    // The reason for a failure of the database, in Chinese; the driver's own
+    // text belongs in the details. A refusal of one of our constraints is
+    // its own message ("发电机编号不能为空").
+    static QString reason(const QSqlError& e);
+    // Whether the failure is one of our constraints refusing a value.
+    static bool own_refusal(const QSqlError& e);
+
 private:
+    void upgrade();
     QSqlDatabase db_;
     QString connection_;
     QString path_;
     QString error_;
+    int opened_version_ = 0;
 };

@@ -120,7 +120,7 @@ QString name_of(const QWidget* owner) { return owner ? owner->objectName() : QSt
 Answer ScriptedDialogs::do_message(const QString& text, Buttons buttons, Icon icon,
                                    const QString& title, Answer default_button, QWidget* owner)
 {
-    shown_.push_back({Kind::Message, caption(title), text, buttons, icon, {}, default_button,
+    shown_.push_back({Kind::Message, caption(title), text, buttons, icon, {}, default_button, details_,
                       name_of(owner)});
     if (auto r = next(); r && std::holds_alternative<Answer>(*r))
         return std::get<Answer>(*r);
@@ -131,7 +131,7 @@ std::optional<QString> ScriptedDialogs::do_input(const QString& prompt, const QS
                                                  const QString& initial, QWidget* owner)
 {
     shown_.push_back({Kind::Input, caption(title), prompt, Buttons::OkCancel, Icon::None, initial,
-                      Answer::Ok, name_of(owner)});
+                      Answer::Ok, {}, name_of(owner)});
     if (auto r = next(); r && std::holds_alternative<QString>(*r))
         return std::get<QString>(*r);
     return std::nullopt;
@@ -141,7 +141,7 @@ QString ScriptedDialogs::do_open_file(const QString& title, const QString& dir,
                                       const QString& filter, QWidget* owner)
 {
     shown_.push_back({Kind::OpenFile, caption(title), dir, Buttons::OkCancel, Icon::None, filter,
-                      Answer::Ok, name_of(owner)});
+                      Answer::Ok, {}, name_of(owner)});
     if (auto r = next(); r && std::holds_alternative<QString>(*r))
         return std::get<QString>(*r);
     return {};
@@ -151,7 +151,7 @@ QString ScriptedDialogs::do_save_file(const QString& title, const QString& dir,
                                       const QString& filter, QWidget* owner)
 {
     shown_.push_back({Kind::SaveFile, caption(title), dir, Buttons::OkCancel, Icon::None, filter,
-                      Answer::Ok, name_of(owner)});
+                      Answer::Ok, {}, name_of(owner)});
     if (auto r = next(); r && std::holds_alternative<QString>(*r))
         return std::get<QString>(*r);
     return {};
@@ -160,7 +160,7 @@ QString ScriptedDialogs::do_save_file(const QString& title, const QString& dir,
 bool ScriptedDialogs::do_print_setup(QPrinter&, QWidget* owner)
 {
     shown_.push_back({Kind::Print, application_title(), {}, Buttons::OkCancel, Icon::None, {},
-                      Answer::Ok, name_of(owner)});
+                      Answer::Ok, {}, name_of(owner)});
     if (auto r = next(); r && std::holds_alternative<bool>(*r))
         return std::get<bool>(*r);
     return false;
@@ -169,7 +169,7 @@ bool ScriptedDialogs::do_print_setup(QPrinter&, QWidget* owner)
 bool ScriptedDialogs::do_page_setup(wb::PageSetup&, QWidget* owner)
 {
     shown_.push_back({Kind::PageSetup, application_title(), {}, Buttons::OkCancel, Icon::None, {},
-                      Answer::Ok, name_of(owner)});
+                      Answer::Ok, {}, name_of(owner)});
     if (auto r = next(); r && std::holds_alternative<bool>(*r))
         return std::get<bool>(*r);
     return false;

@@ -53,6 +53,17 @@ public:
     {
         return message(text, Buttons::Ok, Icon::None, {}, {}, asker);
     }
+    // A box whose text says what failed and why in the user's words, with
+    // the system's or the driver's own text kept as its details.
+    Answer message_with_details(const QString& text, const QString& details,
+                                Buttons buttons = Buttons::Ok, Icon icon = Icon::None,
+                                QWidget* asker = nullptr)
+    {
+        details_ = details;
+        const Answer a = do_message(text, buttons, icon, {}, default_of(buttons, {}), owner_for(asker));
+        details_.clear();
+        return a;
+    }
     // The default button a box gets for the given wish.
     static Answer default_of(Buttons buttons, std::optional<Answer> wish);
     // Whether a box of these buttons has the answer.
@@ -110,6 +121,7 @@ protected:
     // The caption of a box: its title, or the application title.
     static QString caption(const QString& title);
     QPointer<QWidget> parent_;
+    QString details_;  // of the box being shown (message_with_details)
 
 private:
     void note_active_window();
@@ -131,7 +143,8 @@ public:
         Icon icon = Icon::None;
         QString filter;
         Answer default_button = Answer::Ok;  // of a message box
-        QString asker;  // object name of the window it belongs to (owner_for)
+        QString details;  // of a message box
+        QString asker;    // object name of the window it belongs to (owner_for)
     };
     // One queued reply: an Answer for a message box, a text for an input box
     // or a file dialog (empty text = cancel), a bool for the print dialog and

@@ -2,22 +2,29 @@
 // Replacing or removing several files of one folder that belong together
 // (a record's six files, the factory layouts) so that a process killed at
 // any instant leaves them all old or all new:
-//  1. the new content of each file goes to ".~<name>.saving" (replace());
-//  2. install() writes a journal ".~<token>.journal" naming the files, then
-//     moves each old file aside to ".~<name>.old" and each staged one in;
-//  3. the commit is the point of no return: either the journal is marked
+//  1. begin() writes the folder's journal ".~files.journal" naming every
+//     file of the set, before any of them is written: whatever a kill
+//     leaves is named there;
+//  2. the new content of each file goes to ".~<name>.saving" (replace());
+//  3. install() moves each old file aside to ".~<name>.old" and each staged
+//     one in;
+//  4. the commit is the point of no return: either the journal is marked
 //     committed (commit()), or the caller commits elsewhere, in a database
 //     transaction that records the token (the record store does);
-//  4. finish() removes the old copies and the journal.
+//  5. finish() removes the old copies and the journal.
 // Before the commit roll_back() puts every old file back, and recover()
 // does the same after a crash; after the commit recover() completes the
 // clean-up. Every step is a rename or a removal inside the folder, so each
-// is atomic and can be repeated. recover() also removes staging files and
-// old copies that no journal owns.
+// is atomic and can be repeated.
+//
+// A folder holds one set at a time, so recovery looks at one journal: with
+// none there is nothing to do and nothing is listed, however many files the
+// folder holds. Only the start-up sweep lists a folder, where that is cheap.
 #include <QString>
 #include <QStringList>
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace fileset {
@@ -30,6 +37,7 @@ using StepHook = std::function<bool(Step, const QString& name)>;
 
 QString staging_name(const QString& name);  // ".~<name>.saving"
 QString backup_name(const QString& name);   // ".~<name>.old"
+QString journal_name();                     // ".~files.journal"
 // Whether a file name is one of the work files above or a journal.
 bool is_work_file(const QString& name);
 
@@ -47,13 +55,18 @@ public:
     const QString& dir() const { return dir_; }
 
     // Adds the file `name` (no path) with new content; the content is to be
-    // written, complete, to the returned path before install().
+    // written, complete, to the returned path after begin() and before
+    // install().
     QString replace(const QString& name);
-    // Adds the file `name` to be removed, if it exists at install().
+    // Adds the file `name` to be removed, if it exists.
     void remove(const QString& name);
 
-    // Journal, then the moves. On failure everything is put back (false,
-    // with the reason).
+    // The journal naming every file added, before any is written. false
+    // (with the reason) when it cannot be written or when an earlier set of
+    // the folder is still unsettled.
+    bool begin(QString* error);
+    // The moves (begin() first if it was not called). On failure everything
+    // is put back (false, with the reason).
     bool install(QString* error);
     // CommitBy::Journal: the journal says committed. false: nothing is
     // committed and the set is rolled back.
@@ -81,21 +94,33 @@ private:
     QString token_;
     std::vector<Entry> entries_;
     bool journal_written_ = false;
+    bool begun_ = false;
     bool done_ = false;  // committed-and-finished or rolled back
 };
 
 struct Recovered {
     int forward = 0;     // sets completed
     int back = 0;        // sets undone
-    int strays = 0;      // work files no journal owned, removed
+    int strays = 0;      // work files no journal owned, removed (sweep only)
     QStringList problems;  // what could not be settled (left as it is)
+    // Journals that could not be read, moved aside: each entry is
+    // {the journal's path, the name it was kept under}.
+    std::vector<std::pair<QString, QString>> set_aside;
 };
 // For a set committed by the caller: whether its token was committed; nullopt
 // when that cannot be told now (the set then stays as it is).
 using CommitProbe = std::function<std::optional<bool>(const QString& token)>;
 
-// Settles every set of the folder that a crash left unfinished, then removes
-// the work files no journal owns.
-Recovered recover(const QString& dir, const CommitProbe& probe = {});
+enum class Sweep {
+    No,   // the journal only: nothing is listed
+    Yes,  // also lists the folder: journals of earlier versions, work files
+          // no journal owns, and the temporaries an interrupted QSaveFile of
+          // an earlier version left ("Layout5.lay.AbC123")
+};
+// Settles the set of the folder that a crash left unfinished. A journal that
+// cannot be read tells nothing of what it did: the files around it are left
+// as they are, and the journal is kept under another name so that later sets
+// of the folder can go on (listed in set_aside, for the user to be told).
+Recovered recover(const QString& dir, const CommitProbe& probe = {}, Sweep sweep = Sweep::No);
 
 }  // namespace fileset

@@ -2,6 +2,7 @@
 
 #include "platform/app_state.h"
 #include "workbook/sheet_print.h"
+#include "workbook/sheet_paint.h"
 #include "workbook/workbook.h"
 
 #include <QChartView>
@@ -20,6 +21,16 @@ QImage chart_picture(QChartView* view)
     p.setRenderHint(QPainter::Antialiasing);
     view->render(&p, QRectF(img.rect()), view->viewport()->rect());
     return img;
+}
+
+namespace {
+const wb::CellRange kPictureCells{1, 1, 30, 12};
+constexpr int kHeadingRow = 31;
+}  // namespace
+
+QSizeF chart_picture_size(const wb::Workbook& print_book)
+{
+    return wb::anchor_size_px(print_book, kChartSheet, wb::range_anchor(kPictureCells));
 }
 
 void print_chart_sheet(wb::Workbook& book, const wb::Workbook& rt_log, const QImage& picture, bool print)
@@ -41,7 +52,7 @@ void print_chart_sheet(wb::Workbook& book, const wb::Workbook& rt_log, const QIm
     }
     const QImage& shown = picture.isNull() ? keep : picture;
     if (!shown.isNull())
-        book.add_picture(kChartSheet, shown, wb::range_anchor({1, 1, 30, 12}));
+        book.add_picture(kChartSheet, shown, wb::range_anchor(kPictureCells));
 
     if (rt_log.sheet_count() >= 1)
         book.copy_range(rt_log, 1, {1, 1, 65501, 10}, kChartSheet, 32, 1);
@@ -50,6 +61,10 @@ void print_chart_sheet(wb::Workbook& book, const wb::Workbook& rt_log, const QIm
     ps.header.clear();
     ps.footer.clear();
     ps.gridlines = true;  // the page prints its cell grid
+    // One page wide whatever the columns' widths; the log's headings on
+    // every page.
+    ps.fit_to_width = true;
+    ps.title_row_first = ps.title_row_last = kHeadingRow;
     book.set_page_setup(kChartSheet, ps);
     book.set_print_area(kChartSheet, QStringLiteral("$a$1:$l$30"));
 

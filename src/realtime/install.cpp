@@ -148,7 +148,7 @@ Realtime* install(MainWindow& w)
     MainWindow::Hooks& hk = w.hooks();
     hk.pego1_init = [rtp] { rtp->Pego1->pego1_init(); };
     hk.pego2_init = [vi] { vi->Pego2->restore_100(); };
-    hk.startup_phasor = [vi] { vi->Pepso1->creat_pepso({0, 120, 240, 0, 120, 240, 100, 100, 100, 100, 100, 100}, false); };
+    hk.startup_phasor = [vi] { vi->Pepso1->creat_pepso(kSetUpArguments); };
     hk.stop_chime = [rt] { rt->sound_off(); };
     // Switched on by the lower-case super-user's login; on until the program ends.
     hk.chart_options = [rtp](bool on) {
@@ -196,7 +196,9 @@ Realtime* install(MainWindow& w)
         alarm->set_workbook(&rb.alarm_log);
         rt_log->set_workbook(&rb.rt_log);
         w.hooks().print_chart_sheet = [&rb, rtp](Workbook& book, bool print) {
-            print_chart_sheet(book, rb.rt_log, chart_picture(rtp->Pego1->view()), print);
+            // The whole logged run, at the size the sheet prints it.
+            print_chart_sheet(book, rb.rt_log, rtp->Pego1->whole_run_picture(chart_picture_size(book), 2.0),
+                              print);
         };
         auto& lh = w.records()->lifecycle.hooks;
         lh.books_changed = [steady, alarm, rt_log, prev = lh.books_changed] {

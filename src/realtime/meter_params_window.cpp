@@ -241,15 +241,14 @@ void MeterParamsWindow::CurtButton1_Click()
 {
     if (!job_.take(QStringLiteral("召测参数:")))
         return;
-    bool sent = false;  // the lock went out: the release follows on every way out
     try {
         task_title = QStringLiteral("召测参数:");
         const std::uint8_t addr = station();
         const bool locked =
             ep_.para_set(QStringLiteral("锁定数据"), meter::reg::command, meter::codes::lock_page_0, 2);
-        sent = true;
         if (!locked) {
             dialogs().message(QStringLiteral("锁定数据失败，请重试！"));
+            // A lock whose echo was lost may still have locked the meter.
             release();
             job_.end();
             return;
@@ -262,7 +261,6 @@ void MeterParamsWindow::CurtButton1_Click()
             msg = QStringLiteral("页面位置为第%1页，请重新定位！").arg(page);
         if (!msg.isEmpty()) {
             dialogs().message(msg);
-            release();
             job_.end();
             return;
         }
@@ -288,8 +286,8 @@ void MeterParamsWindow::CurtButton1_Click()
     } catch (const meter::LinkError& e) {
         dialogs().message(e.text());
     }
-    if (sent)
-        release();
+    // No release: the meter stays locked on page 0 until "解锁0页" (or
+    // another job's release) frees it, as after every parameter read.
     job_.end();
 }
 

@@ -86,7 +86,7 @@ VirtualInstrumentPane::VirtualInstrumentPane(QWidget* parent) : QWidget(parent)
     }
     fl->addLayout(boxes);
     top->addWidget(frame, 1);
-    Pepso1->creat_pepso({0, 120, 240, 0, 120, 240, 100, 100, 100, 100, 100, 100}, false);
+    Pepso1->creat_pepso(kSetUpArguments);
 }
 
 void VirtualInstrumentPane::Check2_Click(int index)

@@ -82,7 +82,7 @@ PhasorDiagram::PhasorDiagram(QWidget* parent) : QWidget(parent)
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 }
 
-void PhasorDiagram::creat_pepso(const std::array<float, 12>& a, bool measured)
+void PhasorDiagram::creat_pepso(const std::array<float, 12>& a)
 {
     std::array<float, 6> ang{}, mag{};
     for (std::size_t i = 0; i < 6; ++i) {
@@ -90,7 +90,6 @@ void PhasorDiagram::creat_pepso(const std::array<float, 12>& a, bool measured)
         mag[i] = a[i + 6];
     }
     vectors_ = phasor_vectors(ang, mag);
-    measured_ = measured;
     update();
 }
 
@@ -106,7 +105,7 @@ QPolygonF PhasorDiagram::arrowhead_polygon(int i) const
         return {};
     const PhasorVector& v = vectors_[std::size_t(i)];
     QPolygonF tri;
-    if (measured_ && v.arrow)
+    if (v.arrow)
         for (const PolarPoint& p : v.head)
             tri.append(to_widget(p));
     return tri;
@@ -143,10 +142,7 @@ void PhasorDiagram::paintEvent(QPaintEvent*)
         g.drawEllipse(p.centre, r * unit, r * unit);
 
     for (std::size_t i = 0; i < 6; ++i) {
-        QColor c = phasor_colors()[i];
-        if (!measured_)
-            c.setAlpha(70);
-        g.setPen(QPen(c, measured_ ? 2 : 1.5, measured_ ? Qt::SolidLine : Qt::DashLine));
+        g.setPen(QPen(phasor_colors()[i], 2));
         g.drawLine(p.centre, to_widget(vectors_[i].tip));
     }
     // Arrowheads on top of every line, filled in their vector's colour.

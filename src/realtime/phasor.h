@@ -26,6 +26,9 @@ std::array<PhasorVector, 6> phasor_vectors(const std::array<float, 6>& angles,
 constexpr double kVoltageScale = 150, kCurrentScale = 120, kArrowLength = 15;
 constexpr double kFullScale = 160;  // the rim of the diagram
 const std::array<QColor, 6>& phasor_colors();
+// What start-up, a new record and a loaded record draw: the voltages 150
+// long at 0, 120 and 240 degrees, the currents 120 long on them.
+inline constexpr std::array<float, 12> kSetUpArguments{0, 120, 240, 0, 120, 240, 100, 100, 100, 100, 100, 100};
 
 // Pepso1. Angle 0 (phase A voltage, the reference) points straight up;
 // angles grow counter-clockwise. Painted directly: it sits in the main
@@ -35,12 +38,10 @@ class PhasorDiagram : public QWidget {
 public:
     explicit PhasorDiagram(QWidget* parent = nullptr);
     // The twelve arguments in their order: angles Ua Ub Uc Ia Ib Ic, then
-    // magnitudes Ua Ub Uc Ia Ib Ic. measured false: the set-up's vectors
-    // (start-up, a new record), drawn faint and without arrowheads, so
-    // that nobody takes them for a measurement.
-    void creat_pepso(const std::array<float, 12>& args, bool measured = true);
+    // magnitudes Ua Ub Uc Ia Ib Ic. Every vector is drawn as a solid line
+    // in its phase's colour, with an arrowhead when longer than 15.
+    void creat_pepso(const std::array<float, 12>& args);
     const std::array<PhasorVector, 6>& vectors() const { return vectors_; }
-    bool measured() const { return measured_; }
     // Where a point of the diagram falls in the widget at its present size.
     QPointF to_widget(const PolarPoint& p) const;
     // The filled arrowhead of vector i in widget coordinates; empty when
@@ -55,7 +56,6 @@ protected:
 
 private:
     std::array<PhasorVector, 6> vectors_{};
-    bool measured_ = false;
 };
 
 }  // namespace realtime

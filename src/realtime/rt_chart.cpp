@@ -14,6 +14,7 @@
 #include <QEvent>
 #include <QLineSeries>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QVBoxLayout>
 #include <QValueAxis>
 
@@ -177,6 +178,37 @@ void RtChart::rebuild_view()
     const double from = std::max<double>(1.0, double(last) - shown_ + 1);
     ax_->setRange(from, from + shown_ - 1);
     ax_->relabel();  // the new point's label, where the range stayed
+}
+
+QImage RtChart::whole_run_picture(const QSizeF& size, qreal scale) const
+{
+    ensure_built();
+    const double from = ax_->min(), to = ax_->max();
+    const std::int64_t first = traces_->window_first(), last = traces_->window_last();
+    const int n = model_.count();
+    if (n > 0) {
+        const std::int64_t a = model_.x_of(0), b = model_.x_of(n - 1);
+        traces_->set_window(a, b);
+        ax_->setRange(double(a), double(std::max(b, a + 1)));
+    }
+    // Laid out afresh at the picture's size, drawn, then put back.
+    const QSizeF old = chart_->size();
+    chart_->resize(size);
+    settle_chart(chart_);
+    QImage img((size * scale).toSize(), QImage::Format_RGB32);
+    img.setDevicePixelRatio(scale);
+    img.fill(Qt::white);
+    {
+        QPainter p(&img);
+        p.setRenderHint(QPainter::Antialiasing);
+        chart_->scene()->render(&p, QRectF(QPointF(0, 0), size), chart_->sceneBoundingRect());
+    }
+    img.setDevicePixelRatio(1.0);
+    chart_->resize(old);
+    traces_->set_window(first, last);
+    ax_->setRange(from, to);
+    settle_chart(chart_);
+    return img;
 }
 
 int RtChart::points_in_view() const { return ensure_built(), traces_->window_size(); }

@@ -12,6 +12,7 @@
 // nothing of the dearest part of a window, the charts' layout.
 #include "realtime/rt_chart_model.h"
 
+#include <QImage>
 #include <QWidget>
 #include <array>
 #include <vector>
@@ -60,6 +61,10 @@ public:
     // picture, show the points).
     void set_expert_options(bool on);
     bool expert_options() const { return expert_; }
+
+    // The whole logged run drawn off-screen at size (scale times as fine),
+    // whatever the view shows or how it is zoomed; the view stays as it is.
+    QImage whole_run_picture(const QSizeF& size, qreal scale = 1.0) const;
 
     // The graph x under a widget position of the view (1 at the first
     // point, one unit per point).

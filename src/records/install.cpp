@@ -142,7 +142,7 @@ std::shared_ptr<RecordSession> attach(MainWindow& w, QString* error)
 void install(MainWindow& w)
 {
     MainWindow::Hooks& wh = w.hooks();
-    wh.recover_records = [&w](QString* why) { return RecordStore(w.db(), app().home).recover(why); };
+    wh.recover_records = [&w](QString* why) { return RecordStore(w.db(), app().home).recover_at_start(why); };
     wh.attach_records = [&w](QString* error) { return attach(w, error); };
     // "查询" of the menu and of the toolbar; the browser is a maximised
     // window by design.

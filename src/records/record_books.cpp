@@ -1,5 +1,7 @@
 #include "records/record_books.h"
 
+#include "platform/durable_file.h"
+
 #include <QDir>
 #include <algorithm>
 
@@ -14,12 +16,8 @@ namespace {
 
 bool load_into(Workbook& book, const QString& path, QString* error)
 {
-    QString why;
-    if (book.load(path, &why))
-        return true;
-    if (error)
-        *error = QStringLiteral("无法读取 %1：%2").arg(QDir::toNativeSeparators(path), why);
-    return false;
+    // The error names the file and says why.
+    return book.load(path, error);
 }
 
 }  // namespace
@@ -105,8 +103,16 @@ std::vector<RecordFileWriter> RecordBooks::writers(const Workbook& report) const
     std::vector<RecordFileWriter> out;
     for (int i = 0; i < 6; ++i) {
         const Workbook* b = books[i];
+        // Staged: written and synced in place; the store moves it.
         out.push_back({QString::fromLatin1(kSaveOrder[std::size_t(i)]),
-                       [b](const QString& path, QString* error) { return b->save(path, error); }});
+                       [b](const QString& path, QString* error) {
+                           int err = 0;
+                           if (durable::write_file(path, b->to_bytes(), &err))
+                               return true;
+                           if (error)
+                               *error = durable::reason(err);
+                           return false;
+                       }});
     }
     return out;
 }

@@ -351,10 +351,32 @@ void RecordBrowserWindow::export_book()
         st.settings->set_export_path(QFileInfo(path).path() + QLatin1Char('/'));
 }
 
+namespace {
+
+// The book of a tab as it prints: on the transient tab each curve sheet is
+// one landscape page, as the main window prints it, whatever widths the
+// pane gave its columns when the record was saved.
+Workbook printable(const Workbook& book, int tab)
+{
+    Workbook out = book;
+    if (tab != 1)
+        return out;
+    for (int s = 1; s <= std::min(6, out.sheet_count()); ++s) {
+        wb::PageSetup p = out.page_setup(s);
+        p.landscape = true;
+        p.fit_to_page = true;
+        p.center_h = true;
+        out.set_page_setup(s, p);
+    }
+    return out;
+}
+
+}  // namespace
+
 void RecordBrowserWindow::print_book()
 {
     const int tab = TabStrip1->currentIndex();
-    const Workbook& book = books[std::size_t(tab)];
+    const Workbook book = printable(books[std::size_t(tab)], tab);
     auto printer = wb::make_printer(app().print_pdf_dir);
     if (tab != 1) {
         wb::print_sheets_with_dialog(dialogs(), book, *printer, wb::PrintWhich::Flagged);
@@ -380,14 +402,15 @@ void RecordBrowserWindow::print_book()
             harmonics.set_page_setup(s, p);
         }
         auto second = wb::make_printer(app().print_pdf_dir);
-        wb::print_sheets(harmonics, *second, wb::PrintWhich::Flagged);
+        wb::print_sheets_direct(dialogs(), harmonics, *second, wb::PrintWhich::Flagged);
     }
 }
 
 void RecordBrowserWindow::mnuprn_Click()
 {
     auto printer = wb::make_printer(app().print_pdf_dir);
-    wb::print_sheets_with_dialog(dialogs(), books[std::size_t(TabStrip1->currentIndex())], *printer,
+    const int tab = TabStrip1->currentIndex();
+    wb::print_sheets_with_dialog(dialogs(), printable(books[std::size_t(tab)], tab), *printer,
                                  wb::PrintWhich::All);
 }
 

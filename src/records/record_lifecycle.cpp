@@ -154,15 +154,31 @@ void RecordLifecycle::isave_Click()
             return;
         }
     }
-    const RecordStore::Outcome out = store_.save(row, insert, insert ? QString() : saved_key_,
-                                                 books_.writers(*report), today(), &error);
+    const std::vector<RecordFileWriter> files = books_.writers(*report);
+    RecordStore::Outcome out = store_.save(row, insert, insert ? QString() : saved_key_, files,
+                                           today(), &error);
+    bool inserted = insert;
+    if (out == RecordStore::Outcome::NoRow) {
+        // The record was deleted since it was saved (查询, 删除): its files
+        // must not come back without a row that lists them.
+        if (dialogs().message(QStringLiteral("编号为“%1”的记录已不在数据库中（可能已被删除），未保存。\r\n"
+                                             "要将当前数据作为新记录保存吗？")
+                                  .arg(saved_key_),
+                              Buttons::OkCancel)
+            != Answer::Ok)
+            return;
+        if (!save_allowed(row, true))
+            return;
+        out = store_.save(row, true, QString(), files, today(), &error);
+        inserted = true;
+    }
     if (out != RecordStore::Outcome::Saved) {
         dialogs().message(error);
         return;
     }
 
     st.new_record = false;
-    if (insert)
+    if (inserted)
         saved_key_ = row.serial();
     RecordControls c = controls_;
     c.params_frame = false;

@@ -94,8 +94,6 @@ bool RecordLoader::read_files(const QString& serial, Stored& s, QString* error)
         const QString path = record_file(home_, QLatin1String(it.prefix), serial, &why);
         if (path.isEmpty() || !it.book->load(path, &why)) {
             const bool missing = !path.isEmpty() && !QFileInfo::exists(path);
-            if (!path.isEmpty())
-                why = QStringLiteral("无法读取 %1：%2").arg(QDir::toNativeSeparators(path), why);
             // The data book holds the curves and results; its absence has a
             // message of its own, which a damaged file follows with the reason.
             if (QLatin1String(it.prefix) == QLatin1String("wp"))

@@ -57,14 +57,25 @@ std::optional<bool> RecordStore::exists(const QString& serial, QString* error)
     QSqlQuery q = db_.query(QStringLiteral("SELECT 1 FROM fdj WHERE bianhao = ? LIMIT 1"), {serial});
     if (!q.exec()) {
         if (error)
-            *error = q.lastError().text();
+            *error = QStringLiteral("无法读取数据库 %1：%2")
+                         .arg(QDir::toNativeSeparators(db_.path()), Database::reason(q.lastError()));
         return std::nullopt;
     }
     return q.next();
 }
 
+QString RecordStore::database_failure(const QSqlError& e) const
+{
+    // A refusal of our own constraints speaks for itself; anything else
+    // names the database.
+    if (Database::own_refusal(e))
+        return Database::reason(e) + QStringLiteral("，记录未保存！");
+    return QStringLiteral("无法写入数据库 %1：%2")
+        .arg(QDir::toNativeSeparators(db_.path()), Database::reason(e));
+}
+
 bool RecordStore::write_row(const RecordRow& row, bool insert, const QString& key,
-                            const QDate& today, QString* error)
+                            const QDate& today, QString* error, bool* no_row)
 {
     QStringList cols;
     QVariantList values;
@@ -97,9 +108,10 @@ bool RecordStore::write_row(const RecordRow& row, bool insert, const QString& ke
     for (const QVariant& v : values)
         q.addBindValue(v);
     if (!q.exec()) {
-        *error = q.lastError().text();
+        *error = database_failure(q.lastError());
         return false;
     }
+    *no_row = !insert && q.numRowsAffected() == 0;
     return true;
 }
 
@@ -125,12 +137,12 @@ bool RecordStore::mark(const QString& token, QString* error)
     QSqlQuery q(db_.sql());
     if (!q.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS commit_marks (token TEXT)"))
         || !q.exec(QStringLiteral("DELETE FROM commit_marks"))) {
-        *error = q.lastError().text();
+        *error = database_failure(q.lastError());
         return false;
     }
     QSqlQuery ins = db_.query(QStringLiteral("INSERT INTO commit_marks (token) VALUES (?)"), {token});
     if (!ins.exec()) {
-        *error = ins.lastError().text();
+        *error = database_failure(ins.lastError());
         return false;
     }
     return true;
@@ -150,15 +162,26 @@ std::optional<bool> RecordStore::committed(const QString& token)
     return q.next();
 }
 
-bool RecordStore::recover(QString* error)
+bool RecordStore::recover(fileset::Sweep sweep, QString* error)
 {
     const fileset::Recovered r = fileset::recover(
-        record_folder(home_), [this](const QString& token) { return committed(token); });
+        record_folder(home_), [this](const QString& token) { return committed(token); }, sweep);
     if (r.problems.isEmpty())
         return true;
     if (error)
         *error = r.problems.join(QLatin1Char('\n'));
     return false;
+}
+
+bool RecordStore::recover(QString* error) { return recover(fileset::Sweep::No, error); }
+
+bool RecordStore::recover_at_start(QString* error)
+{
+    // Only versions before the journal of one name left journals and
+    // staging files that no journal names; the folder is listed once, when
+    // such a version's database is first opened.
+    const bool earlier = db_.opened_version() > 0 && db_.opened_version() < 2;
+    return recover(earlier ? fileset::Sweep::Yes : fileset::Sweep::No, error);
 }
 
 // The row is written inside an open transaction, the files are installed:
@@ -171,9 +194,10 @@ bool RecordStore::commit(fileset::Replacement& set, QString* error)
         return false;
     }
     if (!step(Step::Commit) || !sql.commit()) {
-        *error = sql.lastError().text();
-        if (error->isEmpty())
-            *error = QStringLiteral("数据库提交失败");
+        *error = sql.lastError().isValid() && !sql.lastError().nativeErrorCode().isEmpty()
+                     ? database_failure(sql.lastError())
+                     : QStringLiteral("无法写入数据库 %1：提交被中止")
+                           .arg(QDir::toNativeSeparators(db_.path()));
         sql.rollback();
         set.roll_back();
         return false;
@@ -189,8 +213,12 @@ RecordStore::Outcome RecordStore::save(const RecordRow& row, bool insert, const 
     QString dummy;
     if (!error)
         error = &dummy;
-    if (!validate(row, error) || !recover(error))
+    if (!validate(row, error))
         return Outcome::Failed;
+    if (!recover(error)) {
+        *error = QStringLiteral("上次中断的保存未能处理，记录未保存：\n%1").arg(*error);
+        return Outcome::Failed;
+    }
     if (insert) {
         const std::optional<bool> dup = exists(row.serial(), error);
         if (!dup)
@@ -201,35 +229,50 @@ RecordStore::Outcome RecordStore::save(const RecordRow& row, bool insert, const 
         }
     }
 
-    // 1. Every file to its staging name beside its target; the set removes
-    //    them again on any early return.
+    // 1. The row and the token, not yet committed: a row the database
+    //    refuses or an update without its row ends the save before any file.
     fileset::Replacement set(record_folder(home_), fileset::Replacement::CommitBy::Caller);
     watch(set);
+    QSqlDatabase& sql = db_.sql();
+    if (!sql.transaction()) {
+        *error = database_failure(sql.lastError());
+        return Outcome::Failed;
+    }
+    bool no_row = false;
+    if (!step(Step::Row)) {
+        *error = QStringLiteral("无法写入数据库 %1：写入被中止").arg(QDir::toNativeSeparators(db_.path()));
+        sql.rollback();
+        return Outcome::Failed;
+    }
+    if (!write_row(row, insert, key, today, error, &no_row) || no_row
+        || !mark(set.token(), error)) {
+        sql.rollback();
+        return no_row ? Outcome::NoRow : Outcome::Failed;
+    }
+
+    // 2. The journal names every file, then each is written to its staging
+    //    name beside its target; the set removes them on any early return.
+    std::vector<QString> targets;
+    std::vector<QString> staged;
     for (const RecordFileWriter& f : files) {
-        const QString target = record_file(home_, f.prefix, row.serial(), error);
-        const QString staged = set.replace(QFileInfo(target).fileName());
+        targets.push_back(record_file(home_, f.prefix, row.serial(), error));
+        staged.push_back(set.replace(QFileInfo(targets.back()).fileName()));
+    }
+    if (!set.begin(error)) {
+        sql.rollback();
+        return Outcome::Failed;
+    }
+    for (std::size_t i = 0; i < files.size(); ++i) {
         QString why = QStringLiteral("写入被中止");
-        if (!step(Step::Write, f.prefix) || !f.write(staged, &why)) {
-            *error = QStringLiteral("无法写入记录文件 %1：%2").arg(QDir::toNativeSeparators(target), why);
+        if (!step(Step::Write, files[i].prefix) || !files[i].write(staged[i], &why)) {
+            *error = QStringLiteral("无法写入记录文件 %1：%2")
+                         .arg(QDir::toNativeSeparators(targets[i]), why);
+            sql.rollback();
             return Outcome::Failed;
         }
     }
 
-    // 2. The row and the token, not yet committed.
-    QSqlDatabase& sql = db_.sql();
-    if (!sql.transaction()) {
-        *error = sql.lastError().text();
-        return Outcome::Failed;
-    }
-    if (!step(Step::Row) || !write_row(row, insert, key, today, error)
-        || !mark(set.token(), error)) {
-        if (error->isEmpty())
-            *error = QStringLiteral("无法写入数据库");
-        sql.rollback();
-        return Outcome::Failed;
-    }
-
-    // 3. The journal, the files into place, the commit.
+    // 3. The files into place, the commit.
     return commit(set, error) ? Outcome::Saved : Outcome::Failed;
 }
 
@@ -238,8 +281,10 @@ bool RecordStore::remove(const QString& serial, QString* error)
     QString dummy;
     if (!error)
         error = &dummy;
-    if (!recover(error))
+    if (!recover(error)) {
+        *error = QStringLiteral("上次中断的保存未能处理：\n%1").arg(*error);
         return false;
+    }
     fileset::Replacement set(record_folder(home_), fileset::Replacement::CommitBy::Caller);
     watch(set);
     // A serial that cannot name a file in qx97 has no files to remove; it
@@ -253,15 +298,21 @@ bool RecordStore::remove(const QString& serial, QString* error)
     }
     QSqlDatabase& sql = db_.sql();
     if (!sql.transaction()) {
-        *error = sql.lastError().text();
+        *error = database_failure(sql.lastError());
         return false;
     }
     QSqlQuery del = db_.query(QStringLiteral("DELETE FROM fdj WHERE bianhao = ?"), {serial});
-    if (!step(Step::Row) || !del.exec() || !mark(set.token(), error)) {
-        if (error->isEmpty())
-            *error = del.lastError().text();
-        if (error->isEmpty())
-            *error = QStringLiteral("无法写入数据库");
+    if (!step(Step::Row)) {
+        *error = QStringLiteral("无法写入数据库 %1：写入被中止").arg(QDir::toNativeSeparators(db_.path()));
+        sql.rollback();
+        return false;
+    }
+    if (!del.exec()) {
+        *error = database_failure(del.lastError());
+        sql.rollback();
+        return false;
+    }
+    if (!mark(set.token(), error)) {
         sql.rollback();
         return false;
     }

@@ -1,16 +1,17 @@
 #pragma once
 // Storing one record: its row of table fdj and its six record files, as one
-// transaction. The files are written to staging names first, the row is
-// inserted or updated inside a database transaction, a journal in "qx97"
-// names the files, the old files are moved aside and the new ones into
-// place, and only then is the row committed, together with the journal's
-// token in table commit_marks: that commit is the point of no return. Any
-// failure before it undoes what was done, so a failed save leaves the
-// earlier row and files as they were and can simply be repeated; after it
-// the old copies are removed. A process killed at any instant leaves a
-// journal from which recover() (start-up, and before every save or delete)
-// rolls the files back or forward to agree with the row. A delete works the
-// same way with the files moved aside instead of replaced.
+// transaction. The row is inserted or updated inside a database transaction
+// (a row the database refuses, or an update that finds no row, ends the save
+// before any file is written), a journal in "qx97" names the files, the
+// files are written to staging names, the old files are moved aside and the
+// new ones into place, and only then is the row committed, together with
+// the journal's token in table commit_marks: that commit is the point of no
+// return. Any failure before it undoes what was done, so a failed save
+// leaves the earlier row and files as they were and can simply be repeated;
+// after it the old copies are removed. A process killed at any instant
+// leaves the journal, from which recover() (start-up, and before every save
+// or delete) rolls the files back or forward to agree with the row. A delete
+// works the same way with the files moved aside instead of replaced.
 #include "records/gen_params.h"
 
 #include "platform/file_set.h"
@@ -23,6 +24,7 @@
 #include <vector>
 
 class Database;
+class QSqlError;
 
 namespace records {
 
@@ -32,7 +34,8 @@ struct RecordRow {
     QString serial() const { return boxes[kSerialBox]; }
 };
 
-// One record file: its prefix and how to write it to a path (atomically).
+// One record file: its prefix and how to write it, complete and synced, to a
+// staging path; on failure *error says why (the store names the file).
 struct RecordFileWriter {
     QString prefix;
     std::function<bool(const QString& path, QString* error)> write;
@@ -42,7 +45,9 @@ class RecordStore {
 public:
     RecordStore(Database& db, QString home);
 
-    enum class Outcome { Saved, Duplicate, Failed };
+    // NoRow: an update found no row of its key (the record was deleted
+    // meanwhile); nothing was written.
+    enum class Outcome { Saved, Duplicate, NoRow, Failed };
 
     // The steps of a save or delete, in order. hook watches each before it
     // is taken (name: the prefix for Write, the file name for the moves);
@@ -53,7 +58,7 @@ public:
 
     // insert true: a new record; refused as Duplicate when its serial
     // number already has a row (letter case ignored). insert false: the row
-    // whose bianhao equals key is updated (none matching is not an error).
+    // whose bianhao equals key is updated; none matching is NoRow.
     // nian/yue/ri come from today and are written by the insert only.
     Outcome save(const RecordRow& row, bool insert, const QString& key,
                  const std::vector<RecordFileWriter>& files, const QDate& today,
@@ -71,16 +76,23 @@ public:
     // nothing. A serial that cannot name a file has only its rows deleted.
     bool remove(const QString& serial, QString* error);
 
-    // Settles every save or delete of "qx97" that a crash cut short and
-    // removes staging files no record owns. false (with the reason) while
-    // something could not be settled; saves and deletes then refuse.
+    // Settles the save or delete of "qx97" that a crash cut short, from its
+    // journal; with none nothing is listed. false (with the reason) while
+    // something could not be settled, and when a journal that could not be
+    // read was set aside (saying so; later saves go on).
     bool recover(QString* error);
+    // The same at start-up; a database of an earlier version also has the
+    // folder swept once for the work files its versions left.
+    bool recover_at_start(QString* error);
 
 private:
     bool step(Step s, const QString& name = {}) const { return !hook || hook(s, name); }
     void watch(fileset::Replacement& set) const;
+    bool recover(fileset::Sweep sweep, QString* error);
+    // false with *error; *no_row when an update matched nothing.
     bool write_row(const RecordRow& row, bool insert, const QString& key, const QDate& today,
-                   QString* error);
+                   QString* error, bool* no_row);
+    QString database_failure(const QSqlError& e) const;
     bool mark(const QString& token, QString* error);
     std::optional<bool> committed(const QString& token);
     bool commit(fileset::Replacement& set, QString* error);

@@ -143,8 +143,7 @@ bool ParallelRunWindow::read_template()
     QString error;
     if (book_.load(QDir(app().home).filePath(QString::fromUtf8(parallel_template)), &error))
         return true;
-    dialogs().message(QStringLiteral("无法读取报表文件 %1：%2")
-                          .arg(QString::fromUtf8(parallel_template), error));
+    dialogs().message(error);  // names the file and says why
     return false;
 }
 

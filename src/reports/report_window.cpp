@@ -3,6 +3,7 @@
 #include "link/data_lock.h"
 #include "platform/dialogs.h"
 #include "platform/home.h"
+#include "platform/logo.h"
 #include "workbook/xlsx_export.h"
 
 #include <QCloseEvent>
@@ -23,16 +24,6 @@ QPushButton* button(QWidget* parent, const char* name, const QString& caption)
     auto* b = new QPushButton(caption, parent);
     b->setObjectName(QString::fromLatin1(name));
     return b;
-}
-
-QImage find_logo(const QString& dir)
-{
-    for (const char* n : {"logo.png", "logo.svg", "logo.wmf"}) {
-        QImage img(QDir(dir).filePath(QString::fromLatin1(n)));
-        if (!img.isNull())
-            return img;
-    }
-    return {};
 }
 
 }  // namespace
@@ -90,7 +81,7 @@ ReportSheetWindow::ReportSheetWindow(const QString& name, ReportHost host, QWidg
     page_setup_.landscape = true;
     book_.set_page_setup(page_setup_);
     cell_format0_.borders(wb::Border::Thin);
-    logo_ = find_logo(app().home);
+    logo_ = platform::read_logo(app().home);
     logo_loaded = !logo_.isNull();
     if (logo_loaded)
         Picture4->setPixmap(QPixmap::fromImage(logo_));
@@ -156,7 +147,7 @@ bool ReportSheetWindow::read_book(const QString& name)
         logo_object = 0;  // the old book's pictures are gone
         return true;
     }
-    dialogs().message(QStringLiteral("无法读取报表文件 %1：%2").arg(name, error));
+    dialogs().message(error);  // names the file and says why
     return false;
 }
 

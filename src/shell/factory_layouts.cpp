@@ -1,12 +1,12 @@
 #include "shell/factory_layouts.h"
 
+#include "platform/durable_file.h"
 #include "shell/main_window.h"
 #include "shell/layouts.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QDockWidget>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -113,9 +113,9 @@ bool write_all(MainWindow& w, const QString& dir, QString* error)
         return false;
     }
     auto save = [&](const QString& path) {
-        QSaveFile f(path);
-        if (!f.open(QIODevice::WriteOnly) || f.write(w.layout_bytes()) < 0 || !f.commit()) {
-            *error = QStringLiteral("cannot write %1").arg(path);
+        int err = 0;
+        if (!durable::replace_file(path, w.layout_bytes(), &err)) {
+            *error = durable::cannot_write(path, err);
             return false;
         }
         return true;

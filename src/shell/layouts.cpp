@@ -1,10 +1,11 @@
 #include "shell/layouts.h"
 
+#include "platform/durable_file.h"
 #include "platform/file_set.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
+#include <vector>
 
 namespace layouts {
 
@@ -23,38 +24,64 @@ QByteArray read(const QString& home, int n)
     return f.readAll();
 }
 
-bool write(const QString& home, int n, const QByteArray& state)
+bool write(const QString& home, int n, const QByteArray& state, QString* error)
 {
-    QSaveFile f(path(home, n));
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    f.write(state);
-    return f.commit();
+    int err = 0;
+    if (durable::replace_file(path(home, n), state, &err))
+        return true;
+    if (error)
+        *error = durable::cannot_write(path(home, n), err);
+    return false;
 }
 
-int restore_factory(const QString& home)
+Restored restore_factory(const QString& home)
 {
+    Restored out;
     const QDir mode(QDir(home).filePath(QStringLiteral("mode")));
     // The schemes are restored together: a crash leaves all old or all new.
-    fileset::recover(home);
-    fileset::Replacement set(home);
-    int staged = 0;
-    for (int n : factory_schemes) {
-        QFile src(mode.filePath(file_name(n)));
-        if (!src.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray bytes = src.readAll();
-        if (src.error() != QFileDevice::NoError)
-            continue;
-        QSaveFile f(set.replace(file_name(n)));
-        if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
-            return 0;  // the set removes what was staged
-        ++staged;
+    const fileset::Recovered before = fileset::recover(home);
+    if (!before.problems.isEmpty()) {
+        out.error = before.problems.join(QLatin1Char('\n'));
+        return out;
     }
-    if (staged == 0 || !set.install(nullptr) || !set.commit(nullptr))
-        return 0;
+    struct Staged {
+        QString name;
+        QByteArray bytes;
+    };
+    std::vector<Staged> staged;
+    for (int n : factory_schemes) {
+        const QString src = mode.filePath(file_name(n));
+        QByteArray bytes;
+        int err = 0;
+        if (!durable::read_file(src, &bytes, &err)) {
+            out.missing << durable::cannot_read(src, err);
+            continue;
+        }
+        staged.push_back({file_name(n), bytes});
+    }
+    if (staged.empty()) {
+        out.error = QStringLiteral("没有可用的出厂布局文件");
+        return out;
+    }
+    fileset::Replacement set(home);
+    std::vector<QString> paths;
+    for (const Staged& s : staged)
+        paths.push_back(set.replace(s.name));
+    if (!set.begin(&out.error))
+        return out;
+    for (std::size_t i = 0; i < staged.size(); ++i) {
+        int err = 0;
+        if (!durable::write_file(paths[i], staged[i].bytes, &err)) {
+            // The message names the file the user knows, not its staging copy.
+            out.error = durable::cannot_write(QDir(home).filePath(staged[i].name), err);
+            return out;  // the set removes what was staged
+        }
+    }
+    if (!set.install(&out.error) || !set.commit(&out.error))
+        return out;
     set.finish();
-    return staged;
+    out.restored = int(staged.size());
+    return out;
 }
 
 }  // namespace layouts

@@ -4,6 +4,7 @@
 // mode/Layout<n>.lay are the factory copies.
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <array>
 
 namespace layouts {
@@ -20,11 +21,18 @@ QString default_path(const QString& home);  // "Layout.def"
 // The bytes of scheme n, or of Layout.def when the scheme has no file;
 // empty when neither can be read.
 QByteArray read(const QString& home, int n);
-// Replaces the scheme's file as a whole (written beside it, then renamed).
-bool write(const QString& home, int n, const QByteArray& state);
+// Replaces the scheme's file as a whole (written beside it, synced, then
+// renamed); false with the reason, naming the file.
+bool write(const QString& home, int n, const QByteArray& state, QString* error = nullptr);
+
+struct Restored {
+    int restored = 0;      // working files replaced by their factory copy
+    QStringList missing;   // factory copies that could not be read (their
+                           // working files stay as they were)
+    QString error;         // not empty: nothing was restored, and why
+};
 // Copies mode/Layout<n>.lay over Layout<n>.lay for every factory scheme, all
-// of them or none (a crash included); a missing factory file leaves that
-// working file as it was. Returns how many files were restored.
-int restore_factory(const QString& home);
+// of them or none (a crash included).
+Restored restore_factory(const QString& home);
 
 }  // namespace layouts

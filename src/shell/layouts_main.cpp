@@ -19,12 +19,25 @@ constexpr int k_layout_version = 1;
 
 QByteArray MainWindow::layout_bytes() const { return saveState(k_layout_version); }
 
-void MainWindow::save_state(int n)
+bool MainWindow::store_state(int n, QString* error)
 {
     // An operator keeps only the start-up arrangement.
     if (app().user_level == 0 && n != 0)
-        return;
-    layouts::write(app().home, n, layout_bytes());
+        return true;
+    return layouts::write(app().home, n, layout_bytes(), error);
+}
+
+void MainWindow::save_state(int n)
+{
+    QString error;
+    if (!store_state(n, &error))
+        report_layout_failures({error});
+}
+
+void MainWindow::report_layout_failures(const QStringList& errors)
+{
+    if (!errors.isEmpty())
+        dialogs().message(QStringLiteral("显示方案的布局未保存：\n%1").arg(errors.join(QLatin1Char('\n'))));
 }
 
 void MainWindow::load_state(int n)
@@ -84,8 +97,18 @@ void MainWindow::restore_factory_layouts()
                           Icon::None, {}, Answer::Cancel)
         != Answer::Ok)
         return;
-    layouts::restore_factory(app().home);
+    const layouts::Restored r = layouts::restore_factory(app().home);
+    if (!r.error.isEmpty()) {
+        dialogs().message(QStringLiteral("恢复默认布局失败，原有布局未改变：\n%1").arg(r.error));
+        return;
+    }
     load_state(cur_item);
     update();
+    if (!r.missing.isEmpty()) {
+        dialogs().message(QStringLiteral("已恢复 %1 个方案的默认布局；以下出厂布局无法读取，对应方案的布局未改变：\n%2")
+                              .arg(r.restored)
+                              .arg(r.missing.join(QLatin1Char('\n'))));
+        return;
+    }
     dialogs().message(QStringLiteral("恢复默认布局成功！"));
 }

@@ -170,7 +170,11 @@ public:
     QDockWidget* pane_by_title(const QString& title) const;
     QWidget* frame(int i) const;     // Frm(0..5)
     void load_state(int n);
+    // Stores the arrangement as scheme n; a failure is shown, naming the file.
     void save_state(int n);
+    // The same without the box: false with the reason.
+    bool store_state(int n, QString* error);
+    void report_layout_failures(const QStringList& errors);
     QByteArray layout_bytes() const; // the current arrangement
     void mode_switch(int k);         // Image3(k) click
     void bring_forward(int index);   // Label8(index) click

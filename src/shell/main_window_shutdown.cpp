@@ -31,9 +31,9 @@ bool MainWindow::shut_down()
     // The settings row first: when it cannot be stored the program ends
     // with the reason, and nothing else of this exit is stored.
     if (db_->is_open()) {
-        QString error;
-        if (!sys_settings::write(*db_, collect_sys_row(), &error)) {
-            dialogs().message(error, Buttons::Ok, Icon::Critical);
+        QString error, details;
+        if (!sys_settings::write(*db_, collect_sys_row(), &error, &details)) {
+            dialogs().message_with_details(error, details, Buttons::Ok, Icon::Critical);
             db_->close();
             closing_allowed_ = true;
             return false;
@@ -55,8 +55,14 @@ bool MainWindow::shut_down()
     // A window item clicked since the last scheme (the fluctuation test is
     // item 6, the number of the automatic-test scheme) owns no arrangement:
     // what is on screen belongs to the scheme it came from.
-    save_state(layouts::is_scheme(cur_item) ? cur_item : shown_scheme);
-    save_state(0);
+    QStringList failed;
+    QString error;
+    if (!store_state(layouts::is_scheme(cur_item) ? cur_item : shown_scheme, &error))
+        failed << error;
+    if (!store_state(0, &error))
+        failed << error;
+    failed.removeDuplicates();
+    report_layout_failures(failed);  // one box for both
     closing_allowed_ = true;
     return true;
 }

@@ -2,6 +2,7 @@
 #include "platform/app_state.h"
 #include "platform/dialogs.h"
 #include "platform/file_set.h"
+#include "platform/logo.h"
 #include "platform/format.h"
 #include "link/meter_link.h"
 #include "platform/settings_store.h"
@@ -81,19 +82,11 @@ bool MainWindow::start_up(QString* error)
         Q_EMIT records_attached();
     }
 
-    // The logo: our own picture formats first, the old name last.
-    logo_loaded = false;
-    auto* logo = findChild<QLabel*>(QStringLiteral("Picture1_3"));
-    for (const char* name : {"logo.png", "logo.svg", "logo.wmf"}) {
-        const QString p = QDir(st.home).filePath(QLatin1String(name));
-        QPixmap pic;
-        if (QFile::exists(p) && pic.load(p)) {
-            if (logo)
-                logo->setPixmap(pic);
-            logo_loaded = true;
-            break;
-        }
-    }
+    // The logo: our own picture formats first, the old metafile last.
+    const QImage logo_image = platform::read_logo(st.home);
+    logo_loaded = !logo_image.isNull();
+    if (auto* logo = findChild<QLabel*>(QStringLiteral("Picture1_3")); logo && logo_loaded)
+        logo->setPixmap(QPixmap::fromImage(logo_image));
 
     if (hooks_.chart_init)
         hooks_.chart_init();
@@ -128,9 +121,10 @@ bool MainWindow::start_up(QString* error)
 void MainWindow::recover_interrupted_saves()
 {
     // A record save or delete, or a layout restore, that a crash cut short is
-    // finished or undone before anything reads those files.
+    // finished or undone before anything reads those files. The home holds
+    // few files: it is also swept for the temporaries of interrupted saves.
     const QString home = app().home;
-    QStringList problems = fileset::recover(home).problems;
+    QStringList problems = fileset::recover(home, {}, fileset::Sweep::Yes).problems;
     QString why;
     if (hooks_.recover_records && !hooks_.recover_records(&why))
         problems << why;

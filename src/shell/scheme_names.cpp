@@ -19,11 +19,8 @@ QStringList from_cells(const std::function<QString(int col)>& cell)
 bool from_file(const QString& path, QStringList* names, QString* error)
 {
     wb::Workbook book;
-    QString why;
-    if (!book.load(path, &why)) {
-        *error = QStringLiteral("无法读取模板文件 %1：%2").arg(path, why);
+    if (!book.load(path, error))
         return false;
-    }
     const int sheet = book.active_sheet();
     *names = from_cells([&](int col) { return book.text(sheet, 2001, col); });
     return true;

@@ -24,7 +24,7 @@ bool read(Database& db, SysRow* row, QString* error)
 {
     QSqlQuery q = db.query(QStringLiteral("SELECT * FROM sys ORDER BY rowid LIMIT 1"));
     if (!q.exec()) {
-        *error = QStringLiteral("无法读取设置表 sys：%1").arg(q.lastError().text());
+        *error = QStringLiteral("无法读取设置表 sys：%1").arg(Database::reason(q.lastError()));
         return false;
     }
     if (!q.next()) {
@@ -69,7 +69,7 @@ bool read(Database& db, SysRow* row, QString* error)
     return true;
 }
 
-bool write(Database& db, const SysRow& r, QString* error)
+bool write(Database& db, const SysRow& r, QString* error, QString* details)
 {
     QSqlQuery q = db.query(
         QStringLiteral("UPDATE sys SET title = ?, a3 = ?, dw = ?, taiwei = ?, io = ?, band = ?,"
@@ -84,7 +84,9 @@ bool write(Database& db, const SysRow& r, QString* error)
     q.addBindValue(double(r.f2));
     q.addBindValue(r.b1 ? -1 : 0);
     if (!q.exec()) {
-        *error = QStringLiteral("无法保存设置表 sys：%1").arg(q.lastError().text());
+        *error = QStringLiteral("无法保存设置表 sys：%1").arg(Database::reason(q.lastError()));
+        if (details)
+            *details = q.lastError().text();
         return false;
     }
     if (q.numRowsAffected() != 1) {

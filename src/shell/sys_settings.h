@@ -26,6 +26,8 @@ namespace sys_settings {
 // field other than f2 and b1 is Null, or the port position is outside -1..6.
 bool read(Database& db, SysRow* row, QString* error);
 // Writes every field of the first row. false with the reason on failure.
-bool write(Database& db, const SysRow& row, QString* error);
+// On failure *error says why in Chinese and *details keeps the database
+// driver's own text.
+bool write(Database& db, const SysRow& row, QString* error, QString* details = nullptr);
 
 }  // namespace sys_settings

@@ -8,6 +8,7 @@
 #include "workbook/xlsx_export.h"
 #include "shell/icons.h"
 #include "shell/main_window.h"
+#include "shell/steady_print.h"
 #include "widgets/indicators.h"
 #include "widgets/screen_capture.h"
 
@@ -258,16 +259,8 @@ void MainWindow::print_menu_click(int index)
     case 3:
         if (b)
             with_pane_shown(QStringLiteral("稳态数据"), [&] {
-                // Each load point is filed as one page, its column headings on it;
-                // the shown book keeps its own setups.
-                Workbook copy = *b->steady;
-                for (int s = 1; s <= copy.sheet_count(); ++s) {
-                    wb::PageSetup ps = copy.page_setup(s);
-                    ps.fit_to_page = true;
-                    ps.headings = true;
-                    copy.set_page_setup(s, ps);
-                }
-                wb::print_sheets_with_dialog(dialogs(), copy, *printer, wb::PrintWhich::All);
+                wb::print_sheets_with_dialog(dialogs(), steady_print::print_book(*b->steady),
+                                             *printer, wb::PrintWhich::All);
             });
         break;
     case 4:

@@ -7,6 +7,7 @@
 #include "workbook/sheet_view.h"
 #include "shell/book_fit.h"
 #include "shell/main_window.h"
+#include "shell/steady_print.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -167,8 +168,8 @@ void MainWindow::CurtButton4_Click(int index)
     case 5:
         if (b) {
             auto printer = wb::make_printer(app().print_pdf_dir);
-            wb::print_sheets_with_dialog(dialogs(), *b->steady, *printer,
-                                         wb::PrintWhich::Active);
+            wb::print_sheets_with_dialog(dialogs(), steady_print::print_book(*b->steady),
+                                         *printer, wb::PrintWhich::Active);
         }
         break;
     default:

@@ -2,6 +2,7 @@
 
 #include "platform/dialogs.h"
 #include "platform/app_state.h"
+#include "shell/icons.h"
 #include "workbook/sheet_paint.h"
 #include "workbook/sheet_print.h"
 #include "workbook/sheet_view.h"
@@ -20,6 +21,25 @@
 namespace testcontrol {
 namespace {
 const std::array<const char*, 5> kNames{"A相", "B相", "C相", "平均相", "频率"};
+
+void paint_background(QWidget* w, const QColor& c)
+{
+    QPalette pal = w->palette();
+    pal.setColor(QPalette::Window, c);
+    w->setPalette(pal);
+    w->setAutoFillBackground(true);
+}
+
+// A button with a plain face of its own colour (the style's shaded face
+// would wash a light colour out to white), its caption dark on it.
+void face(QPushButton* b, const QColor& c)
+{
+    b->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: black; border: 1px solid #6e6e6e;"
+                                    " border-radius: 2px; padding: 4px 10px; }"
+                                    " QPushButton:pressed { background: %2; }"
+                                    " QPushButton:disabled { color: #808080; }")
+                         .arg(c.name(), c.darker(115).name()));
+}
 }  // namespace
 
 TestChartWindow::TestChartWindow(TestWindow kind, Context ctx, QWidget* parent)
@@ -28,6 +48,7 @@ TestChartWindow::TestChartWindow(TestWindow kind, Context ctx, QWidget* parent)
     const bool zd = kind == TestWindow::Setting;
     setObjectName(zd ? QStringLiteral("frm_chartzd") : QStringLiteral("frm_chartbd"));
     setAttribute(Qt::WA_DeleteOnClose);
+    paint_background(this, QColor(192, 192, 192));
     auto* lay = new QVBoxLayout(this);
     Frame2 = new QFrame(this);
     Frame2->setObjectName(QStringLiteral("Frame2"));
@@ -40,6 +61,8 @@ TestChartWindow::TestChartWindow(TestWindow kind, Context ctx, QWidget* parent)
     auto* f2 = new QVBoxLayout(Frame2);
     auto* boxes = new QHBoxLayout;
     Command2 = new QPushButton(QStringLiteral("恢复100%"), Frame2);
+    Command2->setObjectName(QStringLiteral("Command2"));
+    face(Command2, Qt::white);
     boxes->addWidget(Command2);
     for (int i = 0; i < 5; ++i) {
         Check1[i] = new QCheckBox(QString::fromUtf8(kNames[i]), Frame2);
@@ -50,6 +73,7 @@ TestChartWindow::TestChartWindow(TestWindow kind, Context ctx, QWidget* parent)
     }
     Command1 = new QPushButton(QStringLiteral("查看表格"), Frame2);
     Command1->setObjectName(QStringLiteral("Command1"));
+    face(Command1, QColor(255, 224, 192));
     boxes->addWidget(Command1);
     f2->addLayout(boxes);
     Pego1 = new TestCurveView(kind, Frame2);
@@ -67,9 +91,19 @@ TestChartWindow::TestChartWindow(TestWindow kind, Context ctx, QWidget* parent)
     BtnqxM->setObjectName(QStringLiteral("BtnqxM"));
     connect(F1Book1, &SheetView::scrolled, this, &TestChartWindow::F1Book1_Scroll);
 
-    auto* frame1 = new QHBoxLayout;
+    // The button panel, dark grey, on its band.
+    Shape1 = new QFrame(this);
+    Shape1->setObjectName(QStringLiteral("Shape1"));
+    paint_background(Shape1, QColor(133, 57, 106));
+    auto* band = new QVBoxLayout(Shape1);
+    band->setContentsMargins(4, 4, 4, 4);
+    Frame1 = new QFrame(Shape1);
+    Frame1->setObjectName(QStringLiteral("Frame1"));
+    paint_background(Frame1, QColor(64, 64, 64));
+    band->addWidget(Frame1);
+    auto* frame1 = new QHBoxLayout(Frame1);
     const auto button = [&](const QString& text, const char* name) {
-        auto* b = new QPushButton(text, this);
+        auto* b = new QPushButton(text, Frame1);
         b->setObjectName(QLatin1String(name));
         frame1->addWidget(b);
         return b;
@@ -77,8 +111,11 @@ TestChartWindow::TestChartWindow(TestWindow kind, Context ctx, QWidget* parent)
     Command8 = button(zd ? QStringLiteral("电压整定") : QStringLiteral("波动试验"), "Command8");
     if (zd) Command9 = button(QStringLiteral("频率整定"), "Command9");
     Command7 = button(zd ? QStringLiteral("召测整定曲线") : QStringLiteral("召测波动曲线"), "Command7");
+    face(Command7, zd ? QColor(255, 224, 192) : QColor(192, 192, 255));
     Command3 = button(QStringLiteral("打  印"), "Command3");
-    lay->addLayout(frame1);
+    face(Command3, Qt::white);
+    Command3->setIcon(icons::toolbar_icon(12));
+    lay->addWidget(Shape1);
 
     const QStringList steps = load_step_captions();
     const int menus = zd ? 2 : 1;

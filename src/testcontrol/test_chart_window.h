@@ -59,7 +59,9 @@ public:
     WindowTestRun& runner() { return *run_; }
     QPushButton *Command1, *Command2, *Command3, *Command7, *Command8, *Command9 = nullptr, *BtnqxM;
     std::array<QCheckBox*, 5> Check1{};
-    QFrame* Frame2 = nullptr;
+    QFrame* Frame2 = nullptr;   // the chart panel
+    QFrame* Frame1 = nullptr;   // the button panel
+    QFrame* Shape1 = nullptr;   // the band behind it
     TestCurveView* Pego1 = nullptr;
     SheetView* F1Book1 = nullptr;
     QMenu* step_menu[2] = {};  // mnuzdV / mnuzdF, or mnubd

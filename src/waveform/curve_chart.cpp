@@ -30,11 +30,15 @@ CurveChart::CurveChart(QWidget* parent) : QWidget(parent)
     view_->setMouseTracking(true);
     view_->viewport()->setMouseTracking(true);
     view_->viewport()->installEventFilter(this);
-    ax_ = new QValueAxis(chart_);
+    // The points are numbered by whole, round ticks as on the other charts,
+    // from the first point even before there are any.
+    points_axis_ = new LabelAxis({}, true, 8, chart_);
+    points_axis_->setRange(1, 2);
+    ax_ = points_axis_;
     ay_ = new QValueAxis(chart_);
-    ax_->setLabelFormat(QStringLiteral("%d"));
     chart_->addAxis(ax_, Qt::AlignBottom);
     chart_->addAxis(ay_, Qt::AlignLeft);
+    points_axis_->fit_labels_to(chart_);
     // A dark plot: the yellow, light green and pale curves show on it.
     style_plot(chart_, {ax_, ay_});
     connect(ax_, &QValueAxis::rangeChanged, this, [this] {
@@ -182,8 +186,11 @@ void CurveChart::set_y_max(double v)
 
 void CurveChart::set_view(int first, int count)
 {
-    const QSignalBlocker b(ax_);
-    ax_->setRange(first + 1, first + std::max(1, count));
+    {
+        const QSignalBlocker b(ax_);
+        ax_->setRange(first + 1, first + std::max(1, count));
+    }
+    points_axis_->relabel();  // its own signal was blocked with the rest
     zoomed_ = true;
 }
 
@@ -226,8 +233,11 @@ void CurveChart::reset()
 void CurveChart::undo_zoom()
 {
     chart_->zoomReset();
-    const QSignalBlocker b(ax_);
-    ax_->setRange(1, std::max(2, points_));
+    {
+        const QSignalBlocker b(ax_);
+        ax_->setRange(1, std::max(2, points_));
+    }
+    points_axis_->relabel();  // its own signal was blocked with the rest
     set_y_max(y_max_);
     zoomed_ = false;
 }

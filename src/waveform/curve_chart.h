@@ -17,6 +17,7 @@ class QChartView;
 class QGraphicsSimpleTextItem;
 class QLineSeries;
 class QValueAxis;
+class LabelAxis;
 
 namespace waveform {
 
@@ -96,6 +97,7 @@ private:
     QChart* chart_;
     QChartView* view_;
     QValueAxis* ax_;
+    LabelAxis* points_axis_;  // ax_, numbering the points
     QValueAxis* ay_;
     std::vector<QLineSeries*> series_;
     std::vector<std::vector<float>> data_;

@@ -39,10 +39,17 @@ HarmonicsWindow::HarmonicsWindow(WaveHost host, QWidget* parent)
         VtChart1[k]->setMinimumSize(360, 220);
     }
     VtChart1[1]->set_bars(true);  // "棒形图": the orders' percentages as bars
-    g->addWidget(l0, 0, 0);
-    g->addWidget(VtChart1[0], 1, 0);
-    g->addWidget(l1, 0, 1);
-    g->addWidget(VtChart1[1], 1, 1);
+    // Each chart's caption, then " 128次谐波数据  " beside it.
+    for (int k = 0; k < 2; ++k) {
+        Label2[k] = new QLabel(QStringLiteral(" 128次谐波数据  "), this);
+        Label2[k]->setObjectName(QStringLiteral("Label2_%1").arg(k));
+        auto* caption = new QHBoxLayout();
+        caption->addWidget(k == 0 ? l0 : l1);
+        caption->addWidget(Label2[k]);
+        caption->addStretch(1);
+        g->addLayout(caption, 0, k);
+        g->addWidget(VtChart1[k], 1, k);
+    }
     auto* bar = new QHBoxLayout();
     const char* boxes[] = {"A", "B", "C"};
     for (int p = 0; p < 3; ++p) {

@@ -11,6 +11,7 @@
 #include <memory>
 
 class QCheckBox;
+class QLabel;
 class QProgressBar;
 class QPushButton;
 class QRadioButton;
@@ -30,6 +31,7 @@ public:
     std::array<QCheckBox*, 3> Check2{};
     std::array<QRadioButton*, 2> Option1{};
     std::array<CurveChart*, 2> VtChart1{};
+    std::array<QLabel*, 2> Label2{};  // " 128次谐波数据  " beside each chart's caption
     SheetView* F1Book1 = nullptr;
     QProgressBar* PBar1 = nullptr;
 

@@ -78,6 +78,7 @@ void ModulationWindow::form_load()
     Pego1->set_subsets({"A相", "B相", "C相"}, {QColor(198, 198, 0), QColor(0, 198, 0), QColor(198, 0, 0)},
                        0);
     show(tz_restore(host_.data()));
+    Pego1->undo_zoom();  // the time axis over the restored points
     Pego1->set_readout({QStringLiteral("纵坐标："), QString(), QString()}, QColor(198, 0, 0));
     const SettingsStore* s = app().settings;
     expert_options = s && s->is_super_user_name_lower(app().user_name);

@@ -22,9 +22,10 @@ double norm(double a)
     double r = std::fmod(a, 360.0);
     return r < 0 ? r + 360 : r;
 }
-// The colours of the wave chart beside the diagram (A red, B green, C
-// yellow), so that each phase reads the same in both.
-const std::array<QColor, 3> colors{QColor(255, 0, 0), QColor(0, 255, 0), QColor(255, 255, 0)};
+// A yellow, B green, C red: the phase colours of the program's other
+// phasor diagrams and charts (the wave chart beside this one has A and C
+// the other way round).
+const std::array<QColor, 3> colors{QColor(255, 255, 0), QColor(0, 255, 0), QColor(255, 0, 0)};
 
 // The diagram's angles count counter-clockwise from the right (A lies at
 // 90, straight up); the chart's angular axis runs clockwise from the top.

@@ -3,7 +3,7 @@
 // voltage vectors of one length (angles only), A at 90 degrees and B, C 90
 // degrees further than their angles (counter-clockwise from the right, so
 // A points up, where the angle scale reads "0"), each tip with a V-shaped
-// arrowhead, in the wave chart's colours.
+// arrowhead; A yellow, B green, C red.
 #include <QColor>
 #include <QImage>
 #include <QWidget>

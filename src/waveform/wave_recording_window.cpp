@@ -360,7 +360,8 @@ void WaveRecordingWindow::Command5_Click()
     lb_report.add_picture(1, Pego1->picture(wb::anchor_size_px(lb_report, 1, at), 3.0), at);
     lb_report.set_print_area(1, QStringLiteral("$a$1:$o$30"));
     auto printer = wb::make_printer(app().print_pdf_dir);
-    wb::print_sheets(lb_report, *printer, wb::PrintWhich::Active);  // print errors are left
+    // Without a printer the print dialog offers a PDF file instead.
+    wb::print_sheets_direct(dialogs(), lb_report, *printer, wb::PrintWhich::Active);  // print errors are left
 }
 
 void WaveRecordingWindow::exp_pic()

@@ -152,7 +152,9 @@ void WaveformQualityWindow::prnx()
     bx_report.set_print_area(1, QStringLiteral("$a$31:$k$67"));
     auto printer = wb::make_printer(app().print_pdf_dir);
     QString error;
-    if (wb::print_sheets(bx_report, *printer, wb::PrintWhich::Active, &error) < 0)
+    // Straight to the printer; without one the print dialog offers a PDF
+    // file instead.
+    if (wb::print_sheets_direct(dialogs(), bx_report, *printer, wb::PrintWhich::Active, &error) < 0)
         dialogs().message(error);
 }
 

@@ -42,6 +42,47 @@ std::vector<double> nice_ticks(double lo, double hi, int target, bool whole)
     return out;
 }
 
+std::vector<double> spread_labels(const std::vector<double>& tops, double height, double lo,
+                                  double hi)
+{
+    std::vector<std::size_t> order(tops.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return tops[a] < tops[b]; });
+    // Runs of labels stacked edge to edge; a run stands where its labels
+    // move least (the mean of their wishes), inside lo..hi.
+    struct Run {
+        std::size_t first, count;
+        double wish;  // sum of (wanted top - place in the run * height)
+        double top;
+    };
+    const auto place = [&](Run& r) {
+        r.top = r.wish / double(r.count);
+        r.top = std::min(r.top, hi - double(r.count) * height);
+        r.top = std::max(r.top, lo);
+    };
+    std::vector<Run> runs;
+    for (std::size_t k = 0; k < order.size(); ++k) {
+        Run r{k, 1, tops[order[k]], 0};
+        place(r);
+        while (!runs.empty() && runs.back().top + double(runs.back().count) * height > r.top) {
+            Run& prev = runs.back();
+            for (std::size_t j = 0; j < r.count; ++j)
+                prev.wish += tops[order[r.first + j]] - double(prev.count + j) * height;
+            prev.count += r.count;
+            place(prev);
+            r = prev;
+            runs.pop_back();
+        }
+        runs.push_back(r);
+    }
+    std::vector<double> out(tops.size());
+    for (const Run& r : runs)
+        for (std::size_t j = 0; j < r.count; ++j)
+            out[order[r.first + j]] = r.top + double(j) * height;
+    return out;
+}
+
 LabelAxis::LabelAxis(Labeler labeler, bool whole, int ticks, QObject* parent)
     : QCategoryAxis(parent), labeler_(std::move(labeler)), whole_(whole), target_(ticks)
 {

@@ -23,6 +23,13 @@ class QLineSeries;
 // of a curve), at least one apart.
 std::vector<double> nice_ticks(double lo, double hi, int target, bool whole);
 
+// Tops for labels of one height that want to stand at `tops` (in any
+// order): labels that would overlap are moved apart, each group as little
+// as it can around where its labels want to be, and all kept between lo
+// and hi (as far as they fit). The result is in the order of `tops`.
+std::vector<double> spread_labels(const std::vector<double>& tops, double height, double lo,
+                                  double hi);
+
 class LabelAxis : public QCategoryAxis {
     Q_OBJECT
 public:

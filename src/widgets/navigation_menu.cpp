@@ -1,6 +1,7 @@
 #include "widgets/navigation_menu.h"
 
 #include "widgets/flat_scroll_bars.h"
+#include "widgets/hand_cursor.h"
 #include "widgets/menu_surface.h"
 #include "widgets/paint_helpers.h"
 
@@ -49,7 +50,7 @@ void MenuButton::AddNode(MenuNode* node)
         Nodes.append(node);
 }
 
-NavigationMenu::NavigationMenu(QWidget* parent) : QWidget(parent), skin_(menu_skin())
+NavigationMenu::NavigationMenu(QWidget* parent) : QWidget(parent), skin_(menu_skin()), hand_(widgets::hand_cursor())
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     pic_button_top_ = new MenuSurface(this, this, "PicButtonTop");
@@ -65,7 +66,7 @@ NavigationMenu::NavigationMenu(QWidget* parent) : QWidget(parent), skin_(menu_sk
     pic_buttom_ = new MenuSurface(this, this, "PicButtom");
     pic_button_ = new MenuSurface(this, this, "PicButton");
     for (QWidget* w : {static_cast<QWidget*>(pic_button_top_), static_cast<QWidget*>(pic_button_)})
-        w->setCursor(Qt::PointingHandCursor);
+        w->setCursor(hand_);
     // Nothing is placed before the first button arrives.
     for (QWidget* w : {static_cast<QWidget*>(pic_button_top_), static_cast<QWidget*>(pic_top_),
                        pic_cmd_, static_cast<QWidget*>(pic_buttom_),

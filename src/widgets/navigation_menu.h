@@ -5,6 +5,7 @@
 // (SetButton / SetNode / AddNode / AddButton, then SetClickButton) and reacts
 // to the four signals by the Key of the item passed.
 #include <QIcon>
+#include <QCursor>
 #include <QImage>
 #include <QList>
 #include <QObject>
@@ -151,6 +152,7 @@ private:
     int clicked_node_ = 0;
     int node_hover_row_ = 0;
     QImage skin_;
+    QCursor hand_;  // over the strips and the node captions
 
     QImage self_image_; // the bar's own kept image (frame and top edge)
     MenuSurface* pic_button_top_ = nullptr;

@@ -152,7 +152,7 @@ void NavigationMenu::nodes_move(QPointF pos)
                 pic_cmd2_->set_overlay_on();
                 node_hover_row_ = r;
             }
-            pic_cmd2_->setCursor(Qt::PointingHandCursor);
+            pic_cmd2_->setCursor(hand_);
             Q_EMIT CommandMouseMove(button, node);
         } else if (node_hover_row_ != 0) {
             plain();

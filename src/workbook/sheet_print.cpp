@@ -207,22 +207,25 @@ int print_sheets(const Workbook& book, QPrinter& printer, PrintWhich which, QStr
                              full.width() - (ps.margin_left + ps.margin_right) * res,
                              full.height() - (ps.margin_top + ps.margin_bottom) * res);
         if (content.width() <= 0 || content.height() <= 0) continue;
+        // Printed headings take a strip at the left and on top of every
+        // page (twips here, scaled below with the cells).
+        const int heading_w = ps.headings ? std::max(sh->row_heading_width, 400) : 0;
+        const int heading_h = ps.headings ? std::max(sh->col_heading_height, 200) : 0;
         double k = res / 1440.0 * ps.scale / 100.0;
+        // A fit shrinks the cells and the heading strips together.
         if (ps.fit_to_width || ps.fit_to_page) {
-            const double w = double(sh->col_x(block.c2 + 1) - sh->col_x(block.c1)) * k;
+            const double w = double(sh->col_x(block.c2 + 1) - sh->col_x(block.c1) + heading_w) * k;
             if (w > content.width()) k *= content.width() / w;
         }
         if (ps.fit_to_page) {
-            const double h = double(sh->row_y(block.r2 + 1) - sh->row_y(block.r1)) * k;
+            const double h = double(sh->row_y(block.r2 + 1) - sh->row_y(block.r1) + heading_h) * k;
             if (h > content.height()) k *= content.height() / h;
         }
         // Title rows repeat on top of every page that does not start with them.
         const bool titles = ps.title_row_first > 0 && ps.title_row_last >= ps.title_row_first
                             && !ps.fit_to_page;
         const double th = titles ? double(sh->row_y(ps.title_row_last + 1) - sh->row_y(ps.title_row_first)) * k : 0;
-        // Printed headings take a strip at the left and on top of every page.
-        const double hw = ps.headings ? std::max(sh->row_heading_width, 400) * k : 0;
-        const double hh = ps.headings ? std::max(sh->col_heading_height, 200) * k : 0;
+        const double hw = heading_w * k, hh = heading_h * k;
         const auto cols = bands(block.c1, block.c2, content.width() - hw, k,
                                 [sh](int c) { return sh->col_width(c); }, {});
         const auto rows = bands(block.r1, block.r2, content.height() - hh - th, k,
@@ -237,12 +240,13 @@ int print_sheets(const Workbook& book, QPrinter& printer, PrintWhich which, QStr
         for (const Band& cb : cols) {
             for (const Band& rb : rows) {
                 if (printed == 0) {
-                    if (!painter.begin(&printer)) {
-                        if (error) *error = QStringLiteral("the printer could not start");
+                    // A printer that goes nowhere (none installed) is not started.
+                    if (!has_destination(printer) || !painter.begin(&printer)) {
+                        if (error) *error = QStringLiteral("打印失败：打印机未能开始打印！");
                         return -1;
                     }
                 } else if (!printer.newPage()) {
-                    if (error) *error = QStringLiteral("the printer could not start a new page");
+                    if (error) *error = QStringLiteral("打印失败：打印机未能开始新的一页！");
                     painter.end();
                     return -1;
                 }
@@ -283,6 +287,19 @@ int print_sheets_with_dialog(Dialogs& d, const Workbook& book, QPrinter& printer
                              PrintWhich which, QString* error)
 {
     if (!d.print_setup(printer)) return 0;
+    return print_sheets(book, printer, which, error);
+}
+
+bool has_destination(const QPrinter& printer)
+{
+    if (!printer.outputFileName().isEmpty()) return true;
+    return printer.outputFormat() == QPrinter::NativeFormat && !printer.printerName().isEmpty();
+}
+
+int print_sheets_direct(Dialogs& d, const Workbook& book, QPrinter& printer, PrintWhich which,
+                        QString* error)
+{
+    if (!has_destination(printer) && !d.print_setup(printer)) return 0;
     return print_sheets(book, printer, which, error);
 }
 

@@ -26,7 +26,7 @@ std::vector<int> sheets_to_print(const Workbook& book, PrintWhich which);
 
 // Prints without asking. Returns the number of pages printed (0: nothing
 // to print, e.g. a print area ending at row 0, which is no error), or -1
-// with *error set when the printer could not start. The printer's paper,
+// with *error set (a Chinese sentence) when the printer could not start. The printer's paper,
 // orientation and margins follow each sheet's setup.
 int print_sheets(const Workbook& book, QPrinter& printer, PrintWhich which,
                  QString* error = nullptr);
@@ -35,6 +35,17 @@ int print_sheets(const Workbook& book, QPrinter& printer, PrintWhich which,
 // when the user cancelled, else as print_sheets.
 int print_sheets_with_dialog(Dialogs& d, const Workbook& book, QPrinter& printer,
                              PrintWhich which, QString* error = nullptr);
+
+// Whether printer goes anywhere: a file, or a printer of the system. With
+// no printer installed the default printer goes nowhere.
+bool has_destination(const QPrinter& printer);
+
+// Prints straight to printer, as a print without a dialog does; where it
+// goes nowhere (no printer installed), asks through the print dialog first,
+// which offers printing to a PDF file. 0 when the user cancelled, else as
+// print_sheets.
+int print_sheets_direct(Dialogs& d, const Workbook& book, QPrinter& printer, PrintWhich which,
+                        QString* error = nullptr);
 
 // The printer every print job uses: the default printer, or, when pdf_dir
 // is given (AppState::print_pdf_dir: tests, headless runs), a PDF file

@@ -1,11 +1,11 @@
 #include "workbook/workbook.h"
 
+#include "platform/durable_file.h"
 #include "platform/format.h"
 #include "workbook/workbook_sheet.h"
 
-#include <QFile>
+#include <QDir>
 #include <QLocale>
-#include <QSaveFile>
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -313,14 +313,15 @@ void Workbook::set_col_count(int s, int n)
 
 bool Workbook::load(const QString& path, QString* error)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        if (error) *error = QStringLiteral("%1: %2").arg(path, f.errorString());
+    QByteArray bytes;
+    int err = 0;
+    if (!durable::read_file(path, &bytes, &err)) {
+        if (error) *error = durable::cannot_read(path, err);
         return false;
     }
     QString why;
-    if (!load_from_bytes(f.readAll(), &why)) {
-        if (error) *error = QStringLiteral("%1: %2").arg(path, why);
+    if (!load_from_bytes(bytes, &why)) {
+        if (error) *error = QStringLiteral("无法读取 %1：%2").arg(QDir::toNativeSeparators(path), why);
         return false;
     }
     return true;
@@ -328,10 +329,9 @@ bool Workbook::load(const QString& path, QString* error)
 
 bool Workbook::save(const QString& path, QString* error) const
 {
-    QSaveFile f(path);
-    const QByteArray data = to_bytes();
-    if (!f.open(QIODevice::WriteOnly) || f.write(data) != data.size() || !f.commit()) {
-        if (error) *error = QStringLiteral("%1: %2").arg(path, f.errorString());
+    int err = 0;
+    if (!durable::replace_file(path, to_bytes(), &err)) {
+        if (error) *error = durable::cannot_write(path, err);
         return false;
     }
     return true;

@@ -144,8 +144,11 @@ public:
 
     // --- files ----------------------------------------------------------
     // On failure *error (if given) says why and the book is unchanged.
+    // The errors name the file and say why in Chinese ("无法写入 <path>：磁盘空间不足").
     bool load(const QString& path, QString* error = nullptr);
-    bool save(const QString& path, QString* error = nullptr) const;  // atomic
+    // Atomic and durable: on the disk when it returns true; a failure
+    // leaves the old file whole.
+    bool save(const QString& path, QString* error = nullptr) const;
     bool load_from_bytes(const QByteArray& data, QString* error = nullptr);
     QByteArray to_bytes() const;
 

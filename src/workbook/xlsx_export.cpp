@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QSet>
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -45,6 +46,8 @@ private:
         return keep.back().constData();
     }
     lxw_format* format_of(const Sheet& sh, int r, int c);
+    // The cell's format showing a number with `decimals` (TextNumber).
+    lxw_format* number_format_of(const Sheet& sh, int r, int c, int decimals);
     void cells(lxw_worksheet* ws, const Sheet& sh, int last_formatted);
     void pictures(lxw_worksheet* ws, const Sheet& sh);
     lxw_workbook* wb_;
@@ -52,6 +55,7 @@ private:
     std::vector<std::pair<CellFormat, lxw_format*>> formats_;
     std::vector<lxw_format*> sheet_formats_;  // by the sheet's format id
     std::vector<bool> sheet_format_known_;
+    std::map<std::pair<std::uint16_t, int>, lxw_format*> number_formats_;  // of the sheet
     std::string text_;  // one cell's text, NUL-terminated (libxlsxwriter copies it)
 };
 
@@ -92,6 +96,17 @@ lxw_format* Exporter::format(const CellFormat& f)
     return x;
 }
 
+lxw_format* Exporter::number_format_of(const Sheet& sh, int r, int c, int decimals)
+{
+    const std::uint16_t id = sh.format_id(r, c);
+    const auto key = std::make_pair(id, decimals);
+    const auto it = number_formats_.find(key);
+    if (it != number_formats_.end()) return it->second;
+    CellFormat f = sh.formats[id];
+    f.number_pattern = TextNumber{0, decimals}.pattern();
+    return number_formats_[key] = format(f);
+}
+
 lxw_format* Exporter::format_of(const Sheet& sh, int r, int c)
 {
     const std::uint16_t id = sh.format_id(r, c);
@@ -108,6 +123,7 @@ lxw_format* Exporter::format_of(const Sheet& sh, int r, int c)
 void Exporter::cells(lxw_worksheet* ws, const Sheet& sh, int last_formatted)
 {
     sheet_formats_.assign(sh.formats.size(), nullptr);
+    number_formats_.clear();
     sheet_format_known_.assign(sh.formats.size(), false);
     struct Column {
         int c;
@@ -170,6 +186,8 @@ void Exporter::cells(lxw_worksheet* ws, const Sheet& sh, int last_formatted)
             const lxw_col_t col = lxw_col_t(cell.col - 1);
             if (cell.kind == Cell::Number) {
                 worksheet_write_number(ws, row, col, cell.num, f);
+            } else if (const auto n = number_in_text(cell.bytes())) {
+                worksheet_write_number(ws, row, col, n->value, number_format_of(sh, r, cell.col, n->decimals));
             } else {
                 text_.assign(cell.utf8, std::size_t(cell.size));
                 worksheet_write_string(ws, row, col, text_.c_str(), f);
@@ -251,6 +269,35 @@ void Exporter::sheet(const Workbook& book, int s, const QString& name)
 }
 
 }  // namespace
+
+std::optional<TextNumber> number_in_text(QByteArrayView t)
+{
+    const auto digit = [&](qsizetype i) { return i < t.size() && t[i] >= '0' && t[i] <= '9'; };
+    qsizetype i = t.startsWith('-') ? 1 : 0;
+    const qsizetype whole_from = i;
+    while (digit(i)) ++i;
+    const qsizetype whole = i - whole_from;
+    if (whole == 0 || (whole > 1 && t[whole_from] == '0')) return std::nullopt;
+    TextNumber out;
+    if (i < t.size() && t[i] == '.') {
+        const qsizetype from = ++i;
+        while (digit(i)) ++i;
+        out.decimals = int(i - from);
+    }
+    // Up to 15 digits a double holds every such text exactly.
+    if (i != t.size() || whole + std::max(out.decimals, 0) > 15) return std::nullopt;
+    const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), out.value);
+    if (ec != std::errc() || end != t.data() + t.size()) return std::nullopt;
+    // A negative zero would lose its sign as a number.
+    if (out.value == 0 && whole_from == 1) return std::nullopt;
+    return out;
+}
+
+QString TextNumber::pattern() const
+{
+    if (decimals < 0) return QStringLiteral("0");
+    return QStringLiteral("0.") + QString(decimals, u'0');
+}
 
 QString excel_number_format(const QString& pattern)
 {

@@ -3,9 +3,16 @@
 // dip (or rise), settle within about a second and carry their own results.
 #include "link/register_map.h"
 #include "platform/format.h"
+#include "realtime/rt_fixture.h"
+#include "testcontrol/tc_fixture.h"
+#include "testcontrol/test_chart_window.h"
 #include "testcontrol/transient_fetch.h"
 #include "waveform/harmonics_fetch.h"
 #include "waveform/wave_fixture.h"
+
+#include <QPushButton>
+
+#include <atomic>
 
 #include <gtest/gtest.h>
 
@@ -16,17 +23,23 @@
 
 namespace {
 
+// The demonstration meter in place of the one a fixture started.
+void load_demo(metersim::MeterSim& sim)
+{
+    QString error;
+    bool ok = false;
+    sim.with_model([&](metersim::MeterModel& m) {
+        ok = m.load_scenario(QStringLiteral(GENTEST_SOURCE_DIR "/tools/metersim/scenarios/demo.json"), &error);
+    });
+    ASSERT_TRUE(ok) << qPrintable(error);
+}
+
 class DemoMeter : public WaveSimTest {
 protected:
     void SetUp() override
     {
         WaveSimTest::SetUp();
-        QString error;
-        bool ok = false;
-        sim_.with_model([&](metersim::MeterModel& m) {
-            ok = m.load_scenario(QStringLiteral(GENTEST_SOURCE_DIR "/tools/metersim/scenarios/demo.json"), &error);
-        });
-        ASSERT_TRUE(ok) << qPrintable(error);
+        load_demo(sim_);
     }
 };
 
@@ -131,4 +144,200 @@ TEST_F(DemoMeter, SuddenLoadDipsAndRecoversWithinAboutASecondAndRemovalMirrorsIt
         EXPECT_NEAR(d.extreme[static_cast<std::size_t>(r.deviation)], excursion, 0.01) << r.curve;
         EXPECT_NEAR(d.extreme[static_cast<std::size_t>(r.recovery)], settle, 0.02) << r.curve;
     }
+}
+
+TEST_F(DemoMeter, ServesNoValueThatNamesItsOwnPlace)
+{
+    QStringList named;
+    sim_.with_model([&](metersim::MeterModel& m) {
+        m.handle(meter::read_frame(1, meter::reg::run_time, 2));  // the counters start with the first request
+        for (const meter::RegisterBlock& b : meter::register_map) {
+            // The clock is set by the program and never read back.
+            if (b.reg == meter::blocks::meter_clock.reg && b.page == 0) continue;
+            for (int page = b.page; page <= (b.page == 2 ? 4 : b.page); ++page)
+                for (int k = 0; k < b.members; ++k)
+                    for (int r = b.address(k); r < std::min(65536, b.address(k, b.size)); r += b.tp == 2 ? 1 : 2) {
+                        if (r == meter::reg::command) continue;  // it answers with the locked page
+                        bool own = false;
+                        // A sample may hit its own number by chance; a run of two may not.
+                        if (b.tp == 2) own = m.reg(page, r) == r % 32768 && r + 1 < 65536 && m.reg(page, r + 1) == (r + 1) % 32768;
+                        else if (b.tp == 3) own = (m.reg(page, r) | std::uint32_t(m.reg(page, r + 1)) << 16) == std::uint32_t(page * 100000 + r);
+                        else own = m.get_float(page, r) == static_cast<float>(page * 100000 + r);
+                        if (own) named << QStringLiteral("%1 p%2 r%3").arg(QLatin1String(b.name)).arg(page).arg(r);
+                    }
+        }
+    });
+    EXPECT_TRUE(named.isEmpty()) << named.size() << ": " << named.mid(0, 30).join(u' ').toStdString();
+}
+
+namespace {
+
+// The setting and fluctuation windows on the demonstration meter.
+class DemoTestWindows : public TcSimTest {
+protected:
+    void SetUp() override
+    {
+        TcSimTest::SetUp();
+        load_demo(sim_);
+        steady_.set_sheet_count(11);
+        app().press_countdown_end = [this](const QString&) {
+            if (win_) win_->countdown_end();
+        };
+    }
+    void TearDown() override
+    {
+        app().press_countdown_end = nullptr;
+        win_.reset();
+        TcSimTest::TearDown();
+    }
+    testcontrol::TestChartWindow& open(testcontrol::TestWindow k)
+    {
+        testcontrol::TestChartWindow::Context c;
+        c.ep = &ep_;
+        c.data = &data_;
+        c.steady = &steady_;
+        c.station_text = [] { return QStringLiteral(" 1"); };
+        win_ = std::make_unique<testcontrol::TestChartWindow>(k, c);
+        win_->runner().time_scale = 0.005;
+        return *win_;
+    }
+    bool idle()
+    {
+        QElapsedTimer t;
+        t.start();
+        while (app().link_busy && t.elapsed() < 5000) testing_support::pump(5);
+        return !app().link_busy;
+    }
+    Workbook steady_;
+    std::unique_ptr<testcontrol::TestChartWindow> win_;
+};
+
+// A curve's figures as the meter states them, each a float.
+struct Span {
+    double hi, lo;
+    Span(const std::vector<float>& v, std::size_t n) : hi(v[0]), lo(v[0])
+    {
+        for (std::size_t i = 1; i < n; ++i) {
+            hi = std::max(hi, double(v[i]));
+            lo = std::min(lo, double(v[i]));
+        }
+    }
+};
+QString one(double v) { return fmt::number(static_cast<float>(v), QStringLiteral("######0.0")); }
+QString two(double v) { return fmt::number(static_cast<float>(v), QStringLiteral("######0.00")); }
+
+}  // namespace
+
+TEST_F(DemoTestWindows, SettingAndFluctuationResultsDescribeTheCurvesBesideThem)
+{
+    using testcontrol::TestWindow;
+    const std::size_t n = testcontrol::kCurvePoints;
+    {
+        testcontrol::TestChartWindow& w = open(TestWindow::Setting);
+        w.Command7->click();
+        ASSERT_TRUE(idle());
+        w.voltage_setting_test(4);
+        ASSERT_TRUE(idle());
+        w.frequency_setting_test(4);
+        ASSERT_TRUE(idle());
+        for (const QString& m : dialogs_.messages()) ADD_FAILURE() << qPrintable(m);
+        // Per phase and the average: rise / fall against 380 V, in volts and
+        // in per cent, then the maximum / minimum of the curve drawn beside.
+        for (int ch = 0; ch < 5; ++ch) {
+            const double rated = ch < 4 ? 380 : 50;
+            const Span s(w.chart.values[std::size_t(ch)], n);
+            const int row = ch < 4 ? 4 + 4 * ch : 20;
+            EXPECT_EQ(w.own.text(row, 6), one(s.hi - rated) + u'/' + one(rated - s.lo)) << ch;
+            EXPECT_EQ(w.own.text(row + 1, 6),
+                      one((s.hi - rated) / rated * 100) + u'/' + one((rated - s.lo) / rated * 100)) << ch;
+            EXPECT_EQ(w.own.text(row + 2, 6), one(s.hi) + u'/' + one(s.lo)) << ch;
+        }
+        // The demonstration's setting curves run from about 361 V to 399 V,
+        // and 47.5 Hz to 52.5 Hz: five per cent either way.
+        for (const int row : {5, 9, 13, 17, 21}) {
+            const QStringList rel = w.own.text(row, 6).split(u'/');
+            ASSERT_EQ(rel.size(), 2) << row;
+            EXPECT_NEAR(number(rel[0]), 5.0, 0.3) << row;
+            EXPECT_NEAR(number(rel[1]), 5.0, 0.3) << row;
+        }
+    }
+    {
+        testcontrol::TestChartWindow& w = open(TestWindow::Fluctuation);
+        w.Command7->click();
+        ASSERT_TRUE(idle());
+        w.fluctuation_test(4);
+        ASSERT_TRUE(idle());
+        for (const QString& m : dialogs_.messages()) ADD_FAILURE() << qPrintable(m);
+        // Maximum, minimum and steady deviation (half the spread in per cent
+        // of 380 V) per phase and the average; the frequency's band is its
+        // whole spread in per cent of 50 Hz.
+        for (int ch = 0; ch < 5; ++ch) {
+            const double rated = ch < 4 ? 380 : 50;
+            const Span s(w.chart.values[std::size_t(ch)], n);
+            const int row = ch < 4 ? 4 + 4 * ch : 20;
+            EXPECT_EQ(w.own.text(row, 6), two(s.hi)) << ch;
+            EXPECT_EQ(w.own.text(row + 1, 6), two(s.lo)) << ch;
+            EXPECT_EQ(w.own.text(row + 2, 6), two(ch < 4 ? (s.hi - s.lo) / 2 / rated * 100 : (s.hi - s.lo) / rated * 100))
+                << ch;
+            EXPECT_NEAR(s.hi, rated, rated * 0.01) << ch;
+        }
+    }
+}
+
+namespace {
+
+// The steady-state poll on the demonstration meter, with the bench's clock
+// in the test's hands.
+class DemoPoll : public RealtimeSimTest {
+protected:
+    void SetUp() override
+    {
+        RealtimeSimTest::SetUp();
+        load_demo(sim_);
+        sim_.with_model([this](metersim::MeterModel& m) { m.clock = [this] { return clock_ms_.load(); }; });
+    }
+    // A poll at the load step's sheet, `later_ms` after the one before.
+    void poll(int step, std::int64_t later_ms)
+    {
+        clock_ms_ += later_ms;
+        steady().set_active_sheet(step + 1);
+        panel_->xpcmdbutton1_0->click();
+    }
+    std::atomic<std::int64_t> clock_ms_{0};
+};
+
+}  // namespace
+
+TEST_F(DemoPoll, SteadyValuesFollowTheLoadLadder)
+{
+    const double fractions[] = {0, 0.25, 0.5, 0.75, 1, 1.1, 1, 0.75, 0.5, 0.25, 0};
+    for (int step = 0; step < 11; ++step) {
+        SCOPED_TRACE(step);
+        poll(step, 6000);  // time enough to switch the load bank
+        const int sheet = step + 1;
+        const double x = fractions[step];
+        // Currents of phase A and the average, total active power: rated 120.5 A
+        // and 79.03 kW at full load, a few parts in ten thousand of wobble.
+        EXPECT_NEAR(number(steady().text(sheet, 3, 2)), 120.5 * x, 0.06 * x);
+        EXPECT_NEAR(number(steady().text(sheet, 3, 5)), 120.43 * x, 0.06 * x);
+        EXPECT_NEAR(number(steady().text(sheet, 4, 5)), 79.031 * x, 0.04 * x);
+        // The voltage holds, whatever the load.
+        EXPECT_NEAR(number(steady().text(sheet, 1, 2)), 219.4, 0.1);
+        if (x == 0) {
+            EXPECT_EQ(steady().text(sheet, 3, 2), QStringLiteral("0.000"));
+            EXPECT_EQ(steady().text(sheet, 7, 5), QStringLiteral("0.000"));  // no current, no power factor
+        } else {
+            EXPECT_NEAR(number(steady().text(sheet, 7, 5)), 0.997, 0.001);
+        }
+    }
+    // Polls closer together, as an inspection's, find the load unchanged.
+    poll(0, 1000);
+    EXPECT_EQ(steady().text(1, 3, 2), QStringLiteral("0.000"));
+    poll(0, 1000);
+    EXPECT_EQ(steady().text(1, 3, 2), QStringLiteral("0.000"));
+    // Then the ladder starts again.
+    poll(0, 6000);
+    EXPECT_EQ(steady().text(1, 3, 2), QStringLiteral("0.000"));
+    poll(1, 6000);
+    EXPECT_NEAR(number(steady().text(2, 3, 2)), 120.5 * 0.25, 0.02);
 }

@@ -115,9 +115,20 @@ TEST(MeterModel, DemonstrationLooksLikeA380VoltSetAndWobblesInPlace)
     ASSERT_TRUE(m.load_scenario(QStringLiteral(GENTEST_SOURCE_DIR "/tools/metersim/scenarios/demo.json"),
                                 &error)) << qPrintable(error);
     EXPECT_TRUE(m.drift);
+    // The first steady read finds no load; four more, 5 s apart, full load.
+    std::int64_t now = 0;
+    m.clock = [&now] { return now; };
+    EXPECT_EQ(m.get_float(0, 46), 0.0f);
+    EXPECT_EQ(m.get_float(0, 82), 0.0f);
+    for (int k = 0; k < 5; ++k) {
+        if (k > 0) now += 5000;
+        read(m, 30, 2);
+    }
+    EXPECT_EQ(m.load_step(), 4);
+    EXPECT_NEAR(m.get_float(0, 46), 120.5f, 0.1f);
     const float phase = m.get_float(0, 30);
-    EXPECT_NEAR(phase, 219.4f, 0.01f);
-    EXPECT_NEAR(m.get_float(0, 36), 380.0f, 0.01f);
+    EXPECT_NEAR(phase, 219.4f, 0.1f);  // within its wobble
+    EXPECT_NEAR(m.get_float(0, 36), 380.0f, 0.2f);
     const float power_factor = m.get_float(0, 82);
     ASSERT_NEAR(power_factor, 0.997f, 0.001f);
     ASSERT_EQ(m.get_float(0, 54), 0.0f);

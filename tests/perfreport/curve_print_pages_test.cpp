@@ -10,6 +10,7 @@
 #include "widgets/chart_probe.h"
 
 #include <QCheckBox>
+#include <algorithm>
 #include <QDir>
 #include <QPushButton>
 #include <QRadioButton>
@@ -58,7 +59,12 @@ struct PickRow {
     std::vector<int> ticked;
     int pages;          // 0: nothing printed, no dialog
     int pictures;
+    std::vector<std::vector<int>> named;  // the curves (Check1 index) each page names
 };
+
+void PrintTo(const PickRow& r, std::ostream* os) { *os << r.name; }
+
+const char* const kCurveNames[6] = {"突加电压", "突加频率", "突加电流", "突卸电压", "突卸频率", "突卸电流"};
 
 class CurvePickerPages : public CurvePrintPages, public ::testing::WithParamInterface<PickRow> {};
 
@@ -84,20 +90,59 @@ TEST_P(CurvePickerPages, PrintAsTheLayoutSays)
     EXPECT_EQ(pdf_probe::images(pdfs()[0]), r.pictures) << r.name;
     for (int p = 1; p <= r.pages; ++p) {
         EXPECT_GE(pdf_probe::images(pdfs()[0], p), 1) << r.name << " page " << p;
+        // Every picture on the page says which curve it is, and no other
+        // curve is named there.
+        const QString text = pdf_probe::text(pdfs()[0], p);
+        const std::vector<int>& named = r.named[std::size_t(p - 1)];
+        for (int i = 0; i < 6; ++i)
+            EXPECT_EQ(text.contains(QString::fromUtf8(kCurveNames[i])),
+                      std::find(named.begin(), named.end(), i) != named.end())
+                << r.name << " page " << p << " curve " << kCurveNames[i];
         chart_probe::save_shot(pdf_probe::page_image(pdfs()[0], p), QStringLiteral("pick_%1_%2").arg(r.name).arg(p));
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, CurvePickerPages,
-    ::testing::Values(PickRow{"one_each", 0, {0, 3}, 2, 2},
-                      PickRow{"two_of_three", 1, {0, 1, 2}, 2, 3},
-                      PickRow{"two_of_four", 1, {0, 1, 3, 4}, 2, 4},
-                      PickRow{"four_of_four", 2, {0, 1, 3, 4}, 1, 4},
-                      PickRow{"four_of_six", 2, {0, 1, 2, 3, 4, 5}, 2, 6},
-                      PickRow{"six_of_six", 3, {0, 1, 2, 3, 4, 5}, 1, 6},
-                      PickRow{"harmonics_only", 2, {}, 0, 0}),
+    ::testing::Values(PickRow{"one_each", 0, {0, 4}, 2, 2, {{0}, {4}}},
+                      PickRow{"two_of_three", 1, {0, 1, 2}, 2, 3, {{0, 1}, {2}}},
+                      PickRow{"two_of_four", 1, {0, 1, 3, 4}, 2, 4, {{0, 1}, {3, 4}}},
+                      PickRow{"four_of_four", 2, {0, 1, 3, 4}, 1, 4, {{0, 1, 3, 4}}},
+                      PickRow{"four_of_six", 2, {0, 1, 2, 3, 4, 5}, 2, 6, {{0, 1, 2, 3}, {4, 5}}},
+                      PickRow{"six_of_six", 3, {0, 1, 2, 3, 4, 5}, 1, 6, {{0, 1, 2, 3, 4, 5}}},
+                      PickRow{"harmonics_only", 2, {}, 0, 0, {}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Several curves one per page: each page names its own curve in the footer
+// and carries the report title and its own results.
+TEST_F(CurvePrintPages, EachPageOfSeveralCurvesNamesItsOwnCurveAndCarriesTheTitle)
+{
+    NEED_POPPLER();
+    tran_.set_text(1, 13, 6, QStringLiteral("301.5"));
+    tran_.set_text(5, 13, 6, QStringLiteral("51.25"));
+    CurvePrintPicker d(print_);
+    d.Check1[0]->setChecked(true);
+    d.Check1[4]->setChecked(true);
+    d.Command1->click();
+    dialogs_.push(true);
+    EXPECT_EQ(print_masked(tran_, print_, d.curve_print_mask(),
+                           {QStringLiteral("试验站"), QStringLiteral("G-17"), {}}),
+              2);
+    ASSERT_EQ(pdfs().size(), 1);
+    const struct {
+        const char* curve;
+        const char* result;
+    } pages[] = {{"突加电压", "301.5"}, {"突卸频率", "51.25"}};
+    for (int p = 1; p <= 2; ++p) {
+        const QString text = pdf_probe::text(pdfs()[0], p);
+        const auto& want = pages[p - 1];
+        EXPECT_TRUE(text.contains(QStringLiteral("报表类型:") + QString::fromUtf8(want.curve))) << p << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("产品编号:G-17"))) << p;
+        EXPECT_TRUE(text.contains(QStringLiteral("试验站"))) << p;
+        EXPECT_TRUE(text.contains(QString::fromUtf8(want.result))) << p;
+    }
+    EXPECT_FALSE(pdf_probe::text(pdfs()[0], 2).contains(QStringLiteral("突加电压")));
+}
 
 TEST_F(CurvePrintPages, OneCurveSheetPrintsOnOnePageWithItsTitleAndResults)
 {

@@ -18,7 +18,8 @@ Workbook curve_book()
     QImage img(40, 20, QImage::Format_RGB32);
     img.fill(Qt::blue);
     for (int s = 1; s <= 8; ++s) {
-        b.set_text(s, 1, 1, QStringLiteral("curve %1").arg(s));
+        b.set_sheet_name(s, QStringLiteral("curve sheet %1").arg(s));
+        b.set_text(s, 13, 1, QStringLiteral("curve %1").arg(s));
         b.set_text(s, 16, 8, QStringLiteral("end %1").arg(s));
         b.add_picture(s, img, wb::range_anchor({1, 2, 12, 8}));
     }
@@ -42,9 +43,14 @@ TEST(Picker, Layouts)
     EXPECT_FALSE(one.print);
 
     Composition two = compose_curves(pb, ticks({0, 2, 3}), PerPage::Two);
-    EXPECT_EQ(two.book.text(1, 1, 1), "curve 1");
-    EXPECT_EQ(two.book.text(1, 18, 1), "curve 3");
-    EXPECT_EQ(two.book.text(1, 35, 1), "curve 4");
+    EXPECT_EQ(two.book.text(1, 13, 1), "curve 1");
+    EXPECT_EQ(two.book.text(1, 30, 1), "curve 3");
+    EXPECT_EQ(two.book.text(1, 47, 1), "curve 4");
+    // Each picture has its curve's name beside it, over the picture's rows.
+    EXPECT_EQ(two.book.text(1, 1, 1), "curve sheet 1");
+    EXPECT_EQ(two.book.text(1, 18, 1), "curve sheet 3");
+    EXPECT_EQ(two.book.text(1, 35, 1), "curve sheet 4");
+    EXPECT_EQ(two.book.merge_at(1, 40, 1), (wb::CellRange{35, 1, 46, 1}));
     EXPECT_EQ(two.book.text(1, 50, 8), "end 4");
     EXPECT_EQ(two.book.row_breaks(1), std::vector<int>{35});
     EXPECT_EQ(two.book.print_area(1), "$a$1:$h$51");
@@ -54,8 +60,11 @@ TEST(Picker, Layouts)
     EXPECT_EQ(two.mask, 0);
 
     Composition four = compose_curves(pb, ticks({0, 1, 5, 7}), PerPage::Four);
-    EXPECT_EQ(four.book.text(1, 1, 9), "curve 2");
-    EXPECT_EQ(four.book.text(1, 18, 1), "curve 6");
+    EXPECT_EQ(four.book.text(1, 13, 9), "curve 2");
+    EXPECT_EQ(four.book.text(1, 30, 1), "curve 6");
+    EXPECT_EQ(four.book.text(1, 1, 9), "curve sheet 2");
+    EXPECT_EQ(four.book.text(1, 18, 1), "curve sheet 6");
+    EXPECT_EQ(four.book.merge_at(1, 1, 9), (wb::CellRange{1, 9, 12, 9}));
     EXPECT_EQ(four.block_rows, 2);
     EXPECT_EQ(four.book.print_area(1), "$a$1:$p$34");
     EXPECT_TRUE(four.book.row_breaks(1).empty());

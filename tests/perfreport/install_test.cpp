@@ -112,7 +112,8 @@ TEST_F(PerfInstall, ASaveThatIsRefusedOrHasNoReportStoresNothing)
          "额定电压“380V”不是有效的数字"},
         {"a serial number that has a row", "GX-1", [] {}, "此发电机编号重复"},
         {"a report template that cannot be read", "GX-3",
-         [this] { QFile::remove(path("bg.vts")); }, "性能报告无法生成，记录未保存：bg.vts"},
+         [this] { QFile::remove(path("bg.vts")); },
+         "性能报告无法生成，记录未保存：无法读取 " + path("bg.vts") + "：文件或文件夹不存在"},
     };
     for (const Row& row : table) {
         w_->action("inew")->trigger();
@@ -138,6 +139,24 @@ TEST_F(PerfInstall, ASaveThatIsRefusedOrHasNoReportStoresNothing)
     }
 }
 
+TEST_F(PerfInstall, AMissingReportTemplateIsOneBoxInChineseNamingTheFile)
+{
+    ASSERT_TRUE(QFile::remove(path("bg.vts")));
+    const QString why = "无法读取 " + path("bg.vts") + "：文件或文件夹不存在";
+    // The toolbar's report, the first time the window is loaded.
+    w_->toolbar_button(10)->trigger();
+    EXPECT_EQ(dialogs_.messages(), std::vector<QString>({why}));
+    perfreport::report_window(*w_)->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    // The first save of a session, which loads the window hidden.
+    dialogs_.clear();
+    set_serial("GX-9");
+    w_->action("isave")->trigger();
+    EXPECT_EQ(dialogs_.messages(), std::vector<QString>({"性能报告无法生成，记录未保存：" + why}));
+    EXPECT_EQ(rows(), 0);
+}
+
 TEST_F(PerfInstall, ARefreshComputesWithTheFallbackButKeepsAZeroRatedValue)
 {
     // The user clears the rated voltage and frequency: both become 0.
@@ -157,6 +176,9 @@ TEST_F(PerfInstall, ARefreshComputesWithTheFallbackButKeepsAZeroRatedValue)
     r->xpcmdbutton4->click();  // "刷新数据"
     EXPECT_EQ(r->book().text(1, 18, 11), "0.00");  // against 220
     EXPECT_EQ(r->book().text(1, 18, 12), "1.00");  // against 50
+    // Sheet 3's voltage band divides by the same 220 (one polled step: 0).
+    EXPECT_EQ(r->book().text(3, 31, 5), "0.0");
+    EXPECT_EQ(r->book().text(3, 20, 11), "0.0");
     EXPECT_EQ(app().rated_voltage, 0.0f);
     EXPECT_EQ(app().rated_frequency, 0.0f);
     r->close();

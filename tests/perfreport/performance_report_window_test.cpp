@@ -2,6 +2,7 @@
 #include "perfreport/performance_report_window.h"
 #include "platform/app_state.h"
 #include "workbook/pdf_probe.h"
+#include "workbook/xlsx_probe.h"
 #include "support/fixtures.h"
 
 #include <QCheckBox>
@@ -95,6 +96,63 @@ TEST_F(Window, TemplateSaveNeedsAdministratorAndConfirmation)
     EXPECT_EQ(saved.text(1, 18, 3), "231");
 }
 
+TEST_F(Window, AFailedLanguageSwitchChangesNothingAndTheTemplateSaveFollowsTheBookShown)
+{
+    app().user_level = 1;
+    auto bytes_of = [this](const char* name) {
+        QFile f(path(name));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    };
+    PerformanceReportWindow w(host_);
+    w.Form_Load();
+    const QByteArray english = bytes_of("bge.vts");
+    ASSERT_TRUE(QFile::rename(path("bge.vts"), temp_path("bge.vts")));
+
+    // English cannot be read: the Chinese report, its caption and its
+    // language stay, and one box says why.
+    w.xpcmdbutton11->click();
+    EXPECT_EQ(dialogs_.messages(),
+              std::vector<QString>({"无法读取 " + path("bge.vts") + "：文件或文件夹不存在"}));
+    EXPECT_EQ(w.xpcmdbutton11->text(), "英文报表");
+    EXPECT_EQ(w.report_language, 0);
+    EXPECT_EQ(w.book().text(1, 3, 2), "产品型号");
+    dialogs_.push(Answer::Ok);
+    w.xpcmdbutton9->click();  // the Chinese book goes to the Chinese template only
+    EXPECT_EQ(bytes_of("bge.vts"), "<missing>");
+    Workbook saved;
+    ASSERT_TRUE(saved.load(path("bg.vts")));
+    EXPECT_EQ(saved.text(1, 3, 2), "产品型号");
+
+    // English shown, then the main window's Chinese fill fails: the English
+    // report stays, and so does the template it belongs to.
+    ASSERT_TRUE(QFile::rename(temp_path("bge.vts"), path("bge.vts")));
+    w.xpcmdbutton11->click();
+    ASSERT_EQ(w.xpcmdbutton11->text(), "中文报表");
+    ASSERT_TRUE(QFile::rename(path("bg.vts"), temp_path("bg.vts")));
+    QString error;
+    EXPECT_FALSE(w.main_refresh(&error));
+    EXPECT_EQ(error, "无法读取 " + path("bg.vts") + "：文件或文件夹不存在");
+    EXPECT_EQ(w.xpcmdbutton11->text(), "中文报表");
+    EXPECT_EQ(w.book().text(1, 3, 2), "Model");
+    dialogs_.clear();
+    dialogs_.push(Answer::Ok);
+    w.xpcmdbutton9->click();
+    EXPECT_EQ(dialogs_.messages().size(), 1u);  // the question only
+    EXPECT_EQ(bytes_of("bg.vts"), "<missing>");
+    ASSERT_TRUE(saved.load(path("bge.vts")));
+    EXPECT_EQ(saved.text(1, 3, 2), "Model");
+    EXPECT_NE(bytes_of("bge.vts"), english);  // the filled report, as asked
+
+    // A window that could read no template has nothing to keep as one.
+    PerformanceReportWindow none(host_);
+    none.Form_Load();
+    dialogs_.clear();
+    dialogs_.push(Answer::Ok);
+    none.xpcmdbutton9->click();
+    EXPECT_EQ(dialogs_.messages().back(), "报表模板未能读取，没有可保存为模板的报表。");
+    EXPECT_EQ(bytes_of("bg.vts"), "<missing>");
+}
+
 TEST_F(Window, ExportPrintAndClose)
 {
     PerformanceReportWindow w(host_);
@@ -107,8 +165,35 @@ TEST_F(Window, ExportPrintAndClose)
     const QString out = temp_path("r.xlsx");
     dialogs_.push(out);
     w.xpcmdbutton3->click();
-    EXPECT_TRUE(QFile::exists(out));
+    ASSERT_TRUE(QFile::exists(out));
     EXPECT_EQ(dialogs_.messages(), std::vector<QString>{"导出数据成功!"});  // as every export says it
+    // The file holds the filled report: its four sheets, each landscape and
+    // fitted to one page as the print has it; the values as numbers, the
+    // labels as texts.
+    if (xlsx_probe::have()) {
+        const auto sheets = xlsx_probe::sheets(out);
+        ASSERT_EQ(sheets.size(), 4u);
+        for (std::size_t i = 0; i < sheets.size(); ++i) {
+            EXPECT_EQ(sheets[i].name, w.book().sheet_name(int(i) + 1));
+            EXPECT_TRUE(sheets[i].landscape) << i;
+            EXPECT_TRUE(sheets[i].fit_to_page) << i;
+            EXPECT_EQ(sheets[i].fit_width, 1) << i;
+            EXPECT_EQ(sheets[i].fit_height, 1) << i;
+        }
+        const auto ua = sheets[0].cell("C18");
+        ASSERT_TRUE(ua.has_value());
+        EXPECT_TRUE(ua->number);
+        EXPECT_EQ(ua->value, "231");
+        EXPECT_EQ(ua->format, "0");
+        const auto label = sheets[0].cell("B3");
+        ASSERT_TRUE(label.has_value());
+        EXPECT_FALSE(label->number);
+        EXPECT_EQ(label->value, "产品型号");
+        const auto step = sheets[0].cell("A18");
+        ASSERT_TRUE(step.has_value());
+        EXPECT_FALSE(step->number);
+        EXPECT_EQ(step->value, w.book().text(1, 18, 1));
+    }
     serial_ = "../x";
     w.xpcmdbutton3->click();  // an unsafe serial is refused with a message
     EXPECT_EQ(dialogs_.messages().size(), 2u);
@@ -143,8 +228,10 @@ TEST_F(Window, CurveSheetPrint)
     tran.set_sheet_count(8);
     print.set_sheet_count(8);
     print.set_sheet_name(4, "突卸电压");
+    print.set_sheet_name(5, "突卸频率");
     tran.set_text(4, 13, 6, "420.0V");
     tran.set_text(4, 13, 8, "0.5s");
+    tran.set_text(5, 13, 6, "51.2Hz");
     tran.set_active_sheet(4);
     tran.set_print_flag(5, true);
     print.set_text(5, 2, 2, "x");
@@ -159,8 +246,15 @@ TEST_F(Window, CurveSheetPrint)
     EXPECT_EQ(print.text(4, 13, 6), "420.0V");
     EXPECT_EQ(print.page_setup(4).footer,
               QString("&12报表类型:突卸电压           产品编号:G-17"));
+    // The second page is a page of its own curve.
+    EXPECT_EQ(print.text(5, 1, 5), "厂");
+    EXPECT_EQ(print.text(5, 13, 6), "51.2Hz");
+    EXPECT_EQ(print.page_setup(5).footer,
+              QString("&12报表类型:突卸频率           产品编号:G-17"));
     EXPECT_FALSE(print.page_setup(4).landscape);
-    EXPECT_TRUE(print.pictures(4).empty());  // the logo left again
+    EXPECT_FALSE(print.page_setup(5).landscape);
+    EXPECT_TRUE(print.pictures(4).empty());  // the logos left again
+    EXPECT_TRUE(print.pictures(5).empty());
     EXPECT_TRUE(print.print_flag(5));
     EXPECT_FALSE(print.print_flag(1));
 

@@ -107,7 +107,9 @@ TEST_F(Sheets, SheetOneRatesAndExtremes)
     EXPECT_EQ(cell(1, 20, 17), "0");
     EXPECT_EQ(cell(1, 21, 17), "");
     // Steps 4 to 11 were not tested: they are no minimum.
-    EXPECT_EQ(cell(1, 29, 7), QString("%1/0.83").arg(cell(1, 18, 11)));
+    // |(230.5 + 400 + 400) / 3 - 400| / 400 * 100 = 14.125 is the maximum.
+    EXPECT_EQ(cell(1, 18, 11), "14.13");
+    EXPECT_EQ(cell(1, 29, 7), "14.13/0.83");
     EXPECT_EQ(cell(1, 30, 7), "4.35");
     EXPECT_EQ(cell(1, 29, 16), "1.00");
     EXPECT_EQ(cell(1, 34, 2), "δu%: 12.34");
@@ -140,9 +142,15 @@ TEST_F(Sheets, SheetsTwoAndThreeFigures)
     params_[3] = "";  // no rated frequency: no division by zero
     fill_voltage_band_sheet(report_, src_, false);
     EXPECT_EQ(cell(3, 32, 11), kNoRate);
+    // A rated voltage of 0: the band is taken against the 220 that sheet
+    // 1's regulation rates divide by, (230 - 215) / 2 / 220 * 100 again.
     app().rated_voltage = 0;
     fill_voltage_band_sheet(report_, src_, false);
-    EXPECT_EQ(cell(3, 31, 5), kNoRate);
+    EXPECT_EQ(cell(3, 31, 5), "3.4");
+    EXPECT_EQ(cell(3, 20, 11), "3.4");
+    app().rated_voltage = 380;
+    fill_voltage_band_sheet(report_, src_, false);
+    EXPECT_EQ(cell(3, 31, 5), "2.0");
 }
 
 TEST_F(Sheets, SheetFourRatesKeepTemplateColumns)

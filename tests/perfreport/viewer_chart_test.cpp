@@ -112,3 +112,33 @@ TEST_F(ViewerChartTest, PrintCarriesThePictureOfTheCurves)
     EXPECT_TRUE(pdf_probe::text(pdfs[0]).contains(QStringLiteral("产品编号:G-17")));
     chart_probe::save_shot(pdf_probe::page_image(pdfs[0], 1), QStringLiteral("viewer_print"));
 }
+
+// A narrow tolerance puts the rated-value lines a few pixels apart, and a
+// no-load value equal to the rated one puts two lines on each other: their
+// labels still stand apart, each readable, inside the plot, in the order of
+// their lines, as the user sees the chart.
+TEST_F(ViewerChartTest, LineLabelsStandApart)
+{
+    fill({"narrow", 2, 100, 0.05, {}, {}});
+    data_.set_text(1, 2, 2, QStringLiteral("0.005"));
+    data_.set_text(1, 3, 2, QStringLiteral("50"));
+    CurveViewer w({&tran_, &print_, &data_, 1, QStringLiteral("G-17")});
+    w.resize(1000, 620);
+    w.grab();
+    settle_chart(w.chart());
+    chart_probe::save_shot(w.Pego1->grab().toImage(), QStringLiteral("viewer_labels_apart"));
+    const QList<QGraphicsSimpleTextItem*>& labels = w.parts().line_labels;
+    QStringList texts;
+    for (const auto* t : labels) texts << t->text();
+    EXPECT_EQ(texts, (QStringList{"额定值:50", "+0.5%", "-0.5%", "空载额定值:50", "+0.5%", "-0.5%"}));
+    const QRectF plot = w.chart()->plotArea();
+    for (qsizetype i = 0; i < labels.size(); ++i) {
+        const QRectF a = labels[i]->sceneBoundingRect();
+        EXPECT_TRUE(plot.contains(a)) << i;
+        for (qsizetype j = i + 1; j < labels.size(); ++j)
+            EXPECT_FALSE(a.intersects(labels[j]->sceneBoundingRect())) << i << " and " << j;
+    }
+    // The upper line's label above the rated one's, the lower one's below.
+    EXPECT_LT(labels[1]->pos().y(), labels[0]->pos().y());
+    EXPECT_GT(labels[2]->pos().y(), labels[0]->pos().y());
+}

@@ -3,6 +3,7 @@
 #include "support/fixtures.h"
 
 #include <QFile>
+#include <QSqlError>
 #include <QSqlRecord>
 #include <gtest/gtest.h>
 
@@ -97,4 +98,36 @@ TEST(DatabaseOpen, MissingOrNotADatabaseGivesTheReason)
     EXPECT_FALSE(db.open(junk.fileName(), &error));
     EXPECT_FALSE(error.isEmpty());
     EXPECT_FALSE(db.is_open());
+}
+
+TEST_F(DatabaseTest, ACommitWaitsForItsJournalsRemovalAndAnEmptySerialIsRefused)
+{
+    // synchronous EXTRA: the folder is synced after the rollback journal of
+    // a commit is removed, so a power cut cannot bring the old rows back.
+    QSqlQuery q = db.query("PRAGMA synchronous");
+    ASSERT_TRUE(q.exec() && q.next());
+    EXPECT_EQ(q.value(0).toInt(), 3);
+    EXPECT_EQ(db.opened_version(), Database::schema_version);
+
+    for (const char* serial : {"", "   "}) {
+        QSqlQuery ins = db.query("INSERT INTO fdj (bianhao) VALUES (?)", {QString(serial)});
+        EXPECT_FALSE(ins.exec()) << '"' << serial << '"';
+        EXPECT_TRUE(Database::own_refusal(ins.lastError()));
+        EXPECT_EQ(Database::reason(ins.lastError()).toStdString(), "发电机编号不能为空");
+    }
+    QSqlQuery null_key = db.query("INSERT INTO fdj (xinghao) VALUES ('x')");
+    EXPECT_FALSE(null_key.exec());
+    ASSERT_TRUE(db.exec("INSERT INTO fdj (bianhao) VALUES ('K')"));
+    QSqlQuery emptied = db.query("UPDATE fdj SET bianhao = '' WHERE bianhao = 'K'");
+    EXPECT_FALSE(emptied.exec());
+    EXPECT_EQ(Database::reason(emptied.lastError()).toStdString(), "发电机编号不能为空");
+
+    // SQLite's own refusals and failures are told in Chinese too.
+    QSqlQuery bad = db.query("INSERT INTO nowhere VALUES (1)");
+    EXPECT_FALSE(bad.exec());
+    EXPECT_FALSE(Database::own_refusal(bad.lastError()));
+    ASSERT_TRUE(db.exec("PRAGMA query_only = ON"));
+    QSqlQuery ro = db.query("INSERT INTO fdj (bianhao) VALUES ('L')");
+    EXPECT_FALSE(ro.exec());
+    EXPECT_EQ(Database::reason(ro.lastError()).toStdString(), "数据库文件为只读");
 }

@@ -2,9 +2,11 @@
 // stopped at any step is settled by the recovery to all old or all new, and
 // work files nobody owns are removed.
 #include "platform/file_set.h"
+#include "support/full_disk.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -43,15 +45,22 @@ protected:
     {
         return QDir(dir_).entryList(QDir::Files | QDir::Hidden, QDir::Name);
     }
-    // a and b replaced, c new, d removed.
-    bool prepare(Replacement& set)
+    // a and b replaced, c new, d removed: the journal first, then the
+    // staged content.
+    bool prepare(Replacement& set, QString* error = nullptr)
     {
-        for (const char* n : {"a", "b", "c"}) {
-            QFile f(set.replace(QString::fromLatin1(n)));
-            if (!f.open(QIODevice::WriteOnly) || f.write(QByteArray("new ") + n) < 0)
+        const QStringList fresh = {"a", "b", "c"};
+        QStringList staged;
+        for (const QString& n : fresh)
+            staged << set.replace(n);
+        set.remove(QStringLiteral("d"));
+        if (!set.begin(error))
+            return false;
+        for (qsizetype i = 0; i < fresh.size(); ++i) {
+            QFile f(staged[i]);
+            if (!f.open(QIODevice::WriteOnly) || f.write("new " + fresh[i].toUtf8()) < 0)
                 return false;
         }
-        set.remove(QStringLiteral("d"));
         return true;
     }
     bool all_old() const
@@ -110,9 +119,8 @@ TEST_P(FileSetFailure, AFailedStepLeavesEveryFileOld)
     Replacement set(dir_);
     int seen = 0;
     set.hook = [&](Step s, const QString&) { return !(s == f.step && ++seen == f.nth); };
-    ASSERT_TRUE(prepare(set));
     QString error;
-    EXPECT_FALSE(set.install(&error) && set.commit(&error));
+    EXPECT_FALSE(prepare(set, &error) && set.install(&error) && set.commit(&error));
     EXPECT_FALSE(error.isEmpty());
     EXPECT_TRUE(all_old()) << qPrintable(names().join(' '));
 }
@@ -121,6 +129,20 @@ INSTANTIATE_TEST_SUITE_P(EachStep, FileSetFailure,
                          ::testing::Values(Failure{Step::Journal, 1}, Failure{Step::MoveAside, 1},
                                            Failure{Step::MoveAside, 3}, Failure{Step::MoveIn, 1},
                                            Failure{Step::MoveIn, 3}, Failure{Step::Commit, 1}));
+
+TEST_F(FileSetTest, OnAFullDiskTheSetFailsAtItsJournalAndLeavesEveryFileOld)
+{
+    Replacement set(dir_);
+    QString error;
+    {
+        FullDisk full;
+        EXPECT_FALSE(prepare(set, &error));
+    }
+    EXPECT_EQ(error.toStdString(),
+              QString("无法写入 %1/.~files.journal：文件超出系统允许的大小").arg(dir_).toStdString());
+    set.roll_back();
+    EXPECT_TRUE(all_old()) << qPrintable(names().join(' '));
+}
 
 TEST_F(FileSetTest, AFailedCleanUpKeepsTheNewFilesAndRecoveryFinishesIt)
 {
@@ -176,28 +198,103 @@ TEST_F(FileSetTest, AProcessStoppedAtAnyStepIsSettledByTheRecovery)
     EXPECT_GT(news, 2);  // commit and clean-up
 }
 
-TEST_F(FileSetTest, RecoveryRemovesWorkFilesNobodyOwnsButNotWhatItCannotJudge)
+TEST_F(FileSetTest, TheRecoveryFollowsTheJournalAndOnlyTheSweepListsTheFolder)
 {
+    // What a save killed while writing left: its journal names the file,
+    // so the half-written staging copy and a writer's temporary of it go,
+    // and so does a torn write of the journal itself.
+    put(".~files.journal",
+        R"({"format":1,"token":"7","commit":"journal","state":"prepared","files":[{"name":"a","action":"replace","had_old":true}]})");
     put(".~a.saving", "half");
+    put(".~.~a.saving.saving", "half of the half");
+    put(".~.~files.journal.saving", "{\"for");
+    // Work files no journal names are not looked for on every save.
+    put(".~z.saving", "nobody's");
     put(".~x.old", "stale");
-    put(".~note.txt", "not ours");
     fileset::Recovered r = fileset::recover(dir_);
-    EXPECT_EQ(r.strays, 2);
-    EXPECT_EQ(names(), QStringList({".~note.txt", "a", "b", "d"}));
-
-    // A journal that cannot be read: nothing around it is touched.
-    put(".~0123.journal", "{not json");
-    put(".~b.old", "maybe the only copy");
-    r = fileset::recover(dir_);
-    EXPECT_EQ(r.problems.size(), 1);
-    EXPECT_EQ(r.strays, 0);
-    EXPECT_TRUE(names().contains(".~b.old"));
-
-    // A journal that names a path outside its folder is not followed.
-    QFile::remove(QDir(dir_).filePath(".~0123.journal"));
-    put(".~1.journal",
-        R"({"format":1,"token":"1","commit":"journal","state":"prepared","files":[{"name":"../a","action":"replace","had_old":false}]})");
-    r = fileset::recover(dir_);
-    EXPECT_EQ(r.problems.size(), 1);
+    EXPECT_EQ(r.back, 1);
+    EXPECT_TRUE(r.problems.isEmpty());
+    EXPECT_EQ(names(), QStringList({".~x.old", ".~z.saving", "a", "b", "d"}));
     EXPECT_EQ(get("a"), "old a");
+
+    // The start-up sweep lists the folder: nobody's work files go, and so
+    // do the temporaries an interrupted QSaveFile of an earlier version
+    // left beside the program's files, but no file of the user's.
+    for (const char* n : {"Layout5.lay.AbC123", "bg.vts.q7Rt2x", ".~wpA1.vts.saving.aZ09bY",
+                          ".~0123.journal.Qq12Ww", "bg.vts.backup", "notes.txt.AbC123", ".~note.txt"})
+        put(QString::fromLatin1(n), "x");
+    r = fileset::recover(dir_, {}, fileset::Sweep::Yes);
+    EXPECT_EQ(r.strays, 6);
+    EXPECT_EQ(names(), QStringList({".~note.txt", "a", "b", "bg.vts.backup", "d", "notes.txt.AbC123"}));
+
+    // A journal of an earlier version, under its own name, is settled by
+    // the sweep too.
+    put(".~0123.journal",
+        R"({"format":1,"token":"1","commit":"journal","state":"committed","files":[{"name":"b","action":"replace","had_old":true}]})");
+    put(".~b.saving", "new b");
+    r = fileset::recover(dir_, {}, fileset::Sweep::Yes);
+    EXPECT_EQ(r.forward, 1);
+    EXPECT_EQ(get("b"), "new b");
+    EXPECT_EQ(names(), QStringList({".~note.txt", "a", "b", "bg.vts.backup", "d", "notes.txt.AbC123"}));
+}
+
+TEST_F(FileSetTest, AJournalThatCannotBeReadIsKeptAsideAndLaterSetsGoOn)
+{
+    struct Row {
+        const char* what;
+        QByteArray journal;
+    };
+    const Row rows[] = {
+        {"not json", "{not json"},
+        {"a name outside the folder",
+         R"({"format":1,"token":"1","commit":"journal","state":"prepared","files":[{"name":"../a","action":"replace","had_old":false}]})"},
+    };
+    for (const Row& row : rows) {
+        SetUp();
+        put(".~files.journal", row.journal);
+        put(".~b.old", "maybe the only copy");
+        fileset::Recovered r = fileset::recover(dir_, {}, fileset::Sweep::Yes);
+        ASSERT_EQ(r.set_aside.size(), 1u) << row.what;
+        const QString kept = r.set_aside[0].second;
+        EXPECT_EQ(r.set_aside[0].first, QDir(dir_).filePath(".~files.journal")) << row.what;
+        EXPECT_TRUE(QFileInfo(kept).fileName().startsWith(".~files.journal.")) << row.what;
+        EXPECT_TRUE(kept.endsWith(".damaged")) << row.what;
+        EXPECT_EQ(QFile(kept).size(), row.journal.size()) << row.what;
+        ASSERT_EQ(r.problems.size(), 1) << row.what;
+        EXPECT_EQ(r.problems[0].toStdString(),
+                  QString("无法读取 %1：内容已损坏。它已改名为 %2 保留，它所涉及的文件保持原样；此后的保存照常进行。")
+                      .arg(QDir(dir_).filePath(".~files.journal"), kept)
+                      .toStdString())
+            << row.what;
+        // Nothing around it is touched, now or at a later sweep while it is kept.
+        EXPECT_EQ(get(".~b.old"), "maybe the only copy") << row.what;
+        EXPECT_EQ(get("a"), "old a") << row.what;
+        r = fileset::recover(dir_, {}, fileset::Sweep::Yes);
+        EXPECT_TRUE(r.problems.isEmpty()) << row.what;
+        EXPECT_EQ(r.strays, 0) << row.what;
+        EXPECT_EQ(get(".~b.old"), "maybe the only copy") << row.what;
+
+        // The next set of the folder goes through.
+        Replacement set(dir_);
+        QString error;
+        ASSERT_TRUE(prepare(set, &error)) << qPrintable(error);
+        ASSERT_TRUE(set.install(&error) && set.commit(&error)) << qPrintable(error);
+        set.finish();
+        EXPECT_EQ(get("c"), "new c") << row.what;
+        QFile::remove(kept);
+        QFile::remove(QDir(dir_).filePath(".~b.old"));
+        QFile::remove(QDir(dir_).filePath("c"));
+    }
+}
+
+TEST_F(FileSetTest, AFolderHoldsOneSetAtATime)
+{
+    Replacement first(dir_);
+    ASSERT_TRUE(prepare(first));
+    Replacement second(dir_);
+    second.replace("e");
+    QString error;
+    EXPECT_FALSE(second.begin(&error));
+    EXPECT_EQ(error.toStdString(),
+              QString("%1 中上次中断的保存尚未处理完，请重新启动程序后再试").arg(dir_).toStdString());
 }

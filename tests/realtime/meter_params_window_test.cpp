@@ -31,6 +31,12 @@ protected:
     }
     QString write(int reg, double v, int tp) { return meter::hex(meter::write_frame(1, reg, v, tp)); }
     QString read(int reg, int n) { return meter::hex(meter::read_frame(1, reg, n)); }
+    int locked_page()
+    {
+        int p = -2;
+        sim_.with_model([&](MeterModel& m) { p = m.locked_page(); });
+        return p;
+    }
     std::unique_ptr<realtime::MeterParamsWindow> w_;
 };
 
@@ -60,28 +66,39 @@ TEST_F(MeterParamsWindowTest, LoadsTheLimitsAndReadsTheMeter)
     EXPECT_EQ(w_->Text5->text(), "2.50");
     EXPECT_EQ(w_->Text3->text(), "230.00");
     EXPECT_EQ(w_->Text1->text(), "5.00");
-    // Lock, the two reads, and the release: the meter does not stay locked.
-    EXPECT_EQ(received(), (QStringList{write(0, 128, 2), read(0, 6), read(6, 14), write(0, 0, 2)}));
-    int locked = -2;
-    sim_.with_model([&](MeterModel& m) { locked = m.locked_page(); });
-    EXPECT_EQ(locked, -1);
+    // The lock and the two reads; no release follows: the meter stays
+    // locked on page 0 until "解锁0页" frees it.
+    EXPECT_EQ(received(), (QStringList{write(0, 128, 2), read(0, 6), read(6, 14)}));
+    EXPECT_EQ(locked_page(), 0);
 
-    // The float block fails: the page values are already in the boxes.
+    // "解锁0页" with "控制" frees it.
+    sim_.clear_log();
+    w_->button(16)->click();
+    EXPECT_EQ(received(), QStringList{write(0, 0, 2)});
+    EXPECT_EQ(locked_page(), -1);
+
+    // The float block fails: the page values are already in the boxes, and
+    // the meter stays locked.
     dialogs_.clear();
+    sim_.clear_log();
     sim_.with_model([](MeterModel& m) { m.set_reg(0, 1, 0); });
     sim_.fault_at(3, {Fault::NoReply});
     w_->button(1)->click();
     EXPECT_EQ(dialogs_.messages(), std::vector<QString>{"召测设置参数失败！"});
     EXPECT_EQ(w_->Combo1->currentText(), "3P3W");
+    EXPECT_EQ(received(), (QStringList{write(0, 128, 2), read(0, 6), read(6, 14)}));
+    EXPECT_EQ(locked_page(), 0);
 
-    // After the failure question was cancelled the lock still goes out, and
-    // so does its release.
+    // After the failure question was cancelled the lock still goes out, the
+    // read fails at once and nothing more is sent.
     dialogs_.clear();
     sim_.clear_log();
     meter::meter_link().set_failure_count(-1);
     w_->button(1)->click();
     EXPECT_EQ(dialogs_.messages(), std::vector<QString>{"召测页面信息失败！\n"});
-    EXPECT_EQ(received(), (QStringList{write(0, 128, 2), write(0, 0, 2)}));
+    EXPECT_EQ(received(), QStringList{write(0, 128, 2)});
+    meter::meter_link().set_failure_count(0);
+
 
     // A failed lock reads nothing; the release follows (the lock may have
     // reached the meter although its echo did not come back).

@@ -169,9 +169,8 @@ std::pair<int, int> filled_inside(const QImage& img, const QPolygonF& tri, QColo
 
 }  // namespace
 
-TEST(PhasorDiagramDrawing, MeasuredVectorsCarryFilledArrowheadsTheSetUpNone)
+TEST(PhasorDiagramDrawing, EveryVectorCarriesAFilledArrowheadInsideTheWhiteCircles)
 {
-    const std::array<float, 12> setup{0, 120, 240, 0, 120, 240, 100, 100, 100, 100, 100, 100};
     const std::array<float, 12> reading{0, 120, 240, 10, 130, 250, 230, 229, 231, 40, 42, 41};
     PhasorDiagram d;
     // Resized from one shape to the next, the diagram stays a centred
@@ -190,18 +189,36 @@ TEST(PhasorDiagramDrawing, MeasuredVectorsCarryFilledArrowheadsTheSetUpNone)
         EXPECT_NEAR(d.to_widget({0, kFullScale}).y(), centre.y() - rim, 0.5);
         EXPECT_NEAR(d.to_widget({90, kFullScale}).x(), centre.x() - rim, 0.5);
 
-        d.creat_pepso(setup, false);
-        const QImage faint = d.grab().toImage();
-        chart_probe::save_shot(faint, QStringLiteral("phasor_setup_") + tag);
+        // The set-up: the voltages 150 long at 0, 120 and 240 degrees, each
+        // current 120 long on its voltage, all six with their arrowheads.
+        d.creat_pepso(kSetUpArguments);
+        const QImage setup = d.grab().toImage();
+        chart_probe::save_shot(setup, QStringLiteral("phasor_setup_") + tag);
         for (int i = 0; i < 6; ++i) {
-            EXPECT_TRUE(d.arrowhead_polygon(i).isEmpty()) << i;
-            // Where a measured arrowhead would sit, nothing of the full colour.
-            QPolygonF where;
-            for (const PolarPoint& p : d.vectors()[std::size_t(i)].head)
-                where.append(d.to_widget(p));
-            const auto [inside, shown] = filled_inside(faint, where, phasor_colors()[std::size_t(i)]);
+            const PhasorVector& v = d.vectors()[std::size_t(i)];
+            EXPECT_DOUBLE_EQ(v.tip.angle, 120.0 * (i % 3)) << i;
+            EXPECT_DOUBLE_EQ(v.tip.radius, i < 3 ? kVoltageScale : kCurrentScale) << i;
+            const QPolygonF tri = d.arrowhead_polygon(i);
+            ASSERT_EQ(tri.size(), 3) << i;
+            const auto [inside, shown] = filled_inside(setup, tri, phasor_colors()[std::size_t(i)]);
             EXPECT_GE(inside, 6) << i;
-            EXPECT_EQ(shown, 0) << i;
+            EXPECT_EQ(shown, inside) << i;
+            // The line itself, solid in the phase's colour, halfway out.
+            const QPoint mid = d.to_widget({v.tip.angle, v.tip.radius / 2}).toPoint();
+            EXPECT_GT(chart_probe::count_colour(setup, phasor_colors()[std::size_t(i)], 40, QRect(mid - QPoint(1, 1), QSize(3, 3))), 0)
+                << i;
+        }
+        // The two white circles, at full scale of the currents and of the
+        // voltages, between the vectors and the spokes.
+        for (const double r : {kCurrentScale, kVoltageScale}) {
+            const QPointF at = d.to_widget({75, r});
+            int whitest = 0;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx)
+                    whitest = std::max(whitest, QColor(setup.pixel(int(at.x()) + dx, int(at.y()) + dy)).value());
+            EXPECT_GE(whitest, 200) << r;
+            EXPECT_LT(QColor(setup.pixel(d.to_widget({75, (kCurrentScale + kVoltageScale) / 2}).toPoint())).value(), 40)
+                << "black between the circles";
         }
 
         d.creat_pepso(reading);

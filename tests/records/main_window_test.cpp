@@ -194,3 +194,103 @@ TEST_F(MainWindowRecords, ALoadedRecordKeepsItsLogLengthAndItsLongTexts)
     type(box(w, 13), "12345678901234567890");
     EXPECT_EQ(box(w, 13)->text(), "123456789012");
 }
+
+TEST_F(MainWindowRecords, AReSavedLoadedRecordKeepsItsHarmonicsInItsFile)
+{
+    MainWindow w;
+    records::install(w);
+    w.on_quit = [] {};
+    QString error;
+    ASSERT_TRUE(w.start_up(&error)) << qPrintable(error);
+    RecordSession& r = *w.records();
+    r.params.set_text(1, "H-1");
+    // One inspection tick and the harmonics window's cells in column 15.
+    Workbook& rt = r.books.rt_log;
+    rt.set_text(1, 1, 1, "10:00:01");
+    rt.set_text(1, 68, 15, "3.2");
+    rt.set_text(1, 5999, 15, "0.4");
+    dialogs_.push(Answer::Cancel);  // no new test: the record stays, saved
+    w.action("isave")->trigger();
+
+    // Loaded back from the browser, changed and saved again with the
+    // toolbar's save (an update of its row).
+    w.action("iserch")->trigger();
+    ASSERT_NE(r.browser, nullptr);
+    r.browser_key = "wpH-1";
+    dialogs_.clear();
+    dialogs_.push(Answer::Ok);
+    r.browser->findChild<QPushButton*>("SmartButton1_0")->click();
+    ASSERT_EQ(r.books.rt_log.text(1, 5999, 15), "0.4");
+    r.books.data_book.set_text(kDataSheet, 3, 8, "50");
+    dialogs_.clear();
+    dialogs_.push(Answer::Cancel);
+    w.toolbar_button(4)->trigger();
+    ASSERT_EQ(dialogs_.messages().size(), 1u);
+    EXPECT_EQ(dialogs_.messages()[0], "保存成功!开始新的测试吗？\r\n注意：选确定则清除所有数据！");
+
+    Workbook qx;
+    ASSERT_TRUE(qx.load(record_file(home(), "qx", "H-1"), &error)) << qPrintable(error);
+    EXPECT_EQ(qx.text(1, 1, 1), "10:00:01");
+    EXPECT_EQ(qx.text(1, 68, 15), "3.2");
+    EXPECT_EQ(qx.text(1, 5999, 15), "0.4");
+    Workbook wp;
+    ASSERT_TRUE(wp.load(record_file(home(), "wp", "H-1"), &error)) << qPrintable(error);
+    EXPECT_EQ(wp.text(kDataSheet, 3, 8), "50");
+}
+
+#include <QTest>
+#include <QTreeWidget>
+
+TEST_F(MainWindowRecords, ASaveAfterTheRecordWasDeletedInTheBrowserWritesNoOrphanFiles)
+{
+    MainWindow w;
+    records::install(w);
+    w.on_quit = [] {};
+    QString error;
+    ASSERT_TRUE(w.start_up(&error)) << qPrintable(error);
+    app().user_level = 1;
+    RecordSession& r = *w.records();
+    box(w, 18)->setText("DEL-1");
+    dialogs_.push(Answer::Cancel);  // no new test: the saved record stays on screen
+    w.action("isave")->trigger();
+
+    // 查询, a click on its node, 删除.
+    w.action("iserch")->trigger();
+    auto* rpt = qobject_cast<RecordBrowserWindow*>(r.browser.data());
+    ASSERT_NE(rpt, nullptr);
+    QTreeWidgetItem* item = rpt->node("wpDEL-1");
+    ASSERT_NE(item, nullptr);
+    for (QTreeWidgetItem* p = item->parent(); p; p = p->parent())
+        p->setExpanded(true);
+    rpt->SSTree1->scrollToItem(item);
+    QTest::mouseClick(rpt->SSTree1->viewport(), Qt::LeftButton, {}, rpt->SSTree1->visualItemRect(item).center());
+    testing_support::pump(20);
+    ASSERT_EQ(r.browser_key, "wpDEL-1");
+    dialogs_.clear();
+    dialogs_.push(Answer::Ok);
+    rpt->mnudel->trigger();
+    ASSERT_EQ(dialogs_.messages(), (std::vector<QString>{"确定删除此记录吗？", "删除记录成功！"}));
+    rpt->SmartButton1_Click(3);
+
+    // Back in the main window the record is changed and saved again.
+    r.books.data_book.set_text(kDataSheet, 3, 8, "50");
+    const char* gone = "编号为“DEL-1”的记录已不在数据库中（可能已被删除），未保存。\r\n"
+                       "要将当前数据作为新记录保存吗？";
+    dialogs_.clear();
+    dialogs_.push(Answer::Cancel);
+    w.toolbar_button(4)->trigger();
+    EXPECT_EQ(dialogs_.messages(), std::vector<QString>{gone});
+    EXPECT_EQ(QDir(record_folder(home())).entryList(QDir::Files | QDir::Hidden), QStringList{".keep"});
+
+    dialogs_.clear();
+    dialogs_.push(Answer::Ok);
+    dialogs_.push(Answer::Cancel);
+    w.toolbar_button(4)->trigger();
+    EXPECT_EQ(dialogs_.messages(),
+              (std::vector<QString>{gone, "保存成功!开始新的测试吗？\r\n注意：选确定则清除所有数据！"}));
+    QSqlQuery q = w.db().query("SELECT count(*) FROM fdj WHERE bianhao = ?", {"DEL-1"});
+    ASSERT_TRUE(q.exec() && q.next());
+    EXPECT_EQ(q.value(0).toInt(), 1);
+    for (const char* p : kSaveOrder)
+        EXPECT_TRUE(QFile::exists(record_file(home(), p, "DEL-1"))) << p;
+}

@@ -1,6 +1,7 @@
 #include "platform/database.h"
 #include "records/record_files.h"
 #include "records/record_session.h"
+#include "support/box_check.h"
 #include "support/fixtures.h"
 
 #include <QDir>
@@ -378,17 +379,53 @@ TEST_F(LifecycleTest, ASavedRecordUpdatesOnlyItsOwnRowAndFiles)
     EXPECT_EQ(rows(), 2);
 }
 
-TEST_F(LifecycleTest, AnUpdateWhoseRowIsGoneStillWritesTheFiles)
+TEST_F(LifecycleTest, AnUpdateWhoseRowIsGoneWritesNothingAndOffersANewRecord)
 {
     fill("D-1");
     save();
-    ASSERT_TRUE(db.exec("DELETE FROM fdj"));
+    const QByteArray first = [&] {
+        QFile f(record_file(home(), "wp", "D-1"));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    ASSERT_TRUE(db.exec("DELETE FROM fdj"));  // deleted in the browser meanwhile
     s->books.data_book.set_text(kDataSheet, 3, 8, "50");
+    const char* gone = "编号为“D-1”的记录已不在数据库中（可能已被删除），未保存。\r\n要将当前数据作为新记录保存吗？";
+
+    // Cancel: nothing is written, the record stays saved on screen.
     dialogs_.clear();
-    save();
-    EXPECT_EQ(dialogs_.messages().size(), 1u);  // only the new-test question
+    dialogs_.push(Answer::Cancel);
+    s->lifecycle.isave_Click();
+    ASSERT_EQ(dialogs_.shown().size(), 1u);
+    expect_box(dialogs_.shown()[0], {gone, Buttons::OkCancel}, "cancel");
     EXPECT_EQ(rows(), 0);
+    QFile f(record_file(home(), "wp", "D-1"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), first);
+    f.close();
+    EXPECT_FALSE(app().new_record);
+
+    // OK: saved as a new record, with today's date.
+    dialogs_.clear();
+    dialogs_.push(Answer::Ok);
+    dialogs_.push(Answer::Cancel);
+    s->lifecycle.isave_Click();
+    ASSERT_EQ(dialogs_.messages().size(), 2u);
+    EXPECT_EQ(dialogs_.messages()[1], "保存成功!开始新的测试吗？\r\n注意：选确定则清除所有数据！");
+    EXPECT_EQ(rows("bianhao = ? AND ri = '15'", "D-1"), 1);
     Workbook back;
     ASSERT_TRUE(back.load(record_file(home(), "wp", "D-1")));
     EXPECT_EQ(back.text(kDataSheet, 3, 8), "50");
+    EXPECT_EQ(s->lifecycle.saved_key(), "D-1");
+    EXPECT_FALSE(app().new_record);
+}
+
+TEST_F(LifecycleTest, AnEmptySerialIsRefusedByTheDatabaseAndNothingIsWritten)
+{
+    fill("");
+    dialogs_.clear();
+    s->lifecycle.isave_Click();
+    EXPECT_EQ(dialogs_.messages(), std::vector<QString>({"发电机编号不能为空，记录未保存！"}));
+    EXPECT_EQ(rows(), 0);
+    EXPECT_TRUE(record_entries().isEmpty());
+    EXPECT_TRUE(app().new_record);
 }

@@ -5,6 +5,8 @@
 #include "records/record_session.h"
 #include "support/box_check.h"
 #include "support/fixtures.h"
+#include "workbook/pdf_probe.h"
+#include "workbook/sheet_print.h"
 #include "widgets/balloon_tip.h"
 
 #include <QFile>
@@ -376,4 +378,76 @@ TEST_F(RecordLoadTest, RecordCommandsShowTheirTexts)
         for (std::size_t i = 0; i < r.boxes.size(); ++i)
             expect_box(dialogs_.shown()[i], r.boxes[i], r.name);
     }
+}
+
+namespace {
+// Whether page p of a PDF lies across (wider than high), through pdfinfo.
+bool page_across(const QString& pdf, int p)
+{
+    const QString n = QString::number(p);
+    const QString info = pdf_probe::run("pdfinfo", {"-f", n, "-l", n, pdf}).value_or(QString());
+    const auto m = QRegularExpression("Page\\s+" + n + " size:\\s+([\\d.]+) x ([\\d.]+)").match(info);
+    return m.hasMatch() && m.captured(1).toDouble() > m.captured(2).toDouble();
+}
+}  // namespace
+
+// The transient tab as the user prints it: 打印 prints the chosen curve
+// sheets with the print dialog, each whole on one landscape page with its
+// picture and results, then the chosen harmonics page without a dialog;
+// 打印 (全部瞬态数据) prints every sheet, each curve sheet on one page.
+TEST_F(RecordLoadTest, BrowserPrintsTheTransientTabOneCurveAPage)
+{
+    NEED_POPPLER();
+    Workbook& tb = s->books.tran_book;
+    QImage curve(400, 200, QImage::Format_RGB32);
+    curve.fill(Qt::darkBlue);
+    const struct {
+        int sheet;
+        const char* result;
+    } curves[] = {{1, "δu%: -12.50"}, {4, "δu%: 9.75"}};
+    for (const auto& c : curves) {
+        tb.add_picture(c.sheet, curve, wb::Anchor{1, 0, 8, 12});
+        tb.set_text(c.sheet, 13, 3, QString::fromUtf8(c.result));
+        tb.set_print_flag(c.sheet, true);
+    }
+    tb.set_text(7, 2, 2, "000: 1.00");
+    tb.set_print_flag(7, true);
+    save_record("A1");
+    app().print_pdf_dir = temp_path("pdf");
+    QDir().mkpath(app().print_pdf_dir);
+    RecordBrowserWindow w(*s, db);
+    w.TabStrip1->setCurrentIndex(1);
+    EXPECT_EQ(w.mnuprn->text(), "打印 (全部瞬态数据)");
+
+    dialogs_.clear();
+    dialogs_.push(true);
+    w.SmartButton1[2]->click();
+    ASSERT_EQ(dialogs_.shown().size(), 1u);  // one print dialog, for the curves
+    EXPECT_EQ(dialogs_.shown()[0].kind, ScriptedDialogs::Kind::Print);
+    QStringList pdfs = pdf_probe::files(app().print_pdf_dir);
+    ASSERT_EQ(pdfs.size(), 2);
+    ASSERT_EQ(pdf_probe::pages(pdfs[0]), 2);
+    for (int p = 1; p <= 2; ++p) {
+        EXPECT_TRUE(page_across(pdfs[0], p)) << p;
+        EXPECT_EQ(pdf_probe::images(pdfs[0], p), 1) << p;
+        const QString text = pdf_probe::text(pdfs[0], p);
+        EXPECT_TRUE(text.contains(QString::fromUtf8(curves[p - 1].result))) << p;
+        EXPECT_TRUE(text.contains("恢复时间")) << p;
+    }
+    EXPECT_EQ(pdf_probe::pages(pdfs[1]), 1);  // the harmonics page, upright
+    EXPECT_FALSE(page_across(pdfs[1], 1));
+    EXPECT_TRUE(pdf_probe::text(pdfs[1]).contains("000: 1.00"));
+    EXPECT_EQ(w.books[1].page_setup(1), tb.page_setup(1));  // the shown book keeps its setup
+
+    // Print all: every sheet that holds something, each curve sheet whole.
+    dialogs_.clear();
+    dialogs_.push(true);
+    w.mnuprn->trigger();
+    pdfs = pdf_probe::files(app().print_pdf_dir);
+    ASSERT_EQ(pdfs.size(), 3);
+    int holding = 0;
+    for (int sheet = 1; sheet <= w.books[1].sheet_count(); ++sheet)
+        holding += !wb::print_block(w.books[1], sheet).empty();
+    EXPECT_EQ(pdf_probe::pages(pdfs[2]), holding);
+    EXPECT_EQ(pdf_probe::images(pdfs[2]), 2);
 }

@@ -159,7 +159,7 @@ TEST_F(RecordStoreTest, FailedSaveLeavesNothingAndCanBeRepeated)
     EXPECT_EQ(rows(), 0);
     EXPECT_EQ(folder_entries(), QStringList({".keep"}));
 
-    // The database refuses the row after the files were written.
+    // The database refuses the row: no file is written.
     ASSERT_TRUE(db.exec("PRAGMA query_only = ON"));
     EXPECT_EQ(store->save(sample_row("G-03"), true, {}, writers("b"), day, &error),
               RecordStore::Outcome::Failed);
@@ -276,18 +276,67 @@ TEST_F(RecordStoreTest, AnUpdateOrDeleteFailingAtAnyStepLeavesTheRecordAsItWas)
     EXPECT_EQ(folder_entries(), QStringList({".keep"}));
 }
 
-TEST_F(RecordStoreTest, StagingFilesNoRecordOwnsAreRemovedByTheRecovery)
+TEST_F(RecordStoreTest, TheRecoveryFollowsTheJournalAndSweepsTheFolderOnceAfterAnEarlierVersion)
 {
     QString error;
     ASSERT_EQ(store->save(sample_row("G-06"), true, {}, writers("v1"), day, &error),
               RecordStore::Outcome::Saved);
-    for (const char* stray : {".~dG-06.vts.saving", ".~wpX.vts.old", ".~sY.vts.saving"}) {
-        QFile f(QDir(record_folder(home())).filePath(stray));
+    const QDir qx(record_folder(home()));
+    auto put = [&](const char* name, const char* text) {
+        QFile f(qx.filePath(name));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("left by a killed save");
-    }
-    EXPECT_EQ(folder_entries().size(), 10);
+        f.write(text);
+    };
+    // A save killed while writing G-07's files: its journal names them.
+    put(".~files.journal",
+        R"({"format":1,"token":"t7","commit":"caller","state":"prepared","files":[)"
+        R"({"name":"wpG-07.vts","action":"replace","had_old":false},)"
+        R"({"name":"aG-07.vts","action":"replace","had_old":false}]})");
+    put(".~wpG-07.vts.saving", "left by a killed save");
+    // What earlier versions left, named by no journal of today.
+    for (const char* stray : {".~dG-06.vts.saving", ".~wpX.vts.old", ".~sY.vts.saving.Ab12Cd"})
+        put(stray, "left by an earlier version");
+    EXPECT_EQ(folder_entries().size(), 12);
     EXPECT_TRUE(store->recover(&error)) << qPrintable(error);
+    EXPECT_EQ(folder_entries().size(), 10);  // the journal and what it named
+    EXPECT_TRUE(store->recover_at_start(&error)) << qPrintable(error);
+    EXPECT_EQ(folder_entries().size(), 10);  // today's database: nothing listed
+
+    // The first start with a database of the earlier version sweeps once.
+    ASSERT_TRUE(db.exec("DROP TRIGGER fdj_serial_given_on_insert"));
+    ASSERT_TRUE(db.exec("DROP TRIGGER fdj_serial_given_on_update"));
+    ASSERT_TRUE(db.exec("PRAGMA user_version = 1"));
+    ASSERT_TRUE(db.open(path("fdj97.mdb"), &error)) << qPrintable(error);
+    EXPECT_EQ(db.opened_version(), 1);
+    EXPECT_TRUE(store->recover_at_start(&error)) << qPrintable(error);
     EXPECT_EQ(folder_entries().size(), 7);
     EXPECT_EQ(read(file("d", "G-06")), "v1d");
+    // ...and brings the database up to date, empty serials refused.
+    QSqlQuery v = db.query("PRAGMA user_version");
+    ASSERT_TRUE(v.exec() && v.next());
+    EXPECT_EQ(v.value(0).toInt(), Database::schema_version);
+    EXPECT_FALSE(db.exec("INSERT INTO fdj (bianhao) VALUES ('')"));
+}
+
+TEST_F(RecordStoreTest, AnUpdateWithoutItsRowAndAnEmptySerialWriteNothing)
+{
+    QString error;
+    // The row of the saved record was deleted meanwhile.
+    EXPECT_EQ(store->save(sample_row("G-08"), false, "G-08", writers("v1"), day, &error),
+              RecordStore::Outcome::NoRow);
+    // The database refuses a record without a serial number, blank or empty.
+    for (const QString serial : {QString(""), QString("  ")}) {
+        EXPECT_EQ(store->save(sample_row(serial), true, {}, writers("v1"), day, &error),
+                  RecordStore::Outcome::Failed);
+        EXPECT_EQ(error.toStdString(), "发电机编号不能为空，记录未保存！");
+    }
+    EXPECT_EQ(rows(), 0);
+    EXPECT_EQ(folder_entries(), QStringList({".keep"}));
+    // An update cannot empty a stored serial either.
+    ASSERT_EQ(store->save(sample_row("G-09"), true, {}, writers("v1"), day, &error),
+              RecordStore::Outcome::Saved);
+    EXPECT_EQ(store->save(sample_row(""), false, "G-09", writers("v2"), day, &error),
+              RecordStore::Outcome::Failed);
+    EXPECT_EQ(error.toStdString(), "发电机编号不能为空，记录未保存！");
+    EXPECT_EQ(read(file("wp", "G-09")), "v1wp");
 }

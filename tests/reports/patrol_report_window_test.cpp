@@ -3,8 +3,12 @@
 #include "workbook/pdf_probe.h"
 #include "report_fixture.h"
 #include "reports/patrol_report_window.h"
+#include "support/wmf_writer.h"
+#include "widgets/chart_probe.h"
+#include "workbook/sheet_view.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
@@ -201,4 +205,34 @@ TEST_F(ReportSimTest, PrintExportCaptureAndTemplateSave)
     w.xpcmdbutton9->click();
     ASSERT_TRUE(t.load(path("vcc.vts")));
     EXPECT_EQ(t.text(23, 3), "230.01");
+}
+
+TEST_F(ReportSimTest, AMetafileLogoIsShownOnTheSheet)
+{
+    {
+        QFile f(QDir(home()).filePath(QStringLiteral("logo.wmf")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(sample_metafile());
+    }
+    PatrolReportWindow w(host_);
+    w.set_choice(0, false);
+    activate(w);
+    EXPECT_TRUE(w.logo_loaded);
+    const int sheet = w.book().active_sheet();
+    ASSERT_EQ(w.book().pictures(sheet).size(), 1u);
+    const QImage& logo = w.book().pictures(sheet)[0].image;
+    EXPECT_NEAR(logo.width(), 384, 2);
+    EXPECT_TRUE(chart_probe::near(logo.pixelColor(10, 10), QColor(255, 0, 0), 30));
+    EXPECT_TRUE(chart_probe::near(logo.pixelColor(300, 20), QColor(0, 128, 0), 30));
+
+    // On screen: the picture over the sheet's top left cells.
+    w.resize(1000, 600);
+    w.show();
+    QCoreApplication::processEvents();
+    const QImage shown = w.F1Book1->grab().toImage();
+    chart_probe::save_shot(shown, QStringLiteral("report_wmf_logo"));
+    EXPECT_GT(chart_probe::count_colour(shown, QColor(255, 0, 0), 30), 200);
+    EXPECT_GT(chart_probe::count_colour(shown, QColor(0, 128, 0), 30), 200);
+    EXPECT_GT(chart_probe::count_colour(shown, QColor(0, 0, 255), 30), 100);
+    w.close();
 }

@@ -5,6 +5,7 @@
 #include "reports/recovery.h"
 #include "reports/report_kinds.h"
 #include "support/fixtures.h"
+#include "support/full_disk.h"
 
 #include <QDir>
 
@@ -176,6 +177,35 @@ TEST_F(RecoveryTest, SavesAfterHalfAnHourAlsoAcrossMidnight)
     EXPECT_TRUE(recovery_exists(home()));
     EXPECT_TRUE(s.collection_ended(home()));
     EXPECT_FALSE(recovery_exists(home()));
+}
+
+TEST_F(RecoveryTest, OnAFullDiskTheEarlierRecoveryFileStaysWhole)
+{
+    double now = 0;
+    RecoverySaver s([&] { return now; });
+    s.mark();
+    Workbook earlier;
+    earlier.set_text(12, 1, "earlier");
+    ASSERT_TRUE(earlier.save(recovery_path(home())));
+    Workbook b;
+    b.set_text(12, 1, "2");
+    now = 1801;
+    {
+        FullDisk full;
+        EXPECT_FALSE(s.tick(b, home()));
+    }
+    Workbook back;
+    ASSERT_TRUE(back.load(recovery_path(home())));
+    EXPECT_EQ(back.text(12, 1), "earlier");
+    EXPECT_FALSE(QFile::exists(QDir(home()).filePath(".~tmp.vts.saving")));
+    // Not written by this collection: its end leaves the earlier file.
+    EXPECT_TRUE(s.collection_ended(home()));
+    EXPECT_TRUE(recovery_exists(home()));
+    // The next due tick, with room again, saves.
+    now = 3602;
+    EXPECT_TRUE(s.tick(b, home()));
+    ASSERT_TRUE(back.load(recovery_path(home())));
+    EXPECT_EQ(back.text(12, 1), "2");
 }
 
 TEST_F(RecoveryTest, FactoryTemplatesLoad)

@@ -147,6 +147,32 @@ TEST_F(Layouts, FactoryRestoreCancelLeavesFilesAndOkCopiesThem)
     EXPECT_EQ(dialogs_.messages().back(), "恢复默认布局成功！");
 }
 
+TEST_F(Layouts, FactoryRestoreTellsWhichFactoryCopiesItCouldNotRead)
+{
+    app().user_level = 1;
+    for (int n : layouts::factory_schemes)
+        put(path(layouts::file_name(n)), "mine");
+    ASSERT_TRUE(QFile::remove(path("mode/Layout5.lay")));
+    dialogs_.clear();
+    dialogs_.push(Answer::Ok);
+    w->restore_factory_layouts();
+    EXPECT_EQ(dialogs_.messages().back(),
+              "已恢复 7 个方案的默认布局；以下出厂布局无法读取，对应方案的布局未改变：\n无法读取 "
+                  + path("mode/Layout5.lay") + "：文件或文件夹不存在");
+    for (int n : layouts::factory_schemes)
+        EXPECT_EQ(bytes_of(path(layouts::file_name(n))),
+                  n == 5 ? QByteArray("mine") : bytes_of(path("mode/" + layouts::file_name(n))))
+            << n;
+    EXPECT_FALSE(QFile::exists(path(".~files.journal")));
+
+    // No factory copy at all: nothing to restore, and the box says so.
+    for (int n : layouts::factory_schemes)
+        QFile::remove(path("mode/" + layouts::file_name(n)));
+    dialogs_.push(Answer::Ok);
+    w->restore_factory_layouts();
+    EXPECT_EQ(dialogs_.messages().back(), "恢复默认布局失败，原有布局未改变：\n没有可用的出厂布局文件");
+}
+
 TEST_F(Layouts, ModeSwitchToAutomaticAndBack)
 {
     app().user_level = 1;

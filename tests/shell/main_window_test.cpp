@@ -4,12 +4,14 @@
 #include "platform/database.h"
 #include "shell/main_window.h"
 #include "support/fixtures.h"
+#include "support/wmf_writer.h"
 #include "widgets/balloon_tip.h"
 
 #include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
@@ -271,6 +273,22 @@ TEST_F(MainWindowStart, LogoIsLoadedWhenPresent)
         ASSERT_TRUE(w.start_up(&error));
         EXPECT_FALSE(w.logo_loaded);
     }
+    {
+        // The old name holding a Windows metafile: drawn as its shapes say.
+        QFile f(path("logo.wmf"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(sample_metafile());
+    }
+    {
+        MainWindow w;
+        records::install(w);
+        QString error;
+        ASSERT_TRUE(w.start_up(&error));
+        EXPECT_TRUE(w.logo_loaded);
+        const QImage logo = w.findChild<QLabel*>("Picture1_3")->pixmap().toImage();
+        EXPECT_NEAR(logo.width(), 384, 2);
+        EXPECT_TRUE(logo.pixelColor(10, 10) == QColor(255, 0, 0)) << logo.pixelColor(10, 10).name().toStdString();
+    }
     QImage img(20, 10, QImage::Format_RGB32);
     img.fill(Qt::blue);
     ASSERT_TRUE(img.save(path("logo.png")));
@@ -279,13 +297,46 @@ TEST_F(MainWindowStart, LogoIsLoadedWhenPresent)
     QString error;
     ASSERT_TRUE(w.start_up(&error));
     EXPECT_TRUE(w.logo_loaded);
-    EXPECT_FALSE(w.findChild<QLabel*>("Picture1_3")->pixmap().isNull());
+    EXPECT_EQ(w.findChild<QLabel*>("Picture1_3")->pixmap().size(), QSize(20, 10)) << "logo.png comes first";
+}
+
+TEST_F(MainWindowStart, ADamagedJournalIsToldOnceKeptAsideAndSavesGoOn)
+{
+    {
+        QFile f(path("qx97/.~files.journal"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("{\"format\":1,\"token\":\"9\",\"fi");  // cut short by a disk fault
+    }
+    MainWindow w;
+    records::install(w);
+    w.on_quit = [] {};
+    QString error;
+    ASSERT_TRUE(w.start_up(&error)) << qPrintable(error);
+    const QStringList kept =
+        QDir(path("qx97")).entryList({".~files.journal.*.damaged"}, QDir::Files | QDir::Hidden);
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_FALSE(QFile::exists(path("qx97/.~files.journal")));
+    EXPECT_EQ(dialogs_.messages(),
+              std::vector<QString>({"上次程序中断时未完成的保存未能处理：\n无法读取 " + path("qx97/.~files.journal")
+                                    + "：内容已损坏。它已改名为 " + path("qx97/" + kept[0])
+                                    + " 保留，它所涉及的文件保持原样；此后的保存照常进行。"}));
+
+    // Records save and delete as before.
+    dialogs_.clear();
+    w.findChild<QLineEdit*>("Text2_18")->setText("J-1");
+    dialogs_.push(Answer::Cancel);
+    w.action("isave")->trigger();
+    EXPECT_EQ(dialogs_.messages(),
+              std::vector<QString>({"保存成功!开始新的测试吗？\r\n注意：选确定则清除所有数据！"}));
+    EXPECT_TRUE(QFile::exists(path("qx97/wpJ-1.vts")));
+    EXPECT_TRUE(QFile::exists(path("qx97/" + kept[0])));  // kept for whoever looks into it
 }
 
 TEST_F(MainWindowStart, StartUpSettlesWhatACrashCutShort)
 {
     // A layout restore stopped after its moves, before its commit, and a
-    // record save stopped while it wrote its staging files.
+    // record save stopped while it wrote its staging files; each journal
+    // names what its save had begun.
     auto put = [](const QString& p, const QByteArray& bytes) {
         QFile f(p);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -297,9 +348,13 @@ TEST_F(MainWindowStart, StartUpSettlesWhatACrashCutShort)
     old.close();
     ASSERT_TRUE(QFile::rename(path("Layout1.lay"), path(".~Layout1.lay.old")));
     put(path("Layout1.lay"), "half-restored");
-    put(path(".~7.journal"),
+    put(path(".~files.journal"),
         R"({"format":1,"token":"7","commit":"journal","state":"prepared","files":[{"name":"Layout1.lay","action":"replace","had_old":true}]})");
+    put(path("qx97/.~files.journal"),
+        R"({"format":1,"token":"8","commit":"caller","state":"prepared","files":[{"name":"dA1.vts","action":"replace","had_old":false}]})");
     put(path("qx97/.~dA1.vts.saving"), "staged");
+    // A layout save killed before its rename.
+    put(path(".~Layout2.lay.saving"), "half");
     {
         MainWindow w;
         records::install(w);
@@ -310,7 +365,8 @@ TEST_F(MainWindowStart, StartUpSettlesWhatACrashCutShort)
     QFile back(path("Layout1.lay"));
     ASSERT_TRUE(back.open(QIODevice::ReadOnly));
     EXPECT_EQ(back.readAll(), before);
-    for (const char* gone : {".~Layout1.lay.old", ".~7.journal", "qx97/.~dA1.vts.saving"})
+    for (const char* gone : {".~Layout1.lay.old", ".~files.journal", "qx97/.~files.journal",
+                             "qx97/.~dA1.vts.saving", ".~Layout2.lay.saving"})
         EXPECT_FALSE(QFile::exists(path(gone))) << gone;
     EXPECT_TRUE(dialogs_.messages().empty());
 }

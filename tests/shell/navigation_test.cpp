@@ -108,10 +108,13 @@ TEST_F(Navigation, RefusedClickChangesNothing)
     EXPECT_EQ(dialogs_.messages().back(), "电压整定,进行中!请勿操做此项!");
     EXPECT_EQ(opened, 0);
     EXPECT_EQ(w->cur_item, 2) << "a refused click keeps the current scheme";
+    EXPECT_FALSE(QFile::exists(path("Layout2.lay"))) << "and saves no layout";
     int reports = 0;
     w->set_item_action(30, [&] { ++reports; });
     click("CheckDnb4", "wp_30");
     EXPECT_EQ(reports, 1) << "the performance report is never refused";
+    // Leaving the scheme for good saves its layout.
+    EXPECT_TRUE(QFile::exists(path("Layout2.lay")));
 }
 
 TEST_F(Navigation, GroupChangesFollowTheTestPanel)

@@ -1,6 +1,7 @@
 // The close rule of every window that runs jobs: while its job runs, a real
 // close event is refused with the busy refusal; the window stays alive, its
-// job ends as its own and leaves the meter released; afterwards it closes.
+// job ends as its own and leaves the meter as that job leaves it (released,
+// or locked on page 0 after a parameter read); afterwards it closes.
 #include "testcontrol/test_chart_window.h"
 #include "waveform/install.h"
 #include "waveform/harmonics_window.h"
@@ -25,6 +26,7 @@ struct JobWindow {
     std::function<void(JobWindowClose&)> open;
     std::function<void(JobWindowClose&)> start;   // the press that starts the job
     std::function<void(JobWindowClose&)> finish;  // what ends a job that runs on (a stop)
+    int ends_locked_on = -1;  // the page the meter keeps locked after the job; -1 released
 };
 
 void PrintTo(const JobWindow& j, std::ostream* os) { *os << j.name; }
@@ -67,7 +69,7 @@ public:
 
 }  // namespace
 
-TEST_P(JobWindowClose, RefusedWhileItsJobRunsAndTheMeterEndsReleased)
+TEST_P(JobWindowClose, RefusedWhileItsJobRunsAndTheMeterEndsAsItsJobLeavesIt)
 {
     const JobWindow& j = GetParam();
     j.open(*this);
@@ -97,7 +99,7 @@ TEST_P(JobWindowClose, RefusedWhileItsJobRunsAndTheMeterEndsReleased)
     ASSERT_FALSE(dialogs_.messages().empty());
     EXPECT_TRUE(dialogs_.messages().front().endsWith(QStringLiteral(",进行中!请勿操做此项!")))
         << dialogs_.messages().front().toStdString();
-    EXPECT_EQ(locked_page(), -1) << "the meter ends released";
+    EXPECT_EQ(locked_page(), j.ends_locked_on) << "the meter ends as the job leaves it";
 
     // With the job over the window closes.
     EXPECT_TRUE(win->close());
@@ -135,8 +137,9 @@ const JobWindow kWindows[] = {
     {"parallel_run", "frm_bgbl", [](JobWindowClose& t) { t.w->action(QStringLiteral("mnubl"))->trigger(); },
      [](JobWindowClose& t) { t.button("xpcmdbutton5")->click(); },
      [](JobWindowClose& t) { t.button("xpcmdbutton5")->click(); }},
+    // The parameter read leaves the meter locked on page 0.
     {"meter_parameters", "frm_qt", [](JobWindowClose& t) { t.w->toolbar_button(1)->trigger(); },
-     [](JobWindowClose& t) { t.button("CurtButton1")->click(); }, nullptr},
+     [](JobWindowClose& t) { t.button("CurtButton1")->click(); }, nullptr, 0},
 };
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "workbook/sheet_view.h"
 #include "workbook/pdf_probe.h"
 #include "records/record_books.h"
+#include "shell/icons.h"
 #include "tc_fixture.h"
 #include "testcontrol/test_chart_window.h"
 #include "testcontrol/test_curve_view.h"
@@ -183,4 +184,63 @@ INSTANTIATE_TEST_SUITE_P(
     Windows, TestWindowPrint,
     ::testing::Values(WindowPrintRow{"setting", TestWindow::Setting, "机组整定试验测定", "频率最大/最小", true},
                       WindowPrintRow{"fluctuation", TestWindow::Fluctuation, "机组波动试验测定", "稳态频率带", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct WindowColoursRow {
+    const char* name;
+    TestWindow kind;
+    QColor fetch_button;  // Command7
+};
+
+class TestWindowColours : public TestWindowChart, public ::testing::WithParamInterface<WindowColoursRow> {};
+
+TEST_P(TestWindowColours, WindowPanelsAndButtonsInTheirColours)
+{
+    const WindowColoursRow& r = GetParam();
+    TestChartWindow& w = open(r.kind);  // the chart view, with its own buttons
+    const QImage chart_view = w.grab().toImage();
+    chart_probe::save_shot(chart_view, QStringLiteral("test_window_colours_chart_%1").arg(r.name));
+    w.Command1->click();  // the table view
+    const QImage table_view = w.grab().toImage();
+    chart_probe::save_shot(table_view, QStringLiteral("test_window_colours_table_%1").arg(r.name));
+
+    auto* frame1 = w.findChild<QWidget*>(QStringLiteral("Frame1"));
+    auto* shape1 = w.findChild<QWidget*>(QStringLiteral("Shape1"));
+    ASSERT_TRUE(frame1 && shape1);
+    // A point of a widget's own ground: just inside its top left corner.
+    const auto ground = [&](const QImage& img, QWidget* part) {
+        return img.pixelColor(part->mapTo(&w, QPoint(2, 2)));
+    };
+    EXPECT_EQ(table_view.pixelColor(2, 2), QColor(192, 192, 192)) << "the window";
+    EXPECT_EQ(ground(table_view, shape1), QColor(133, 57, 106)) << "the band";
+    EXPECT_EQ(ground(table_view, frame1), QColor(64, 64, 64)) << "the button panel";
+    EXPECT_TRUE(shape1->geometry().contains(frame1->geometry().translated(shape1->pos())));
+    for (QPushButton* b : {w.Command8, w.Command7, w.Command3})
+        EXPECT_EQ(b->parentWidget(), frame1) << b->text().toStdString();
+
+    // The faces: the button's colour in the middle of its left margin.
+    struct Face { QPushButton* button; QColor colour; const QImage* seen; };
+    const Face faces[] = {{w.Command7, r.fetch_button, &table_view},
+                          {w.Command3, Qt::white, &table_view},
+                          {w.Command1, QColor(255, 224, 192), &chart_view},
+                          {w.Command2, Qt::white, &chart_view}};
+    for (const Face& f : faces) {
+        SCOPED_TRACE(f.button->text().toStdString());
+        const QColor seen = f.seen->pixelColor(f.button->mapTo(&w, QPoint(4, f.button->height() / 2)));
+        EXPECT_EQ(seen, f.colour) << seen.name().toStdString();
+    }
+    EXPECT_EQ(w.Command3->text(), QStringLiteral("打  印"));
+    ASSERT_FALSE(w.Command3->icon().isNull());
+    // Its picture is the printer of the tool bar's print button.
+    const QImage icon = w.Command3->icon().pixmap(QSize(24, 24)).toImage();
+    EXPECT_EQ(icon, icons::toolbar_icon(12).pixmap(QSize(24, 24)).toImage());
+    // Drawn on the face: the printer's grey body beside the caption.
+    EXPECT_GT(chart_probe::count_colour(table_view, QColor(150, 150, 150), 20,
+                                        QRect(w.Command3->mapTo(&w, QPoint(0, 0)), w.Command3->size())), 10);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Windows, TestWindowColours,
+    ::testing::Values(WindowColoursRow{"setting", TestWindow::Setting, QColor(255, 224, 192)},
+                      WindowColoursRow{"fluctuation", TestWindow::Fluctuation, QColor(192, 192, 255)}),
     [](const auto& info) { return std::string(info.param.name); });

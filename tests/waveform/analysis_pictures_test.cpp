@@ -1,6 +1,6 @@
 // The waveform-analysis window's pictures: the phasor diagram's angle
-// scale reads "0" where phase A points, its phases have the wave chart's
-// colours, and the sheet's pictures carry the curves and vectors.
+// scale reads "0" where phase A points, its phases A yellow, B green and C
+// red, and the sheet's pictures carry the curves and vectors.
 #include "workbook/pdf_probe.h"
 #include "waveform/curve_chart.h"
 #include "waveform/waveform_quality_window.h"
@@ -39,11 +39,22 @@ TEST_F(WaveSimTest, PhasorScaleAndColoursAgreeWithTheWaveChart)
 
     const QImage phasor = w.Pepso1->picture(QSizeF(300, 300), 2.0);
     chart_probe::save_shot(phasor, QStringLiteral("analysis_phasor"));
-    // A is drawn in the wave chart's colour of Ua, straight up from the centre.
+    // A yellow straight up from the centre, B green at 120 degrees on
+    // (lower left), C red at 240 (lower right): the reverse of the wave
+    // chart beside it, whose Ua is red and Uc yellow.
     EXPECT_EQ(w.Pego1->subset_color(0), QColor(255, 0, 0));
-    const QRect above(phasor.width() / 2 - 6, phasor.height() / 5, 12, phasor.height() / 4);
-    EXPECT_GT(chart_probe::count_colour(phasor, QColor(255, 0, 0), 40, above), 20);
-    EXPECT_EQ(chart_probe::count_colour(phasor, QColor(255, 255, 0), 40, above), 0);
+    EXPECT_EQ(w.Pego1->subset_color(2), QColor(255, 255, 0));
+    const QPointF centre(phasor.width() / 2.0, phasor.height() * 0.597);
+    const double half = phasor.width() * 0.12;  // halfway out along a vector
+    struct Vector { double angle; QColor colour; const char* phase; };
+    const Vector arrows[] = {{90, QColor(255, 255, 0), "A"}, {210, QColor(0, 255, 0), "B"}, {330, QColor(255, 0, 0), "C"}};
+    for (const Vector& v : arrows) {
+        const QPointF mid = centre + half * QPointF(std::cos(qDegreesToRadians(v.angle)), -std::sin(qDegreesToRadians(v.angle)));
+        const QRect box(mid.toPoint() - QPoint(8, 8), QSize(16, 16));
+        EXPECT_GT(chart_probe::count_colour(phasor, v.colour, 40, box), 10) << v.phase;
+        for (const Vector& other : arrows)
+            if (&other != &v) EXPECT_EQ(chart_probe::count_colour(phasor, other.colour, 40, box), 0) << v.phase << other.phase;
+    }
 
     // The sheet's pictures: the wave chart with its curves, the phasor with its vectors.
     ASSERT_EQ(w.bx_report.pictures(1).size(), 2u);

@@ -11,6 +11,8 @@
 #include "waveform/modulation_window.h"
 #include "waveform/harmonics_window.h"
 #include "waveform/phasor_polar.h"
+#include "widgets/chart_axes.h"
+#include "widgets/chart_probe.h"
 #include "widgets/rotary_dial.h"
 
 #include <QAction>
@@ -24,6 +26,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QProgressBar>
+#include <QPrinterInfo>
 #include <QPushButton>
 
 using namespace waveform;
@@ -165,6 +168,35 @@ TEST_F(WaveSimTest, HarmonicsWindowFetchesShowsStoresOnCloseAndExports)
     EXPECT_EQ(log_.text(1, 1000 * 5 + 401, 15), w.xb_book.text(2, 401, 4));
 }
 
+TEST_F(WaveSimTest, HarmonicsWindowCaptionsEachChartWithItsOrders)
+{
+    HarmonicsWindow w(host_, &main_);
+    w.show();
+    QCoreApplication::processEvents();
+    const QImage shot = w.grab().toImage();
+    chart_probe::save_shot(shot, QStringLiteral("harmonics_window"));
+    const char* captions[] = {"谐波图形：", "棒形图："};
+    for (int k = 0; k < 2; ++k) {
+        SCOPED_TRACE(k);
+        QLabel* orders = w.findChild<QLabel*>(QStringLiteral("Label2_%1").arg(k));
+        ASSERT_NE(orders, nullptr);
+        EXPECT_EQ(orders->text(), QStringLiteral(" 128次谐波数据  "));
+        EXPECT_TRUE(orders->isVisible());
+        // On the chart's caption line, after the caption, above the chart.
+        QLabel* caption = nullptr;
+        for (QLabel* l : w.findChildren<QLabel*>())
+            if (l->text() == QString::fromUtf8(captions[k])) caption = l;
+        ASSERT_NE(caption, nullptr);
+        const QRect chart = w.VtChart1[static_cast<std::size_t>(k)]->geometry();
+        EXPECT_EQ(orders->geometry().center().y(), caption->geometry().center().y());
+        EXPECT_GT(orders->x(), caption->geometry().right());
+        EXPECT_LE(orders->geometry().bottom(), chart.top());
+        EXPECT_GE(orders->x(), chart.left());
+        EXPECT_LE(orders->geometry().right(), chart.right());
+    }
+    w.hide();
+}
+
 TEST_F(WaveSimTest, AnalysisWindowRestoresFetchesAndPrints)
 {
     data_.set_text(1, 1, 16, "230.00");
@@ -204,6 +236,46 @@ TEST_F(WaveSimTest, AnalysisWindowRestoresFetchesAndPrints)
     EXPECT_FALSE(header.center[0].bold);
     EXPECT_EQ(w.bx_report.print_area(1), "$a$31:$k$67");
     EXPECT_EQ(bx_phasors(-120, 0)[1].tip.angle, 330);
+}
+
+// On a PC without a printer the analysis print offers the print dialog
+// (which offers printing to a PDF file) instead of failing; a print that
+// still cannot start says so in Chinese.
+TEST_F(WaveSimTest, AnalysisPrintWithoutAPrinterOffersThePrintDialog)
+{
+    if (!QPrinterInfo::availablePrinters().isEmpty()) GTEST_SKIP() << "this machine has a printer";
+    app().print_pdf_dir.clear();  // the system's own printer: none
+    WaveformQualityWindow w(host_, &main_);
+    dialogs_.clear();
+    w.Command1[1]->click();  // the dialog cancelled: nothing printed, nothing said
+    ASSERT_EQ(dialogs_.shown().size(), 1u);
+    EXPECT_EQ(dialogs_.shown()[0].kind, ScriptedDialogs::Kind::Print);
+    dialogs_.clear();
+    dialogs_.push(true);  // confirmed, with still no printer to go to
+    w.Command1[1]->click();
+    ASSERT_EQ(dialogs_.shown().size(), 2u);
+    EXPECT_EQ(dialogs_.shown()[0].kind, ScriptedDialogs::Kind::Print);
+    EXPECT_EQ(dialogs_.messages(), std::vector<QString>{"打印失败：打印机未能开始打印！"});
+}
+
+// The modulation chart numbers its points on the time axis as the other
+// charts do, before any data as after a fetch.
+TEST_F(WaveSimTest, ModulationTimeAxisIsLabelledBeforeAnyData)
+{
+    ModulationWindow w(host_, &main_);  // nothing stored yet
+    w.resize(900, 640);
+    w.QWidget::show();
+    testing_support::pump(50);
+    auto* axis = qobject_cast<LabelAxis*>(w.Pego1->view()->chart()->axes(Qt::Horizontal).value(0));
+    ASSERT_NE(axis, nullptr);
+    settle_chart(w.Pego1->view()->chart());
+    chart_probe::save_shot(w.Pego1->grab().toImage(), QStringLiteral("modulation_empty"));
+    EXPECT_EQ(axis->shown_labels(), (QStringList{"1", "2"}));
+    w.Command4->click();  // the meter's 72 points
+    ASSERT_EQ(w.tz_count, 72);
+    settle_chart(w.Pego1->view()->chart());
+    chart_probe::save_shot(w.Pego1->grab().toImage(), QStringLiteral("modulation_fetched"));
+    EXPECT_EQ(axis->shown_labels(), (QStringList{"10", "20", "30", "40", "50", "60", "70"}));
 }
 
 TEST_F(WaveSimTest, ModulationWindowRestoresFetchesAndPrints)

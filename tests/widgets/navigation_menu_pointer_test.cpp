@@ -1,5 +1,6 @@
 #include "widgets/navigation_menu.h"
 #include "qt_print.h"
+#include "widgets/chart_probe.h"
 
 #include <QCoreApplication>
 #include <QMouseEvent>
@@ -183,4 +184,32 @@ TEST(NavigationMenuPointer, UnderlineIsAnOverlay)
     EXPECT_EQ(m.part("PicCmd2")->grab().toImage(), plain);
     m.move("PicCmd2", 31, 26 + 5); // same caption again: the row is remembered
     EXPECT_EQ(m.part("PicCmd2")->grab().toImage(), plain);
+}
+
+TEST(NavigationMenuPointer, HandPointerOverTheStripsAndTheNodeCaptions)
+{
+    Menu m;
+    m.bar.SetClickButton("g1");
+    const QCursor hand = m.part("PicButton")->cursor();
+    ASSERT_EQ(hand.shape(), Qt::BitmapCursor);
+    EXPECT_EQ(hand.hotSpot(), QPoint(11, 4));
+    const QImage img = hand.pixmap().toImage();
+    chart_probe::save_shot(img.scaled(img.size() * 8), QStringLiteral("hand_cursor"));
+    ASSERT_EQ(img.size(), QSize(32, 32));
+    // The hot spot is the finger's tip: the outline there, nothing above it.
+    EXPECT_EQ(img.pixelColor(11, 4), QColor(Qt::black));
+    EXPECT_EQ(img.pixelColor(11, 3).alpha(), 0);
+    EXPECT_EQ(img.pixelColor(11, 6), QColor(Qt::white));
+    EXPECT_EQ(img.pixelColor(0, 0).alpha(), 0);
+    EXPECT_EQ(img.pixelColor(31, 31).alpha(), 0);
+    EXPECT_EQ(m.part("PicButtonTop")->cursor().pixmap().toImage(), img);
+
+    // Over the node list: the hand on a caption, the arrow beside it.
+    const int row1 = 26 + 5;
+    m.move("PicCmd2", 30, row1);
+    EXPECT_EQ(m.part("PicCmd2")->cursor().shape(), Qt::BitmapCursor);
+    EXPECT_EQ(m.part("PicCmd2")->cursor().hotSpot(), QPoint(11, 4));
+    EXPECT_EQ(m.part("PicCmd2")->cursor().pixmap().toImage(), img);
+    m.move("PicCmd2", 110, row1);
+    EXPECT_EQ(m.part("PicCmd2")->cursor().shape(), Qt::ArrowCursor);
 }

@@ -1,5 +1,6 @@
 #include "workbook/workbook.h"
 #include "workbook_sample.h"
+#include "support/full_disk.h"
 
 #include <QDir>
 #include <QFile>
@@ -129,13 +130,13 @@ TEST(WorkbookVts, DamagedFilesAreRefusedAndLeaveTheBook)
         QString error;
         EXPECT_FALSE(b.load(path, &error)) << c.name;
         EXPECT_TRUE(error.contains(QString::fromUtf8(c.says))) << c.name << ": " << error.toStdString();
-        EXPECT_TRUE(error.startsWith(path)) << error.toStdString();
+        EXPECT_TRUE(error.startsWith("无法读取 " + path + "：")) << error.toStdString();
         EXPECT_TRUE(b == before) << c.name;
     }
     Workbook b;
     QString error;
     EXPECT_FALSE(b.load(dir.filePath("missing.vts"), &error));
-    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(error, "无法读取 " + dir.filePath("missing.vts") + "：文件或文件夹不存在");
 }
 
 TEST(WorkbookVts, SaveIsAtomicAndReportsFailure)
@@ -147,8 +148,20 @@ TEST(WorkbookVts, SaveIsAtomicAndReportsFailure)
     const QByteArray first = read_all(path);
     QString error;
     EXPECT_FALSE(b.save(dir.filePath("no/such/folder/a.vts"), &error));
-    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(error, "无法写入 " + dir.filePath("no/such/folder/a.vts") + "：文件或文件夹不存在");
     EXPECT_EQ(read_all(path), first);
+
+    // A full disk: the save says so and the file keeps its old content,
+    // with nothing left beside it.
+    Workbook other;
+    other.set_text(1, 1, 1, "new");
+    {
+        FullDisk full;
+        EXPECT_FALSE(other.save(path, &error));
+    }
+    EXPECT_EQ(error, "无法写入 " + path + "：文件超出系统允许的大小");
+    EXPECT_EQ(read_all(path), first);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList({"a.vts"}));
 }
 
 // Random byte changes, cuts and line swaps: the reader must refuse or load,

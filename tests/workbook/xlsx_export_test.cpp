@@ -1,6 +1,7 @@
 #include "workbook/workbook.h"
 #include "workbook/xlsx_export.h"
 #include "workbook_sample.h"
+#include "xlsx_probe.h"
 
 #include <QDir>
 #include <QFile>
@@ -127,6 +128,98 @@ TEST(WorkbookXlsx, NamesAndNumberFormats)
     EXPECT_EQ(wb::excel_number_format("##0.0V"), "##0.0\"V\"");
     EXPECT_EQ(wb::excel_number_format("000: "), "000\": \"");
     EXPECT_EQ(wb::excel_number_format("0.0\\%"), "0.0\"%\"");
+}
+
+// Which texts go out as numbers, and the pattern that shows each the same.
+TEST(WorkbookXlsx, PlainDecimalTextsAreNumbers)
+{
+    struct Row {
+        const char* text;
+        std::optional<double> value;
+        const char* pattern;
+    };
+    const Row rows[] = {
+        {"230.07", 230.07, "0.00"}, {"-1.20", -1.2, "0.00"}, {"50", 50, "0"},
+        {"380.", 380, "0."},        {"0", 0, "0"},           {"0.000", 0, "0.000"},
+        {"-0.5", -0.5, "0.0"},      {"123456789012345", 123456789012345.0, "0"},
+        {"0012", {}, ""},           {"380V", {}, ""},        {"003: 3.00", {}, ""},
+        {"", {}, ""},               {"-", {}, ""},           {".5", {}, ""},
+        {"1.2.3", {}, ""},          {" 50", {}, ""},         {"50 ", {}, ""},
+        {"+5", {}, ""},             {"1e5", {}, ""},         {"-0.00", {}, ""},
+        {"--", {}, ""},             {"1234567890123456", {}, ""}, {"12.5%", {}, ""},
+    };
+    for (const Row& r : rows) {
+        const auto n = wb::number_in_text(QByteArrayView(r.text));
+        ASSERT_EQ(n.has_value(), r.value.has_value()) << r.text;
+        if (!n) continue;
+        EXPECT_EQ(n->value, *r.value) << r.text;
+        EXPECT_EQ(n->pattern(), QString(r.pattern)) << r.text;
+    }
+}
+
+// The file as an office program reads it: number cells with a format that
+// shows them as the sheet did, texts as texts, the page set-up along.
+TEST(WorkbookXlsx, ReadBackCellTypesFormatsAndPageSetup)
+{
+    Workbook b;
+    b.set_text(1, 1, 1, "230.07");
+    b.set_text(1, 1, 2, "-1.20");
+    b.set_text(1, 1, 3, "50");
+    b.set_text(1, 1, 4, "380.");
+    b.set_text(1, 2, 1, "0012");
+    b.set_text(1, 2, 2, "380V");
+    b.set_text(1, 2, 3, "003: 3.00");
+    b.set_number(1, 3, 1, 4.5);
+    wb::FormatPatch two;
+    two.number_pattern = QStringLiteral("######0.00");
+    b.apply_format(1, {3, 1, 3, 1}, two);
+    b.set_text(1, 3, 2, "12.5");  // a text under a bordered format keeps its own decimals
+    wb::FormatPatch framed;
+    framed.borders(wb::Border::Thin);
+    b.apply_format(1, {3, 2, 3, 2}, framed);
+    wb::PageSetup ps;
+    ps.landscape = true;
+    ps.fit_to_page = true;
+    b.set_page_setup(1, ps);
+    b.set_sheet_count(2);
+    wb::PageSetup wide;
+    wide.fit_to_width = true;
+    b.set_page_setup(2, wide);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath("cells.xlsx");
+    ASSERT_TRUE(wb::export_xlsx(b, path));
+    if (!xlsx_probe::have()) GTEST_SKIP() << "unzip is not installed";
+    const auto sheets = xlsx_probe::sheets(path);
+    ASSERT_EQ(sheets.size(), 2u);
+    struct Want {
+        const char* ref;
+        bool number;
+        const char* value;
+        const char* format;
+    };
+    const Want want[] = {
+        {"A1", true, "230.07", "0.00"},     {"B1", true, "-1.2", "0.00"},
+        {"C1", true, "50", "0"},            {"D1", true, "380", "0."},
+        {"A2", false, "0012", "General"},   {"B2", false, "380V", "General"},
+        {"C2", false, "003: 3.00", "General"}, {"A3", true, "4.5", "######0.00"},
+        {"B3", true, "12.5", "0.0"},
+    };
+    for (const Want& w : want) {
+        const auto c = sheets[0].cell(w.ref);
+        ASSERT_TRUE(c.has_value()) << w.ref;
+        EXPECT_EQ(c->number, w.number) << w.ref;
+        EXPECT_EQ(c->value, QString(w.value)) << w.ref;
+        EXPECT_EQ(c->format, QString(w.format)) << w.ref;
+    }
+    EXPECT_TRUE(sheets[0].landscape);
+    EXPECT_TRUE(sheets[0].fit_to_page);
+    EXPECT_EQ(sheets[0].fit_width, 1);
+    EXPECT_EQ(sheets[0].fit_height, 1);
+    EXPECT_FALSE(sheets[1].landscape);
+    EXPECT_TRUE(sheets[1].fit_to_page);
+    EXPECT_EQ(sheets[1].fit_width, 1);
+    EXPECT_EQ(sheets[1].fit_height, 0);  // as many pages down as it needs
 }
 
 // LibreOffice reads the export back with the same texts (skipped where

@@ -36,6 +36,7 @@ QByteArray exception_reply(const QByteArray& request, int code)
 
 MeterModel::MeterModel()
 {
+    uptime_.start();
     for (auto& p : live_) p.assign(65536, 0);
     for (const meter::RegisterBlock& b : meter::register_map) {
         const int last_page = b.page == 2 ? 4 : b.page;  // wave pages share a layout
@@ -163,6 +164,36 @@ QByteArray MeterModel::write_reply(const QByteArray& q)
     return r;
 }
 
+void MeterModel::put_live(int r, float v)
+{
+    set_float(0, r, v);
+    if (r >= drift_first && r < drift_end && !drift_base_.empty())
+        drift_base_[static_cast<std::size_t>((r - drift_first) / 2)] = v;
+    if (locked_ == 0 && r + 1 < static_cast<int>(snapshot_.size())) {
+        snapshot_[static_cast<std::size_t>(r)] = live_[0][r];
+        snapshot_[static_cast<std::size_t>(r + 1)] = live_[0][r + 1];
+    }
+}
+
+void MeterModel::apply_load()
+{
+    if (ladder_.empty()) return;
+    const double x = ladder_[static_cast<std::size_t>(load_step_)];
+    for (const LoadValue& v : scaled_) put_live(v.reg, static_cast<float>(v.full * x));
+    for (const LoadValue& v : idle_) put_live(v.reg, x == 0 ? v.none : v.full);
+}
+
+void MeterModel::steady_read()
+{
+    if (ladder_.empty()) return;
+    const std::int64_t t = now();
+    if (last_steady_read_ >= 0 && t - last_steady_read_ >= next_after_ms_) {
+        load_step_ = (load_step_ + 1) % static_cast<int>(ladder_.size());
+        apply_load();
+    }
+    last_steady_read_ = t;
+}
+
 QByteArray MeterModel::handle(const QByteArray& q)
 {
     if (locked_ < 0) {
@@ -183,6 +214,9 @@ QByteArray MeterModel::handle(const QByteArray& q)
                 set_float(0, r, drift_base_[static_cast<std::size_t>(i)] * wobble);
         }
     }
+    if (static_cast<std::uint8_t>(q[1]) == meter::fn_read
+        && static_cast<std::uint8_t>(q[2]) * 256 + static_cast<std::uint8_t>(q[3]) == meter::reg::steady_block_a)
+        steady_read();
     switch (static_cast<std::uint8_t>(q[1])) {
     case meter::fn_read: return read_reply(q);
     case meter::fn_write: return write_reply(q);
@@ -237,7 +271,42 @@ bool MeterModel::load_scenario_json(const QByteArray& json, QString* error)
         });
         for (const QJsonValue sv : po.value(QLatin1String("sines")).toArray()) draw_sine(*this, page, sv.toObject());
         for (const QJsonValue cv : po.value(QLatin1String("curves")).toArray()) draw_curve(*this, page, cv.toObject());
+        for (const QJsonValue sv : po.value(QLatin1String("spans")).toArray()) figure_span(*this, page, sv.toObject());
     }
+    if (root.contains(QLatin1String("load")))
+        return load_ladder(root.value(QLatin1String("load")).toObject(), error);
+    ladder_.clear();  // a scenario without a load leaves its values as they are
+    return true;
+}
+
+bool MeterModel::load_ladder(const QJsonObject& o, QString* error)
+{
+    ladder_.clear();
+    scaled_.clear();
+    idle_.clear();
+    for (const QJsonValue v : o.value(QLatin1String("steps")).toArray()) ladder_.push_back(v.toDouble());
+    if (ladder_.empty()) {
+        if (error) *error = QStringLiteral("scenario: a load needs its steps");
+        return false;
+    }
+    next_after_ms_ = static_cast<std::int64_t>(o.value(QLatin1String("next_after_s")).toDouble(5) * 1000);
+    // "scaled": register -> how many floats from it; "idle": register -> the
+    // no-load values from it.
+    const QJsonObject scaled = o.value(QLatin1String("scaled")).toObject();
+    for (auto it = scaled.begin(); it != scaled.end(); ++it)
+        for (int k = 0, r = it.key().toInt(); k < it.value().toInt(); ++k, r += 2)
+            if (r >= 0 && r + 1 < 65536) scaled_.push_back({r, get_float(0, r)});
+    const QJsonObject idle = o.value(QLatin1String("idle")).toObject();
+    for (auto it = idle.begin(); it != idle.end(); ++it) {
+        int r = it.key().toInt();
+        for (const QJsonValue v : it.value().toArray()) {
+            if (r >= 0 && r + 1 < 65536) idle_.push_back({r, get_float(0, r), static_cast<float>(v.toDouble())});
+            r += 2;
+        }
+    }
+    load_step_ = 0;
+    last_steady_read_ = -1;
+    apply_load();
     return true;
 }
 

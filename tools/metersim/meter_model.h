@@ -12,10 +12,21 @@
 // or long at register r of page p holds p * 100000 + r, a 16-bit register
 // holds r mod 32768, so a test sees at once whether it read the right
 // register of the right page.
+//
+// A scenario's "load" walks the bench's load ladder: its steady values are
+// those of full load, the "scaled" ones (currents, powers) follow the
+// load, the "idle" ones take their no-load values while no current flows.
+// The first steady-state read finds the first step; one that comes
+// "next_after_s" seconds or more after the previous finds the next step,
+// as when the operator switches the load bank between two polls, while
+// the closer reads of an inspection find the load unchanged.
 #include <QByteArray>
+#include <QElapsedTimer>
+#include <QJsonObject>
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace metersim {
@@ -43,6 +54,10 @@ public:
     const std::vector<int>& codes() const { return codes_; }
     const QByteArray& clock_bcd() const { return clock_; }
 
+    // Milliseconds of the bench's clock; the model's own uptime when empty.
+    std::function<std::int64_t()> clock;
+    int load_step() const { return load_step_; }  // index into the ladder
+
     std::uint16_t reg(int page, int r) const { return live_[page][r]; }
     void set_reg(int page, int r, std::uint16_t v) { live_[page][r] = v; }
     void set_float(int page, int r, float v);
@@ -51,6 +66,11 @@ public:
 
 private:
     std::uint16_t served(int r) const;
+    std::int64_t now() const { return clock ? clock() : uptime_.elapsed(); }
+    bool load_ladder(const QJsonObject& o, QString* error);
+    void steady_read();
+    void apply_load();
+    void put_live(int r, float v);
     void command(int code);
     QByteArray read_reply(const QByteArray& req);
     QByteArray write_reply(const QByteArray& req);
@@ -66,6 +86,19 @@ private:
     // The live steady values that wobble, and what they wobble around.
     static constexpr int drift_first = 30, drift_end = 96;
     std::vector<float> drift_base_;
+    // The load ladder: fractions of full load, the floats that follow it
+    // and those with a no-load value of their own.
+    std::vector<double> ladder_;
+    std::int64_t next_after_ms_ = 0;
+    struct LoadValue {
+        int reg;
+        float full;       // at full load
+        float none = 0;   // with no current (the "idle" ones)
+    };
+    std::vector<LoadValue> scaled_, idle_;
+    int load_step_ = 0;
+    std::int64_t last_steady_read_ = -1;
+    QElapsedTimer uptime_;
 };
 
 QByteArray exception_reply(const QByteArray& request, int code);

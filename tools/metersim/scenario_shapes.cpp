@@ -5,6 +5,7 @@
 
 #include <QJsonArray>
 
+#include <algorithm>
 #include <cmath>
 
 namespace metersim {
@@ -96,6 +97,29 @@ void draw_curve(MeterModel& m, int page, const QJsonObject& c)
     put(m, page, fig, "min", f.min);
     put(m, page, fig, "deviation", f.deviation);
     put(m, page, fig, "recovery", f.recovery);
+}
+
+void figure_span(MeterModel& m, int page, const QJsonObject& c)
+{
+    const int reg0 = c.value(QLatin1String("reg")).toInt();
+    const int count = c.value(QLatin1String("count")).toInt(0);
+    if (count < 1 || reg0 < 0 || reg0 + 2 * count > 65536) return;
+    double hi = m.get_float(page, reg0), lo = hi;
+    for (int n = 1; n < count; ++n) {
+        const double v = m.get_float(page, reg0 + 2 * n);
+        hi = std::max(hi, v);
+        lo = std::min(lo, v);
+    }
+    const double rated = num(c, "rated", 1);
+    const QJsonObject fig = c.value(QLatin1String("figures")).toObject();
+    put(m, page, fig, "max", hi);
+    put(m, page, fig, "min", lo);
+    put(m, page, fig, "rise", hi - rated);
+    put(m, page, fig, "fall", rated - lo);
+    put(m, page, fig, "rise_pct", (hi - rated) / rated * 100);
+    put(m, page, fig, "fall_pct", (rated - lo) / rated * 100);
+    put(m, page, fig, "deviation", (hi - lo) / 2 / rated * 100);
+    put(m, page, fig, "band", (hi - lo) / rated * 100);
 }
 
 }  // namespace metersim

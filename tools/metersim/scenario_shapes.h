@@ -1,8 +1,9 @@
 #pragma once
 // The drawn parts of a scenario page: "sines" (sampled waves, with optional
-// harmonics and the figures a meter derives from them) and "curves" (level,
-// step and settling of a test's response curve, with its results). See
-// scenarios/demo.json for both.
+// harmonics and the figures a meter derives from them), "curves" (level,
+// step and settling of a test's response curve, with its results) and
+// "spans" (the results a test derives from curves drawn before). See
+// scenarios/demo.json for all three.
 #include <QJsonObject>
 
 namespace metersim {
@@ -18,5 +19,11 @@ void draw_sine(MeterModel& m, int page, const QJsonObject& entry);
 // "figures": "max", "min", "deviation" (per cent of "rated") and "recovery"
 // (seconds until within "band" of the settled value, "dt" seconds a point).
 void draw_curve(MeterModel& m, int page, const QJsonObject& entry);
+// One entry of "spans": the figures of "count" floats already drawn from
+// "reg" on, against "rated": "max", "min", "rise" (max - rated), "fall"
+// (rated - min), "rise_pct" and "fall_pct" (the same in per cent of
+// rated), "deviation" ((max - min) / 2 in per cent of rated) and "band"
+// ((max - min) in per cent of rated).
+void figure_span(MeterModel& m, int page, const QJsonObject& entry);
 
 }  // namespace metersim

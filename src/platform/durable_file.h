@@ -1,0 +1,36 @@
+#pragma once
+// Writing files so that a save counts as done only when its bytes are on
+// the disk. Written with plain system calls, unbuffered, so that a full disk
+// shows itself at the write that hits it (Qt's QSaveFile reports success over
+// an emptied file when the flush inside commit() fails), and so that the
+// reason is the system's own error number, told in Chinese.
+#include <QByteArray>
+#include <QString>
+
+namespace durable {
+
+// The temporary a replacement of `name` is written to, beside it:
+// ".~<name>.saving". Recovery knows it by this name.
+QString temporary_name(const QString& name);
+
+// Replaces the file at path as a whole: the bytes go to its temporary, are
+// synced, the temporary is renamed over path and the folder is synced. On
+// failure the old file is whole, the temporary is gone and *err holds the
+// system's error number.
+bool replace_file(const QString& path, const QByteArray& bytes, int* err = nullptr);
+// Writes a file that nothing reads before the caller moves it into place
+// (a staging file): written and synced in place; the caller syncs the
+// folder after its moves.
+bool write_file(const QString& path, const QByteArray& bytes, int* err = nullptr);
+// The whole content of a file.
+bool read_file(const QString& path, QByteArray* bytes, int* err = nullptr);
+// Makes the renames and removals inside a folder survive a power cut.
+bool sync_folder(const QString& dir, int* err = nullptr);
+
+// The reason for a system error number, in Chinese ("磁盘空间不足").
+QString reason(int err);
+// "无法写入 <path>：<reason>" and "无法读取 <path>：<reason>".
+QString cannot_write(const QString& path, int err);
+QString cannot_read(const QString& path, int err);
+
+}  // namespace durable

@@ -1,0 +1,105 @@
+// Files written so that a save is done only when its bytes are on the disk:
+// a full disk fails the write itself, the old file stays whole, nothing is
+// left beside it, and the reason is told in Chinese.
+#include "platform/durable_file.h"
+#include "support/full_disk.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <sys/stat.h>
+
+namespace {
+
+QByteArray read_all(const QString& p)
+{
+    QFile f(p);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+void put(const QString& p, const QByteArray& b)
+{
+    QFile f(p);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(b);
+}
+
+QStringList entries(const QString& dir)
+{
+    return QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+}
+
+}  // namespace
+
+TEST(DurableFile, ReasonsAreToldInChinese)
+{
+    const struct {
+        int err;
+        const char* text;
+    } rows[] = {
+        {ENOSPC, "磁盘空间不足"},       {EDQUOT, "磁盘空间不足"},
+        {EFBIG, "文件超出系统允许的大小"}, {EACCES, "没有访问权限"},
+        {EPERM, "没有访问权限"},         {EROFS, "磁盘为只读"},
+        {ENOENT, "文件或文件夹不存在"},   {EIO, "磁盘读写出错"},
+        {EISDIR, "这是一个文件夹"},       {12345, "系统错误 12345"},
+    };
+    for (const auto& r : rows)
+        EXPECT_EQ(durable::reason(r.err).toStdString(), r.text) << r.err;
+    EXPECT_EQ(durable::cannot_write("/x/save.vts", ENOSPC).toStdString(),
+              "无法写入 /x/save.vts：磁盘空间不足");
+    EXPECT_EQ(durable::cannot_read("/x/bg.vts", ENOENT).toStdString(),
+              "无法读取 /x/bg.vts：文件或文件夹不存在");
+}
+
+TEST(DurableFile, AReplacementOnAFullDiskFailsAndKeepsTheOldFileWhole)
+{
+    QTemporaryDir dir;
+    const QString p = dir.filePath("save.vts");
+    put(p, "the old plan");
+    // Small enough to sit in a write buffer until the very end.
+    const QByteArray fresh(800, 'n');
+    int err = 0;
+    {
+        FullDisk full;
+        EXPECT_FALSE(durable::replace_file(p, fresh, &err));
+    }
+    EXPECT_EQ(err, EFBIG);
+    EXPECT_EQ(read_all(p), "the old plan");
+    EXPECT_EQ(entries(dir.path()), QStringList({"save.vts"}));  // no temporary left
+
+    // With room the same call replaces it, keeping the file's permissions.
+    ASSERT_EQ(::chmod(QFile::encodeName(p).constData(), 0640), 0);
+    EXPECT_TRUE(durable::replace_file(p, fresh, &err));
+    EXPECT_EQ(read_all(p), fresh);
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(p).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    EXPECT_EQ(entries(dir.path()), QStringList({"save.vts"}));
+}
+
+TEST(DurableFile, StagingWritesAndReadsReportTheSystemsReason)
+{
+    QTemporaryDir dir;
+    int err = 0;
+    {
+        FullDisk full;
+        EXPECT_FALSE(durable::write_file(dir.filePath("a"), "bytes", &err));
+    }
+    EXPECT_EQ(err, EFBIG);
+    EXPECT_TRUE(durable::write_file(dir.filePath("b"), "bytes", &err));
+    QByteArray back;
+    EXPECT_TRUE(durable::read_file(dir.filePath("b"), &back, &err));
+    EXPECT_EQ(back, "bytes");
+    EXPECT_FALSE(durable::read_file(dir.filePath("none"), &back, &err));
+    EXPECT_EQ(err, ENOENT);
+    EXPECT_FALSE(durable::read_file(dir.path(), &back, &err));
+    EXPECT_EQ(err, EISDIR);
+    EXPECT_FALSE(durable::replace_file(dir.filePath("no/such/folder/a.vts"), "x", &err));
+    EXPECT_EQ(err, ENOENT);
+    EXPECT_TRUE(durable::sync_folder(dir.path(), &err));
+    EXPECT_EQ(durable::temporary_name("Layout5.lay"), ".~Layout5.lay.saving");
+}

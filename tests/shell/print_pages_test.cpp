@@ -1,0 +1,148 @@
+// The steady-state and real-time prints as the user files them, at the
+// window sizes of common screens: whatever widths the panes give their
+// columns, each load step prints one page wide with its column headings and
+// its name on the page, and the real-time print carries every column of the
+// log, its headings on every page and a picture of the whole logged run.
+#include "started_main.h"
+#include "realtime/chart_page.h"
+#include "realtime/install.h"
+#include "realtime/rt_chart.h"
+#include "records/record_session.h"
+#include "workbook/pdf_probe.h"
+#include "widgets/chart_probe.h"
+
+#include <QAction>
+#include <QDir>
+#include <QPushButton>
+#include <QtTest/QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+class PrintPages : public StartedMainTest, public ::testing::WithParamInterface<QSize> {
+protected:
+    void install_more(MainWindow& main) override { realtime::install(main); }
+    void SetUp() override
+    {
+        StartedMainTest::SetUp();
+        if (HasFatalFailure()) return;
+        app().print_pdf_dir = temp_path("pdf");
+        QDir().mkpath(app().print_pdf_dir);
+        app().main_loaded = true;
+        w->resize(GetParam());
+        w->show();
+        testing_support::pump(300);
+        dialogs_.clear();
+    }
+    records::RecordBooks& books() { return w->records()->books; }
+    QString size_name() const
+    {
+        return QStringLiteral("%1x%2").arg(GetParam().width()).arg(GetParam().height());
+    }
+    QString last_pdf() const { return pdf_probe::files(app().print_pdf_dir).value(-1 + pdfs()); }
+    int pdfs() const { return int(pdf_probe::files(app().print_pdf_dir).size()); }
+    void menu(int item)
+    {
+        dialogs_.push(true);  // the print dialog: print
+        w->findChild<QAction*>(QStringLiteral("ButtonMenu_%1").arg(item))->trigger();
+    }
+};
+
+// Every heading of a steady sheet, and the load step's name.
+void expect_steady_page(const QString& text, const QString& step, const QString& where)
+{
+    EXPECT_TRUE(text.contains(QStringLiteral("负载:") + step.trimmed())) << qPrintable(where);
+    for (const char* heading : {"项目", "A相", "B相", "C相", "Σ"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(heading))) << qPrintable(where) << " " << heading;
+    EXPECT_TRUE(text.contains(QStringLiteral("388.12"))) << qPrintable(where);  // a phase value
+    EXPECT_TRUE(text.contains(QStringLiteral("1160.00"))) << qPrintable(where);  // the Σ value
+}
+
+}  // namespace
+
+TEST_P(PrintPages, SteadyStateDataOnePageWidePerLoadStep)
+{
+    NEED_POPPLER();
+    Workbook& steady = books().steady_book;
+    ASSERT_EQ(steady.sheet_count(), 11);
+    for (int s = 1; s <= 11; ++s) {
+        for (int c = 2; c <= 4; ++c) steady.set_text(s, 1, c, QStringLiteral("388.12"));
+        steady.set_text(s, 4, 5, QStringLiteral("1160.00"));
+    }
+    // The pane's columns follow the window: wider at the larger size.
+    const int shown_width = steady.col_width(1, 2);
+    ASSERT_GT(shown_width, 1700) << "wider than the template's columns";
+
+    menu(3);  // 打印 › 打印稳态数据
+    ASSERT_EQ(pdfs(), 1);
+    ASSERT_EQ(pdf_probe::pages(last_pdf()), 11) << qPrintable(size_name()) << " columns " << shown_width;
+    for (int p = 1; p <= 11; ++p)
+        expect_steady_page(pdf_probe::text(last_pdf(), p), steady.sheet_name(p),
+                           QStringLiteral("%1 page %2").arg(size_name()).arg(p));
+    chart_probe::save_shot(pdf_probe::page_image(last_pdf(), 1), "steady_print_" + size_name());
+
+    // The pane's 打印数据: the load step shown, one page.
+    steady.set_active_sheet(7);
+    dialogs_.push(true);
+    w->findChild<QPushButton*>(QStringLiteral("CurtButton4_5"))->click();
+    ASSERT_EQ(pdfs(), 2);
+    EXPECT_EQ(pdf_probe::pages(last_pdf()), 1) << qPrintable(size_name());
+    expect_steady_page(pdf_probe::text(last_pdf(), 1), steady.sheet_name(7), size_name() + " pane");
+    EXPECT_EQ(steady.col_width(1, 2), shown_width);  // the shown book is as it was
+}
+
+TEST_P(PrintPages, RealTimeCurveDataCarriesTheWholeRun)
+{
+    NEED_POPPLER();
+    auto* chart = w->findChild<realtime::RtChart*>(QStringLiteral("Pego1"));
+    ASSERT_NE(chart, nullptr);
+    // A minute's run: Ua 100 V for 45 s, then 400 V; the view shows the
+    // newest 20 points only.
+    Workbook& log = books().rt_log;
+    for (int i = 0; i < 60; ++i) {
+        const QString t = QStringLiteral("10:00:%1").arg(i, 2, 10, QLatin1Char('0'));
+        realtime::ChartPoint y{};
+        y.fill(450);
+        y[0] = i < 45 ? 100 : 400;
+        chart->append(t, y);
+        log.set_text(1, i + 1, 1, t);
+        for (int c = 2; c <= 10; ++c) log.set_text(1, i + 1, c, QString::number(y[std::size_t(c - 2)], 'f', 2));
+    }
+    books().tick_count = 60;
+    for (int k = 1; k < realtime::kChartSubsets; ++k) chart->set_subset_visible(k, false);
+    ASSERT_EQ(chart->points_in_view(), 20);
+
+    menu(5);  // 打印 › 实时曲线数据
+    ASSERT_EQ(pdfs(), 1);
+    const QString pdf = last_pdf();
+    const int pages = pdf_probe::pages(pdf);
+    EXPECT_EQ(pages, 2) << qPrintable(size_name());
+    // Every column on the first page, and the headings again on the next.
+    const QString first = pdf_probe::text(pdf, 1);
+    for (const char* heading : {"时间", "Ua(V)", "P(kW)", "CosФ", "F(Hz)"})
+        EXPECT_TRUE(first.contains(QString::fromUtf8(heading))) << heading;
+    EXPECT_TRUE(first.contains(QStringLiteral("10:00:00")));
+    for (int p = 2; p <= pages; ++p) {
+        const QString text = pdf_probe::text(pdf, p);
+        EXPECT_TRUE(text.contains(QStringLiteral("CosФ")) && text.contains(QStringLiteral("F(Hz)"))) << p;
+    }
+    EXPECT_TRUE(pdf_probe::text(pdf).contains(QStringLiteral("10:00:59")));
+    EXPECT_EQ(pdf_probe::images(pdf, 1), 1);
+    chart_probe::save_shot(pdf_probe::page_image(pdf, 1), "rt_print_" + size_name());
+
+    // The picture is the whole run: the 100 V stretch lies in the lower part
+    // of the plot (the view alone shows 400 V only), over most of its width.
+    const Workbook& pb = books().print_book;
+    ASSERT_EQ(pb.pictures(realtime::kChartSheet).size(), 1u);
+    const QImage pic = pb.pictures(realtime::kChartSheet)[0].image;
+    chart_probe::save_shot(pic, "rt_picture_" + size_name());
+    const QRect low(0, pic.height() * 3 / 5, pic.width(), pic.height() * 3 / 10);
+    const int x0 = pic.width() / 6, x1 = pic.width() / 2;
+    EXPECT_GT(chart_probe::columns_with(pic.copy(low), QColor(255, 255, 0), x0, x1, 60), (x1 - x0) * 8 / 10);
+    EXPECT_EQ(chart->points_in_view(), 20);  // the view stays as it was
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, PrintPages, ::testing::Values(QSize(1358, 700), QSize(1920, 1010)),
+                         [](const auto& info) {
+                             return "w" + std::to_string(info.param.width());
+                         });
