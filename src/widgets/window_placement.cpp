@@ -95,10 +95,12 @@ void Keeper::give_back(QWidget* dialog)
 {
     // The window system may hand the focus to any window when a dialog
     // closes; the one that opened it is where the user goes on.
+    // Activated, not raised: the window manager brings it to the front with
+    // the windows it owns above it, where a raise would put an owner over
+    // them.
     QWidget* owner = dialog->parentWidget() ? dialog->parentWidget()->window() : nullptr;
     if (!owner || !owner->isVisible() || owner->isMinimized())
         return;
-    owner->raise();
     owner->activateWindow();
 }
 

@@ -7,6 +7,7 @@
 #include "shell/main_window.h"
 #include "support/fixtures.h"
 #include "widgets/screen_capture.h"
+#include "widgets/window_stacking.h"
 #include "waveform/install.h"
 
 #include <QAction>
@@ -182,4 +183,26 @@ TEST_F(PrintScreen, PrintsOnlyTheWindowsTheUserSees)
                         pic.top() + int((seen.top() - desk.top()) * scale), int(seen.width() * scale),
                         int(seen.height() * scale));
     EXPECT_LT(difference(page, on_page, main_pic.copy(seen.translated(-w->geometry().topLeft()))), 12.0);
+}
+
+// The page stacks the windows as the window manager does: a window that went
+// behind its owner (the user clicked the owner, under a manager that does not
+// keep owned windows in front) is printed behind it, not on top; a pop-up
+// menu, which no manager lists, lies on top.
+TEST(ScreenCapture, WindowsLieAsTheWindowManagerStacksThem)
+{
+    QWidget owner, owned(&owner, Qt::Window), menu(nullptr, Qt::Popup);
+    const QList<QWidget*> shown{&owned, &menu, &owner};
+    struct Row {
+        const char* name;
+        std::vector<WId> system;
+        QList<QWidget*> expected;
+    };
+    const Row rows[] = {
+        {"owned window in front", {owner.winId(), owned.winId()}, {&owner, &owned, &menu}},
+        {"owner brought to the front", {owned.winId(), owner.winId()}, {&owned, &owner, &menu}},
+        {"no stacking list (Wayland, offscreen)", {}, {&owner, &owned, &menu}},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(window_stacking::arrange(shown, r.system, &owned), r.expected) << r.name;
 }
