@@ -2,8 +2,13 @@
 // a 10,000-tick real-time log, a full three-phase wave recording and the six
 // transient sheets (both sudden-load tests with their curves), saved through
 // the record's own save; then timed from the load's confirmation to the
-// window having drawn it (target: at most 0.3 s).
-// Usage: bench_record_load_bench [loads]
+// window having drawn it. The figure is the first load of a session, the one
+// the user waits for: each is made by a fresh start of this program (the
+// files are warm from the save and the earlier starts, as they are on a
+// bench used every day); the loads after it in the same session are shown
+// for scale. Target: at most 0.3 s.
+// Usage: bench_record_load_bench [sessions]
+//   (child: --in-session HOME CONFIG)
 #include "bench_report.h"
 #include "link/endpoint.h"
 #include "link/meter_link.h"
@@ -21,12 +26,14 @@
 #include "waveform/recording_fetch.h"
 
 #include <QApplication>
+#include <QProcess>
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTime>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -81,80 +88,142 @@ void fill_transients(records::RecordBooks& b)
 
 }  // namespace
 
+namespace {
+
+const QString kSerial = QStringLiteral("BENCH-1");
+
+// The program's main window on a home, as the program starts it.
+struct Session {
+    ScriptedDialogs dialogs;
+    SettingsStore settings;
+    meter::MeterLink link;
+    MainWindow w;
+
+    explicit Session(const QString& config)
+        : settings(config + QStringLiteral("/gentest/settings.ini")), link({}, {nullptr, &settings, &dialogs})
+    {
+        app().dialogs = &dialogs;
+        app().settings = &settings;
+        meter::set_program_link(&link);
+    }
+    ~Session()
+    {
+        meter::set_program_link(nullptr);
+        app().dialogs = nullptr;
+        app().settings = nullptr;
+    }
+    bool start()
+    {
+        w.on_quit = [] {};
+        install_subsystems(w);
+        QString error;
+        if (!w.start_up(&error)) {
+            std::fprintf(stderr, "start-up: %s\n", qPrintable(error));
+            return false;
+        }
+        w.show();
+        QCoreApplication::processEvents();
+        return true;
+    }
+    // ms from the load's confirmation to the window having drawn it; < 0 when it failed.
+    double load()
+    {
+        dialogs.push(Answer::Ok);
+        const double t0 = bench::now_ms();
+        const auto outcome = w.records()->loader.load_record(kSerial);
+        QCoreApplication::processEvents();  // the window draws what was loaded
+        const double dt = bench::now_ms() - t0;
+        if (outcome != records::RecordLoader::Outcome::Loaded) {
+            std::fprintf(stderr, "the load failed: %s\n",
+                         dialogs.messages().empty() ? "" : qPrintable(dialogs.messages().back()));
+            return -1;
+        }
+        dialogs.clear();
+        return dt;
+    }
+};
+
+bool save_record(Session& s)
+{
+    records::RecordSession& r = *s.w.records();
+    const QStringList t = {"GF-50", kSerial, "400", "50", "2", "200", "柴油机", "电子", "同步机",
+                           "无刷", "0.8", "50.5", "20℃", "55%", "100kPa", "王五", "赵六"};
+    for (int i = 0; i < t.size(); ++i) r.params.set_text(i, t[i]);
+    fill_log(r.books.rt_log);
+    r.books.tick_count = kTicks;
+    fill_wave(r.books.data_book);
+    fill_transients(r.books);
+    s.dialogs.push(Answer::Cancel);
+    r.lifecycle.isave_Click();
+    if (app().new_record) {
+        std::fprintf(stderr, "the record was not saved: %s\n",
+                     s.dialogs.messages().empty() ? "" : qPrintable(s.dialogs.messages().back()));
+        return false;
+    }
+    s.dialogs.clear();
+    return true;
+}
+
+// A session of its own: the first load and three after it.
+int session(const QString& home_dir, const QString& config)
+{
+    app().home = home_dir;
+    Session s(config);
+    if (!s.start()) return 1;
+    for (int i = 0; i < 4; ++i) {
+        const double ms = s.load();
+        if (ms < 0) return 1;
+        std::printf("LOAD %.3f\n", ms);
+    }
+    std::fflush(stdout);
+    return 0;
+}
+
+}  // namespace
+
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication qapp(argc, argv);
-    const int loads = argc > 1 ? std::atoi(argv[1]) : 5;
+    if (argc > 3 && std::strcmp(argv[1], "--in-session") == 0) {
+        qputenv("XDG_CONFIG_HOME", QByteArray(argv[3]));
+        return session(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    }
+    const int sessions = argc > 1 ? std::atoi(argv[1]) : 7;
     QTemporaryDir tmp;
-    qputenv("XDG_CONFIG_HOME", tmp.filePath(QStringLiteral("config")).toUtf8());
+    const QString config = tmp.filePath(QStringLiteral("config"));
+    qputenv("XDG_CONFIG_HOME", config.toUtf8());
     const QString home_dir = tmp.filePath(QStringLiteral("home"));
     QString error;
     if (!home::prepare(home_dir, home::factory_dir(), &error)) {
         std::fprintf(stderr, "home: %s\n", qPrintable(error));
         return 1;
     }
-    ScriptedDialogs dialogs;
-    SettingsStore settings(tmp.filePath(QStringLiteral("config/gentest/settings.ini")));
-    meter::MeterLink link({}, {nullptr, &settings, &dialogs});
-    AppState& st = app();
-    st.home = home_dir;
-    st.dialogs = &dialogs;
-    st.settings = &settings;
-    meter::set_program_link(&link);
-
+    app().home = home_dir;
     {
-        MainWindow w;
-        w.on_quit = [] {};
-        install_subsystems(w);
-        if (!w.start_up(&error)) {
-            std::fprintf(stderr, "start-up: %s\n", qPrintable(error));
-            return 1;
-        }
-        w.show();
-        QCoreApplication::processEvents();
-        records::RecordSession& s = *w.records();
-        const QString serial = QStringLiteral("BENCH-1");
-        const QStringList t = {"GF-50", serial, "400", "50", "2", "200", "柴油机", "电子", "同步机",
-                               "无刷", "0.8", "50.5", "20℃", "55%", "100kPa", "王五", "赵六"};
-        for (int i = 0; i < t.size(); ++i) s.params.set_text(i, t[i]);
-        fill_log(s.books.rt_log);
-        s.books.tick_count = kTicks;
-        fill_wave(s.books.data_book);
-        fill_transients(s.books);
-        dialogs.push(Answer::Cancel);
-        s.lifecycle.isave_Click();
-        if (app().new_record) {
-            std::fprintf(stderr, "the record was not saved: %s\n",
-                         dialogs.messages().empty() ? "" : qPrintable(dialogs.messages().back()));
-            return 1;
-        }
-        dialogs.clear();
-
-        std::vector<double> ms;
-        for (int i = 0; i < loads + 1; ++i) {
-            dialogs.push(Answer::Ok);
-            const double t0 = bench::now_ms();
-            const auto outcome = s.loader.load_record(serial);
-            QCoreApplication::processEvents();  // the window draws what was loaded
-            const double dt = bench::now_ms() - t0;
-            if (outcome != records::RecordLoader::Outcome::Loaded) {
-                std::fprintf(stderr, "the load failed: %s\n",
-                             dialogs.messages().empty() ? "" : qPrintable(dialogs.messages().back()));
-                return 1;
-            }
-            dialogs.clear();
-            if (i > 0) ms.push_back(dt);  // the first one warms the files
-        }
-        const double m = bench::median(ms);
-        std::printf("record load (10,000-tick log, three-phase wave recording, 6 transient sheets): "
-                    "median %.0f ms, best %.0f ms of %d\n",
-                    m, bench::quantile(ms, 0), loads);
-        bench::result(QStringLiteral("record load: 10,000-tick log, wave recording, 6 transient sheets"),
-                      QStringLiteral("%1 s").arg(bench::num(m / 1000, 2)), QStringLiteral("<= 0.3 s"), m <= 300);
+        Session s(config);
+        if (!s.start() || !save_record(s)) return 1;
     }
-    meter::set_program_link(nullptr);
-    st.dialogs = nullptr;
-    st.settings = nullptr;
+    std::vector<double> first, later;
+    for (int i = 0; i < sessions; ++i) {
+        QProcess p;
+        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p.start(QString::fromLocal8Bit(argv[0]), {QStringLiteral("--in-session"), home_dir, config});
+        if (!p.waitForFinished(120000) || p.exitCode() != 0) {
+            std::fprintf(stderr, "a session failed (exit %d, %s)\n", p.exitCode(), p.exitStatus() == QProcess::CrashExit ? "crashed" : "ended");
+            return 1;
+        }
+        int k = 0;
+        for (const QByteArray& line : p.readAllStandardOutput().split('\n'))
+            if (line.startsWith("LOAD ")) (k++ == 0 ? first : later).push_back(line.mid(5).toDouble());
+    }
+    if (first.empty()) return 1;
+    const double m = bench::median(first);
+    std::printf("record load (10,000-tick log, three-phase wave recording, 6 transient sheets): first load of a"
+                " session median %.0f ms (best %.0f, worst %.0f, %zu sessions); the loads after it %.0f ms\n",
+                m, bench::quantile(first, 0), bench::quantile(first, 1), first.size(), bench::median(later));
+    bench::result(QStringLiteral("record load, first of a session: 10,000-tick log, wave recording, 6 transient sheets"),
+                  QStringLiteral("%1 s (later loads %2 s)").arg(bench::num(m / 1000, 2), bench::num(bench::median(later) / 1000, 2)),
+                  QStringLiteral("<= 0.3 s"), m <= 300);
     return 0;
 }

@@ -19,6 +19,10 @@ const char* const k_serial_given_update =
     " WHEN NEW.bianhao IS NULL OR trim(NEW.bianhao) = ''"
     " BEGIN SELECT RAISE(ABORT, '发电机编号不能为空'); END";
 
+// The record browser lists the days newest first and reads one day's records
+// at a time: through this index neither takes longer with years of records.
+const char* const k_date_index = "CREATE INDEX IF NOT EXISTS fdj_date ON fdj (nian, yue, ri, bianhao)";
+
 const char* const k_schema[] = {
     // One row of settings. Null is allowed by the file; start-up refuses a
     // Null where the program needs a value.
@@ -40,6 +44,7 @@ const char* const k_schema[] = {
     "CREATE INDEX fdj_bianhao ON fdj (bianhao)",
     k_serial_given_insert,
     k_serial_given_update,
+    k_date_index,
     // The voltage checks compare phase voltages: a 380 V set's 220 V phase
     // voltage, plus or minus ten per cent.
     "INSERT INTO sys (title, a3, dw, taiwei, io, band,"
@@ -116,12 +121,14 @@ bool Database::open(const QString& path, QString* error)
 void Database::upgrade()
 {
     // Best effort: a database that cannot be written now is upgraded at a
-    // later start; until then it lacks only the refusal of an empty serial.
+    // later start; until then it lacks the refusal of an empty serial and
+    // the browser reads it more slowly.
     QSqlQuery q(db_);
     if (!db_.transaction())
         return;
     const bool ok = q.exec(QString::fromUtf8(k_serial_given_insert))
                     && q.exec(QString::fromUtf8(k_serial_given_update))
+                    && q.exec(QString::fromUtf8(k_date_index))
                     && q.exec(QStringLiteral("PRAGMA user_version = %1").arg(schema_version));
     if (!ok || !db_.commit())
         db_.rollback();

@@ -10,7 +10,8 @@ class QSqlError;
 
 class Database {
 public:
-    // 2: table fdj refuses an empty serial number.
+    // 2: table fdj refuses an empty serial number, and has the index by
+    //    date that the record browser reads through.
     static constexpr int schema_version = 2;
     static constexpr const char* file_name = "fdj97.mdb";
 
@@ -20,8 +21,8 @@ public:
     Database& operator=(const Database&) = delete;
 
     // Opens an existing database. Fails (with the reason) when the file is
-    // missing, is not a database, or lacks the program's tables. A database
-    // of an earlier schema version is brought up to this one.
+    // missing, is not a database, or lacks the program's tables. A file of
+    // an earlier schema is brought up to date where it can be written.
     bool open(const QString& path, QString* error);
     // The schema version the file had when it was opened, before the upgrade.
     int opened_version() const { return opened_version_; }

@@ -1,6 +1,7 @@
 #include "platform/format.h"
 
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -140,6 +141,21 @@ QString single_text(float value)
 
 double leading_number(const QString& text)
 {
+    // A plain decimal ("230.01", "-0.5"), as the logs hold them, read at once.
+    if (text.size() > 0 && text.size() < 32) {
+        char plain[32];
+        qsizetype n = 0;
+        bool point = false, digits = false, ok = true;
+        for (qsizetype i = 0; i < text.size() && ok; ++i) {
+            const char16_t c = text[i].unicode();
+            if (c >= u'0' && c <= u'9') digits = true;
+            else if (c == u'.' && !point) point = true;
+            else if (!(c == u'-' && i == 0)) ok = false;
+            plain[n++] = char(c);
+        }
+        double v = 0;
+        if (ok && digits && std::from_chars(plain, plain + n, v).ptr == plain + n) return v;
+    }
     std::string s;
     for (QChar c : text)
         if (c != u' ' && c != u'\t' && c != u'\n' && c != u'\r') s += c.unicode() < 128 ? static_cast<char>(c.unicode()) : '\x7f';

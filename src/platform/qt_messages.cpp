@@ -13,6 +13,8 @@ constexpr const char* kPlatformNotices[] = {
     "This plugin does not support raise()",
     // No shaped windows (the skinned windows and balloons set masks).
     "This plugin does not support setting window masks",
+    // No keyboard grab for a pop-up menu.
+    "This plugin does not support grabbing the keyboard",
 };
 
 QtMessageHandler previous = nullptr;

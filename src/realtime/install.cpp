@@ -111,10 +111,12 @@ Realtime* install(MainWindow& w)
     h.task_title = [&w] { return w.task_title; };
     h.set_task_title = [&w](const QString& t) { w.task_title = t; };
     h.alarm_log_shown = [alarm](int row) { alarm->refresh(); alarm->scroll_to(row, 1); };
+    // A tick writes one row of the log: the view scrolls to it and draws
+    // only what changed.
     h.rt_log_shown = [rt_log, steady](int row) {
         steady->refresh();
-        rt_log->refresh();
         rt_log->scroll_to(row, 1);
+        rt_log->refresh_rows(row, row);
     };
     // The waveform poll after a steady-state poll with "波形" ticked.
     auto wave_running = std::make_shared<bool>(false);

@@ -23,6 +23,30 @@ const std::array<ChartSubset, kChartSubsets>& chart_subsets()
     return s;
 }
 
+void RtChartModel::Points::push_back(const Stored& s)
+{
+    const std::size_t j = first_ + size_;
+    if (j / kBlock >= blocks_.size()) blocks_.push_back(std::make_unique<Stored[]>(kBlock));
+    blocks_[j / kBlock][j % kBlock] = s;
+    ++size_;
+}
+
+void RtChartModel::Points::pop_front()
+{
+    ++first_;
+    --size_;
+    if (first_ == kBlock) {
+        blocks_.erase(blocks_.begin());
+        first_ = 0;
+    }
+}
+
+void RtChartModel::Points::clear()
+{
+    blocks_.clear();
+    first_ = size_ = 0;
+}
+
 RtChartModel::RtChartModel(int capacity) : capacity_(capacity > 0 ? capacity : 1) {}
 
 void RtChartModel::clear()
@@ -33,22 +57,39 @@ void RtChartModel::clear()
     long_dropped_ = 0;
 }
 
+namespace {
+
+// The seconds of a label "hh:mm:ss" (minutes and seconds below 60), or -1.
+long time_of_day(const QString& label)
+{
+    if (label.size() != 8 || label[2] != u':' || label[5] != u':') return -1;
+    int part[3] = {};
+    for (int k = 0; k < 3; ++k) {
+        const QChar a = label[3 * k], b = label[3 * k + 1];
+        if (!a.isDigit() || !b.isDigit() || a.unicode() > '9' || b.unicode() > '9') return -1;
+        part[k] = (a.unicode() - '0') * 10 + (b.unicode() - '0');
+    }
+    if (part[1] > 59 || part[2] > 59) return -1;
+    return part[0] * 3600L + part[1] * 60 + part[2];
+}
+
+}  // namespace
+
 void RtChartModel::append(const QString& label, const ChartPoint& y)
 {
     if (count() >= capacity_) {
-        if (points_.front().long_label >= 0) {
+        if (points_.front().label & kLongLabel) {
             long_labels_.pop_front();
             ++long_dropped_;
         }
         points_.pop_front();
         ++dropped_;
     }
-    Stored s{y, {}, -1};
-    const QByteArray latin = label.toLatin1();
-    if (label.size() == 8 && latin.size() == 8 && QString::fromLatin1(latin) == label) {
-        std::memcpy(s.label, latin.constData(), 8);
+    Stored s{y, 0};
+    if (const long secs = time_of_day(label); secs >= 0) {
+        s.label = std::uint32_t(secs);
     } else {
-        s.long_label = static_cast<std::int32_t>(long_labels_.size() + long_dropped_);
+        s.label = kLongLabel | std::uint32_t(long_labels_.size() + std::size_t(long_dropped_));
         long_labels_.push_back(label);
     }
     points_.push_back(s);
@@ -66,9 +107,16 @@ QString RtChartModel::label(int index) const
     if (index < 0 || index >= count())
         return {};
     const Stored& s = points_[static_cast<std::size_t>(index)];
-    if (s.long_label >= 0)
-        return long_labels_[static_cast<std::size_t>(s.long_label - long_dropped_)];
-    return QString::fromLatin1(s.label, 8);
+    if (s.label & kLongLabel)
+        return long_labels_[static_cast<std::size_t>(std::int64_t(s.label & ~kLongLabel) - long_dropped_)];
+    const std::uint32_t part[3] = {s.label / 3600, s.label / 60 % 60, s.label % 60};
+    QChar text[8];
+    for (int k = 0; k < 3; ++k) {
+        text[3 * k] = QChar(u'0' + part[k] / 10);
+        text[3 * k + 1] = QChar(u'0' + part[k] % 10);
+        if (k < 2) text[3 * k + 2] = u':';
+    }
+    return QString(text, 8);
 }
 
 bool RtChartModel::readout(double gx, Readout* out) const

@@ -7,6 +7,8 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <memory>
+#include <vector>
 
 namespace realtime {
 
@@ -48,12 +50,35 @@ public:
     bool readout(double gx, Readout* out) const;
 
 private:
+    // 40 bytes a point: the values and the label, a time of day "hh:mm:ss"
+    // as its seconds, any other label as its place in long_labels_.
     struct Stored {
         ChartPoint y;
-        char label[8];  // "hh:mm:ss"; other labels go to long_labels_
-        std::int32_t long_label = -1;
+        std::uint32_t label;  // seconds, or kLongLabel | place
     };
-    std::deque<Stored> points_;
+    static constexpr std::uint32_t kLongLabel = 0x80000000u;
+    // The points in blocks of a thousand: no allocator overhead a point,
+    // and the oldest block goes as a whole once its points are dropped.
+    class Points {
+    public:
+        std::size_t size() const { return size_; }
+        bool empty() const { return size_ == 0; }
+        const Stored& operator[](std::size_t i) const
+        {
+            const std::size_t j = first_ + i;
+            return blocks_[j / kBlock][j % kBlock];
+        }
+        const Stored& front() const { return (*this)[0]; }
+        void push_back(const Stored& s);
+        void pop_front();
+        void clear();
+
+    private:
+        static constexpr std::size_t kBlock = 1024;
+        std::vector<std::unique_ptr<Stored[]>> blocks_;
+        std::size_t first_ = 0, size_ = 0;
+    };
+    Points points_;
     std::deque<QString> long_labels_;
     std::int64_t dropped_ = 0;
     std::int64_t long_dropped_ = 0;

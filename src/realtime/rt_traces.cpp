@@ -51,19 +51,29 @@ void RtTraces::paint(QPainter* p, const QStyleOptionGraphicsItem*, QWidget*)
     const std::int64_t to = std::min({last_, held_last, std::int64_t(std::ceil(x1)) + 1});
     if (to < from) return;
     const double sx = plot_.width() / (x1 - x0), sy = plot_.height() / (y1 - y0);
-    QPolygonF line(int(to - from + 1));
+    QPolygonF line;
+    line.reserve(int(to - from + 1));
     p->save();
     p->setClipRect(plot_);
     for (int k = 0; k < kChartSubsets; ++k) {
         const QLineSeries* s = series_[std::size_t(k)];
         if (!s->isVisible()) continue;
+        line.clear();
+        const bool dots = s->pointsVisible();
         for (std::int64_t x = from; x <= to; ++x) {
             const double y = model_.value(k, int(x - held_first));
-            line[int(x - from)] = {plot_.left() + (double(x) - x0) * sx, plot_.bottom() - (y - y0) * sy};
+            const QPointF at{plot_.left() + (double(x) - x0) * sx, plot_.bottom() - (y - y0) * sy};
+            // A steady value draws a straight run: its inner points add
+            // nothing to the line but its cost, so the run keeps its ends.
+            const qsizetype n = line.size();
+            if (!dots && n >= 2 && line[n - 1].y() == at.y() && line[n - 2].y() == at.y())
+                line[n - 1] = at;
+            else
+                line.append(at);
         }
         p->setPen(s->pen());
         p->drawPolyline(line);
-        if (s->pointsVisible()) {
+        if (dots) {
             p->setBrush(s->pen().color());
             for (const QPointF& at : line) p->drawEllipse(at, 2.5, 2.5);
             p->setBrush(Qt::NoBrush);

@@ -21,8 +21,8 @@ namespace records {
 namespace {
 
 // The record browser, loaded on its first showing; shown again as it was
-// while it stays loaded.
-void show_browser(MainWindow& w, RecordSession& s)
+// while it stays loaded. Only the toolbar's "查询" maximises it.
+void show_browser(MainWindow& w, RecordSession& s, bool maximised)
 {
     if (!s.browser) {
         s.browser = new RecordBrowserWindow(s, w.db());  // the session deletes it
@@ -30,7 +30,10 @@ void show_browser(MainWindow& w, RecordSession& s)
         // front of it (the session goes before the main window's children).
         s.browser->setParent(&w, s.browser->windowFlags() | Qt::Window);
     }
-    s.browser->showMaximized();
+    if (maximised)
+        s.browser->showMaximized();
+    else
+        s.browser->show();
     s.browser->raise();
     s.browser->activateWindow();
 }
@@ -144,11 +147,10 @@ void install(MainWindow& w)
     MainWindow::Hooks& wh = w.hooks();
     wh.recover_records = [&w](QString* why) { return RecordStore(w.db(), app().home).recover_at_start(why); };
     wh.attach_records = [&w](QString* error) { return attach(w, error); };
-    // "查询" of the menu and of the toolbar; the browser is a maximised
-    // window by design.
-    wh.show_record_browser = [&w] {
+    // "查询" of the menu and of the toolbar.
+    wh.show_record_browser = [&w](bool maximised) {
         if (RecordSession* rs = w.records())
-            show_browser(w, *rs);
+            show_browser(w, *rs, maximised);
     };
     wh.prepare_books = [&w] {
         if (RecordSession* rs = w.records()) {

@@ -19,51 +19,120 @@ bool is_record_key(const QString& key) { return key.startsWith(QLatin1String("wp
 
 QString serial_of(const QString& key) { return key.mid(2); }
 
+namespace {
+
+const QString& field(const DateRow& r, Level level)
+{
+    switch (level) {
+    case Level::Year: return r.nian;
+    case Level::Month: return r.yue;
+    case Level::Day: return r.ri;
+    case Level::Record: break;
+    }
+    return r.bianhao;
+}
+
+TreeNode node_for(const DateRow& r, Level level, const QString& parent_key)
+{
+    switch (level) {
+    case Level::Year:
+        return {QStringLiteral("nian") + r.nian, r.nian + QStringLiteral("年"), {}, 1, 2};
+    case Level::Month:
+        return {parent_key + QStringLiteral("yue") + r.yue, r.yue + QStringLiteral("月"), parent_key, 3, 5};
+    case Level::Day:
+        return {parent_key + QStringLiteral("ri") + r.ri, r.ri + QStringLiteral("日"), parent_key, 6, 8};
+    case Level::Record: break;
+    }
+    return {QStringLiteral("wp") + r.bianhao, r.bianhao, parent_key, 13, 14};
+}
+
+void add_all(const std::vector<DateRow>& rows, int begin, int end, Level level, const QString& parent,
+             std::vector<TreeNode>& out)
+{
+    for (Group& g : children(rows, begin, end, level, parent)) {
+        out.push_back(g.node);
+        if (level != Level::Record)
+            add_all(rows, g.begin, g.end, Level(int(level) + 1), g.node.key, out);
+    }
+}
+
+}  // namespace
+
+std::vector<Group> children(const std::vector<DateRow>& rows, int begin, int end, Level level,
+                            const QString& parent_key)
+{
+    // A node's rows all share the fields above its level, so a new year
+    // starts a new month and a new month a new day, even where their texts
+    // repeat the ones before.
+    std::vector<Group> out;
+    for (int i = begin; i < end; ++i) {
+        if (level == Level::Record || out.empty()
+            || field(rows[std::size_t(i)], level) != field(rows[std::size_t(i - 1)], level))
+            out.push_back({node_for(rows[std::size_t(i)], level, parent_key), i, i + 1});
+        else
+            out.back().end = i + 1;
+    }
+    return out;
+}
+
 std::vector<TreeNode> build_tree(const std::vector<DateRow>& rows)
 {
     std::vector<TreeNode> out;
-    const DateRow* prev = nullptr;
-    QString year_key, month_key, day_key;
-    for (const DateRow& r : rows) {
-        // A new year starts a new month, a new month a new day, even when
-        // their texts repeat the ones before.
-        const bool new_year = !prev || r.nian != prev->nian;
-        const bool new_month = new_year || r.yue != prev->yue;
-        const bool new_day = new_month || r.ri != prev->ri;
-        if (new_year) {
-            year_key = QStringLiteral("nian") + r.nian;
-            out.push_back({year_key, r.nian + QStringLiteral("年"), {}, 1, 2});
-        }
-        if (new_month) {
-            month_key = year_key + QStringLiteral("yue") + r.yue;
-            out.push_back({month_key, r.yue + QStringLiteral("月"), year_key, 3, 5});
-        }
-        if (new_day) {
-            day_key = month_key + QStringLiteral("ri") + r.ri;
-            out.push_back({day_key, r.ri + QStringLiteral("日"), month_key, 6, 8});
-        }
-        out.push_back({QStringLiteral("wp") + r.bianhao, r.bianhao, day_key, 13, 14});
-        prev = &r;
-    }
+    add_all(rows, 0, int(rows.size()), Level::Year, {}, out);
     return out;
 }
 
 RecordBrowser::RecordBrowser(Database& db, QString home) : db_(db), home_(std::move(home)) {}
 
-bool RecordBrowser::read_rows(std::vector<DateRow>* rows, QString* error)
+bool RecordBrowser::read_days(std::vector<DateRow>* days, QString* error)
+{
+    QSqlQuery last(db_.sql());
+    if (!last.exec(QStringLiteral("SELECT max(rowid) FROM fdj")) || !last.next()) {
+        *error = last.lastError().text();
+        return false;
+    }
+    last_row_ = last.value(0).toLongLong();
+    QSqlQuery q(db_.sql());
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT nian, yue, ri FROM fdj GROUP BY nian, yue, ri "
+                               "ORDER BY nian DESC, yue DESC, ri DESC"))) {
+        *error = q.lastError().text();
+        return false;
+    }
+    days->clear();
+    while (q.next())
+        days->push_back({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), {}});
+    return true;
+}
+
+bool RecordBrowser::read_day(const DateRow& day, std::vector<QString>* serials, QString* error)
 {
     // Serial numbers sort the way the table compares them: without case.
-    QSqlQuery q = db_.query(QStringLiteral(
-        "SELECT nian, yue, ri, bianhao FROM fdj ORDER BY nian DESC, yue DESC, ri DESC, "
-        "bianhao DESC"));
+    // A missing date (a null text) matches only a missing one.
+    QSqlQuery q = db_.query(QStringLiteral("SELECT bianhao FROM fdj WHERE nian IS ? AND yue IS ? AND ri IS ? "
+                                           "AND rowid <= ? ORDER BY bianhao DESC"),
+                            {day.nian, day.yue, day.ri, last_row_});
     if (!q.exec()) {
         *error = q.lastError().text();
         return false;
     }
-    rows->clear();
+    serials->clear();
     while (q.next())
-        rows->push_back({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
-                         q.value(3).toString()});
+        serials->push_back(q.value(0).toString());
+    return true;
+}
+
+bool RecordBrowser::find(const QString& serial, DateRow* date)
+{
+    // The table compares serials without case; the search compares them
+    // exactly, the first condition only finding the rows fast.
+    QSqlQuery q = db_.query(QStringLiteral("SELECT nian, yue, ri, bianhao FROM fdj WHERE bianhao = ? "
+                                           "AND bianhao = ? COLLATE BINARY AND rowid <= ? "
+                                           "ORDER BY nian DESC, yue DESC, ri DESC LIMIT 1"),
+                            {serial, serial, last_row_});
+    if (!q.exec() || !q.next())
+        return false;
+    *date = {q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString()};
     return true;
 }
 

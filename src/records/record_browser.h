@@ -28,17 +28,45 @@ struct DateRow {
 bool is_record_key(const QString& key);
 QString serial_of(const QString& key);  // the key from its third character on
 
-// The nodes for rows in the browser's order (newest first), in the order
-// they are added: a group node only where the year, month or day differs
-// from the row before.
+// What the children of a node are: the years under the root, the months
+// of a year, the days of a month, the records of a day.
+enum class Level { Year, Month, Day, Record };
+
+// A node with the rows it stands for: rows [begin, end) of the browser's
+// rows (a record node stands for its own row alone).
+struct Group {
+    TreeNode node;
+    int begin = 0, end = 0;
+};
+
+// The children at `level` of the node `parent_key` that stands for rows
+// [begin, end), in the order they are added: a new one wherever the year,
+// month or day differs from the row before. The window builds a node's
+// children only when the node is first opened, so a tree of years of
+// records costs only what is shown.
+std::vector<Group> children(const std::vector<DateRow>& rows, int begin, int end, Level level,
+                            const QString& parent_key);
+
+// Every node for rows in the browser's order (newest first), in the order
+// they are added, as a fill of the whole tree in one pass would add them.
 std::vector<TreeNode> build_tree(const std::vector<DateRow>& rows);
 
 class RecordBrowser {
 public:
     RecordBrowser(Database& db, QString home);
 
-    // The rows of fdj newest first; false with the reason.
-    bool read_rows(std::vector<DateRow>* rows, QString* error);
+    // The days that have records, newest first (bianhao empty), as the
+    // table holds them now: the reads below see only the records there were
+    // then, so the tree shows the table as it was when the browser loaded.
+    // false with the reason.
+    bool read_days(std::vector<DateRow>* days, QString* error);
+
+    // The serial numbers of one day's records, the greater first.
+    bool read_day(const DateRow& day, std::vector<QString>* serials, QString* error);
+
+    // The date of the record whose serial number is exactly this (letter
+    // case and blanks count), the newest when several are; false when none.
+    bool find(const QString& serial, DateRow* date);
 
     // Reads the d, s and bg files of serial into the three preview books
     // and prepares them; `sheets` is how many sheets of the transient book
@@ -56,6 +84,7 @@ public:
 private:
     Database& db_;
     QString home_;
+    qint64 last_row_ = 0;  // the newest row when the days were read
 };
 
 }  // namespace records

@@ -1,29 +1,20 @@
 #include "records/record_browser_window.h"
 
-#include "jobs/job_handle.h"
 #include "platform/app_state.h"
-#include "platform/dialogs.h"
-#include "platform/settings_store.h"
-#include "workbook/sheet_print.h"
 #include "workbook/sheet_view.h"
-#include "workbook/xlsx_export.h"
 #include "records/record_session.h"
+#include "records/record_tree.h"
 #include "widgets/balloon_tip.h"
 
 #include <QAction>
-#include <QDir>
 #include <QEvent>
-#include <QFileInfo>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QPrinter>
 #include <QPushButton>
 #include <QStackedWidget>
-#include <QStyle>
 #include <QTabBar>
 #include <QTimer>
 #include <QTreeWidget>
@@ -33,22 +24,10 @@ namespace records {
 
 namespace {
 
-constexpr int kKeyRole = Qt::UserRole;
 const char* const kTabs[3] = {"稳态数据", "瞬态数据", "性能报告"};
 
-// The tree's pictures: closed and open folders for the date groups, a
-// document for a record.
-QIcon node_icon(const QStyle* st, int picture)
-{
-    QIcon icon;
-    if (picture >= 13) {
-        icon = st->standardIcon(QStyle::SP_FileIcon);
-    } else {
-        icon.addPixmap(st->standardIcon(QStyle::SP_DirClosedIcon).pixmap(16), QIcon::Normal);
-        icon.addPixmap(st->standardIcon(QStyle::SP_DirOpenIcon).pixmap(16), QIcon::Selected);
-    }
-    return icon;
-}
+// Twips as the window is designed, at 15 to the pixel.
+constexpr int px(int twips) { return twips / 15; }
 
 }  // namespace
 
@@ -73,14 +52,9 @@ void RecordBrowserWindow::build()
     auto* left = new QVBoxLayout;
     outer->addLayout(left);
 
-    auto* title = new QLabel(QStringLiteral("数据查询"), this);
-    title->setObjectName(QStringLiteral("Label1_1"));
-    QFont f(QStringLiteral("宋体"), 21);
-    f.setBold(true);
-    f.setItalic(true);
-    f.setUnderline(true);
-    title->setFont(f);
-    title->setStyleSheet(QStringLiteral("color: rgb(192, 64, 0);"));
+    auto* title = new QWidget(this);
+    title->setObjectName(QStringLiteral("title"));
+    build_title(title);
     left->addWidget(title);
 
     SSTree1 = new QTreeWidget(this);
@@ -89,6 +63,12 @@ void RecordBrowserWindow::build()
     SSTree1->setSelectionMode(QAbstractItemView::SingleSelection);
     SSTree1->setFixedWidth(200);
     SSTree1->viewport()->installEventFilter(this);
+    tree_ = new RecordTree(SSTree1, [this](const DateRow& day) {
+        std::vector<QString> serials;
+        QString error;
+        browser_.read_day(day, &serials, &error);  // an unreadable day shows no records
+        return serials;
+    });
     left->addWidget(SSTree1, 1);
 
     auto* frame = new QWidget(this);
@@ -165,43 +145,58 @@ void RecordBrowserWindow::build()
     connect(mnuxx, &QAction::triggered, this, &RecordBrowserWindow::mnuxx_Click);
 }
 
-QTreeWidgetItem* RecordBrowserWindow::node(const QString& key) const
+// The title is drawn twice: a white copy 60 twips to the right behind
+// the coloured one, whose four trailing blanks carry its underline on.
+void RecordBrowserWindow::build_title(QWidget* area)
 {
+    QFont f(QStringLiteral("宋体"));
+    f.setPointSizeF(21.75);
+    f.setBold(true);
+    f.setItalic(true);
+    f.setUnderline(true);
+    const char* texts[2] = {"数据查询    ", "数据查询"};
+    const char* colours[2] = {"rgb(192, 64, 0)", "white"};
+    const int left[2] = {0, 60};
+    area->setFixedSize(px(3195 + 60), px(30 + 435));
+    for (int i = 1; i >= 0; --i) {  // the white copy first, so it lies behind
+        auto* l = new QLabel(QString::fromUtf8(texts[i]), area);
+        l->setObjectName(QStringLiteral("Label1_%1").arg(i));
+        l->setFont(f);
+        l->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(QLatin1String(colours[i])));
+        l->setGeometry(px(left[i]), px(30), px(3195), px(435));
+        Label1[std::size_t(i)] = l;
+    }
+}
+
+QTreeWidgetItem* RecordBrowserWindow::node(const QString& key)
+{
+    DateRow date;
+    if (is_record_key(key))
+        return browser_.find(serial_of(key), &date) ? tree_->record_node(date) : nullptr;
     for (QTreeWidgetItemIterator it(SSTree1); *it; ++it)
-        if ((*it)->data(0, kKeyRole).toString() == key)
+        if (RecordTree::key_of(*it) == key)
             return *it;
     return nullptr;
 }
 
-QString RecordBrowserWindow::selected_key() const
-{
-    QTreeWidgetItem* it = SSTree1->currentItem();
-    return it ? it->data(0, kKeyRole).toString() : QString();
-}
+QString RecordBrowserWindow::selected_key() const { return RecordTree::key_of(SSTree1->currentItem()); }
 
 void RecordBrowserWindow::fill_tree()
 {
-    std::vector<DateRow> rows;
+    std::vector<DateRow> days;
     QString error;
-    if (!browser_.read_rows(&rows, &error) || rows.empty())
+    // What is highlighted is the record of the commands: with no record
+    // shown there is none.
+    session_.browser_key.clear();
+    if (!browser_.read_days(&days, &error) || days.empty())
         return;
-    SSTree1->clear();
-    QTreeWidgetItem* first_record = nullptr;
-    QHash<QString, QTreeWidgetItem*> by_key;
-    for (const TreeNode& n : build_tree(rows)) {
-        QTreeWidgetItem* parent = n.parent.isEmpty() ? nullptr : by_key.value(n.parent);
-        auto* it = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(SSTree1);
-        it->setText(0, n.text);
-        it->setData(0, kKeyRole, n.key);
-        it->setIcon(0, node_icon(style(), n.picture));
-        by_key.insert(n.key, it);
-        if (!first_record && is_record_key(n.key))
-            first_record = it;
-    }
-    if (!first_record)
+    tree_->fill(std::move(days));
+    QTreeWidgetItem* newest = tree_->first_record();
+    if (!newest)
         return;
-    SSTree1->setCurrentItem(first_record);
-    Text1->setText(serial_of(first_record->data(0, kKeyRole).toString()));
+    SSTree1->setCurrentItem(newest);
+    session_.browser_key = RecordTree::key_of(newest);
+    Text1->setText(serial_of(session_.browser_key));
     preview_load(8, &error);
 }
 
@@ -220,7 +215,7 @@ bool RecordBrowserWindow::eventFilter(QObject* watched, QEvent* event)
         const QPoint pos = me->position().toPoint();
         const Qt::MouseButton b = me->button();
         // After the tree's own handling, so the press cannot undo the choice.
-        QTimer::singleShot(0, this, [this, b, pos] { SSTree1_MouseButton(b, pos); });
+        QTimer::singleShot(0, this, [this, b, pos] { tree_pressed(b, pos); });
     } else if (watched == SmartButton1[0] && event->type() == QEvent::Enter) {
         NiceToolTip1->ShowToolTip(SmartButton1[0], QStringLiteral("提示："),
                                   QStringLiteral("将此记录的数据恢复到主界面，重现试验时的状态！"));
@@ -228,90 +223,6 @@ bool RecordBrowserWindow::eventFilter(QObject* watched, QEvent* event)
         QTimer::singleShot(0, Text1, &QLineEdit::selectAll);
     }
     return QWidget::eventFilter(watched, event);
-}
-
-void RecordBrowserWindow::SSTree1_MouseButton(Qt::MouseButton button, const QPoint& pos)
-{
-    const bool right = button == Qt::RightButton;
-    if (QTreeWidgetItem* hit = SSTree1->itemAt(pos))
-        SSTree1->setCurrentItem(hit);
-    const QString key = selected_key();
-    if (key.isEmpty()) {
-        dialogs().message(QStringLiteral("未找到数据记录!"));
-        if (right)
-            mnu->popup(SSTree1->viewport()->mapToGlobal(pos));
-        return;
-    }
-    if (!is_record_key(key))
-        return;
-    if (key != session_.browser_key) {
-        Text1->setText(serial_of(key));
-        QString error;
-        if (!preview_load(6, &error) && !right) {
-            dialogs().message(QStringLiteral("未找到数据记录!"));
-            return;
-        }
-        session_.browser_key = key;
-    }
-    if (right)
-        mnu->popup(SSTree1->viewport()->mapToGlobal(pos));
-}
-
-void RecordBrowserWindow::SmartButton1_Click(int index)
-{
-    switch (index) {
-    case 0: mnuxx_Click(); break;
-    case 1: export_book(); break;
-    case 2: print_book(); break;
-    case 3: close(); break;
-    case 4: search(); break;
-    default: break;
-    }
-}
-
-void RecordBrowserWindow::mnuxx_Click()
-{
-    const QString serial = serial_of(session_.browser_key);
-    if (serial.isEmpty()) {
-        dialogs().message(QStringLiteral("没有选择记录！"));
-        return;
-    }
-    // Refused while a job runs: the windows of the record stay as they are.
-    if (meter::JobHandle::refuse_if_busy())
-        return;
-    session_.loader.load_record(serial);
-    const LifecycleHooks& h = session_.lifecycle.hooks;
-    if (h.unload_test_windows)
-        h.unload_test_windows();
-    if (h.select_regular_group)
-        h.select_regular_group();
-}
-
-void RecordBrowserWindow::mnudel_Click()
-{
-    // The record of the commands is the one last clicked, so that node is
-    // the one that goes, and only once its row is gone.
-    const QString key = session_.browser_key;
-    if (serial_of(key).isEmpty()) {
-        dialogs().message(QStringLiteral("没有选择记录！"));
-        return;
-    }
-    if (browser_.delete_record(serial_of(key)) != RecordBrowser::Deleted::Done)
-        return;
-    delete node(key);
-}
-
-void RecordBrowserWindow::search()
-{
-    QTreeWidgetItem* found = node(QStringLiteral("wp") + Text1->text());
-    if (!found) {
-        dialogs().message(QStringLiteral("未搜到所选纪录！"));
-        return;
-    }
-    SSTree1->setCurrentItem(found);
-    QString error;
-    if (!preview_load(8, &error))
-        dialogs().message(error);
 }
 
 void RecordBrowserWindow::TabStrip1_Click(int index)
@@ -323,95 +234,6 @@ void RecordBrowserWindow::TabStrip1_Click(int index)
     mnuprn->setText(QStringLiteral("打印 (全部") + caption + QStringLiteral(")"));
     SmartButton1[1]->setText(QStringLiteral("导出") + caption);
     mnuexport->setText(QStringLiteral("导出") + caption);
-}
-
-void RecordBrowserWindow::export_book()
-{
-    const int tab = TabStrip1->currentIndex();
-    const QString name =
-        TabStrip1->tabText(tab) + serial_of(session_.browser_key) + QStringLiteral(".xlsx");
-    AppState& st = app();
-    const QString dir = st.export_path.isEmpty() ? QDir::homePath()
-                                                 : QFileInfo(st.export_path).path();
-    QString path = dialogs().save_file(QString(), QDir(dir).filePath(name),
-                                       QStringLiteral("Excel (*.xlsx)"));
-    if (path.isEmpty())
-        return;
-    // ".xlsx" is the default suffix of a name typed without one.
-    if (QFileInfo(path).suffix().isEmpty())
-        path += QStringLiteral(".xlsx");
-    st.export_path = path;
-    QString error;
-    if (!wb::export_xlsx(books[std::size_t(tab)], path, &error)) {
-        dialogs().message(error);
-        return;
-    }
-    dialogs().message(QStringLiteral("导出数据成功!"));
-    if (st.settings)
-        st.settings->set_export_path(QFileInfo(path).path() + QLatin1Char('/'));
-}
-
-namespace {
-
-// The book of a tab as it prints: on the transient tab each curve sheet is
-// one landscape page, as the main window prints it, whatever widths the
-// pane gave its columns when the record was saved.
-Workbook printable(const Workbook& book, int tab)
-{
-    Workbook out = book;
-    if (tab != 1)
-        return out;
-    for (int s = 1; s <= std::min(6, out.sheet_count()); ++s) {
-        wb::PageSetup p = out.page_setup(s);
-        p.landscape = true;
-        p.fit_to_page = true;
-        p.center_h = true;
-        out.set_page_setup(s, p);
-    }
-    return out;
-}
-
-}  // namespace
-
-void RecordBrowserWindow::print_book()
-{
-    const int tab = TabStrip1->currentIndex();
-    const Workbook book = printable(books[std::size_t(tab)], tab);
-    auto printer = wb::make_printer(app().print_pdf_dir);
-    if (tab != 1) {
-        wb::print_sheets_with_dialog(dialogs(), book, *printer, wb::PrintWhich::Flagged);
-        return;
-    }
-    // The transient book: the chosen curve sheets with the print dialog, then
-    // the chosen harmonics sheets in portrait without it. Printed from
-    // copies, so the book keeps its own flags and setup.
-    Workbook curves = book, harmonics = book;
-    bool any_curve = false, any_harmonic = false;
-    for (int s = 1; s <= book.sheet_count(); ++s) {
-        const bool on = book.print_flag(s);
-        curves.set_print_flag(s, on && s <= 6);
-        harmonics.set_print_flag(s, on && s > 6 && s <= 8);
-        (s <= 6 ? any_curve : any_harmonic) |= on && s <= 8;
-    }
-    if (any_curve)
-        wb::print_sheets_with_dialog(dialogs(), curves, *printer, wb::PrintWhich::Flagged);
-    if (any_harmonic) {
-        for (int s = 7; s <= std::min(8, harmonics.sheet_count()); ++s) {
-            wb::PageSetup p = harmonics.page_setup(s);
-            p.landscape = false;
-            harmonics.set_page_setup(s, p);
-        }
-        auto second = wb::make_printer(app().print_pdf_dir);
-        wb::print_sheets_direct(dialogs(), harmonics, *second, wb::PrintWhich::Flagged);
-    }
-}
-
-void RecordBrowserWindow::mnuprn_Click()
-{
-    auto printer = wb::make_printer(app().print_pdf_dir);
-    const int tab = TabStrip1->currentIndex();
-    wb::print_sheets_with_dialog(dialogs(), printable(books[std::size_t(tab)], tab), *printer,
-                                 wb::PrintWhich::All);
 }
 
 }  // namespace records

@@ -3,7 +3,8 @@
 // The record browser "数据查询": the year / month / day tree of the stored
 // records on the left with the search box and the buttons, and three books
 // on the right (tabs "稳态数据", "瞬态数据", "性能报告") that preview the
-// chosen record. The left column keeps its width and the books take the
+// chosen record. The record highlighted in the tree is the one on preview
+// and the one "详细", "删除" and the export act on. The left column keeps its width and the books take the
 // rest of the window through layouts, which stands in for the screen-size
 // scaling of the controls.
 #include "workbook/workbook.h"
@@ -13,6 +14,7 @@
 #include <array>
 
 class QAction;
+class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
@@ -26,6 +28,7 @@ class SheetView;
 namespace records {
 
 class RecordSession;
+class RecordTree;
 
 class RecordBrowserWindow : public QWidget {
     Q_OBJECT
@@ -33,6 +36,7 @@ public:
     // Builds the window and runs its load (tree, newest record on preview).
     RecordBrowserWindow(RecordSession& session, Database& db);
 
+    std::array<QLabel*, 2> Label1{};  // the title and its white copy
     QTreeWidget* SSTree1 = nullptr;
     QLineEdit* Text1 = nullptr;
     std::array<QPushButton*, 5> SmartButton1{};
@@ -44,11 +48,12 @@ public:
     std::array<Workbook, 3> books;  // the three previews
     BalloonTip* NiceToolTip1 = nullptr;  // the balloon tip of "详细"
 
-    QTreeWidgetItem* node(const QString& key) const;
+    // The node with this key; a record's node is built if its day was not
+    // opened yet.
+    QTreeWidgetItem* node(const QString& key);
     QString selected_key() const;
 
     // The commands.
-    void SSTree1_MouseButton(Qt::MouseButton button, const QPoint& pos);
     void SmartButton1_Click(int index);
     void mnuxx_Click();
     void mnudel_Click();
@@ -60,7 +65,12 @@ protected:
 
 private:
     void build();
+    void build_title(QWidget* area);
     void fill_tree();
+    // A press on the tree, run once the tree has handled it.
+    void tree_pressed(Qt::MouseButton button, const QPoint& pos);
+    // Highlights the record of the commands again (none when there is none).
+    void highlight_current();
     bool preview_load(int sheets, QString* error);
     void search();
     void export_book();
@@ -68,6 +78,7 @@ private:
 
     RecordSession& session_;
     RecordBrowser browser_;
+    RecordTree* tree_ = nullptr;
     QStackedWidget* stack_ = nullptr;
 };
 

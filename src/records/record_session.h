@@ -33,8 +33,9 @@ public:
     RecordStore store;
     RecordLifecycle lifecycle;
     RecordLoader loader;
-    // The record browser's current record (current_key): kept for the whole
-    // run, also while the browser is closed.
+    // The record browser's current record (current_key): the key of the
+    // record node it highlights, which "详细", "删除" and the export act on;
+    // each load of the browser makes it the newest record's.
     QString browser_key;
     // The record browser RecordBrowserWindow while it is loaded. It is a window of its
     // own (no owner); the session deletes it when the main window goes.

@@ -72,6 +72,14 @@ QSizeF anchor_size_px(const Workbook& book, int s, const Anchor& a)
     return grid.anchor_rect(a).size();
 }
 
+CellRange with_merges(const Workbook& book, int s, CellRange r)
+{
+    for (const auto& m : book.merges(s))
+        if (m.r1 <= r.r2 && m.r2 >= r.r1 && m.c1 <= r.c2 && m.c2 >= r.c1)
+            r = {std::min(r.r1, m.r1), std::min(r.c1, m.c1), std::max(r.r2, m.r2), std::max(r.c2, m.c2)};
+    return r;
+}
+
 double border_twips(Border b)
 {
     switch (b) {
@@ -155,7 +163,14 @@ void paint_block(QPainter& p, const Workbook& book, int s, const SheetGrid& g,
         const bool filled = qAlpha(f.fill) && !opt.monochrome;
         p.fillRect(g.range_rect(*m), filled ? QColor::fromRgba(f.fill) : QColor(Qt::white));
     }
-    // Texts. Rows past the last used one hold none.
+    // Texts. Rows past the last used one hold none. A font is made and set
+    // only when a cell's differs from the one before (resolving one costs
+    // more than drawing a short text).
+    const CellFormat* font_of = nullptr;
+    auto same_font = [](const CellFormat& a, const CellFormat& z) {
+        return a.font_family == z.font_family && a.font_size == z.font_size && a.bold == z.bold
+               && a.italic == z.italic && a.underline == z.underline;
+    };
     const int last_r = std::min(b.r2, int(sh->rows.size()));
     for (int r = b.r1; r <= last_r; ++r) {
         sh->rows[std::size_t(r - 1)].for_each(b.c1, b.c2, [&](const CellView& cell) {
@@ -178,7 +193,10 @@ void paint_block(QPainter& p, const Workbook& book, int s, const SheetGrid& g,
                 while (n <= b.c2 && !merge_of(r, n) && sh->cell(r, n).empty()) ++n;
                 clip.setRight(g.x(n));
             }
-            p.setFont(cell_font(f, opt));
+            if (!font_of || !same_font(*font_of, f)) {
+                p.setFont(cell_font(f, opt));
+                font_of = &f;
+            }
             p.setPen(opt.monochrome ? QColor(Qt::black) : QColor::fromRgba(f.color));
             const double pad = 30 * g.k();
             QRectF text_rect = clip.adjusted(pad, 0, -pad, 0);

@@ -64,6 +64,9 @@ QSizeF anchor_size_px(const Workbook& book, int s, const Anchor& a);
 // for a page: paper shows no finer, and the image stays a few megabytes.
 inline constexpr double kFinestPicture = 3.0;
 
+// r grown until no merged range lies partly inside it.
+CellRange with_merges(const Workbook& book, int s, CellRange r);
+
 // Twips of a border line of this style (0 for none).
 double border_twips(Border b);
 

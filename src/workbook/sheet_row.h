@@ -2,10 +2,12 @@
 // One row of a workbook sheet: only the cells that hold a value, in column
 // order, packed into one block that grows geometrically. A cell takes its
 // column, a tag and its value: 10 bytes for a number, 2 bytes plus its
-// UTF-8 bytes for a text of up to 254 bytes (6 plus the bytes beyond). The
+// UTF-8 bytes for a text of up to 239 bytes (6 plus the bytes beyond). The
 // program stores its measurements as short texts ("230.45", "12:00:01"),
-// a few columns of a long row at a time, so a value costs its own bytes, not
-// a cell for every column up to the row's last.
+// a few columns of a long row at a time: such a text, a plain decimal of up
+// to three decimals or a time of day, is kept as its digits' value in 1 to
+// 3 bytes and spelled out again when read, so that a row of a real-time log
+// takes about half of its texts' bytes.
 #include <QByteArrayView>
 #include <QString>
 
@@ -22,19 +24,24 @@ struct Cell {
     QString str;
 };
 
-// A cell as a row holds it; the text points into the row and is valid
-// until the row changes.
+// A cell as a row holds it; its text's bytes are valid while both the view
+// and the row are unchanged.
 struct CellView {
     int col = 0;
     Cell::Kind kind = Cell::Empty;
     double num = 0;
-    const char* utf8 = nullptr;
-    int size = 0;
 
     bool empty() const { return kind == Cell::Empty; }
-    QString text() const { return QString::fromUtf8(utf8, size); }
-    QByteArrayView bytes() const { return {utf8, size}; }
+    QByteArrayView bytes() const { return {packed_ ? spelled_ : utf8_, size_}; }
+    QString text() const { return QString::fromUtf8(bytes()); }
     Cell cell() const { return {kind, num, kind == Cell::Text ? text() : QString()}; }
+
+private:
+    friend class SheetRow;
+    const char* utf8_ = nullptr;  // into the row
+    int size_ = 0;
+    bool packed_ = false;
+    char spelled_[12] = {};  // a packed text spelled out
 };
 
 class SheetRow {
@@ -77,10 +84,12 @@ public:
     bool operator==(const SheetRow& o) const;
 
 private:
+    // The block's room is what the allocator handed out for it.
     struct Block {
-        std::uint32_t used, cap;
+        std::uint32_t used;
         std::uint16_t last_col, pad;
     };
+    std::size_t room() const;
     unsigned char* data() const { return reinterpret_cast<unsigned char*>(b_ + 1); }
     static CellView view(const unsigned char* p);
     static std::size_t entry_size(const unsigned char* p);

@@ -5,6 +5,7 @@
 
 #include <QGridLayout>
 #include <QKeyEvent>
+#include <QPaintEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QScrollBar>
@@ -24,10 +25,10 @@ public:
     }
 
 protected:
-    void paintEvent(QPaintEvent*) override
+    void paintEvent(QPaintEvent* e) override
     {
         QPainter p(this);
-        view_->paint_canvas(p);
+        view_->paint_canvas(p, e->region());
     }
     void mousePressEvent(QMouseEvent* e) override { view_->canvas_press(e); }
     void mouseMoveEvent(QMouseEvent* e) override { view_->canvas_move(e); }
@@ -147,9 +148,10 @@ void SheetView::set_top_row(int r)
     const int max = book_ ? book_->row_count(sheet()) : 1;
     r = std::clamp(r, 1, max);
     if (r == top_row_) return;
+    const int from = top_row_;
     top_row_ = r;
     if (!syncing_) vbar_->setValue(r);
-    canvas_->update();
+    scroll_canvas(from, r);
     Q_EMIT scrolled(r);
 }
 

@@ -26,6 +26,9 @@ public:
     Workbook* workbook() const { return book_; }
     // Repaints and re-reads the sheet tabs (count, names, active sheet).
     void refresh();
+    // Repaints rows r1..r2 only (they changed, the rest did not; the row
+    // count and the selection may have changed too).
+    void refresh_rows(int r1, int r2);
 
     void set_editable(bool on);
     bool editable() const { return editable_; }
@@ -69,7 +72,9 @@ Q_SIGNALS:
 
 private:
     friend class wb::SheetCanvas;
-    void paint_canvas(QPainter& p);
+    void paint_canvas(QPainter& p, const QRegion& exposed);
+    void scroll_canvas(int from_top_row, int to_top_row);
+    void update_rows(int r1, int r2);
     void canvas_press(QMouseEvent* e);
     void canvas_move(QMouseEvent* e);
     void canvas_double_click(QMouseEvent* e);
@@ -96,4 +101,8 @@ private:
     bool editable_ = false, gridlines_ = true, syncing_ = false;
     double zoom_ = 1.0;
     int anchor_row_ = 1, anchor_col_ = 1;  // selection start while dragging
+    // What the canvas shows since its last paint: a selection to take away.
+    bool painted_ = false;
+    int painted_rows_ = 0;  // the row count then
+    wb::CellRange painted_sel_;
 };

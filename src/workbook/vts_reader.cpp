@@ -32,7 +32,7 @@ bool is_space(char c) { return c == ' ' || c == '\t'; }
 // Reads a "..." string starting at q (on the quote); q ends after it.
 bool read_string(const char*& q, const char* e, QByteArray& out)
 {
-    out.clear();
+    out.resize(0);  // keeps its room for the next text (clear() would free it)
     ++q;
     const char* start = q;
     while (q < e && *q != '"' && *q != '\\') ++q;

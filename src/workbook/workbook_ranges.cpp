@@ -321,23 +321,46 @@ void Workbook::sort_rows(int s, const CellRange& block, int key_col)
     Sheet* sh = sheet(s);
     const CellRange b = clipped(block);
     if (!sh || b.empty() || key_col < b.c1 || key_col > b.c2) return;
-    struct Row { std::vector<Cell> cells; };
-    std::vector<Row> rows;
-    for (int r = b.r1; r <= b.r2; ++r) {
-        Row row;
-        for (int c = b.c1; c <= b.c2; ++c) row.cells.push_back(sh->cell(r, c).cell());
-        rows.push_back(std::move(row));
-    }
-    const std::size_t k = std::size_t(key_col - b.c1);
+    // The keys alone are sorted; rows already in order (a log read back)
+    // are left as they are.
+    std::vector<std::pair<Cell, int>> keys;
+    keys.reserve(std::size_t(b.r2 - b.r1 + 1));
+    for (int r = b.r1; r <= b.r2; ++r) keys.emplace_back(sh->cell(r, key_col).cell(), r);
     auto rank = [](const Cell& c) { return c.kind == Cell::Number ? 0 : c.kind == Cell::Text ? 1 : 2; };
-    std::stable_sort(rows.begin(), rows.end(), [&](const Row& a, const Row& b2) {
-        const Cell& x = a.cells[k];
-        const Cell& y = b2.cells[k];
+    std::stable_sort(keys.begin(), keys.end(), [&](const auto& a, const auto& b2) {
+        const Cell& x = a.first;
+        const Cell& y = b2.first;
         if (rank(x) != rank(y)) return rank(x) < rank(y);
         if (x.kind == Cell::Number) return x.num < y.num;
         if (x.kind == Cell::Text) return x.str.compare(y.str, Qt::CaseInsensitive) < 0;
         return false;
     });
+    bool moved = false;
+    for (std::size_t i = 0; i < keys.size() && !moved; ++i) moved = keys[i].second != b.r1 + int(i);
+    if (!moved) return;
+    // Rows that hold nothing outside the block move whole.
+    bool whole_rows = true;
+    for (int r = b.r1; r <= b.r2 && whole_rows; ++r)
+        if (const SheetRow* row = sh->row(r))
+            row->for_each([&](const CellView& v) { whole_rows = whole_rows && v.col >= b.c1 && v.col <= b.c2; });
+    if (whole_rows) {
+        const int last = std::min(b.r2, int(sh->rows.size()));
+        std::vector<SheetRow> sorted;
+        sorted.reserve(keys.size());
+        for (const auto& k : keys) sorted.push_back(k.second <= last ? std::move(sh->rows[std::size_t(k.second - 1)]) : SheetRow());
+        // Rows past the last held have empty keys and stay last.
+        for (std::size_t i = 0; i < sorted.size() && std::size_t(b.r1 - 1) + i < sh->rows.size(); ++i)
+            sh->rows[std::size_t(b.r1 - 1) + i] = std::move(sorted[i]);
+        sh->last_dirty = true;
+        return;
+    }
+    struct Row { std::vector<Cell> cells; };
+    std::vector<Row> rows;
+    for (const auto& k : keys) {
+        Row row;
+        for (int c = b.c1; c <= b.c2; ++c) row.cells.push_back(sh->cell(k.second, c).cell());
+        rows.push_back(std::move(row));
+    }
     for (int r = b.r1; r <= b.r2; ++r)
         for (int c = b.c1; c <= b.c2; ++c) {
             sh->put(r, c, rows[std::size_t(r - b.r1)].cells[std::size_t(c - b.c1)]);

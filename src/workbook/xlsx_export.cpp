@@ -189,7 +189,8 @@ void Exporter::cells(lxw_worksheet* ws, const Sheet& sh, int last_formatted)
             } else if (const auto n = number_in_text(cell.bytes())) {
                 worksheet_write_number(ws, row, col, n->value, number_format_of(sh, r, cell.col, n->decimals));
             } else {
-                text_.assign(cell.utf8, std::size_t(cell.size));
+                const QByteArrayView utf8 = cell.bytes();
+                text_.assign(utf8.data(), std::size_t(utf8.size()));
                 worksheet_write_string(ws, row, col, text_.c_str(), f);
             }
         });

@@ -55,6 +55,26 @@ TEST_F(DatabaseTest, FactoryDatabaseHasTheThreeTablesAndOneSettingsRow)
     EXPECT_EQ(v.value(0).toInt(), Database::schema_version);
 }
 
+// A file of the first schema gets the index by date the first time it opens.
+TEST_F(DatabaseTest, AnEarlierSchemaIsBroughtUpToDate)
+{
+    auto version_and_index = [&] {
+        QSqlQuery v = db.query("PRAGMA user_version");
+        QSqlQuery i = db.query("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name = 'fdj_date'");
+        EXPECT_TRUE(v.exec() && v.next() && i.exec() && i.next());
+        return std::pair(v.value(0).toInt(), i.value(0).toInt());
+    };
+    EXPECT_EQ(version_and_index(), std::pair(2, 1));
+    ASSERT_TRUE(db.exec("DROP INDEX fdj_date"));
+    ASSERT_TRUE(db.exec("PRAGMA user_version = 1"));
+    ASSERT_TRUE(db.open(path("fdj97.mdb"), nullptr));
+    EXPECT_EQ(version_and_index(), std::pair(2, 1));
+    QSqlQuery plan = db.query("EXPLAIN QUERY PLAN SELECT nian, yue, ri FROM fdj GROUP BY nian, yue, ri "
+                              "ORDER BY nian DESC, yue DESC, ri DESC");
+    ASSERT_TRUE(plan.exec() && plan.next());
+    EXPECT_EQ(plan.value(3).toString(), "SCAN fdj USING COVERING INDEX fdj_date");
+}
+
 TEST_F(DatabaseTest, SerialNumbersCompareWithoutLetterCaseAndQuotesAreData)
 {
     ASSERT_TRUE(db.exec("INSERT INTO fdj (bianhao) VALUES (?)", {"Ab'1"}));

@@ -1,5 +1,6 @@
 #include "platform/format.h"
 
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 namespace {
@@ -80,10 +81,14 @@ TEST(Format, LeadingNumericPart)
     const std::pair<const char*, double> cases[] = {
         {"5abc", 5},  {"", 0},      {"abc", 0},   {" 12.5x", 12.5}, {"-2.5e1x", -25},
         {"380V", 380}, {"1 2", 12}, {".5", 0.5},  {"-", 0},         {"3e", 3},
-        {"+7", 7},    {"50Hz", 50}, {"额定", 0},
+        {"+7", 7},    {"50Hz", 50}, {"额定", 0},  {"230.01", 230.01}, {"-0.50", -0.5},
+        {"10.090", 10.09}, {"5.", 5}, {"-.5", -0.5}, {"1.2.3", 1.2}, {"--1", 0}, {"7-", 7},
     };
     for (auto [text, v] : cases)
         EXPECT_DOUBLE_EQ(fmt::leading_number(QString::fromUtf8(text)), v) << text;
+    // Plain decimals read to the same double as the C library reads them.
+    for (const char* text : {"230.01", "0.926", "2300.13", "-8388.607", "0.1", "99999999.999", "1234567890123"})
+        EXPECT_EQ(fmt::leading_number(QString::fromLatin1(text)), std::strtod(text, nullptr)) << text;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "realtime/patrol_rules.h"
 #include "realtime/rt_chart_model.h"
 
+#include <QStringList>
 #include <gtest/gtest.h>
 
 using namespace realtime;
@@ -74,6 +75,16 @@ TEST(RtChartModel, KeepsAsManyPointsAsTheLogAndDropsOnlyTheOverwrittenOnes)
     EXPECT_EQ(m.label(0), "00:00:02");
     EXPECT_EQ(m.label(2), "x");
     EXPECT_EQ(RtChartModel().capacity(), 65501);
+}
+
+TEST(RtChartModel, EveryLabelReadsBackAsAppended)
+{
+    // Times of day are kept as their seconds, other labels as they are.
+    const QStringList labels{"00:00:00", "23:59:59", "99:59:59", "08:05:09", "24:60:00", "12:00:60", "1:02:03",
+                             "12:00:0a", QString::fromUtf8("12:00:0\u0661"), "", "10:00:00.5", "abcdefgh"};
+    RtChartModel m;
+    for (const QString& l : labels) m.append(l, ChartPoint{});
+    for (int i = 0; i < int(labels.size()); ++i) EXPECT_EQ(m.label(i), labels[i]) << i;
 }
 
 TEST(RtChartModel, ReadoutAlarmAndSlider)

@@ -93,16 +93,19 @@ TEST_F(MainWindowRecords, QueryOpensTheBrowserAndItsDetailsLoadTheRecordIntoTheW
     w.action("isave")->trigger();
     ASSERT_EQ(box(w, 1)->text(), "0");
 
+    // The menu's "查询" shows the browser as it is; the toolbar's maximises it.
     w.action("iserch")->trigger();
     ASSERT_NE(r.browser, nullptr);
     auto* rpt = qobject_cast<RecordBrowserWindow*>(r.browser.data());
     ASSERT_NE(rpt, nullptr);
     EXPECT_TRUE(rpt->isVisible());
+    EXPECT_FALSE(rpt->isMaximized());
     EXPECT_EQ(rpt->Text1->text(), "GX-7");
-    w.action("iserch")->trigger();  // shown again, not rebuilt
+    w.toolbar_button(6)->trigger();  // shown again, not rebuilt
     EXPECT_EQ(r.browser.data(), rpt);
+    EXPECT_TRUE(rpt->isMaximized());
 
-    r.browser_key = "wpGX-7";  // as a click on its node leaves it
+    // The newest record is highlighted, and "详细" opens it.
     dialogs_.clear();
     dialogs_.push(Answer::Ok);
     rpt->SmartButton1_Click(0);
@@ -173,7 +176,6 @@ TEST_F(MainWindowRecords, ALoadedRecordKeepsItsLogLengthAndItsLongTexts)
     w.action("inew")->trigger();
     w.action("iserch")->trigger();
     ASSERT_NE(r.browser, nullptr);
-    r.browser_key = "wp" + serial;
     dialogs_.clear();
     dialogs_.push(Answer::Ok);
     r.browser->findChild<QPushButton*>("SmartButton1_0")->click();

@@ -1,90 +1,17 @@
-#include "platform/database.h"
 #include "records/record_browser_window.h"
-#include "records/record_browser.h"
-#include "records/record_files.h"
-#include "records/record_session.h"
+#include "record_fixture.h"
 #include "support/box_check.h"
-#include "support/fixtures.h"
 #include "workbook/pdf_probe.h"
 #include "workbook/sheet_print.h"
-#include "widgets/balloon_tip.h"
 
-#include <QFile>
 #include <QAction>
-#include <QLineEdit>
+#include <QDir>
+#include <QFile>
+#include <QImage>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabBar>
-#include <QSqlQuery>
-#include <QTreeWidget>
-#include <QtTest/QTest>
 #include <gtest/gtest.h>
-
-using namespace records;
-
-class RecordLoadTest : public HomeTest {
-protected:
-    void SetUp() override
-    {
-        HomeTest::SetUp();
-        QString error;
-        ASSERT_TRUE(db.open(path("fdj97.mdb"), &error)) << qPrintable(error);
-        s = std::make_unique<RecordSession>(db, home());
-        ASSERT_TRUE(s->start_up("测试报告", &error)) << qPrintable(error);
-        LifecycleHooks& h = s->lifecycle.hooks;
-        h.refresh_report = [this](QString*) -> const Workbook* { return &report; };
-        h.replot_realtime = [this](const std::vector<RtRow>& p) { plotted = p; };
-        h.draw_transient = [this](const TransientCurve& c) { curves.push_back(c); };
-        h.after_load = [this] { ++after_load; };
-        s->lifecycle.today = [] { return QDate(2026, 12, 15); };
-        s->lifecycle.inew_Click();
-        dialogs_.clear();
-    }
-    // A record with logs and sudden load results, saved and left on screen.
-    void fill_params(const QString& serial)
-    {
-        const QStringList t = {"GF-50", serial, "400", "50", "2", "200", "柴油机", "电子",
-                               "同步机", "无刷", "0.8", "50.5", "20℃", "55%", "100kPa",
-                               "王五", "赵六"};
-        for (int i = 0; i < t.size(); ++i)
-            s->params.set_text(i, t[i]);
-    }
-    void save_record(const QString& serial)
-    {
-        fill_params(serial);
-        RecordBooks& b = s->books;
-        b.steady_book.set_text(1, 1, 2, "231.5");
-        b.alarm_log.set_text(1, 1, 1, "10:00:00");
-        b.alarm_log.set_text(1, 2, 1, "10:00:05");
-        // Inspection across midnight: the rows after it sort first.
-        b.rt_log.set_text(1, 1, 1, "23:59:58");
-        b.rt_log.set_text(1, 1, 2, "230");
-        b.rt_log.set_text(1, 2, 1, "00:00:01");
-        b.rt_log.set_text(1, 2, 2, "231");
-        b.rt_log.set_text(1, 3, 1, "00:00:02");
-        Workbook& d = b.data_book;
-        d.set_text(kDataSheet, 1, 1, "400");
-        d.set_text(kDataSheet, 1, 8, "2");
-        d.set_text(kDataSheet, 51, 1, "398.25");
-        d.set_text(kDataSheet, 52, 1, "401");
-        d.set_text(kDataSheet, 2, 7, "0.05");
-        d.set_text(kDataSheet, 10, 1, "δu%: -12.50");
-        d.set_text(kDataSheet, 14, 1, "350.0V");
-        d.set_text(kDataSheet, 21, 1, "1.5s");
-        d.set_text(kDataSheet, 11, 2, "48.20");
-        d.set_text(kDataSheet, 15, 2, "2.00s");
-        dialogs_.push(Answer::Cancel);
-        s->lifecycle.isave_Click();
-        ASSERT_FALSE(app().new_record) << qPrintable(dialogs_.messages().front());
-        dialogs_.clear();
-    }
-
-    Database db;
-    std::unique_ptr<RecordSession> s;
-    Workbook report;
-    std::vector<RtRow> plotted;
-    std::vector<TransientCurve> curves;
-    int after_load = 0;
-};
 
 TEST_F(RecordLoadTest, ASavedRecordComesBackWithItsLogsCurvesAndResults)
 {
@@ -192,141 +119,12 @@ TEST_F(RecordLoadTest, RefusalsAndFailuresLeaveTheCurrentRecord)
     EXPECT_EQ(dialogs_.messages().size(), 1u);
 }
 
-TEST(RecordTree, RecordsGroupedByDateNewestFirst)
-{
-    // Rows in the browser's order: date descending, serial descending.
-    const std::vector<DateRow> rows = {
-        {"2023", "09", "05", "9"}, {"2023", "09", "05", "10"}, {"2023", "09", "01", "A17"},
-        {"2022", "09", "05", "B2"}};
-    const std::vector<TreeNode> want = {
-        {"nian2023", "2023年", "", 1, 2},
-        {"nian2023yue09", "09月", "nian2023", 3, 5},
-        {"nian2023yue09ri05", "05日", "nian2023yue09", 6, 8},
-        {"wp9", "9", "nian2023yue09ri05", 13, 14},
-        {"wp10", "10", "nian2023yue09ri05", 13, 14},
-        {"nian2023yue09ri01", "01日", "nian2023yue09", 6, 8},
-        {"wpA17", "A17", "nian2023yue09ri01", 13, 14},
-        {"nian2022", "2022年", "", 1, 2},
-        {"nian2022yue09", "09月", "nian2022", 3, 5},
-        {"nian2022yue09ri05", "05日", "nian2022yue09", 6, 8},
-        {"wpB2", "B2", "nian2022yue09ri05", 13, 14},
-    };
-    EXPECT_EQ(build_tree(rows), want);
-    EXPECT_TRUE(build_tree({}).empty());
-}
-
-TEST_F(RecordLoadTest, BrowserShowsTheNewestAndDeletesOnlyForAdministrators)
-{
-    save_record("A1");
-    s->lifecycle.data_new();
-    save_record("B2");
-    ASSERT_TRUE(db.exec("UPDATE fdj SET nian = '2025' WHERE bianhao = ?", {"A1"}));
-
-    app().user_level = 0;
-    {
-        RecordBrowserWindow w(*s, db);
-        EXPECT_EQ(w.windowTitle(), "数据查询");
-        EXPECT_EQ(w.Text1->text(), "B2");  // the newest record on preview
-        EXPECT_EQ(w.selected_key(), "wpB2");
-        EXPECT_EQ(w.books[0].text(1, 1, 2), "231.5");
-        EXPECT_EQ(w.SSTree1->topLevelItemCount(), 2);
-        EXPECT_FALSE(w.mnudel->isEnabled());
-        EXPECT_FALSE(w.mnusave->isVisible());
-        w.TabStrip1->setCurrentIndex(2);
-        EXPECT_EQ(w.mnuprn->text(), "打印 (全部性能报告)");
-        EXPECT_EQ(w.SmartButton1[1]->text(), "导出性能报告");
-
-        // Not yet clicked: no record for the commands.
-        dialogs_.clear();
-        w.mnuxx_Click();
-        EXPECT_EQ(dialogs_.messages(), std::vector<QString>{"没有选择记录！"});
-        // A click on A1's node makes it the record of the commands.
-        QTreeWidgetItem* a1 = w.node("wpA1");
-        ASSERT_NE(a1, nullptr);
-        for (QTreeWidgetItem* p = a1->parent(); p; p = p->parent())
-            p->setExpanded(true);
-        w.SSTree1->scrollToItem(a1);
-        w.SSTree1_MouseButton(Qt::LeftButton, w.SSTree1->visualItemRect(a1).center());
-        EXPECT_EQ(s->browser_key, "wpA1");
-        EXPECT_EQ(w.Text1->text(), "A1");
-
-        // An operator is refused at the command, whatever the menu shows.
-        dialogs_.clear();
-        w.mnudel_Click();
-        EXPECT_EQ(dialogs_.messages().size(), 1u);
-        EXPECT_TRUE(QFile::exists(record_file(home(), "wp", "A1")));
-        EXPECT_NE(w.node("wpA1"), nullptr);
-
-        app().user_level = 1;
-        dialogs_.clear();
-        w.mnudel_Click();  // Enter on the question keeps the record
-        EXPECT_EQ(dialogs_.messages(), std::vector<QString>{"确定删除此记录吗？"});
-        EXPECT_EQ(dialogs_.shown().front().default_button, Answer::Cancel);
-        EXPECT_TRUE(QFile::exists(record_file(home(), "wp", "A1")));
-        EXPECT_NE(w.node("wpA1"), nullptr);
-
-        dialogs_.clear();
-        dialogs_.push(Answer::Ok);
-        w.mnudel_Click();
-        EXPECT_EQ(dialogs_.messages(),
-                  (std::vector<QString>{"确定删除此记录吗？", "删除记录成功！"}));
-        EXPECT_EQ(w.node("wpA1"), nullptr);
-    }
-    QSqlQuery q = db.query("SELECT count(*) FROM fdj WHERE bianhao = ?", {"A1"});
-    ASSERT_TRUE(q.exec() && q.next());
-    EXPECT_EQ(q.value(0).toInt(), 0);
-    for (const char* p : kDeleteOrder) {
-        EXPECT_FALSE(QFile::exists(record_file(home(), p, "A1"))) << p;
-        EXPECT_TRUE(QFile::exists(record_file(home(), p, "B2"))) << p;
-    }
-}
-
-TEST_F(RecordLoadTest, BrowserSortsSerialsWithoutCaseTipsOnDetailAndExportsXlsx)
-{
-    save_record("a2");
-    s->lifecycle.data_new();
-    save_record("B1");
-    RecordBrowserWindow w(*s, db);
-    // The same day: "B1" sorts above "a2", as the table compares serials.
-    EXPECT_EQ(w.Text1->text(), "B1");
-    QTreeWidgetItem* day = w.node("wpB1")->parent();
-    ASSERT_EQ(day->childCount(), 2);
-    EXPECT_EQ(day->child(1)->text(0), "a2");
-
-    // Resting on "详细" brings up its balloon tip; leaving takes it away.
-    w.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-    w.NiceToolTip1->DelayTime = 2;
-    QTest::mouseMove(w.SmartButton1[0], w.SmartButton1[0]->rect().center());
-    QTest::mouseMove(w.SmartButton1[0], w.SmartButton1[0]->rect().center() + QPoint(1, 0));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return w.NiceToolTip1->tip_window() != nullptr; }, 3000));
-    ASSERT_NE(w.NiceToolTip1->tip_window(), nullptr);
-    EXPECT_TRUE(w.NiceToolTip1->tip_window()->isVisible());
-    EXPECT_EQ(w.NiceToolTip1->content().title, "提示：");
-    EXPECT_EQ(w.NiceToolTip1->content().text, "将此记录的数据恢复到主界面，重现试验时的状态！");
-    QTest::mouseMove(w.Text1, w.Text1->rect().center());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return w.NiceToolTip1->tip_window() == nullptr; }, 3000));
-    QTest::mouseMove(w.SmartButton1[4], w.SmartButton1[4]->rect().center());
-    testing_support::pump(200);
-    EXPECT_EQ(w.NiceToolTip1->tip_window(), nullptr) << "the other buttons have no tip";
-
-    // The export's box proposes the tab and the serial; a name typed without
-    // a suffix is written as ".xlsx".
-    dialogs_.clear();
-    dialogs_.push(temp_path("steady"));
-    w.SmartButton1[1]->click();
-    ASSERT_FALSE(dialogs_.shown().empty());
-    EXPECT_TRUE(dialogs_.shown().front().text.endsWith("稳态数据.xlsx"));
-    EXPECT_TRUE(QFile::exists(temp_path("steady.xlsx")));
-    EXPECT_EQ(dialogs_.messages().back(), "导出数据成功!");
-}
-
 // The record commands' message boxes as a user reads them, one row each.
 TEST_F(RecordLoadTest, RecordCommandsShowTheirTexts)
 {
-    save_record("A1");
     app().user_level = 1;
-    RecordBrowserWindow w(*s, db);
+    RecordBrowserWindow w(*s, db);  // loaded on an empty table: nothing chosen
+    save_record("A1");
     struct Row {
         const char* name;
         std::function<void()> act;       // the command, with the answers it needs

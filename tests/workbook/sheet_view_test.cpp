@@ -6,7 +6,9 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QTabBar>
+#include <QTime>
 #include <gtest/gtest.h>
 
 namespace {
@@ -164,4 +166,41 @@ TEST_F(WorkbookView, EditsOnlyWhereAllowed)
     QApplication::sendEvent(editor, &esc);
     EXPECT_EQ(book.text(1, 6, 2), "");
     EXPECT_EQ(edited.size(), 1u);
+}
+
+TEST(SheetViewScreen, AGrowingLogOnTheScreenLooksAsDrawnWhole)
+{
+    // A log written a row at a time, scrolled to its newest row and redrawn
+    // by rows, as periodic inspection does: after each row the screen shows
+    // what a whole repaint draws (rows moved on the screen, the new strip,
+    // the selection that moved on, borders that reach the next row, a merge,
+    // the headings' edge over the first row).
+    Workbook log;
+    wb::FormatPatch thick;
+    thick.bottom = wb::Border::Thick;
+    log.apply_format(1, {1, 2, 400, 2}, thick);
+    wb::FormatPatch fill;
+    fill.fill = qRgb(255, 240, 200);
+    log.apply_format(1, {1, 3, 400, 3}, fill);
+    log.merge(1, {30, 4, 33, 5});
+    log.set_text(1, 30, 4, QStringLiteral("合并"));
+    log.set_row_count(1, 1);
+    SheetView view;
+    view.resize(420, 260);
+    view.set_workbook(&log);
+    view.show();
+    QCoreApplication::processEvents();
+    for (int r = 1; r <= 60; ++r) {
+        log.set_text(1, r, 1, QTime(8, 0).addSecs(r).toString(QStringLiteral("hh:mm:ss")));
+        log.set_text(1, r, 2, QString::number(230 + r * 0.01, 'f', 2));
+        log.set_row_count(1, r);
+        log.set_selection(1, {r, 1, r, 1});
+        view.scroll_to(r, 1);
+        view.refresh_rows(r, r);
+        QCoreApplication::processEvents();
+        const QImage screen = view.screen()->grabWindow(view.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage whole = view.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(screen, whole) << "after row " << r;
+    }
+    EXPECT_GT(view.top_row(), 40);
 }

@@ -2,6 +2,8 @@
 #include "workbook/workbook_sheet.h"
 #include "workbook_sample.h"
 
+#include <QTemporaryDir>
+#include <QTime>
 #include <gtest/gtest.h>
 #include <map>
 
@@ -246,6 +248,43 @@ TEST(WorkbookModel, CopiesAreDeepAndCompareEqual)
 // Cells put in any order, overwritten, cleared one by one and by ranges, with
 // texts short and long, read back as a plain map of them says; so do the
 // last row and column, copies and equality.
+TEST(WorkbookModel, MeasurementTextsReadBackAsWritten)
+{
+    // Decimals and times of day, as the logs hold them, and texts that only
+    // look like them: each reads back as written, in the book, in a copy and
+    // through its file.
+    const char* const texts[] = {
+        "0", "-0", "7", "230.01", "10.090", "0.926", "-0.50", "-0.00", "2300.13", "6900.16", "127", "128",
+        "32767.5", "8388607", "8388608", "99999999", "9999999.9", "-8388.607", "12:00:01", "00:00:00",
+        "99:59:59", "23:60:00", "23:00:60", "1:00:00", "12:00:0a", "12-00-01", "007", "00.5", "0.", ".5",
+        "1e5", "+1", "--1", "1.2345", "123456789", "0.0000", "1.", "-", " 1", "1 ", "５", "230.01V"};
+    Workbook b;
+    int r = 0;
+    for (const char* t : texts) b.set_text(1, ++r, 3, QString::fromUtf8(t));
+    b.set_text(1, 1, 1, QStringLiteral("before"));
+    b.set_text(1, 1, 9, QStringLiteral("12:34:56"));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("texts.vts"));
+    ASSERT_TRUE(b.save(path));
+    Workbook loaded;
+    ASSERT_TRUE(loaded.load(path));
+    const Workbook copy = b;
+    for (const Workbook* w : {static_cast<const Workbook*>(&b), &copy, static_cast<const Workbook*>(&loaded)}) {
+        r = 0;
+        for (const char* t : texts) EXPECT_EQ(w->text(1, ++r, 3), QString::fromUtf8(t)) << t;
+        EXPECT_EQ(w->text(1, 1, 1), QStringLiteral("before"));
+        EXPECT_EQ(w->text(1, 1, 9), QStringLiteral("12:34:56"));
+    }
+    EXPECT_TRUE(copy == b);
+    EXPECT_TRUE(loaded == b);
+    // Rewriting a cell with a longer or shorter form keeps its neighbours.
+    b.set_text(1, 1, 3, QStringLiteral("a longer text than before"));
+    b.set_text(1, 1, 3, QStringLiteral("-12.5"));
+    EXPECT_EQ(b.text(1, 1, 3), QStringLiteral("-12.5"));
+    EXPECT_EQ(b.text(1, 1, 1), QStringLiteral("before"));
+    EXPECT_EQ(b.text(1, 1, 9), QStringLiteral("12:34:56"));
+}
+
 TEST(WorkbookModel, ManyEditsReadBackLikeAPlainMap)
 {
     Workbook b;
@@ -258,7 +297,12 @@ TEST(WorkbookModel, ManyEditsReadBackLikeAPlainMap)
     for (int step = 0; step < 4000; ++step) {
         const int r = 1 + next(12), c = 1 + next(20), op = next(10);
         if (op < 4) {
-            const QString t = QString(1 + next(3) * next(150), QChar(u'a' + next(26))) + QStringLiteral("测");
+            // Plain texts, and decimals and times of day, which rows keep packed.
+            const int kind = next(3);
+            const QString t = kind == 0   ? QString(1 + next(3) * next(150), QChar(u'a' + next(26))) + QStringLiteral("测")
+                              : kind == 1 ? QString::number(next(2000000) - 1000000) + QStringLiteral(".") +
+                                                QString::number(next(1000)).rightJustified(next(3) + 1, u'0')
+                                          : QTime(0, 0).addSecs(next(86400)).toString(QStringLiteral("hh:mm:ss"));
             b.set_text(1, r, c, t);
             want[{r, c}] = t;
         } else if (op < 7) {

@@ -1,0 +1,238 @@
+#include "records/record_browser_window.h"
+
+#include "jobs/job_handle.h"
+#include "platform/app_state.h"
+#include "platform/dialogs.h"
+#include "platform/settings_store.h"
+#include "records/record_session.h"
+#include "workbook/sheet_print.h"
+#include "workbook/xlsx_export.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPrinter>
+#include <QTabBar>
+#include <QTreeWidget>
+
+namespace records {
+
+namespace {
+
+// Why an export could not be written, in the user's words: the file by its
+// name, the reason where the folder tells it.
+QString export_failure(const QString& path)
+{
+    const QFileInfo f(path);
+    const QFileInfo dir(f.path());
+    QString why = QStringLiteral("无法写入该文件");
+    if (!dir.isDir())
+        why = QStringLiteral("文件夹不存在");
+    else if (!dir.isWritable())
+        why = QStringLiteral("文件夹不可写");
+    else if (f.isDir())
+        why = QStringLiteral("同名文件夹已存在");
+    return QStringLiteral("导出数据失败！文件“%1”：%2。").arg(f.fileName(), why);
+}
+
+}  // namespace
+
+void RecordBrowserWindow::tree_pressed(Qt::MouseButton button, const QPoint& pos)
+{
+    const bool right = button == Qt::RightButton;
+    // A press beside the nodes leaves the highlighted one chosen; the tree
+    // has let go of its highlight, so it gets it back.
+    QTreeWidgetItem* hit = SSTree1->itemAt(pos);
+    SSTree1->setCurrentItem(hit ? hit : SSTree1->currentItem());
+    const QString key = selected_key();
+    if (key.isEmpty()) {
+        dialogs().message(QStringLiteral("未找到数据记录!"));
+        if (right)
+            mnu->popup(SSTree1->viewport()->mapToGlobal(pos));
+        return;
+    }
+    if (!is_record_key(key))
+        return;
+    if (key != session_.browser_key) {
+        Text1->setText(serial_of(key));
+        QString error;
+        if (!preview_load(6, &error) && !right) {
+            dialogs().message(QStringLiteral("未找到数据记录!"));
+            // The record of the commands stays, and so it stays highlighted;
+            // a further click on the node tries again.
+            highlight_current();
+            return;
+        }
+        session_.browser_key = key;
+    }
+    if (right)
+        mnu->popup(SSTree1->viewport()->mapToGlobal(pos));
+}
+
+void RecordBrowserWindow::highlight_current()
+{
+    if (QTreeWidgetItem* it = node(session_.browser_key)) {
+        SSTree1->setCurrentItem(it);
+    } else {
+        SSTree1->setCurrentItem(nullptr);
+        SSTree1->clearSelection();
+    }
+}
+
+void RecordBrowserWindow::SmartButton1_Click(int index)
+{
+    switch (index) {
+    case 0: mnuxx_Click(); break;
+    case 1: export_book(); break;
+    case 2: print_book(); break;
+    case 3: close(); break;
+    case 4: search(); break;
+    default: break;
+    }
+}
+
+void RecordBrowserWindow::mnuxx_Click()
+{
+    const QString serial = serial_of(session_.browser_key);
+    if (serial.isEmpty()) {
+        dialogs().message(QStringLiteral("没有选择记录！"));
+        return;
+    }
+    // Refused while a job runs: the windows of the record stay as they are.
+    if (meter::JobHandle::refuse_if_busy())
+        return;
+    session_.loader.load_record(serial);
+    const LifecycleHooks& h = session_.lifecycle.hooks;
+    if (h.unload_test_windows)
+        h.unload_test_windows();
+    if (h.select_regular_group)
+        h.select_regular_group();
+}
+
+void RecordBrowserWindow::mnudel_Click()
+{
+    // The record of the commands is the one last clicked, so that node is
+    // the one that goes, and only once its row is gone.
+    const QString key = session_.browser_key;
+    if (serial_of(key).isEmpty()) {
+        dialogs().message(QStringLiteral("没有选择记录！"));
+        return;
+    }
+    QTreeWidgetItem* item = node(key);  // found through its row, so before the row goes
+    if (browser_.delete_record(serial_of(key)) != RecordBrowser::Deleted::Done)
+        return;
+    delete item;
+    // Nothing is highlighted now, so no record is chosen.
+    session_.browser_key.clear();
+    highlight_current();
+}
+
+void RecordBrowserWindow::search()
+{
+    // The serial exactly as typed: letter case and blanks count.
+    const QString key = QStringLiteral("wp") + Text1->text();
+    QTreeWidgetItem* found = node(key);
+    if (!found) {
+        dialogs().message(QStringLiteral("未搜到所选纪录！"));
+        return;
+    }
+    // The record found is highlighted, so it is the record of the commands.
+    SSTree1->setCurrentItem(found);
+    session_.browser_key = key;
+    QString error;
+    if (!preview_load(8, &error))
+        dialogs().message(error);
+}
+
+void RecordBrowserWindow::export_book()
+{
+    const int tab = TabStrip1->currentIndex();
+    const QString name =
+        TabStrip1->tabText(tab) + serial_of(session_.browser_key) + QStringLiteral(".xlsx");
+    AppState& st = app();
+    const QString dir = st.export_path.isEmpty() ? QDir::homePath()
+                                                 : QFileInfo(st.export_path).path();
+    QString path = dialogs().save_file(QString(), QDir(dir).filePath(name),
+                                       QStringLiteral("Excel (*.xlsx)"));
+    if (path.isEmpty()) {
+        dialogs().message(QStringLiteral("选定了“取消”"));
+        return;
+    }
+    // ".xlsx" is the default suffix of a name typed without one.
+    if (QFileInfo(path).suffix().isEmpty())
+        path += QStringLiteral(".xlsx");
+    st.export_path = path;
+    if (!wb::export_xlsx(books[std::size_t(tab)], path)) {
+        dialogs().message(export_failure(path));
+        return;
+    }
+    dialogs().message(QStringLiteral("导出数据成功!"));
+    if (st.settings)
+        st.settings->set_export_path(QFileInfo(path).path() + QLatin1Char('/'));
+}
+
+namespace {
+
+// The book of a tab as it prints: on the transient tab each curve sheet is
+// one landscape page, as the main window prints it, whatever widths the
+// pane gave its columns when the record was saved.
+Workbook printable(const Workbook& book, int tab)
+{
+    Workbook out = book;
+    if (tab != 1)
+        return out;
+    for (int s = 1; s <= std::min(6, out.sheet_count()); ++s) {
+        wb::PageSetup p = out.page_setup(s);
+        p.landscape = true;
+        p.fit_to_page = true;
+        p.center_h = true;
+        out.set_page_setup(s, p);
+    }
+    return out;
+}
+
+}  // namespace
+
+void RecordBrowserWindow::print_book()
+{
+    const int tab = TabStrip1->currentIndex();
+    const Workbook book = printable(books[std::size_t(tab)], tab);
+    auto printer = wb::make_printer(app().print_pdf_dir);
+    if (tab != 1) {
+        wb::print_sheets_with_dialog(dialogs(), book, *printer, wb::PrintWhich::Flagged);
+        return;
+    }
+    // The transient book: the chosen curve sheets with the print dialog, then
+    // the chosen harmonics sheets in portrait without it. Printed from
+    // copies, so the book keeps its own flags and setup.
+    Workbook curves = book, harmonics = book;
+    bool any_curve = false, any_harmonic = false;
+    for (int s = 1; s <= book.sheet_count(); ++s) {
+        const bool on = book.print_flag(s);
+        curves.set_print_flag(s, on && s <= 6);
+        harmonics.set_print_flag(s, on && s > 6 && s <= 8);
+        (s <= 6 ? any_curve : any_harmonic) |= on && s <= 8;
+    }
+    if (any_curve)
+        wb::print_sheets_with_dialog(dialogs(), curves, *printer, wb::PrintWhich::Flagged);
+    if (any_harmonic) {
+        for (int s = 7; s <= std::min(8, harmonics.sheet_count()); ++s) {
+            wb::PageSetup p = harmonics.page_setup(s);
+            p.landscape = false;
+            harmonics.set_page_setup(s, p);
+        }
+        auto second = wb::make_printer(app().print_pdf_dir);
+        wb::print_sheets_direct(dialogs(), harmonics, *second, wb::PrintWhich::Flagged);
+    }
+}
+
+void RecordBrowserWindow::mnuprn_Click()
+{
+    auto printer = wb::make_printer(app().print_pdf_dir);
+    const int tab = TabStrip1->currentIndex();
+    wb::print_sheets_with_dialog(dialogs(), printable(books[std::size_t(tab)], tab), *printer,
+                                 wb::PrintWhich::All);
+}
+
+}  // namespace records
