@@ -3,18 +3,51 @@
 #include "platform/dialogs.h"
 #include "platform/password.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
+
+namespace {
+
+// The file holds the super-user's password hashes: it is readable by its
+// owner only. A new file is made so before anything is written to it (a
+// rewrite keeps the permissions of the file it replaces), and a file that
+// others could read is narrowed.
+void keep_private(const QString& file)
+{
+    constexpr QFileDevice::Permissions owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                               | QFileDevice::ReadUser | QFileDevice::WriteUser;
+    const QFileInfo info(file);
+    if (!info.exists()) {
+        if (!QDir().mkpath(info.absolutePath()))
+            return;  // the first write reports the folder's trouble
+        QFile f(file);
+        (void)f.open(QIODevice::WriteOnly | QIODevice::NewOnly, owner);
+        return;
+    }
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup
+                                            | QFileDevice::ExeGroup | QFileDevice::ReadOther
+                                            | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    const QFileDevice::Permissions now = QFile::permissions(file);
+    if (now & others)
+        QFile::setPermissions(file, now & ~others);
+}
+
+}  // namespace
 
 SettingsStore::SettingsStore()
     : s_(std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
                                      QStringLiteral("gentest"), application_title()))
 {
+    keep_private(s_->fileName());
 }
 
 SettingsStore::SettingsStore(const QString& ini_path)
     : s_(std::make_unique<QSettings>(ini_path, QSettings::IniFormat))
 {
+    keep_private(s_->fileName());
 }
 
 SettingsStore::~SettingsStore() = default;

@@ -236,9 +236,9 @@ void Realtime::log_tick()
         if (const int shown = points_shown_for_tick(tick)) rt_->Pego1->set_points_shown(shown);
         rt_->Pego1->append(t, y);
     }
-    // The view follows the log; after a wrap the older rows below stay in it.
-    const int rc = log.row_count(1);
-    log.set_row_count(1, rc >= wb::kMaxRow ? tick : std::max(tick, rc));
+    // The book's rows end at the row just written, after the wrap too (the
+    // older rows below keep their content).
+    log.set_row_count(1, tick);
     log.set_selection(1, {tick, 1, tick, 1});
     if (host_.rt_log_shown) host_.rt_log_shown(tick);
 }

@@ -98,6 +98,9 @@ private:
     void busy_text(const QString& text);
     bool check1() const;
     void finish_poll_report(const QString& text);
+    // Empties on sheet n the cells of reads k to the last: a short block
+    // leaves nothing of an earlier poll beside this one's.
+    void blank_reads_from(int n, int k);
     // The poll's error path: the busy dialog hidden, the error's box, the
     // link lamp dark, the release.
     void poll_error(const QString& what);

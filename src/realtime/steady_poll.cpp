@@ -54,6 +54,7 @@ bool Realtime::poll_steady(int n)
         ~Done() { f = false; }
     } done{polling_};
     Workbook& book = *books_.steady;
+    QString end_text = QStringLiteral("成功!");
     try {
         link_lamp(false);
         pump();
@@ -71,32 +72,45 @@ bool Realtime::poll_steady(int n)
         meter::LinkEndpoint& ep = endpoint();
         ep.para_set(meter::reg::command, meter::codes::lock_page_0, 2);  // a refused lock does not stop the poll
 
+        // A read that fails leaves its cells empty: the sheet is the record
+        // and the report, where a zero or the previous poll's value would
+        // pass for a measurement. The poll goes on past such a read; a short
+        // block ends it, and then nothing after it is of this poll either.
+        bool all_read = true;
         const meter::ReadResult t = read(ep, station, steady_reads[0]);
+        all_read = all_read && t.ok;
         if (host_.run_time)
-            host_.run_time(run_time_text(t.ok ? t.integer(0) : 0));
+            host_.run_time(t.ok ? run_time_text(t.integer(0)) : QString());
 
         const std::vector<float> a = singles(read(ep, station, steady_reads[1]));
         if (a.size() < kBlockAValues) {
+            blank_reads_from(n, 1);
             finish_poll_report(title + QStringLiteral("通讯失败!"));
             release();  // the lock above went out, whatever its echo
             return false;
         }
         write(book, n, block_a_cells(a));
         const meter::ReadResult e = read(ep, station, steady_reads[2]);
+        all_read = all_read && e.ok;
         const CellText et = energy_time_cell(e.ok ? e.integer(0) : 0);
-        book.set_text(n, et.row, et.col, et.text);
+        book.set_text(n, et.row, et.col, e.ok ? et.text : QString());
 
         const std::vector<float> b = singles(read(ep, station, steady_reads[3]));
         if (b.size() < kBlockBValues) {
+            blank_reads_from(n, 3);
             finish_poll_report(title + QStringLiteral("通讯失败!"));
             release();
             return false;
         }
         write(book, n, block_b_cells(b));
         for (int k = 0; k < 4; ++k) {
-            const CellText c = averaged_cell(k, singles(read(ep, station, steady_reads[4 + k])));
+            const std::vector<float> v = singles(read(ep, station, steady_reads[4 + k]));
+            all_read = all_read && v.size() >= 3;
+            const CellText c = averaged_cell(k, v);
             book.set_text(n, c.row, c.col, c.text);
         }
+        if (!all_read)
+            end_text = QStringLiteral("通讯失败!");
 
         std::array<float, 12> args{};
         for (std::size_t i = 0; i < kAngleCells.size(); ++i) {
@@ -120,10 +134,10 @@ bool Realtime::poll_steady(int n)
         return false;
     }
     // From here on a failing step is skipped and the next one runs.
-    const QString ok = task_title() + QStringLiteral("成功!");
-    status(ok);
+    const QString end = task_title() + end_text;
+    status(end);
     if (!check1())
-        press().finish(ok);
+        press().finish(end);
     link_lamp(false);
     pump();
     release();
@@ -138,6 +152,14 @@ void Realtime::poll_error(const QString& what)
     link_lamp(false);
     pump();
     release();
+}
+
+void Realtime::blank_reads_from(int n, int k)
+{
+    Workbook& book = *books_.steady;
+    for (; k < static_cast<int>(steady_reads.size()); ++k)
+        for (const CellText& c : cells_of_read(k))
+            book.set_text(n, c.row, c.col, {});
 }
 
 void Realtime::finish_poll_report(const QString& text)

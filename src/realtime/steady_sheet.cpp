@@ -143,10 +143,25 @@ CellWrites block_b_cells(const std::vector<float>& b)
 CellText averaged_cell(int which, const std::vector<float>& v)
 {
     static constexpr int rows[4] = {14, 17, 19, 22};
-    double mean = 0;
-    if (v.size() >= 3)
-        mean = (static_cast<double>(v[0]) + v[1] + v[2]) / 3.0;
+    if (v.size() < 3)
+        return {rows[which & 3], 5, {}};
+    const double mean = (static_cast<double>(v[0]) + v[1] + v[2]) / 3.0;
     return {rows[which & 3], 5, fmt::number(mean, k1)};
+}
+
+CellWrites cells_of_read(int k)
+{
+    CellWrites w;
+    switch (k) {
+    case 1: w = block_a_cells(std::vector<float>(kBlockAValues)); break;
+    case 2: w = {energy_time_cell(0)}; break;
+    case 3: w = block_b_cells(std::vector<float>(kBlockBValues)); break;
+    case 4: case 5: case 6: case 7: w = {averaged_cell(k - 4, {})}; break;
+    default: break;
+    }
+    for (CellText& c : w)
+        c.text.clear();
+    return w;
 }
 
 }  // namespace realtime

@@ -69,8 +69,12 @@ CellWrites block_a_cells(const std::vector<float>& a);
 CellText energy_time_cell(std::int32_t seconds);
 CellWrites block_b_cells(const std::vector<float>& b);
 // which 0..3: modulation, THD, deviation factor, crest factor. Fewer than
-// three values (a failed read) give 0.0.
+// three values (a failed read) give an empty text: nothing was measured.
 CellText averaged_cell(int which, const std::vector<float>& v);
+
+// The cells that read k of steady_reads writes (their texts empty); none
+// for the run time, which goes to the run-time box.
+CellWrites cells_of_read(int k);
 
 // Cells the phasor diagram reads back: angles (B and C voltage, A B C
 // current) and magnitudes (A B C voltage, A B C current).

@@ -71,10 +71,11 @@ void ReportMenu::show_accuracy_report_window()
     if (!jdcl_) {
         jdcl_ = new AccuracyReportWindow(host_, owner_);
         jdcl_->setAttribute(Qt::WA_DeleteOnClose);
+        // The window keeps the report chosen last when it was opened: a
+        // later choice in the report menu must not reload it over the rows
+        // it has captured.
+        jdcl_->set_choice(app().report_kind, app().single_phase_report);
     }
-    // The accuracy window shows the report chosen last, as it stood when the
-    // window was opened.
-    jdcl_->set_choice(app().report_kind, app().single_phase_report);
     bring_up(jdcl_);
     jdcl_->Form_Activate();
 }

@@ -51,8 +51,12 @@ double PlanForm::level_sum(int k) const
 
 bool load_calc(PlanForm& f)
 {
+    // Unticking a box shows its level's sum, so only the levels that had a
+    // box ticked end at 0; the others keep the value they showed.
+    for (int k = 0; k < kLevels; ++k)
+        if (std::any_of(f.matrix.begin() + 24 * k, f.matrix.begin() + 24 * (k + 1), [](bool b) { return b; }))
+            f.actual_caption[k] = k_actual + general_text(0);
     f.matrix.fill(false);
-    for (int k = 0; k < kLevels; ++k) f.actual_caption[k] = k_actual + general_text(0);
     const double rated = fmt::leading_number(f.rated_text);
     if (rated == 0) {
         dialogs().message(QStringLiteral("请填写额定负载！"));

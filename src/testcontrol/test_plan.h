@@ -34,7 +34,8 @@ struct PlanForm {
 
 // "重新核算": for each level, the highest-numbered outputs that still fit
 // the rest of its set value. false (and the message) when the rated load is
-// 0; every box is unticked first either way.
+// 0; every box is unticked first either way, and a level that had a box
+// ticked then shows 0 as its actual value.
 bool load_calc(PlanForm& f);
 
 // Opening: the plan read back from the book's active sheet; the matrix is

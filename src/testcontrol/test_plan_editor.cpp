@@ -6,6 +6,7 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QDoubleSpinBox>
 #include <QEvent>
 #include <QGridLayout>
@@ -16,6 +17,8 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -68,6 +71,29 @@ protected:
     }
 };
 
+// A rating box that shows its value as the plan stores it (7.125, 7.5, 10)
+// rather than cut to a fixed number of decimals.
+class RatingBox : public QDoubleSpinBox {
+public:
+    explicit RatingBox(QWidget* parent) : QDoubleSpinBox(parent)
+    {
+        setRange(0, 100000);
+        setDecimals(9);
+    }
+
+protected:
+    QString textFromValue(double v) const override
+    {
+        QString t = QDoubleSpinBox::textFromValue(v);
+        const QString point = locale().decimalPoint();
+        if (t.contains(point)) {
+            while (t.endsWith(QLatin1Char('0'))) t.chop(1);
+            if (t.endsWith(point)) t.chop(point.size());
+        }
+        return t;
+    }
+};
+
 }  // namespace
 
 TestPlanEditor::TestPlanEditor(Workbook* data_book, std::function<void()> saved, QWidget* parent)
@@ -81,9 +107,9 @@ TestPlanEditor::TestPlanEditor(Workbook* data_book, std::function<void()> saved,
     build_plan(lay);
     build_buttons(lay);
 
-    // Opening: the plan as "save.vts" holds it (an unreadable file opens empty).
-    QString error;
-    F1Book1.load(QDir(app().home).filePath(QStringLiteral("save.vts")), &error);
+    // Opening: the plan as "save.vts" holds it (an unreadable file opens
+    // empty, and "确定" then refuses to save).
+    plan_read_ = F1Book1.load(QDir(app().home).filePath(QStringLiteral("save.vts")));
     form_ = read_plan(F1Book1, app().scheme_names);
     show_form();
 }
@@ -108,48 +134,81 @@ void TestPlanEditor::build_names(QVBoxLayout* lay)
     lay->addWidget(frame1);
 }
 
+// The ratings and the load matrix share one grid of 24 narrow columns: a
+// rating takes three of them, a matrix box two, so the boxes of a level line
+// up under the rating boxes, edge to edge.
 void TestPlanEditor::build_plan(QVBoxLayout* lay)
 {
     auto* frame2 = new QGroupBox(QStringLiteral("试验选项及负载定义(对应PLC)"), this);
-    auto* strips = new QGridLayout(frame2);
-    strips->addWidget(new TitleStrip("负载定义", QStringLiteral("Label3_0"), frame2), 0, 0);
-    strips->addWidget(new TitleStrip(" 负  载  核  算", QStringLiteral("Label3_2"), frame2), 1, 0);
-    strips->addWidget(new TitleStrip(" 试  验  项  目  选  择", QStringLiteral("Label3_13"), frame2), 2, 0);
+    auto* g = new QGridLayout(frame2);
+    // No spacing between columns, so that all 24 are alike; the cells keep
+    // their own margins instead.
+    g->setHorizontalSpacing(0);
+    constexpr int kPercentCol = 2, kHeaderCol = 3, kFirst = 4, kCaptionCol = kFirst + 24;
+    g->setColumnMinimumWidth(1, 6);  // between the title strips and the rest
+    constexpr int kMatrixRow = 3;  // rows 0-2 the ratings, then two rows a level
+    g->addWidget(new TitleStrip("负载定义", QStringLiteral("Label3_0"), frame2), 0, 0, kMatrixRow, 1);
+    g->addWidget(new TitleStrip(" 负  载  核  算", QStringLiteral("Label3_2"), frame2), kMatrixRow, 0,
+                 2 * kLevels, 1);
 
-    auto* ratings = new QGridLayout;
     for (int j = 0; j < kOutputs; ++j) {
         auto* cell = new QHBoxLayout;
+        cell->setSpacing(2);
+        cell->setContentsMargins(3, 0, 3, 0);
         cell->addWidget(new QLabel(QStringLiteral("%1%2：").arg(j / 8).arg(j % 8), frame2));
-        PVNumeric1[j] = new QDoubleSpinBox(frame2);
+        PVNumeric1[j] = new RatingBox(frame2);
         PVNumeric1[j]->setObjectName(QStringLiteral("PVNumeric1_%1").arg(j));
-        PVNumeric1[j]->setRange(0, 100000);
-        PVNumeric1[j]->setDecimals(2);
-        cell->addWidget(PVNumeric1[j]);
-        ratings->addLayout(cell, j / 8, j % 8);
+        // A rating the user leaves alone keeps its stored value exactly,
+        // whatever the box can show or hold.
+        connect(PVNumeric1[j], &QDoubleSpinBox::valueChanged, this, [this, j] {
+            if (!updating_) rating_edited_[static_cast<std::size_t>(j)] = true;
+        });
+        cell->addWidget(PVNumeric1[j], 1);
+        g->addLayout(cell, j / 8, kFirst + 3 * (j % 8), 1, 3);
     }
-    strips->addLayout(ratings, 0, 1);
 
-    auto* g2 = new QGridLayout;
-    for (int k = 0, row = 0; k < kLevels; ++k, row += 2) {
-        g2->addWidget(new QLabel(QString::fromUtf8(kPercent[k]), frame2), row, 0);
+    static constexpr int kHeaderNames[kLevels] = {3, 5, 6, 7, 8};
+    static constexpr int kPercentNames[kLevels] = {4, 9, 10, 11, 12};
+    for (int k = 0; k < kLevels; ++k) {
+        const int row = kMatrixRow + 2 * k;
+        auto* percent = new QLabel(QString::fromUtf8(kPercent[k]), frame2);
+        percent->setObjectName(QStringLiteral("Label3_%1").arg(kPercentNames[k]));
+        percent->setContentsMargins(6, 0, 6, 0);
+        g->addWidget(percent, row, kPercentCol, 2, 1);
+        // The output numbers of the level's two rows, in front of them.
+        auto* header = new QLabel(QStringLiteral("00～13\n14～27"), frame2);
+        header->setObjectName(QStringLiteral("Label3_%1").arg(kHeaderNames[k]));
+        header->setContentsMargins(0, 0, 6, 0);
+        g->addWidget(header, row, kHeaderCol, 2, 1);
         for (int j = 0; j < kOutputs; ++j) {
             const int i = 24 * k + j;
             Check1[i] = new QCheckBox(frame2);
             Check1[i]->setObjectName(QStringLiteral("Check1_%1").arg(i));
+            Check1[i]->setToolTip(QStringLiteral("%1%2").arg(j / 8).arg(j % 8));
+            // Only as wide as its square, so that centring the box centres it.
+            QStyleOptionButton opt;
+            opt.initFrom(Check1[i]);
+            const QRect square = style()->subElementRect(QStyle::SE_CheckBoxIndicator, &opt, Check1[i]);
+            Check1[i]->setFixedWidth(square.width() + 2 * std::max(0, square.left()));
             connect(Check1[i], &QCheckBox::toggled, this, [this, i] { Check1_Click(i); });
-            g2->addWidget(Check1[i], row + j / 12, 1 + j % 12);
+            g->addWidget(Check1[i], row + j / 12, kFirst + 2 * (j % 12), 1, 2, Qt::AlignHCenter);
         }
         Label4[2 * k] = new QLabel(frame2);
         Label4[2 * k + 1] = new QLabel(frame2);
         Label4[2 * k]->setObjectName(QStringLiteral("Label4_%1").arg(2 * k));
         Label4[2 * k + 1]->setObjectName(QStringLiteral("Label4_%1").arg(2 * k + 1));
-        g2->addWidget(Label4[2 * k], row, 13);
-        g2->addWidget(Label4[2 * k + 1], row + 1, 13);
+        Label4[2 * k]->setContentsMargins(6, 0, 0, 0);
+        Label4[2 * k + 1]->setContentsMargins(6, 0, 0, 0);
+        g->addWidget(Label4[2 * k], row, kCaptionCol);
+        g->addWidget(Label4[2 * k + 1], row + 1, kCaptionCol);
     }
-    strips->addLayout(g2, 1, 1);
+    for (int c = kFirst; c < kCaptionCol; ++c)
+        g->setColumnStretch(c, 1);
 
-    strips->addWidget(build_tree(frame2), 2, 1);
-    strips->setRowStretch(2, 1);
+    const int tree_row = kMatrixRow + 2 * kLevels;
+    g->addWidget(new TitleStrip(" 试  验  项  目  选  择", QStringLiteral("Label3_13"), frame2), tree_row, 0);
+    g->addWidget(build_tree(frame2), tree_row, kPercentCol, 1, kCaptionCol - kPercentCol + 1);
+    g->setRowStretch(tree_row, 1);
     lay->addWidget(frame2, 1);
 }
 
@@ -233,7 +292,8 @@ void TestPlanEditor::show_form()
 
 void TestPlanEditor::read_controls()
 {
-    for (int j = 0; j < kOutputs; ++j) form_.ratings[j] = PVNumeric1[j]->value();
+    for (int j = 0; j < kOutputs; ++j)
+        if (rating_edited_[static_cast<std::size_t>(j)]) form_.ratings[j] = PVNumeric1[j]->value();
     for (int i = 0; i < 5; ++i) form_.names[i] = Text1[i]->text();
     form_.rated_text = Text1[5]->text();
     for (int i = 0; i < kLevels * kOutputs; ++i) form_.matrix[i] = Check1[i]->isChecked();
@@ -291,8 +351,16 @@ void TestPlanEditor::NiceButton1_Click(int index)
         return;
     }
     if (index == 0) {
-        QString error;
         const QString path = QDir(app().home).filePath(QStringLiteral("save.vts"));
+        if (!plan_read_) {
+            // The plan is one block of the record template: writing it into
+            // an empty book would make that the data book of every record.
+            dialogs().message(QFileInfo::exists(path)
+                                  ? QStringLiteral("模板文件 save.vts 无法读取，方案未保存！")
+                                  : QStringLiteral("模板文件 save.vts 不存在，方案未保存！"));
+            return;
+        }
+        QString error;
         Workbook scratch;
         if (!save_plan(form_, F1Book1, path, data_ ? *data_ : scratch, &error)) {
             // Nothing was changed; the window stays open so the edits are not lost.

@@ -58,6 +58,8 @@ private:
     Workbook* data_;
     std::function<void()> saved_;
     std::array<QTreeWidgetItem*, kPlanNodes + 1> nodes_{};
+    std::array<bool, kOutputs> rating_edited_{};  // by the user since the opening
+    bool plan_read_ = false;  // save.vts was read at the opening
     bool updating_ = false;
 };
 

@@ -2,8 +2,8 @@
 // A length limit for what the user types into a line edit. Unlike
 // QLineEdit::setMaxLength it never cuts a text that the program puts into
 // the box (a stored value read back, a mirror), so such a text round-trips
-// unchanged; only an edit that makes a text within the limit longer than
-// the limit is refused.
+// unchanged. The user's edits never make a text longer than the limit, nor
+// a text already past it any longer: a paste inserts what fits.
 class QLineEdit;
 
 namespace widgets {

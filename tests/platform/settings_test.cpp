@@ -5,6 +5,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 class SettingsTest : public ::testing::Test {
 protected:
@@ -86,4 +87,31 @@ TEST(Password, HashVerifies)
     EXPECT_TRUE(password::verify(h, "Op1"));
     EXPECT_FALSE(password::verify(h, "op1"));
     EXPECT_FALSE(password::verify("Op1", "Op1"));  // a clear text is never accepted
+}
+
+// The file holds the super-user's password hashes: mode 0600 whether it is
+// new or was left readable by others, and it stays so when rewritten.
+TEST_F(SettingsTest, TheFileIsReadableByItsOwnerOnly)
+{
+    const mode_t umask_before = ::umask(022);
+    const auto mode = [this] {
+        struct stat st{};
+        return ::stat(QFile::encodeName(ini()).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+    };
+    {
+        SettingsStore s(ini());
+        ASSERT_TRUE(s.set_super_user("Boss", "Key9"));
+        EXPECT_EQ(mode(), 0600);
+        s.set_alarm_sound(false);
+        s.sync();
+        EXPECT_EQ(mode(), 0600);
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(ini()).constData(), 0644), 0);
+    {
+        SettingsStore s(ini());
+        EXPECT_EQ(mode(), 0600);
+        EXPECT_TRUE(s.is_super_user("BOSS", "KEY9"));
+        EXPECT_FALSE(s.alarm_sound());
+    }
+    ::umask(umask_before);
 }

@@ -10,20 +10,53 @@
 #include "realtime/steady_sheet.h"
 #include "support/fixtures.h"
 
+#include <QChart>
+#include <QChartView>
 #include <QCheckBox>
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
+#include <QtTest/QTest>
+#include "widgets/chart_axes.h"
 
 using namespace realtime;
 
 class PanesTest : public HomeTest {};
 
+namespace {
+
+// Moves the mouse over the chart's plot to about graph x `gx` and returns the
+// graph x of the pixel it lands on, taken from the plot's geometry and the
+// time axis's range alone.
+double move_over_chart(RtChartPane& p, double gx)
+{
+    QChart* ch = p.Pego1->chart();
+    QChartView* view = p.Pego1->view();
+    const QRectF plot = ch->plotArea();
+    const double lo = p.Pego1->time_axis()->min(), hi = p.Pego1->time_axis()->max();
+    const QPointF item(plot.left() + (gx - lo) / (hi - lo) * plot.width(), plot.center().y());
+    const QPoint at = view->mapFromScene(ch->mapToScene(item));
+    QTest::mouseMove(view->viewport(), at);
+    const double x = ch->mapFromScene(view->mapToScene(at)).x();
+    return lo + (x - plot.left()) / plot.width() * (hi - lo);
+}
+
+double shown_value(const IndicatorLamp* light, const QString& caption)
+{
+    EXPECT_TRUE(light->caption().startsWith(caption)) << light->caption().toStdString();
+    return light->caption().mid(caption.size()).toDouble();
+}
+
+}  // namespace
+
 TEST_F(PanesTest, ReadoutShowsInterpolatedValuesAndAlarmStates)
 {
     app().alarm_limits = {250, 200, 20, 0, 100, 0, 0.95f, 0, 51, 49};
     RtChartPane p;
+    p.resize(1000, 500);
+    p.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&p));
     ChartPoint a{}, b{};
     a.fill(10);
     b.fill(20);
@@ -31,23 +64,58 @@ TEST_F(PanesTest, ReadoutShowsInterpolatedValuesAndAlarmStates)
     b[0] = 260;
     p.Pego1->append("10:00:00", a);
     p.Pego1->append("10:00:01", b);
-    p.show_readout(1.5);
-    EXPECT_EQ(p.GXLight3[0]->caption(), "A相电压:250.00");
-    EXPECT_FALSE(p.GXLight3[0]->alarm());  // equal to the upper limit
-    EXPECT_EQ(p.GXLight3[3]->caption(), "A相电流:15.000");
-    EXPECT_TRUE(p.GXLight3[8]->alarm());   // 15 Hz below 49
+    p.grab();
+    settle_chart(p.Pego1->chart());
+
+    // Between the two points: each value where the pointer stands.
+    const double gx = move_over_chart(p, 1.25);
+    ASSERT_GT(gx, 1.05);
+    ASSERT_LT(gx, 1.45);
+    EXPECT_NEAR(shown_value(p.GXLight3[0], "A相电压:"), 240 + 20 * (gx - 1), 0.0051);
+    EXPECT_FALSE(p.GXLight3[0]->alarm());  // below the upper limit 250
+    EXPECT_NEAR(shown_value(p.GXLight3[3], "A相电流:"), 10 + 10 * (gx - 1), 0.00051);
+    EXPECT_TRUE(p.GXLight3[8]->alarm());   // some 12 Hz, below 49
     EXPECT_EQ(p.Text4_4->text(), "时间：10:00:00");
-    p.FWCheck1[8]->click();                // unticked: bare caption, no alarm
-    p.show_readout(2.0);
+
+    // Right of the last point it reads that point; an unticked box gives the
+    // bare caption and no alarm.
+    p.FWCheck1[8]->click();
+    move_over_chart(p, 10);
     EXPECT_EQ(p.GXLight3[8]->caption(), "Σ相频率:");
     EXPECT_FALSE(p.GXLight3[8]->alarm());
     EXPECT_FALSE(p.Pego1->series(8)->isVisible());
     EXPECT_EQ(p.GXLight3[0]->caption(), "A相电压:260.00");
     EXPECT_TRUE(p.GXLight3[0]->alarm());
-    p.show_readout(0.5);                   // left of the first point
+    EXPECT_EQ(p.Text4_4->text(), "时间：10:00:01");
+
+    // Left of the first point: bare captions, the alarms and the time kept.
+    move_over_chart(p, 0.5);
     EXPECT_EQ(p.GXLight3[0]->caption(), "A相电压:");
     EXPECT_TRUE(p.GXLight3[0]->alarm());
     EXPECT_EQ(p.Text4_4->text(), "时间：10:00:01");
+}
+
+// The trace boxes choose the curves the chart draws, in subset order.
+TEST_F(PanesTest, TraceBoxesShowOnlyTheTickedCurves)
+{
+    RtChartPane p;
+    p.show();
+    const auto visible = [&] {
+        std::vector<int> on;
+        for (int k = 0; k < 9; ++k)
+            if (p.Pego1->series(k)->isVisible()) on.push_back(k);
+        return on;
+    };
+    EXPECT_EQ(visible(), (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8}));
+    for (int k : {0, 1, 2, 4, 5, 6, 7}) p.FWCheck1[std::size_t(k)]->click();
+    EXPECT_EQ(p.FWCheck1[3]->text(), "Ia(A)");
+    EXPECT_EQ(p.FWCheck1[8]->text(), "F(Hz)");
+    EXPECT_EQ(visible(), (std::vector<int>{3, 8}));
+    p.FWCheck1[3]->click();
+    p.FWCheck1[8]->click();
+    EXPECT_TRUE(visible().empty());  // no curve at all is allowed
+    p.FWCheck1[8]->click();
+    EXPECT_EQ(visible(), (std::vector<int>{8}));
 }
 
 TEST_F(PanesTest, SliderZoomAndRestore)

@@ -3,6 +3,7 @@
 #include "realtime/rt_chart.h"
 #include "realtime/rt_fixture.h"
 #include "link/register_map.h"
+#include "support/box_check.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -63,6 +64,64 @@ TEST_F(InspectionTest, EachSuccessfulTickAppendsAPointAndALogRow)
     EXPECT_TRUE(panel_->Check1->isEnabled());
     EXPECT_FALSE(rtp_->GXLight2_0->lit());
     ASSERT_FALSE(sim_.requests().empty());
+    EXPECT_TRUE(is_release(sim_.requests().back()));
+}
+
+// Row 65501 is the last of the log; the tick after it writes row 1 again,
+// and the log's rows end there, the older rows below keeping their content.
+TEST_F(InspectionTest, AfterTheLogWrapsItsRowsEndAtTheNewRow)
+{
+    Workbook& log = *rt_->books().rt;
+    log.set_text(1, 2, 2, "older");
+    *rt_->books().tick_count = 65500;  // as a long run leaves it
+    log.set_row_count(1, 65500);
+    start("1");
+    ASSERT_TRUE(wait_for([&] { return ticks() == 65501; }));
+    EXPECT_EQ(log.row_count(1), 65501);
+    ASSERT_TRUE(wait_for([&] { return ticks() == 1; }));
+    EXPECT_EQ(log.row_count(1), 1);
+    EXPECT_EQ(log.selection(1).r1, 1);
+    EXPECT_EQ(log.text(1, 1, 2), "230.01");
+    EXPECT_EQ(log.text(1, 65501, 2), "230.01");
+    EXPECT_EQ(log.text(1, 2, 2), "older");
+    panel_->CurtButton3->click();
+}
+
+// A tick whose poll meets an error takes the poll's error path: its box,
+// the poll's end text, the link lamp dark, no log row; inspection goes on
+// and logs again once the error is gone.
+TEST_F(InspectionTest, ATickMeetingAnErrorShowsItsBoxAndInspectionGoesOn)
+{
+    start("1");
+    ASSERT_TRUE(wait_for([&] { return ticks() >= 1; }));
+    dialogs_.clear();
+    sim_.clear_log();
+    boxes_.station = "abc";  // the station box no longer names a meter
+    int ticks_at_box = -1;
+    QString status_at_box;
+    bool lamp_at_box = true;
+    ASSERT_TRUE(wait_for([&] {
+        if (dialogs_.shown().empty()) return false;
+        if (ticks_at_box < 0) {
+            ticks_at_box = ticks();
+            status_at_box = status_;
+            lamp_at_box = panel_->GXLight2_1->lit();
+            boxes_.station = " 1";
+        }
+        return true;
+    }));
+    ASSERT_FALSE(dialogs_.shown().empty());
+    for (const ScriptedDialogs::Shown& box : dialogs_.shown())
+        expect_box(box, {"台位号无效：“abc”"}, "tick");
+    EXPECT_EQ(status_at_box, "0%负载,召测稳态数据:通讯失败!");
+    EXPECT_FALSE(lamp_at_box);
+    EXPECT_TRUE(rt_->inspecting());
+    EXPECT_TRUE(rt_->timer2().isActive());
+    EXPECT_TRUE(app().link_busy);
+    ASSERT_TRUE(wait_for([&] { return ticks() > ticks_at_box; }));
+    EXPECT_EQ(rt_->books().rt->text(1, ticks(), 2), "230.01");
+    panel_->CurtButton3->click();
+    ASSERT_TRUE(wait_for([&] { return !app().link_busy; }));
     EXPECT_TRUE(is_release(sim_.requests().back()));
 }
 

@@ -1,6 +1,7 @@
 // One steady-state poll against the simulated meter: sheet, displays,
 // phasor, frames, alarms with chime, failures and refusals.
 #include "jobs/job_handle.h"
+#include "support/box_check.h"
 #include "realtime/displays.h"
 #include "widgets/indicators.h"
 #include "realtime/phasor.h"
@@ -126,14 +127,90 @@ TEST_F(RealtimeSimTest, RefusalsAndTheErrorPath)
 {
     meter::JobHandle job("突加实验:");  // another job runs
     panel_->xpcmdbutton1_0->click();
-    EXPECT_EQ(dialogs_.messages().back(), "突加实验:,进行中!请勿操做此项!");
+    ASSERT_EQ(dialogs_.shown().size(), 1u);
+    expect_box(dialogs_.shown()[0], {"突加实验:,进行中!请勿操做此项!"}, "refusal");
     EXPECT_TRUE(sim_.requests().empty());
 
     job.end();
     boxes_.station = "300";  // does not fit a byte: the poll's error path
     panel_->xpcmdbutton1_0->click();
-    EXPECT_FALSE(dialogs_.messages().empty());
+    ASSERT_EQ(dialogs_.shown().size(), 2u);
+    expect_box(dialogs_.shown()[1], {"台位号无效：“300”"}, "station");
+    EXPECT_TRUE(sim_.requests().empty());
     EXPECT_FALSE(app().link_busy);
+    ASSERT_NE(press_if_loaded(), nullptr);
+    EXPECT_TRUE(press_if_loaded()->isHidden());
+}
+
+namespace {
+
+// What a poll of steady.json leaves on its sheet, by the read that brings
+// each cell (1 block A, 2 energy time, 3 block B, 4-7 the averaged cells).
+struct PolledCell {
+    int read, row, col;
+    const char* text;
+};
+constexpr PolledCell k_polled[] = {
+    {1, 1, 2, "230.01"}, {1, 1, 3, "230.02"}, {1, 1, 4, "230.03"}, {1, 1, 5, "230.07"},
+    {1, 2, 2, "398.04"}, {1, 2, 3, "398.05"}, {1, 2, 4, "398.06"},
+    {1, 3, 2, "10.09"},  {1, 3, 3, "10.10"},  {1, 3, 4, "10.11"},  {1, 3, 5, "10.12"},
+    {1, 4, 2, "2.300"},  {1, 4, 3, "2.300"},  {1, 4, 4, "2.300"},  {1, 4, 5, "6.900"},
+    {1, 5, 2, "0.500"},  {1, 5, 3, "0.500"},  {1, 5, 4, "0.500"},  {1, 5, 5, "1.500"},
+    {1, 6, 2, "2.400"},  {1, 6, 3, "2.400"},  {1, 6, 4, "2.400"},  {1, 6, 5, "7.200"},
+    {1, 7, 2, "0.926"},  {1, 7, 3, "0.927"},  {1, 7, 4, "0.928"},  {1, 7, 5, "0.929"},
+    {1, 11, 5, "50.08"}, {1, 21, 2, "24.30"}, {1, 21, 4, "1.031"}, {1, 22, 2, "0.032"},
+    {2, 11, 2, "01时30分"},
+    {3, 9, 2, "1.000"},  {3, 9, 3, "2.000"},  {3, 9, 4, "3.000"},  {3, 9, 5, "6.000"},
+    {3, 10, 2, "0.100"}, {3, 10, 3, "0.200"}, {3, 10, 4, "0.300"}, {3, 10, 5, "0.600"},
+    {3, 13, 2, "0.08"},  {3, 13, 4, "230.11"}, {3, 14, 2, "0.10"}, {3, 14, 4, "0.09"},
+    {3, 16, 2, "230.12"}, {3, 16, 3, "230.13"}, {3, 16, 4, "230.14"},
+    {3, 17, 2, "0"},     {3, 17, 3, "120.2"}, {3, 17, 4, "240.2"},
+    {3, 18, 2, "10.15"}, {3, 18, 3, "10.16"}, {3, 18, 4, "10.17"},
+    {3, 19, 2, "20.2"},  {3, 19, 3, "140.2"}, {3, 19, 4, "260.2"},
+    {4, 14, 5, "1.1"},   {5, 17, 5, "2.1"},   {6, 19, 5, "3.1"},   {7, 22, 5, "1.4"},
+};
+
+}  // namespace
+
+// A read the meter fails, whatever the way, leaves its cells empty: never a
+// zero, never what an earlier poll left there. The poll goes on past a
+// failed single read; a short block ends it, emptying what it would have
+// brought. Every such poll ends "通讯失败!".
+TEST_F(RealtimeSimTest, AFailedReadLeavesItsCellsEmptyAndThePollSaysSo)
+{
+    scenario("steady.json");
+    const std::pair<const char*, metersim::Fault> faults[] = {
+        {"no reply", {Fault::NoReply}},
+        {"exception", {Fault::Exception, 4}},
+        {"short reply", {Fault::ShortReply}},
+        {"bad CRC", {Fault::BadCrc}},
+    };
+    for (const auto& [how, fault] : faults) {
+        for (int failing = 0; failing < 8; ++failing) {
+            const std::string row = std::string(how) + " at read " + std::to_string(failing);
+            // An earlier poll's values stand everywhere.
+            for (const PolledCell& c : k_polled) steady().set_text(1, c.row, c.col, "earlier");
+            text1_ = "earlier";
+            sim_.fault_reads_of(realtime::steady_reads[static_cast<std::size_t>(failing)].reg, fault);
+            panel_->xpcmdbutton1_0->click();
+            sim_.clear_faults();
+
+            const bool block = failing == 1 || failing == 3;
+            for (const PolledCell& c : k_polled) {
+                const bool lost = c.read == failing || (block && c.read > failing);
+                EXPECT_EQ(steady().text(1, c.row, c.col), lost ? "" : c.text)
+                    << row << ": cell " << c.row << "," << c.col;
+            }
+            EXPECT_EQ(text1_, failing == 0 ? "" : "01时01分01秒") << row;
+            EXPECT_EQ(status_, "0%负载,召测稳态数据:通讯失败!") << row;
+            ASSERT_NE(press_if_loaded(), nullptr);
+            EXPECT_EQ(press_if_loaded()->Label2->text(), "0%负载,召测稳态数据:通讯失败!") << row;
+            EXPECT_EQ(frames(sim_.requests()).last(), "W0=0") << row;
+            EXPECT_FALSE(app().link_busy) << row;
+            EXPECT_TRUE(dialogs_.shown().empty()) << row;
+            sim_.clear_log();
+        }
+    }
 }
 
 // The station box read one way, as every exchange reads it: a number that

@@ -88,7 +88,7 @@ TEST(SteadySheet, BlockBAnglesAndAverages)
     EXPECT_TRUE(block_b_cells(block(22, 0)).empty());
 
     EXPECT_EQ(averaged_cell(0, {1.0f, 1.1f, 1.3f}), (CellText{14, 5, "1.1"}));
-    EXPECT_EQ(averaged_cell(1, {0.0f}), (CellText{17, 5, "0.0"}));
+    EXPECT_EQ(averaged_cell(1, {0.0f}), (CellText{17, 5, ""}));  // a failed read: nothing measured
     EXPECT_EQ(averaged_cell(3, {2, 2, 2}), (CellText{22, 5, "2.0"}));
     EXPECT_EQ(energy_time_cell(5400), (CellText{11, 2, "01时30分"}));
 }

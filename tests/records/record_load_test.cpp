@@ -1,5 +1,6 @@
 #include "records/record_browser_window.h"
 #include "record_fixture.h"
+#include "records/transient_rebuild.h"
 #include "support/box_check.h"
 #include "workbook/pdf_probe.h"
 #include "workbook/sheet_print.h"
@@ -12,6 +13,28 @@
 #include <QRegularExpression>
 #include <QTabBar>
 #include <gtest/gtest.h>
+
+// A damaged point count in the stored data book is taken within the 800
+// points the layout holds, whatever number it holds.
+TEST_F(RecordLoadTest, ADamagedPointCountLoadsWithinTheCurvesRoom)
+{
+    save_record("DMG-1");
+    const QString file = record_file(home(), "wp", "DMG-1");  // the data book
+    Workbook d;
+    ASSERT_TRUE(d.load(file));
+    d.set_text(kDataSheet, 1, 8, "1e300");   // application
+    d.set_text(kDataSheet, 2, 8, "-1e300");  // removal
+    ASSERT_TRUE(d.save(file));
+    s->lifecycle.data_new();
+    dialogs_.clear();
+    dialogs_.push(Answer::Ok);
+    ASSERT_EQ(s->loader.load_record("DMG-1"), RecordLoader::Outcome::Loaded);
+    ASSERT_EQ(curves.size(), 6u);
+    for (const TransientCurve& c : curves)
+        EXPECT_EQ(c.points(), c.sheet <= 3 ? kMaxCurvePoints : 0) << c.sheet;
+    ASSERT_FALSE(curves[0].y[0].empty());
+    EXPECT_EQ(curves[0].y[0][0], 398.25);
+}
 
 TEST_F(RecordLoadTest, ASavedRecordComesBackWithItsLogsCurvesAndResults)
 {

@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QFrame>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QTime>
 
 using namespace reports;
 
@@ -21,12 +23,22 @@ TEST_F(ReportSimTest, AccuracyCapturesIntoRowsHeadedForIt)
     w.F1Book1_HeadingClick(9, 0);   // not a measurement row
     w.F1Book1_HeadingClick(10, 3);  // a cell, not the heading
     EXPECT_TRUE(received().isEmpty());
+    const QTime before = QTime::currentTime();
     w.F1Book1_HeadingClick(10, 0);
+    const QTime after = QTime::currentTime();
     EXPECT_EQ(b.text(10, 3), "230.07");
     EXPECT_EQ(b.text(10, 7), "1.031");
     EXPECT_NEAR(*b.number(1, 10, 10), 24.3, 1e-9);  // entered as typed
     EXPECT_TRUE(b.is_number(1, 10, 3));  // values go in as entries
-    EXPECT_FALSE(b.text(10, 1).isEmpty());
+    // The capture time, "hh:mm:ss" on the 24-hour clock, as text.
+    const QString at = b.text(10, 1);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-2][0-9]:[0-5][0-9]:[0-5][0-9]$")).match(at).hasMatch())
+        << at.toStdString();
+    EXPECT_FALSE(b.is_number(1, 10, 1));
+    const QTime t = QTime::fromString(at, QStringLiteral("hh:mm:ss"));
+    ASSERT_TRUE(t.isValid()) << at.toStdString();
+    if (after >= before)  // not across midnight
+        EXPECT_TRUE(t >= before.addMSecs(-before.msec()) && t <= after) << at.toStdString();
 
     // The floating button follows the pointer over columns 1 to 12.
     w.F1Book1_MouseMove(12, 13, {50, 50});

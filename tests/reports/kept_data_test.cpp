@@ -118,30 +118,39 @@ TEST_F(KeptData, AReportWindowKeepsItsKindWhenAnotherReportIsChosen)
         std::function<ReportSheetWindow*(KeptData&)> fill;  // the window and its data
         int row, col;                                       // a cell of that data
         void (ReportMenu::*other)();                        // the next choice
+        void (ReportMenu::*again)();                        // the first window's entry
     };
     const Row rows[] = {
         {"collected rows, then the factory record",
          [](KeptData& t) -> ReportSheetWindow* { return t.collected_inspection(); }, 12, 3,
-         &ReportMenu::ichu_Click},
+         &ReportMenu::ichu_Click, &ReportMenu::ixjbg_Click},
         {"a captured load step, then the inspection report",
          [](KeptData& t) -> ReportSheetWindow* { return t.captured_factory(); }, 12, 3,
-         &ReportMenu::ixjbg_Click},
+         &ReportMenu::ixjbg_Click, &ReportMenu::ichu_Click},
         {"the accuracy sheet, then the factory record",
          [](KeptData& t) -> ReportSheetWindow* {
+             t.menu_.ixjbg_Click();  // the last choice: the accuracy sheet
              t.menu_.show_accuracy_report_window();
+             EXPECT_EQ(t.menu_.accuracy_window()->book().text(1, 1), "稳压精度测量报告");
              t.menu_.accuracy_window()->book().set_text(10, 3, "230.07");
              return t.menu_.accuracy_window();
          },
-         10, 3, &ReportMenu::ichu_Click},
+         10, 3, &ReportMenu::ichu_Click, &ReportMenu::show_accuracy_report_window},
     };
     for (const Row& r : rows) {
         ReportSheetWindow* w = r.fill(*this);
         const QString title = w->book().text(1, 1), cell = w->book().text(r.row, r.col);
         ASSERT_FALSE(cell.isEmpty()) << r.what;
+        const std::size_t boxes = dialogs_.shown().size();
         (menu_.*r.other)();
         activate(*w);  // the user clicks back into the first window
         EXPECT_EQ(w->book().text(1, 1), title) << r.what;
         EXPECT_EQ(w->book().text(r.row, r.col), cell) << r.what;
+        (menu_.*r.other)();
+        (menu_.*r.again)();  // or opens it again from its own entry
+        EXPECT_EQ(w->book().text(1, 1), title) << r.what;
+        EXPECT_EQ(w->book().text(r.row, r.col), cell) << r.what;
+        EXPECT_EQ(dialogs_.shown().size(), boxes) << r.what;
         menu_.release();
     }
 }

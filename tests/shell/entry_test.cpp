@@ -14,6 +14,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -85,7 +86,11 @@ TEST(Entry, HelpAndSuperUserNeedNoDisplay)
 
     const Command su(tmp.filePath("cfg"), {"--set-superuser", "Boss"}, "Key9\nKey9\n");
     EXPECT_TRUE(su.ended_with(0)) << qPrintable(su.err);
-    SettingsStore stored(QDir(tmp.filePath("cfg")).filePath(QString("gentest/") + application_title() + ".ini"));
+    const QString ini = QDir(tmp.filePath("cfg")).filePath(QString("gentest/") + application_title() + ".ini");
+    struct stat st{};
+    ASSERT_EQ(::stat(QFile::encodeName(ini).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u) << "the password hashes are the owner's alone";
+    SettingsStore stored(ini);
     EXPECT_TRUE(stored.is_super_user("BOSS", "KEY9"));
 
     const Command differ(tmp.filePath("cfg2"), {"--set-superuser", "Boss"}, "a\nb\n");

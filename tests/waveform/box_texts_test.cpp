@@ -38,6 +38,11 @@ std::function<void(metersim::MeterSim&)> no_echo_at(int k)
     return [k](metersim::MeterSim& s) { s.fault_at(k, kNoEcho); };
 }
 void no_echo(metersim::MeterSim& s) { s.set_fault(kNoEcho); }
+// The meter locks page n whatever page the lock names.
+std::function<void(metersim::MeterSim&)> stuck_on_page(int n)
+{
+    return [n](metersim::MeterSim& s) { s.with_model([n](metersim::MeterModel& m) { m.stuck_page = n; }); };
+}
 
 const ExpectedBox kLock{"锁定数据失败，请重试！"};
 ExpectedBox cancel(const char* text) { return {text, Buttons::RetryCancel, "提示", Answer::Cancel}; }
@@ -108,6 +113,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, WaveBoxTexts, ::testing::Values(
     Row{"recording start", Job::RecordingStart, no_echo_at(2), {"启动录波:通讯失败!"}},
     Row{"harmonics lock", Job::Harmonics, no_echo, kLock},
     Row{"harmonics page", Job::Harmonics, fails_reads_of(0), {"召测页面信息失败！\n\r"}},
+    Row{"harmonics wrong page", Job::Harmonics, stuck_on_page(3), {"页面位置为第3页，请重新定位！"}},
     Row{"harmonics distortion", Job::Harmonics, fails_reads_of(188), {"召测总谐波失败！"}},
     Row{"harmonics spectrum", Job::Harmonics, fails_reads_of(212 + 254 * 2 + 64), cancel("召测谐波数据，失败！")},
     Row{"harmonics factors", Job::Harmonics, fails_reads_of(1736), {"召测谐波系数失败，将以AD值显示！"}, 2},

@@ -100,10 +100,10 @@ void MeterModel::command(int code)
 {
     codes_.push_back(code);
     if (code >= 128 && code <= 132) {
-        locked_ = code - 128;
+        locked_ = stuck_page >= 0 && stuck_page < pages ? stuck_page : code - 128;
     } else if (code >= 133 && code <= 137) {
         // The parameter window's "锁定0页".."锁定4页".
-        locked_ = code - 133;
+        locked_ = stuck_page >= 0 && stuck_page < pages ? stuck_page : code - 133;
     } else if (code >= 0 && code <= 4) {
         locked_ = -1;
         return;

@@ -44,6 +44,9 @@ public:
     int station = 1;
     bool drift = false;  // live steady values move with every request
     bool counters = true;  // run-time and time registers advance (a scenario may fix them)
+    // 0..4: a meter whose page selection is stuck, so every lock freezes
+    // this page whichever page its code names; -1: none.
+    int stuck_page = -1;
 
     // Replies to one complete, CRC-checked request addressed to this meter.
     QByteArray handle(const QByteArray& request);
