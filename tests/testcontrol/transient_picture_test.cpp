@@ -64,6 +64,10 @@ TEST_P(TransientPicture, ShowsTheCurvesAndALabelledTimeAxis)
     // Each curve runs across the picture in its colour (dotted ones in part).
     for (const QColor& c : row.curves)
         EXPECT_GT(chart_probe::columns_with(img, c, 200, 1050, 45), 400) << row.name << " " << c.name().toStdString();
+    // Nothing is left of the curves of the record before.
+    if (row.then_new_record)
+        for (const QColor& c : {kYellow, kGreen, kRed, kBlue})
+            EXPECT_EQ(chart_probe::count_colour(img, c, 45, QRect(110, 0, 1000, 470)), 0) << row.name << " " << c.name().toStdString();
     // The labels under the plot and beside it are drawn in black.
     EXPECT_GT(chart_probe::count_colour(img, Qt::black, 60, QRect(0, 480, 1120, 70)), 150) << row.name;
     EXPECT_GT(chart_probe::count_colour(img, Qt::black, 60, QRect(0, 0, 110, 480)), 150) << row.name;
@@ -75,8 +79,10 @@ INSTANTIATE_TEST_SUITE_P(
     Rows, TransientPicture,
     ::testing::Values(
         PictureRow{"new_record", 1, 0, 0, kOneToTwelve, {}},
-        // Nothing of the curves before: neither their times nor their length.
-        PictureRow{"new_record_after_a_curve", 1, 0, 400, kOneToTwelve, {}, true},
+        // The curves go; the time axis of the last drawing stays as it was,
+        // without a whole number among its seconds.
+        PictureRow{"new_record_after_a_curve", 1, 0, 400, {"0.0", "0.5", "1.0", "1.5", "2.0", "2.5", "3.0", "3.5"},
+                   {}, true},
         PictureRow{"voltage_screen", 1, 0, 400, {"0.0", "0.5", "1.0", "1.5", "2.0", "2.5", "3.0", "3.5"},
                    {kYellow, kGreen, kRed, kBlue}},
         PictureRow{"voltage_print", 1, 1, 400, {"0.0", "0.5", "1.0", "1.5", "2.0", "2.5", "3.0", "3.5"},
