@@ -1,5 +1,7 @@
 #include "widgets/window_placement.h"
 
+#include "widgets/window_stacking.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QScreen>
@@ -116,6 +118,13 @@ bool Keeper::eventFilter(QObject* watched, QEvent* event)
         const Qt::WindowType type = w->windowType();
         if (w->isWindow() && (type == Qt::Window || type == Qt::Dialog))
             place(w);
+        // A window of the program's own stays in front of its owner, as a
+        // dialog does, and does not go behind it at the owner's next click.
+        // Told once it is mapped: the show itself clears what Qt does not
+        // set for such a window.
+        if (w->isWindow() && type == Qt::Window && w->parentWidget())
+            QMetaObject::invokeMethod(
+                w, [w] { window_stacking::keep_above_owner(w); }, Qt::QueuedConnection);
     }
     return false;
 }

@@ -53,6 +53,24 @@ std::vector<WId> system_order()
     return out;
 }
 
+void keep_above_owner(QWidget* w)
+{
+#if QT_CONFIG(xcb)
+    QWidget* owner = w->parentWidget() ? w->parentWidget()->window() : nullptr;
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+    if (!owner || !c || !w->windowHandle() || !owner->windowHandle())
+        return;
+    const auto id = static_cast<xcb_window_t>(w->winId());
+    const auto owner_id = static_cast<xcb_window_t>(owner->winId());
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 32, 1,
+                        &owner_id);
+    xcb_flush(c);
+#else
+    Q_UNUSED(w);
+#endif
+}
+
 QList<QWidget*> arrange(QList<QWidget*> windows, const std::vector<WId>& system, const QWidget* active)
 {
     // Without the manager's word: owned windows above their owner, pop-ups

@@ -14,6 +14,13 @@ namespace window_stacking {
 // system gives no stacking list.
 std::vector<WId> system_order();
 
+// Asks the window manager to keep w in front of the window that owns it
+// (its parent's window), as dialogs are: an X11 window manager keeps a
+// window above the one it is "transient for", while Qt names that owner
+// only for dialogs and tools (and clears it for others as they show).
+// Called after each show; does nothing without an owner or off X11.
+void keep_above_owner(QWidget* w);
+
 // windows bottom first: by their place in `system` (windows it does not
 // list, such as pop-up menus, on top); without a system order pop-ups on
 // top, owned windows above their owner and, among equals, `active` on top

@@ -7,6 +7,7 @@
 #include "platform/qt_translations.h"
 #include "waveform/install.h"
 #include "testcontrol/wired_main.h"
+#include "widgets/screen_capture.h"
 #include "widgets/window_placement.h"
 
 #include <QAction>
@@ -169,6 +170,15 @@ public:
         // Back where the user was.
         EXPECT_TRUE(wait_for([asker] { return QApplication::activeWindow() == asker; }, 2000))
             << "active: " << (QApplication::activeWindow() ? QApplication::activeWindow()->objectName().toStdString() : "none");
+        // Still in front of the main window (as the window manager stacks
+        // them, where it says).
+        if (asker != w.get()) {
+            QWidget* main = w.get();
+            EXPECT_TRUE(wait_for([asker, main] {
+                const QList<QWidget*> order = screen_capture::stacking_order();
+                return order.indexOf(asker) > order.indexOf(main);
+            }, 2000));
+        }
     }
 };
 

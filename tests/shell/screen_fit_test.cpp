@@ -8,6 +8,7 @@
 #include "shell/main_window.h"
 #include "support/meter_sim_fixture.h"
 #include "widgets/navigation_menu.h"
+#include "widgets/screen_capture.h"
 #include "widgets/text_room.h"
 #include "widgets/window_placement.h"
 
@@ -380,4 +381,31 @@ TEST(WindowKeeper, WindowsOpenOverTheirOwnerWithTheTitleBarOnTheScreen)
     EXPECT_NEAR(tall.frameGeometry().center().x(), owner.frameGeometry().center().x(), 2);
     EXPECT_NEAR(dialog.frameGeometry().center().x(), owner.frameGeometry().center().x(), 12);
     EXPECT_NEAR(dialog.frameGeometry().center().y(), owner.frameGeometry().center().y(), 40);
+}
+
+// A window of the program's own stays in front of the window that owns it
+// when the user clicks into the owner, as a dialog does (under a window
+// manager it is told so; without one, owned windows are taken to lie above).
+TEST(WindowKeeper, OwnedWindowsStayInFrontOfTheirOwner)
+{
+    placement::Keeper keeper;
+    qApp->installEventFilter(&keeper);
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    QWidget owner;
+    owner.setObjectName(QStringLiteral("owner"));
+    owner.setGeometry(area.adjusted(40, 40, -40, -40));
+    owner.show();
+    testing_support::pump(50);
+    QWidget owned(&owner, Qt::Window);
+    owned.setObjectName(QStringLiteral("owned"));
+    owned.resize(area.width() / 2, area.height() / 2);
+    owned.show();
+    testing_support::pump(50);
+    owner.raise();
+    owner.activateWindow();
+    testing_support::pump(200);
+    qApp->removeEventFilter(&keeper);
+    const QList<QWidget*> order = screen_capture::stacking_order();
+    ASSERT_TRUE(order.contains(&owner) && order.contains(&owned));
+    EXPECT_GT(order.indexOf(&owned), order.indexOf(&owner));
 }
