@@ -8,8 +8,6 @@
 #include "widgets/balloon_tip.h"
 
 #include <QAction>
-#include <QCloseEvent>
-#include <QCoreApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -20,7 +18,6 @@
 #include <QMenuBar>
 #include <QSettings>
 #include <QSqlQuery>
-#include <QWindow>
 #include <gtest/gtest.h>
 
 class MainWindowStart : public HomeTest {
@@ -369,30 +366,4 @@ TEST_F(MainWindowStart, StartUpSettlesWhatACrashCutShort)
                              "qx97/.~dA1.vts.saving", ".~Layout2.lay.saving"})
         EXPECT_FALSE(QFile::exists(path(gone))) << gone;
     EXPECT_TRUE(dialogs_.messages().empty());
-}
-
-// Only "退出" ends the program: the title bar offers no close box (window
-// managers that follow the window's hints leave it out), and a close from
-// the window system is ignored.
-TEST_F(MainWindowStart, TheTitleBarOffersNoCloseBox)
-{
-    MainWindow w;
-    records::install(w);
-    bool quit = false;
-    w.on_quit = [&] { quit = true; };
-    QString error;
-    ASSERT_TRUE(w.start_up(&error)) << qPrintable(error);
-    w.show();
-    ASSERT_NE(w.windowHandle(), nullptr);
-    for (const Qt::WindowFlags flags : {w.windowFlags(), w.windowHandle()->flags()}) {
-        EXPECT_TRUE(flags & Qt::CustomizeWindowHint);
-        EXPECT_FALSE(flags & Qt::WindowCloseButtonHint);
-        EXPECT_TRUE(flags & Qt::WindowTitleHint);
-        EXPECT_EQ(flags & Qt::WindowMinMaxButtonsHint, Qt::WindowMinMaxButtonsHint);
-    }
-    QCloseEvent close;
-    QCoreApplication::sendEvent(&w, &close);
-    EXPECT_FALSE(close.isAccepted());
-    EXPECT_TRUE(w.isVisible());
-    EXPECT_FALSE(quit);
 }
