@@ -176,8 +176,7 @@ void RtChart::rebuild_view()
     const std::int64_t first = std::max<std::int64_t>(n > 0 ? model_.x_of(0) : 1, last - shown_ + 1);
     traces_->set_window(first, last);
     const double from = std::max<double>(1.0, double(last) - shown_ + 1);
-    ax_->setRange(from, from + shown_ - 1);
-    ax_->relabel();  // the new point's label, where the range stayed
+    ax_->set_view_range(from, from + shown_ - 1);  // relabels the new point where the range stays
 }
 
 QImage RtChart::whole_run_picture(const QSizeF& size, qreal scale) const
