@@ -11,6 +11,7 @@
 #include <QGraphicsItem>
 #include <array>
 #include <cstdint>
+#include <vector>
 
 class QAbstractAxis;
 class QChart;
@@ -43,6 +44,8 @@ private:
     std::array<QLineSeries*, kChartSubsets> series_;
     std::int64_t first_ = 1, last_ = 0;
     QRectF plot_;
+    std::vector<double> xs_;
+    std::vector<QPointF> line_;
 };
 
 }  // namespace realtime
