@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace realtime {
 
@@ -52,11 +53,11 @@ void RtTraces::paint(QPainter* p, const QStyleOptionGraphicsItem*, QWidget*)
     if (to < from) return;
     const double sx = plot_.width() / (x1 - x0), sy = plot_.height() / (y1 - y0);
     const int i0 = int(from - held_first), count = int(to - from + 1);
-    // The points' x once for all nine traces; the traces' points in one
-    // buffer the item keeps, so that a paint allocates nothing.
-    xs_.resize(std::size_t(count));
-    for (int j = 0; j < count; ++j) xs_[std::size_t(j)] = plot_.left() + (double(from + j) - x0) * sx;
-    line_.resize(std::size_t(count));
+    // The points' x once for all nine traces, and one buffer the nine
+    // traces take in turn.
+    std::vector<double> xs(static_cast<std::size_t>(count));
+    for (int j = 0; j < count; ++j) xs[std::size_t(j)] = plot_.left() + (double(from + j) - x0) * sx;
+    std::vector<QPointF> line(static_cast<std::size_t>(count));
     const double bottom = plot_.bottom();
     p->save();
     p->setClipRect(plot_);
@@ -64,10 +65,10 @@ void RtTraces::paint(QPainter* p, const QStyleOptionGraphicsItem*, QWidget*)
         const QLineSeries* s = series_[std::size_t(k)];
         if (!s->isVisible()) continue;
         const bool dots = s->pointsVisible();
-        QPointF* out = line_.data();
+        QPointF* out = line.data();
         int n = 0, j = 0;
         model_.for_each_point(i0, i0 + count - 1, [&](const ChartPoint& v) {
-            const QPointF at{xs_[std::size_t(j++)], bottom - (double(v[std::size_t(k)]) - y0) * sy};
+            const QPointF at{xs[std::size_t(j++)], bottom - (double(v[std::size_t(k)]) - y0) * sy};
             // A steady value draws a straight run: its inner points add
             // nothing to the line but its cost, so the run keeps its ends.
             if (!dots && n >= 2 && out[n - 1].y() == at.y() && out[n - 2].y() == at.y())

@@ -11,7 +11,6 @@
 #include <QGraphicsItem>
 #include <array>
 #include <cstdint>
-#include <vector>
 
 class QAbstractAxis;
 class QChart;
@@ -44,8 +43,6 @@ private:
     std::array<QLineSeries*, kChartSubsets> series_;
     std::int64_t first_ = 1, last_ = 0;
     QRectF plot_;
-    std::vector<double> xs_;
-    std::vector<QPointF> line_;
 };
 
 }  // namespace realtime
