@@ -30,9 +30,8 @@ struct Start {
     int width = 0, height = 0;
 };
 
-// A program start ends with _Exit and leaves its single-copy lock behind;
-// a user's start follows a normal exit, which removes it. Each start here
-// begins as the user's does.
+// Each start here begins in a home without the single-copy lock file, as
+// the first start of a home does (the lock itself goes with the process).
 void remove_stale_lock(const QString& home_dir)
 {
     QFile::remove(QDir(home_dir).filePath(QStringLiteral(".gentest.lock")));

@@ -7,6 +7,7 @@
 #include "platform/beeper.h"
 #include "platform/dialogs.h"
 #include "platform/home.h"
+#include "platform/home_lock.h"
 #include "platform/qt_messages.h"
 #include "platform/qt_translations.h"
 #include "platform/settings_store.h"
@@ -24,7 +25,6 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
-#include <QLockFile>
 
 #include <cstdio>
 #include <iostream>
@@ -193,9 +193,8 @@ int run_program(int argc, char** argv)
     st.home = dir;
 
     // One copy per home: a second start ends at once and says nothing.
-    QLockFile lock(QDir(dir).filePath(QStringLiteral(".gentest.lock")));
-    lock.setStaleLockTime(0);
-    if (!lock.tryLock(0))
+    HomeLock lock(dir);
+    if (!lock.try_lock())
         return 0;
 
     MainWindow window;
@@ -208,5 +207,12 @@ int run_program(int argc, char** argv)
     }
     st.main_loaded = true;
     window.show();
+    // The panes settle their sizes in events the show posts (layout
+    // requests, the spare width given to the panes, the columns fitted to
+    // them); run before the window's first paint, the user sees the settled
+    // window at once instead of a frame that is laid out again.
+    // Each round delivers what the round before it posted.
+    for (int round = 0; round < 4; ++round)
+        QCoreApplication::sendPostedEvents();
     return QApplication::exec();
 }

@@ -27,7 +27,9 @@ QString export_failure(const QString& path)
     const QFileInfo f(path);
     const QFileInfo dir(f.path());
     QString why = QStringLiteral("无法写入该文件");
-    if (!dir.isDir())
+    if (const QString lib = wb::xlsx_export_unavailable(); !lib.isEmpty())
+        why = lib;
+    else if (!dir.isDir())
         why = QStringLiteral("文件夹不存在");
     else if (!dir.isWritable())
         why = QStringLiteral("文件夹不可写");

@@ -25,6 +25,14 @@ std::optional<Account> Accounts::find(const QString& name)
     return Account{q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toInt()};
 }
 
+namespace {
+QString cannot_save_password()
+{
+    const QString why = password::unavailable();
+    return why.isEmpty() ? QStringLiteral("无法保存密码！") : QStringLiteral("无法保存密码！%1").arg(why);
+}
+}  // namespace
+
 bool Accounts::check_password(qint64 rowid, const QString& pw)
 {
     QSqlQuery q = db_.query(QStringLiteral("SELECT pass FROM user WHERE rowid = ?"), {rowid});
@@ -52,7 +60,7 @@ bool Accounts::add(const QString& name, const QString& pw, int level)
     }
     const QString h = password::hash(pw);
     if (h.isEmpty()) {
-        error_ = QStringLiteral("无法保存密码！");
+        error_ = cannot_save_password();
         return false;
     }
     if (!db_.exec(QStringLiteral("INSERT INTO user (name, pass, level) VALUES (?, ?, ?)"),
@@ -79,9 +87,12 @@ bool Accounts::update(qint64 rowid, const QString& name, const QString& new_pw, 
                       {name, level, rowid});
     } else {
         const QString h = password::hash(new_pw);
-        ok = !h.isEmpty()
-             && db_.exec(QStringLiteral("UPDATE user SET name = ?, pass = ?, level = ? WHERE rowid = ?"),
-                         {name, h, level, rowid});
+        if (h.isEmpty()) {
+            error_ = cannot_save_password();
+            return false;
+        }
+        ok = db_.exec(QStringLiteral("UPDATE user SET name = ?, pass = ?, level = ? WHERE rowid = ?"),
+                      {name, h, level, rowid});
     }
     if (!ok)
         error_ = db_.error();

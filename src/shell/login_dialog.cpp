@@ -2,6 +2,7 @@
 
 #include "platform/app_state.h"
 #include "platform/dialogs.h"
+#include "platform/password.h"
 #include "platform/settings_store.h"
 #include "shell/accounts.h"
 #include "shell/main_window.h"
@@ -217,6 +218,12 @@ bool LoginDialog::eventFilter(QObject* watched, QEvent* e)
 
 void LoginDialog::login_clicked()
 {
+    // Without the hashing library no password can be checked: say so
+    // rather than call every password wrong.
+    if (const QString why = password::unavailable(); !why.isEmpty()) {
+        dialogs().message(why, Buttons::Ok, Icon::None, QStringLiteral("登录"));
+        return;
+    }
     const QString name = txt1_->currentText();
     Accounts accounts(main_.db());
     bool exist = false;

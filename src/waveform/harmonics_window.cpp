@@ -197,7 +197,11 @@ void HarmonicsWindow::Command3_Click()
     if (path.isEmpty()) return;
     if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".xlsx");
     app().export_path = path;
-    if (!wb::export_xlsx(xb_book, path)) return;
+    QString error;
+    if (!wb::export_xlsx(xb_book, path, &error)) {
+        dialogs().message(error);
+        return;
+    }
     dialogs().message(QStringLiteral("导出谐波数据成功！"));
 }
 

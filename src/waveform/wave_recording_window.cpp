@@ -376,7 +376,9 @@ void WaveRecordingWindow::Command6_Click()
                                        QStringLiteral("Excel (*.xlsx)"));
     if (path.isEmpty()) return;
     if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".xlsx");
-    if (wb::export_xlsx(host_.data(), path)) app().export_path = path;
+    QString error;
+    if (wb::export_xlsx(host_.data(), path, &error)) app().export_path = path;
+    else dialogs().message(error);
 }
 
 }  // namespace waveform

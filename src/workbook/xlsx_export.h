@@ -15,6 +15,10 @@
 
 namespace wb {
 
+// Why no export can be written now (libxlsxwriter cannot be loaded), in
+// words for the user; empty when it can.
+QString xlsx_export_unavailable();
+
 // Writes path (replacing it only when the whole file is written); false
 // with *error set when it cannot.
 bool export_xlsx(const Workbook& book, const QString& path, QString* error = nullptr);
