@@ -7,7 +7,10 @@
 // 200 from tick 1,000, 1,000 from tick 10,000; target: at most 1 ms with
 // 1,000 shown) and the heap the chart and the log take per point (target:
 // at most 120 bytes).
-// Usage: bench_patrol_bench [ticks]
+// Usage: bench_patrol_bench [ticks [from count]]
+// Under callgrind (valgrind --tool=callgrind --instr-atstart=no), only the
+// ticks from..from+count-1 are counted, so that their instructions can be
+// read a tick at a time.
 #include "bench_report.h"
 #include "main_window_setup.h"
 #include "realtime/patrol_rules.h"
@@ -20,6 +23,12 @@
 #include <QDockWidget>
 #include <QPushButton>
 #include <cstdlib>
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_START_INSTRUMENTATION
+#define CALLGRIND_STOP_INSTRUMENTATION
+#endif
 
 namespace {
 
@@ -60,6 +69,8 @@ int main(int argc, char** argv)
     rtp->Pego1->view()->viewport()->installEventFilter(&paints);
 
     const int ticks = argc > 1 ? std::atoi(argv[1]) : 65500;
+    const int profile_from = argc > 3 ? std::atoi(argv[2]) : 0;
+    const int profile_to = argc > 3 ? profile_from + std::atoi(argv[3]) : 0;
     struct Phase {
         int shown, first, last;
         std::vector<double> ms;
@@ -73,6 +84,8 @@ int main(int argc, char** argv)
     const long before = bench::heap_bytes(), rss_before = bench::rss_bytes();
     long at_10000 = 0;
     for (int i = 1; i <= ticks; ++i) {
+        if (i == profile_from) CALLGRIND_START_INSTRUMENTATION;
+        if (i == profile_to) CALLGRIND_STOP_INSTRUMENTATION;
         const int painted = paints.n;
         const double t = bench::now_ms();
         rt->log_tick();

@@ -72,9 +72,9 @@ static void keep_title_whole(QMessageBox& box)
 }
 
 Answer QtDialogs::do_message(const QString& text, Buttons buttons, Icon icon, const QString& title,
-                             Answer default_button)
+                             Answer default_button, QWidget* owner)
 {
-    CentredBox box(parent_);
+    CentredBox box(owner);
     box.setWindowTitle(caption(title));
     box.setText(text);
     if (!details_.isEmpty())
@@ -115,35 +115,37 @@ Answer QtDialogs::do_message(const QString& text, Buttons buttons, Icon icon, co
 }
 
 std::optional<QString> QtDialogs::do_input(const QString& prompt, const QString& title,
-                                        const QString& initial)
+                                           const QString& initial, QWidget* owner)
 {
     bool ok = false;
-    QString text = QInputDialog::getText(parent_, caption(title), prompt, QLineEdit::Normal,
+    QString text = QInputDialog::getText(owner, caption(title), prompt, QLineEdit::Normal,
                                          initial, &ok);
     if (!ok)
         return std::nullopt;
     return text;
 }
 
-QString QtDialogs::open_file(const QString& title, const QString& dir, const QString& filter)
+QString QtDialogs::do_open_file(const QString& title, const QString& dir, const QString& filter,
+                                QWidget* owner)
 {
-    return QFileDialog::getOpenFileName(parent_, caption(title), dir, filter);
+    return QFileDialog::getOpenFileName(owner, caption(title), dir, filter);
 }
 
-QString QtDialogs::save_file(const QString& title, const QString& dir, const QString& filter)
+QString QtDialogs::do_save_file(const QString& title, const QString& dir, const QString& filter,
+                                QWidget* owner)
 {
-    return QFileDialog::getSaveFileName(parent_, caption(title), dir, filter);
+    return QFileDialog::getSaveFileName(owner, caption(title), dir, filter);
 }
 
-bool QtDialogs::print_setup(QPrinter& printer)
+bool QtDialogs::do_print_setup(QPrinter& printer, QWidget* owner)
 {
-    QPrintDialog dlg(&printer, parent_);
+    QPrintDialog dlg(&printer, owner);
     return dlg.exec() == QDialog::Accepted;
 }
 
-bool QtDialogs::page_setup(wb::PageSetup& setup)
+bool QtDialogs::do_page_setup(wb::PageSetup& setup, QWidget* owner)
 {
-    PageSetupDialog dlg(setup, parent_);
+    PageSetupDialog dlg(setup, owner);
     if (dlg.exec() != QDialog::Accepted)
         return false;
     setup = dlg.result_setup();

@@ -28,6 +28,9 @@ BusyDialog::BusyDialog(QWidget* parent) : QDialog(parent)
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     // Borderless, so that its outline is the cut-corner shape given below.
     setWindowFlag(Qt::FramelessWindowHint, true);
+    // It shows progress: the window whose job it is keeps the focus, and
+    // that window's boxes come back to it.
+    setAttribute(Qt::WA_ShowWithoutActivating);
 
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(k_margin, k_margin, k_margin, k_margin);

@@ -18,6 +18,34 @@ bool exchange_on_the_wire()
     return link && link->in_flight();
 }
 
+std::uint64_t link_failures()
+{
+    const MeterLink* link = program_link();
+    return link ? link->failures_noted() : 0;
+}
+
+void show_status(const QString& text)
+{
+    if (app().show_job_status)
+        app().show_job_status(text);
+}
+
+// A text a job writes while it still works.
+bool asks_to_wait(const QString& text) { return text.endsWith(QStringLiteral("请等待!")); }
+
+// The end text of a job that did not write one of its own.
+void own_end_text(const AppState::RunningJob& job)
+{
+    if (!job.status.isEmpty() && !asks_to_wait(job.status))
+        return;
+    if (link_failures() == job.failures_at_take) {
+        show_status(QString());
+        return;
+    }
+    const QString title = job.title.endsWith(u':') ? job.title : job.title + u':';
+    show_status(title + QStringLiteral("通讯失败!"));
+}
+
 }  // namespace
 
 JobHandle::JobHandle(const QString& task_title, std::function<void()> restore)
@@ -36,7 +64,7 @@ bool JobHandle::take(const QString& task_title, std::function<void()> restore)
     AppState& st = app();
     id_ = ++st.job_ids;
     restore_ = std::move(restore);
-    st.running_job = {id_, task_title, {}};
+    st.running_job = {id_, task_title, {}, {}, link_failures()};
     st.link_busy = true;
     if (st.lock_controls)
         st.lock_controls();
@@ -93,11 +121,20 @@ void JobHandle::end()
     st.running_job.close_stop = nullptr;
     if (restore)
         restore();
+    own_end_text(st.running_job);
     st.running_job = {};
     id_ = 0;
     st.link_busy = false;
     if (st.unlock_controls)
         st.unlock_controls();
+}
+
+void JobHandle::status(const QString& text)
+{
+    AppState& st = app();
+    if (st.running_job.id)
+        st.running_job.status = text;
+    show_status(text);
 }
 
 bool JobHandle::refuse_close(QCloseEvent* e) const

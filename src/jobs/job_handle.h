@@ -67,6 +67,13 @@ public:
     // The release; does nothing when nothing is held.
     void end();
 
+    // The status bar's job panel: what the running job is doing, then how
+    // it ended. Every job's end replaces the previous job's end text: with
+    // the last text the job wrote, unless that asks to wait ("…请等待!")
+    // or it wrote none; then with its title followed by "通讯失败!" when
+    // an exchange of the job failed, else the panel is emptied.
+    static void status(const QString& text);
+
     // The close rule of every window that runs jobs: while this handle is
     // held the close is ignored and the refusal shown. true when refused.
     bool refuse_close(QCloseEvent* e) const;

@@ -84,6 +84,7 @@ Dialogs& MeterLink::dialogs() const
 
 void MeterLink::note_failure(const QString& text)
 {
+    ++failures_noted_;
     last_failure_ = text;
     if (on_status) on_status(text);
 }

@@ -14,6 +14,7 @@
 #include "link/link_settings.h"
 
 #include <QByteArray>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -88,6 +89,9 @@ public:
     // and the reason in Chinese ("通讯口1（/dev/ttyS4）无法打开：设备不存在");
     // emptied by the next good read. on_status hears every change.
     QString last_failure() const { return last_failure_; }
+    // How many failures have been noted since the link was made: a job
+    // compares it at its start and end to know whether an exchange failed.
+    std::uint64_t failures_noted() const { return failures_noted_; }
     std::function<void(const QString&)> on_status;
     void note_failure(const QString& text);
     void note_good_read();
@@ -139,6 +143,7 @@ private:
     double time_scale_ = 1.0;
     QString open_path_, open_settings_;  // of the open port
     QString last_failure_;
+    std::uint64_t failures_noted_ = 0;
 };
 
 // The program's link, set by the entry routine (or a test) for the link's

@@ -40,11 +40,17 @@ public:
         std::function<void()> close_stop;
         bool holding_refusals = false;
         QStringList held_refusals;
+        QString status;                 // the last status text it wrote
+        std::uint64_t failures_at_take = 0;  // the link's failure count then
     } running_job;
     std::uint64_t job_ids = 0;
     // The main window's dis_btn / en_btn, run by JobHandle when a job
     // starts and ends (set by the main window for its lifetime).
     std::function<void()> lock_controls, unlock_controls;
+    // The status bar's job panel (the main window's last panel), written
+    // through meter::JobHandle::status; set by the main window for its
+    // lifetime.
+    std::function<void(const QString&)> show_job_status;
 
     // --- record and report -----------------------------------------------
     int report_kind = 0;

@@ -1,6 +1,7 @@
 #include "realtime/install.h"
 
 #include "link/frames.h"
+#include "jobs/job_handle.h"
 #include "platform/app_state.h"
 #include "platform/dialogs.h"
 #include "workbook/sheet_view.h"
@@ -100,10 +101,8 @@ Realtime* install(MainWindow& w)
     });
 
     Realtime::Host h;
-    h.status = [&w](const QString& t) {
-        // The task's status text goes to the last panel of the status bar.
-        if (QLabel* p = w.status_panel(3)) p->setText(t);
-    };
+    // The task's status text goes to the last panel of the status bar.
+    h.status = [](const QString& t) { meter::JobHandle::status(t); };
     h.station_text = [&w] { return w.station_text(); };
     h.run_time = [&w](const QString& t) {
         if (auto* t1 = w.findChild<QLineEdit*>(QStringLiteral("Text1"))) t1->setText(t);
@@ -131,9 +130,7 @@ Realtime* install(MainWindow& w)
             return;
         }
         WavePollHost wh;
-        wh.status = [&w](const QString& t) {
-            if (QLabel* p = w.status_panel(3)) p->setText(t);
-        };
+        wh.status = [](const QString& t) { meter::JobHandle::status(t); };
         wh.busy_text = [](const QString& t) {
             if (BusyDialog* d = press_if_loaded()) d->Label2->setText(t);
         };

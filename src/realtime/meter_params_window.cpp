@@ -277,8 +277,10 @@ void MeterParamsWindow::CurtButton1_Click()
                 order[k]->setText(fmt::number(f.single(k), k_pattern));
             Text1->setText(fmt::number(double(f.single(5)) * 100, k_pattern));
             Text2->setText(fmt::number(double(f.single(6)) * 100, k_pattern));
+            meter::JobHandle::status(task_title + QStringLiteral("成功!"));
             dialogs().message(task_title + QStringLiteral("成功!"));
         } else {
+            meter::JobHandle::status(task_title + QStringLiteral("通讯失败!"));
             dialogs().message(QStringLiteral("召测设置参数失败！"));
         }
     } catch (const meter::LinkError& e) {

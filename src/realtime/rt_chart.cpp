@@ -62,6 +62,7 @@ void RtChart::build()
     keep_legend_fitted(chart_, Qt::AlignTop);
     chart_->addAxis(ax_, Qt::AlignBottom);
     chart_->addAxis(ay_, Qt::AlignLeft);
+    set_axis_line_width(0);  // on the theme's pens, which the axes take when added
     ax_->fit_labels_to(chart_);
     ay_->fit_labels_to(chart_);
     const auto& subs = chart_subsets();
@@ -109,6 +110,21 @@ void RtChart::build()
     if (isVisible()) {
         view_->show();
         layout()->activate();
+    }
+}
+
+void RtChart::set_axis_line_width(qreal w) const
+{
+    // On the screen the grid, the ticks and the axis lines are hairlines:
+    // one pixel as a line of width 1 is, but drawn and bounded without
+    // stroking a path, a few dozen lines at every tick. A picture drawn
+    // finer than the screen takes them at width 1, as wide as on paper.
+    for (LabelAxis* a : {ax_, ay_}) {
+        QPen grid = a->gridLinePen(), line = a->linePen();
+        grid.setWidthF(w);
+        line.setWidthF(w);
+        a->setGridLinePen(grid);
+        a->setLinePen(line);
     }
 }
 
@@ -176,8 +192,7 @@ void RtChart::rebuild_view()
     const std::int64_t first = std::max<std::int64_t>(n > 0 ? model_.x_of(0) : 1, last - shown_ + 1);
     traces_->set_window(first, last);
     const double from = std::max<double>(1.0, double(last) - shown_ + 1);
-    ax_->setRange(from, from + shown_ - 1);
-    ax_->relabel();  // the new point's label, where the range stayed
+    ax_->set_view_range(from, from + shown_ - 1);  // relabels the new point where the range stays
 }
 
 QImage RtChart::whole_run_picture(const QSizeF& size, qreal scale) const
@@ -194,6 +209,7 @@ QImage RtChart::whole_run_picture(const QSizeF& size, qreal scale) const
     // Laid out afresh at the picture's size, drawn, then put back.
     const QSizeF old = chart_->size();
     chart_->resize(size);
+    set_axis_line_width(1);
     settle_chart(chart_);
     QImage img((size * scale).toSize(), QImage::Format_RGB32);
     img.setDevicePixelRatio(scale);
@@ -204,6 +220,7 @@ QImage RtChart::whole_run_picture(const QSizeF& size, qreal scale) const
         chart_->scene()->render(&p, QRectF(QPointF(0, 0), size), chart_->sceneBoundingRect());
     }
     img.setDevicePixelRatio(1.0);
+    set_axis_line_width(0);
     chart_->resize(old);
     traces_->set_window(first, last);
     ax_->setRange(from, to);

@@ -87,6 +87,7 @@ protected:
 private:
     void build();
     void apply_expert_options();
+    void set_axis_line_width(qreal w) const;
     void rebuild_view();
     QString point_label(double gx) const;
     RtChartModel model_;

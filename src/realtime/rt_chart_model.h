@@ -4,6 +4,7 @@
 // rows (65501); only when the log starts overwriting its oldest rows does
 // the chart let its oldest point go. The chart widget shows a window of it.
 #include <QString>
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <deque>
@@ -38,6 +39,13 @@ public:
     // last clear, one unit per point.
     std::int64_t x_of(int index) const { return dropped_ + index + 1; }
     float value(int subset, int index) const;
+    // fn(const ChartPoint&) for the held points first..last (indexes), in
+    // order: a paint walks the points it draws without a look-up each.
+    template <class Fn> void for_each_point(int first, int last, Fn fn) const
+    {
+        points_.for_each(std::size_t(std::max(first, 0)), std::size_t(std::min(last, count() - 1) + 1),
+                         [&](const Stored& s) { fn(s.y); });
+    }
     QString label(int index) const;
 
     // The values at graph x (linear between neighbours, the last point's
@@ -69,6 +77,15 @@ private:
             return blocks_[j / kBlock][j % kBlock];
         }
         const Stored& front() const { return (*this)[0]; }
+        // fn(const Stored&) for the points i..end-1, a block at a time.
+        template <class Fn> void for_each(std::size_t i, std::size_t end, Fn fn) const
+        {
+            for (std::size_t j = first_ + i, stop = first_ + end; j < stop;) {
+                const Stored* b = blocks_[j / kBlock].get();
+                const std::size_t block_end = std::min(stop, (j / kBlock + 1) * kBlock);
+                for (; j < block_end; ++j) fn(b[j % kBlock]);
+            }
+        }
         void push_back(const Stored& s);
         void pop_front();
         void clear();

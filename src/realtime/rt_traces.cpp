@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace realtime {
 
@@ -51,31 +52,35 @@ void RtTraces::paint(QPainter* p, const QStyleOptionGraphicsItem*, QWidget*)
     const std::int64_t to = std::min({last_, held_last, std::int64_t(std::ceil(x1)) + 1});
     if (to < from) return;
     const double sx = plot_.width() / (x1 - x0), sy = plot_.height() / (y1 - y0);
-    QPolygonF line;
-    line.reserve(int(to - from + 1));
+    const int i0 = int(from - held_first), count = int(to - from + 1);
+    // The points' x once for all nine traces, and one buffer the nine
+    // traces take in turn.
+    std::vector<double> xs(static_cast<std::size_t>(count));
+    for (int j = 0; j < count; ++j) xs[std::size_t(j)] = plot_.left() + (double(from + j) - x0) * sx;
+    std::vector<QPointF> line(static_cast<std::size_t>(count));
+    const double bottom = plot_.bottom();
     p->save();
     p->setClipRect(plot_);
     for (int k = 0; k < kChartSubsets; ++k) {
         const QLineSeries* s = series_[std::size_t(k)];
         if (!s->isVisible()) continue;
-        line.clear();
         const bool dots = s->pointsVisible();
-        for (std::int64_t x = from; x <= to; ++x) {
-            const double y = model_.value(k, int(x - held_first));
-            const QPointF at{plot_.left() + (double(x) - x0) * sx, plot_.bottom() - (y - y0) * sy};
+        QPointF* out = line.data();
+        int n = 0, j = 0;
+        model_.for_each_point(i0, i0 + count - 1, [&](const ChartPoint& v) {
+            const QPointF at{xs[std::size_t(j++)], bottom - (double(v[std::size_t(k)]) - y0) * sy};
             // A steady value draws a straight run: its inner points add
             // nothing to the line but its cost, so the run keeps its ends.
-            const qsizetype n = line.size();
-            if (!dots && n >= 2 && line[n - 1].y() == at.y() && line[n - 2].y() == at.y())
-                line[n - 1] = at;
+            if (!dots && n >= 2 && out[n - 1].y() == at.y() && out[n - 2].y() == at.y())
+                out[n - 1] = at;
             else
-                line.append(at);
-        }
+                out[n++] = at;
+        });
         p->setPen(s->pen());
-        p->drawPolyline(line);
+        p->drawPolyline(out, n);
         if (dots) {
             p->setBrush(s->pen().color());
-            for (const QPointF& at : line) p->drawEllipse(at, 2.5, 2.5);
+            for (int i = 0; i < n; ++i) p->drawEllipse(out[i], 2.5, 2.5);
             p->setBrush(Qt::NoBrush);
         }
     }

@@ -11,6 +11,7 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QMenu>
@@ -111,6 +112,18 @@ std::shared_ptr<RecordSession> attach(MainWindow& w, QString* error)
     h.select_regular_group = [win] {
         if (NavigationMenu* m = win->menu_left())
             m->SetClickButton(QStringLiteral("CheckDnb1"), QStringLiteral("常规测试"));
+    };
+
+    // New books (a new record, a load): the transient pane shows them at
+    // once, and its curve-kind box names the sheet shown ("  全部曲线", the
+    // last entry, goes with any sheet and stays).
+    h.books_changed = [win, rs] {
+        QComboBox* box = win->combo5();
+        const int s = rs->books.tran_book.active_sheet();
+        if (box && box->currentIndex() != box->count() - 1 && s >= 1 && s < box->count())
+            box->setCurrentIndex(s - 1);
+        if (auto* tran = win->findChild<SheetView*>(QStringLiteral("F1Book1_0")))
+            tran->refresh();
     };
 
     h.after_load = [win, rs] {

@@ -307,6 +307,8 @@ void export_book(const Workbook& book, const QString& stem, const QString& seria
         return;
     }
     app().export_path = chosen;
+    // Said, as every other export says it: silence looks like nothing happened.
+    dialogs().message(QStringLiteral("导出数据成功!"));
 }
 
 }  // namespace reports

@@ -104,6 +104,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), db_(std::make_uni
     // Every job locks and releases these controls through its job handle.
     app().lock_controls = [this] { dis_btn(); };
     app().unlock_controls = [this] { en_btn(); };
+    app().show_job_status = [this](const QString& t) { panels_[2]->setText(t); };
 }
 
 MainWindow::~MainWindow()
@@ -111,6 +112,7 @@ MainWindow::~MainWindow()
     // First: a job handle ended while the window's parts go must not reach them.
     app().lock_controls = nullptr;
     app().unlock_controls = nullptr;
+    app().show_job_status = nullptr;
     // The panes hide as the base class closes the window, and a slot of this
     // class must not run once it is gone.
     for (QDockWidget* dock : findChildren<QDockWidget*>()) dock->disconnect(this);

@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QPointer>
+#include "jobs/job_handle.h"
 #include "platform/app_state.h"
 #include "testcontrol/test_control.h"
 
@@ -28,9 +29,7 @@ TestControlHost host_of(MainWindow& w)
     TestControlHost h;
     h.books = [&w]() -> records::RecordBooks* { return w.records() ? &w.records()->books : nullptr; };
     h.station_text = [&w] { return w.station_text(); };
-    h.status = [&w](const QString& t) {
-        if (QLabel* p = w.status_panel(3)) p->setText(t);
-    };
+    h.status = [](const QString& t) { meter::JobHandle::status(t); };
     h.show_desk = [&w] {
         if (QWidget* d = w.picdesk()) d->setVisible(true);
     };

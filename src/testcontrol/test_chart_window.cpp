@@ -258,7 +258,11 @@ void TestChartWindow::Command7_Click()
         return;
     CurveFetch f(*ctx_.ep, kind_, *ctx_.data, chart,
                  {ctx_.station_text, [this] { redraw(); }, &run_->task_title});
-    f.run();
+    const bool ok = f.run();
+    // Its end in the main window's status bar, as every job's.
+    if (ctx_.status)
+        ctx_.status(QStringLiteral("召测波形曲线:")
+                    + (ok ? QStringLiteral("成功!") : QStringLiteral("通讯失败!")));
     fetch_job_.end();
 }
 

@@ -11,6 +11,7 @@
 #include <QLineSeries>
 #include <QPainter>
 #include <QPen>
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -37,13 +38,24 @@ TransientChart::TransientChart()
 
 void TransientChart::chart_init(Workbook& tran, Workbook& print)
 {
-    for (int p = 0; p < kPoints; ++p) {
-        for (auto& v : values_) {
-            if (static_cast<int>(v.size()) < kPoints) v.resize(kPoints, 0.0f);
-            v[p] = 0.0f;
-        }
-        if (static_cast<int>(labels_.size()) < kPoints) labels_.resize(kPoints);
-        if ((p + 1) % 67 == 0) labels_[p] = QString::number((p + 1) / 67);
+    for (auto& v : values_) {
+        if (static_cast<int>(v.size()) < kPoints) v.resize(kPoints, 0.0f);
+        std::fill(v.begin(), v.begin() + kPoints, 0.0f);
+    }
+    // After a drawing the empty chart keeps its point count, scale and time
+    // labels: a whole number written among its seconds would stand where
+    // the drawing's own label belongs ("0.0 0.5 3 1.5"). Only a chart with
+    // no time on its axis (start-up, a record without curves) is labelled
+    // 1 to 12 at every 67th of its 804 points.
+    bool timed = false;
+    for (int p = 0; p < points_ && p < static_cast<int>(labels_.size()) && !timed; ++p)
+        timed = !labels_[std::size_t(p)].isEmpty();
+    if (!timed) {
+        points_ = kPoints;
+        min_ = 0;
+        max_ = 1;
+        labels_.assign(kPoints, QString());
+        for (int p = 66; p < kPoints; p += 67) labels_[std::size_t(p)] = QString::number((p + 1) / 67);
     }
     for (int s = 1; s <= 6; ++s) {
         tran.set_active_sheet(s);

@@ -20,8 +20,11 @@ public:
     static constexpr int kPoints = 804;
     TransientChart();
 
-    // Empty state: zero curves, labels 1..12 at every 67th point, and the
-    // first result row's value and time cells of both books emptied.
+    // Empty state: zero curves and the first result row's value and time
+    // cells of both books emptied. The point count, scale and time labels
+    // of the last drawing stay; without a drawing (or one without times)
+    // the chart of start-up: 804 points labelled 1..12 at every 67th, the
+    // scale 0 to 1.
     void chart_init(Workbook& tran, Workbook& print);
     // A sheet's curves, point count and scales (the fetch and the loader).
     void set_curves(const TransientCurves& c);

@@ -178,6 +178,7 @@ HarmonicsOutcome fetch_harmonics(WaveLink& link, Workbook& book, const std::func
     } catch (const std::exception&) {
         // The end path runs once; a release that cannot be sent is left.
     }
+    link.end_status(title, out == HarmonicsOutcome::Done);
     if (out == HarmonicsOutcome::Done) dialogs().message(title + QStringLiteral("成功!"));
     return out;
 }

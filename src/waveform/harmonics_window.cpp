@@ -95,7 +95,8 @@ HarmonicsWindow::HarmonicsWindow(WaveHost host, QWidget* parent)
     });
     connect(Command2, &QPushButton::clicked, this, &QDialog::accept);
     connect(F1Book1, &SheetView::active_sheet_changed, this, &HarmonicsWindow::sheet_change);
-    move(x(), 0);
+    // Opened over the window that asks for it (Qt centres a dialog on its
+    // owner, on the screen).
     resize(900, 700);
     chart_init();
     xb_restore(host_.log(), xb_book);

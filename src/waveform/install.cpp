@@ -1,5 +1,6 @@
 #include "waveform/install.h"
 
+#include "jobs/job_handle.h"
 #include "platform/app_state.h"
 #include "records/record_session.h"
 #include "shell/main_window.h"
@@ -36,9 +37,7 @@ WaveHost host_of_main(QWidget* main)
     QPointer<MainWindow> m = as_main(main);
     WaveHost h;
     h.station_text = [m] { return m ? m->station_text() : QString(); };
-    h.status = [m](const QString& t) {
-        if (m && m->status_panel(3)) m->status_panel(3)->setText(t);
-    };
+    h.status = [](const QString& t) { meter::JobHandle::status(t); };
     h.data_book = [m]() -> Workbook* { return m && m->records() ? &m->records()->books.data_book : nullptr; };
     h.rt_log = [m]() -> Workbook* { return m && m->records() ? &m->records()->books.rt_log : nullptr; };
     h.serial_number = [m] { return m && m->text2(1) ? m->text2(1)->text() : QString(); };
@@ -56,7 +55,7 @@ void show_waveform_quality_window(QWidget* main)
     auto* w = loaded<WaveformQualityWindow>(main, "frm_chartbx");
     if (!w) {
         w = new WaveformQualityWindow(host_of_main(main), main);
-        w->open_harmonics = [main] { show_harmonics_window(main); };
+        w->open_harmonics = [main, w] { show_harmonics_window(main, w); };
     }
     raise_window(w);
 }
@@ -83,11 +82,11 @@ void show_wave_recording_window(QWidget* main)
     raise_window(w);
 }
 
-void show_harmonics_window(QWidget* main)
+void show_harmonics_window(QWidget* main, QWidget* owner)
 {
     MainWindow* m = as_main(main);
     if (!m || !m->records()) return;
-    HarmonicsWindow xb(host_of_main(main), main);
+    HarmonicsWindow xb(host_of_main(main), owner ? owner : main);
     xb.exec();
 }
 

@@ -27,8 +27,10 @@ void show_waveform_quality_window(QWidget* main);
 void show_modulation_window(QWidget* main);
 // The wave-recording window, modeless; restores only when first made.
 void show_wave_recording_window(QWidget* main);
-// The harmonics window, modal (CurtButton4(0) on a harmonics sheet).
-void show_harmonics_window(QWidget* main);
+// The harmonics window, modal, in front of owner (the window that opens
+// it: the main window's CurtButton4(0) on a harmonics sheet, or the
+// waveform-analysis window), which is active again when it closes.
+void show_harmonics_window(QWidget* main, QWidget* owner = nullptr);
 // After a save with a new test and after a record load: WaveformQualityWindow and
 // ModulationWindow go, so their next opening restores the current record.
 void unload_waveform_windows(QWidget* main);

@@ -48,11 +48,13 @@ ModulationOutcome fetch_modulation(WaveLink& link, ModulationData& out)
     d.Label2->setText(title + QStringLiteral("请等待!"));
     d.Timer1.start();
     if (!link.lock()) {
+        link.end_status(title, false);
         dialogs().message(QStringLiteral("锁定数据失败，请重试！"));
         return ModulationOutcome::LockFailed;
     }
     const meter::ReadResult v = link.read(blocks::tz_values.reg, blocks::tz_values.tp, blocks::tz_values.span());
     if (!v.ok) {
+        link.end_status(title, false);
         dialogs().message(QStringLiteral("召测调制数据失败！"));
         return ModulationOutcome::ValuesFailed;
     }
@@ -73,6 +75,7 @@ ModulationOutcome fetch_modulation(WaveLink& link, ModulationData& out)
         if (!r.ok) {
             BusyDialog& dd = press();
             dd.finish(QString());
+            link.end_status(title, false);
             return ModulationOutcome::Cancelled;
         }
         for (int i = 0; i < kTzMaxPoints; ++i)
@@ -82,6 +85,7 @@ ModulationOutcome fetch_modulation(WaveLink& link, ModulationData& out)
     out = std::move(next);
     tz_store(link.host().data(), out);
     press().finish(QStringLiteral("接收数据成功！"));
+    link.end_status(title, true);
     return ModulationOutcome::Done;
 }
 

@@ -53,6 +53,16 @@ bool WaveLink::write(int reg, int value)
     return ep_.para_set(reg, value, 2);
 }
 
+void WaveLink::status(const QString& text) const
+{
+    if (host_.status) host_.status(text);
+}
+
+void WaveLink::end_status(const QString& title, bool ok) const
+{
+    status(title + (ok ? QStringLiteral("成功!") : QStringLiteral("通讯失败!")));
+}
+
 bool ask_retry(const QString& text)
 {
     return dialogs().message(text, Buttons::RetryCancel, Icon::None, QStringLiteral("提示"))

@@ -31,6 +31,10 @@ public:
 
     meter::LinkEndpoint& endpoint() { return ep_; }
     const WaveHost& host() const { return host_; }
+    // The main window's status text: a fetch ends with title followed by
+    // "成功!" or, whatever stopped it, "通讯失败!".
+    void status(const QString& text) const;
+    void end_status(const QString& title, bool ok) const;
 
 private:
     meter::LinkEndpoint ep_;

@@ -225,6 +225,7 @@ void WaveRecordingWindow::Command3_Click()
     const int index = Combo2->currentIndex();
     try {
         if (!link_->write(meter::reg::recording_mode, index + 1)) {
+            link_->end_status(QStringLiteral("启动录波:"), false);
             job_.end();
             app().task_title.clear();
             dialogs().message(QStringLiteral("设置录波模式，失败！"));
@@ -246,6 +247,7 @@ void WaveRecordingWindow::Command3_Click()
             // "返回静态" stops it as "停止录波" does.
             job_.set_stop([this] { stop_recording(); });
         } else {
+            link_->end_status(task_title, false);
             job_.end();
             app().task_title.clear();
             dialogs().message(task_title + QStringLiteral("通讯失败!"));
@@ -274,6 +276,9 @@ void WaveRecordingWindow::stop_recording()
 
 void WaveRecordingWindow::countdown_end()
 {
+    // The recording ran its full length.
+    if (job_.held())
+        link_->end_status(task_title, true);
     Command3->setText(QStringLiteral("启动录波"));
     Command4->setEnabled(true);
     Command1->setEnabled(true);
@@ -301,6 +306,7 @@ void WaveRecordingWindow::Command4_Click()
         return;
     app().task_title = QStringLiteral("录波召测");
     const int index = Combo2->currentIndex();
+    bool all_read = true;
     try {
         for (int p = 0; p < 3; ++p) {
             if (!Check1[p]->isChecked()) continue;
@@ -312,7 +318,10 @@ void WaveRecordingWindow::Command4_Click()
             Label2->hide();
             buttons_after_phase(true);
             RecordingPhase ph;
-            if (fetch_phase_wave(*link_, p, ph) != RecordingOutcome::Done) continue;
+            if (fetch_phase_wave(*link_, p, ph) != RecordingOutcome::Done) {
+                all_read = false;
+                continue;
+            }
             lb_store(host_.data(), ph, index);
             RecordingData shown;
             shown.max_amplitude = ph.max;
@@ -325,7 +334,9 @@ void WaveRecordingWindow::Command4_Click()
         }
         Pego1->undo_zoom();
         link_->release();
+        link_->end_status(QStringLiteral("录波召测:"), all_read);
     } catch (const std::exception& e) {
+        link_->end_status(QStringLiteral("录波召测:"), false);
         Command1->setEnabled(true);
         Command3->setEnabled(true);
         const QString what = QString::fromStdString(e.what());

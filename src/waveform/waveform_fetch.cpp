@@ -95,6 +95,7 @@ QString chart_call(WaveLink& link, Workbook& report, WaveformData& data, const W
         show_press(title + QStringLiteral("进行中，请等待!"));
         QCoreApplication::processEvents();
         if (!link.lock()) {
+            link.end_status(title, false);
             dialogs().message(QStringLiteral("锁定数据失败，请重试！"));
             // The dialog would otherwise wait for a close that never comes.
             press().finish(press().Label2->text());
@@ -132,6 +133,7 @@ QString chart_call(WaveLink& link, Workbook& report, WaveformData& data, const W
         return QStringLiteral("ok");
     } catch (const std::exception& e) {
         if (BusyDialog* d = press_if_loaded()) d->hide();
+        link.end_status(link.endpoint().task_title, false);
         dialogs().message(QString::fromStdString(e.what()));
         try {
             link.release();
@@ -173,6 +175,7 @@ bool fetch_waves(WaveLink& link, WaveformData& data, const WaveformHooks& hooks)
         complete = false;
     }
     BusyDialog& d = press();
+    link.end_status(title, complete);
     if (!complete) {
         d.finish(error);
         if (!error.isEmpty()) dialogs().message(error);

@@ -7,6 +7,7 @@
 #include <QLegend>
 #include <QLegendMarker>
 #include <QLineSeries>
+#include <QSignalBlocker>
 #include <algorithm>
 #include <cmath>
 
@@ -126,7 +127,25 @@ void LabelAxis::fit_labels_to(QChart* chart)
     });
 }
 
-void LabelAxis::relabel()
+void LabelAxis::relabel() { label_range(min(), max()); }
+
+void LabelAxis::set_view_range(double lo, double hi)
+{
+    if (lo == min() && hi == max()) {
+        relabel();
+        return;
+    }
+    // Labelled for the new range first and quietly: the chart's axis item
+    // reads the labels when it takes the range, whereas a change of labels
+    // on its own lays the whole chart out again, both axes and all.
+    {
+        const QSignalBlocker quiet(this);
+        label_range(lo, hi);
+    }
+    setRange(lo, hi);
+}
+
+void LabelAxis::label_range(double lo, double hi)
 {
     if (relabelling_)
         return;
@@ -135,7 +154,7 @@ void LabelAxis::relabel()
     std::vector<double> values;
     const int target = room_ > 0 ? std::min(target_, room_) : target_;
     const std::vector<double> ticks =
-        ticker_ ? ticker_(min(), max(), target) : nice_ticks(min(), max(), target, whole_);
+        ticker_ ? ticker_(lo, hi, target) : nice_ticks(lo, hi, target, whole_);
     const double step = ticks.size() >= 2 ? ticks[1] - ticks[0] : 1.0;
     const int decimals = step > 0 ? std::clamp(int(-std::floor(std::log10(step) + 1e-9)), 0, 6) : 0;
     for (double t : ticks) {
@@ -145,10 +164,10 @@ void LabelAxis::relabel()
         texts.append(s);
         values.push_back(t);
     }
-    if (texts != shown_ || values != ticks_ || startValue() != min()) {
+    if (texts != shown_ || values != ticks_ || startValue() != lo) {
         for (const QString& old : categoriesLabels())
             remove(old);
-        setStartValue(min());
+        setStartValue(lo);
         // A category axis refuses a label it already has; equal texts (two
         // ticks in the same second) get invisible zero-width marks.
         for (qsizetype i = 0; i < texts.size(); ++i) {

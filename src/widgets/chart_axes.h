@@ -54,12 +54,17 @@ public:
     // Labels the ticks of the current range afresh (the data behind the
     // labeler changed while the range stayed).
     void relabel();
+    // setRange for a view that moves often (a scrolling time axis): the
+    // labels of lo..hi are in place when the chart takes the range, so the
+    // chart is not laid out again for them.
+    void set_view_range(double lo, double hi);
 
     // The texts shown, in axis order, and their values.
     const QStringList& shown_labels() const { return shown_; }
     const std::vector<double>& tick_values() const { return ticks_; }
 
 private:
+    void label_range(double lo, double hi);
     Labeler labeler_;
     Ticker ticker_;
     bool whole_;

@@ -1,5 +1,7 @@
 #include "widgets/screen_capture.h"
 
+#include "widgets/window_stacking.h"
+
 #include <QApplication>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -11,16 +13,6 @@
 
 namespace screen_capture {
 namespace {
-
-// How many owning windows stand above w: owned windows lie above their owner.
-int owner_depth(const QWidget* w)
-{
-    int depth = 0;
-    for (const QWidget* p = w->parentWidget(); p; p = p->parentWidget())
-        if (p->isWindow())
-            ++depth;
-    return depth;
-}
 
 bool shown(const QWidget* w)
 {
@@ -49,14 +41,7 @@ QList<QWidget*> stacking_order()
     for (QWidget* w : QApplication::topLevelWidgets())
         if (shown(w))
             windows << w;
-    const QWidget* active = QApplication::activeWindow();
-    std::stable_sort(windows.begin(), windows.end(), [active](const QWidget* a, const QWidget* b) {
-        const int da = owner_depth(a), db = owner_depth(b);
-        if (da != db)
-            return da < db;
-        return a != active && b == active;
-    });
-    return windows;
+    return window_stacking::arrange(windows, window_stacking::system_order(), QApplication::activeWindow());
 }
 
 QImage capture_screen(const QWidget* reference)

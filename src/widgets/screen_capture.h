@@ -14,8 +14,9 @@ namespace screen_capture {
 // The colour of the desktop where no window of the program lies.
 inline const QColor k_desktop{58, 110, 165};
 
-// The program's visible top-level windows, bottom first: a window lies above
-// the window that owns it, and among equals the active one lies on top.
+// The program's visible top-level windows, bottom first, stacked as the
+// window manager stacks them (window_stacking.h): a window the user brought
+// behind another, or behind its owner, is drawn there, not on top.
 QList<QWidget*> stacking_order();
 
 // The screen that shows reference (or the primary screen), as large as that

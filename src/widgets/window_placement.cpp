@@ -1,5 +1,7 @@
 #include "widgets/window_placement.h"
 
+#include "widgets/window_stacking.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QScreen>
@@ -60,10 +62,11 @@ void Keeper::place(QWidget* w)
         screen = QGuiApplication::primaryScreen();
     if (!screen)
         return;
-    const QMargins m = frame_margins(owner ? owner : w);
+    // A borderless window has no frame of the window manager's.
+    const QMargins m = w->windowFlags() & Qt::FramelessWindowHint ? QMargins()
+                                                                 : frame_margins(owner ? owner : w);
     const QRect area = screen->availableGeometry();
-    // Dialogs are centred by Qt itself; a plain window that nobody placed
-    // opens centred on its owner.
+    // A plain window that nobody placed opens centred on its owner.
     const bool centre = !w->testAttribute(Qt::WA_Moved) && w->windowType() == Qt::Window;
     const QRect owner_frame = owner && owner->isVisible() ? owner->frameGeometry() : area;
     const QRect frame = w->geometry().marginsAdded(m);
@@ -72,18 +75,56 @@ void Keeper::place(QWidget* w)
     const QSize size = r.marginsRemoved(m).size();
     if (size != w->size())
         w->resize(size);
-    // A window's position is that of its frame.
+    // A window of its own that nobody placed is left where the window
+    // manager puts it: it knows its frame, which Qt learns only later.
+    if (!owner && !w->testAttribute(Qt::WA_Moved))
+        return;
+    // A dialog that nobody placed is centred on its owner (and kept on the
+    // screen) by Qt as it shows, every time; a move here would mark it as
+    // placed, and a new one would stay at the screen's top left.
+    if (w->windowType() == Qt::Dialog && !w->testAttribute(Qt::WA_Moved))
+        return;
+    // move() places the frame as far as Qt knows it: on a window that was
+    // never on the screen it knows none yet and places the client area, so
+    // the frame would lie a title bar higher than meant.
+    const QPoint known_frame = w->geometry().topLeft() - w->frameGeometry().topLeft();
+    const QPoint client = r.topLeft() + QPoint(m.left(), m.top());
     if (r.topLeft() != frame.topLeft() || centre)
-        w->move(r.topLeft());
+        w->move(client - known_frame);
+}
+
+void Keeper::give_back(QWidget* dialog)
+{
+    // The window system may hand the focus to any window when a dialog
+    // closes; the one that opened it is where the user goes on.
+    // Activated, not raised: the window manager brings it to the front with
+    // the windows it owns above it, where a raise would put an owner over
+    // them.
+    QWidget* owner = dialog->parentWidget() ? dialog->parentWidget()->window() : nullptr;
+    if (!owner || !owner->isVisible() || owner->isMinimized())
+        return;
+    owner->activateWindow();
 }
 
 bool Keeper::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::Hide && watched->isWidgetType()) {
+        auto* w = static_cast<QWidget*>(watched);
+        if (w->isWindow() && w->windowModality() != Qt::NonModal)
+            give_back(w);
+    }
     if (event->type() == QEvent::Show && watched->isWidgetType()) {
         auto* w = static_cast<QWidget*>(watched);
         const Qt::WindowType type = w->windowType();
         if (w->isWindow() && (type == Qt::Window || type == Qt::Dialog))
             place(w);
+        // A window of the program's own stays in front of its owner, as a
+        // dialog does, and does not go behind it at the owner's next click.
+        // Told once it is mapped: the show itself clears what Qt does not
+        // set for such a window.
+        if (w->isWindow() && type == Qt::Window && w->parentWidget())
+            QMetaObject::invokeMethod(
+                w, [w] { window_stacking::keep_above_owner(w); }, Qt::QueuedConnection);
     }
     return false;
 }

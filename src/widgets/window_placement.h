@@ -28,12 +28,15 @@ QSize opening_size(QSize design, QRect screen, QMargins frame);
 QMargins frame_margins(const QWidget* like);
 
 // Installed on the application: applies on_screen to every normal or dialog
-// window as it is shown.
+// window as it is shown, and when a modal dialog closes makes the window it
+// belongs to the active one again (so that this window, not the main window,
+// is in front and takes the next click).
 class Keeper : public QObject {
 public:
     using QObject::QObject;
     bool eventFilter(QObject* watched, QEvent* event) override;
     static void place(QWidget* w);
+    static void give_back(QWidget* dialog);
 };
 
 }  // namespace placement

@@ -107,3 +107,42 @@ TEST_F(JobHandleTest, AHandleFromBeforeAResetNeverReleasesALaterJob)
     EXPECT_TRUE(now);
     EXPECT_TRUE(app().link_busy);
 }
+
+// The status bar's job text at a job's end: the job's own end text, or,
+// where it wrote none (or only a text that asks to wait), its title with
+// "通讯失败!" after a failed exchange, else nothing: never the end text of
+// the job before.
+TEST_F(JobHandleTest, EveryEndReplacesTheEndTextOfTheJobBefore)
+{
+    QString panel;
+    app().show_job_status = [&panel](const QString& t) { panel = t; };
+    struct Row {
+        const char* name;
+        QStringList written;  // by the job, in order
+        bool exchange_fails;
+        const char* end_text;
+    };
+    const Row rows[] = {
+        {"its own end text", {"召测参数:请等待!", "召测参数:成功!"}, false, "召测参数:成功!"},
+        {"its own failure text", {"召测参数:通讯失败!"}, true, "召测参数:通讯失败!"},
+        {"nothing, an exchange failed", {}, true, "召测参数:通讯失败!"},
+        {"a waiting text, an exchange failed", {"召测参数:数据通讯中，请等待!"}, true, "召测参数:通讯失败!"},
+        {"nothing, nothing failed", {}, false, ""},
+    };
+    sim_.set_fault({metersim::Fault::NoReply});
+    meter::LinkEndpoint ep(QStringLiteral("frm_qt"), 200, meter::ReadForm::C);
+    for (const Row& r : rows) {
+        JobHandle::status(QStringLiteral("电压整定:成功!"));  // the job before
+        {
+            JobHandle job(QStringLiteral("召测参数:"));
+            ASSERT_TRUE(job) << r.name;
+            if (r.exchange_fails)
+                EXPECT_FALSE(ep.para_set(0, 128, 2)) << r.name;
+            for (const QString& t : r.written)
+                JobHandle::status(t);
+        }
+        EXPECT_EQ(panel.toStdString(), r.end_text) << r.name;
+    }
+    dialogs_.clear();
+    app().show_job_status = nullptr;
+}

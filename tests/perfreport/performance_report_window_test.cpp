@@ -166,6 +166,7 @@ TEST_F(Window, ExportPrintAndClose)
     dialogs_.push(out);
     w.xpcmdbutton3->click();
     ASSERT_TRUE(QFile::exists(out));
+    EXPECT_EQ(dialogs_.messages(), std::vector<QString>{"导出数据成功!"});  // as every export says it
     // The file holds the filled report: its four sheets, each landscape and
     // fitted to one page as the print has it; the values as numbers, the
     // labels as texts.
@@ -195,7 +196,7 @@ TEST_F(Window, ExportPrintAndClose)
     }
     serial_ = "../x";
     w.xpcmdbutton3->click();  // an unsafe serial is refused with a message
-    EXPECT_EQ(dialogs_.messages().size(), 1u);
+    EXPECT_EQ(dialogs_.messages().size(), 2u);
 
     const int w1 = w.book().col_width(1, 2);
     dialogs_.push(true);

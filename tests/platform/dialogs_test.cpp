@@ -1,6 +1,9 @@
 #include "platform/dialogs.h"
 
+#include <QApplication>
+#include <QElapsedTimer>
 #include <QPrinter>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 TEST(ScriptedDialogs, RecordsBoxesAndAnswersFromTheQueue)
@@ -62,4 +65,49 @@ TEST(ScriptedDialogs, AnUnscriptedBoxGetsItsDefaultButtonAndRecordsIt)
         EXPECT_EQ(d.message("x", Buttons::OkCancel, Icon::None, {}, Answer::Cancel), Answer::Ok);
         EXPECT_EQ(d.last()->default_button, Answer::Cancel);
     }
+}
+
+namespace {
+bool wait_active(QWidget* w)
+{
+    QElapsedTimer t;
+    t.start();
+    while (QApplication::activeWindow() != w && t.elapsed() < 2000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return QApplication::activeWindow() == w;
+}
+}  // namespace
+
+// Which window a box belongs to: the one that asks; without an asker the
+// window the user works in, which a window showing progress only hands to
+// its owner; the main window when no window of the program is active.
+TEST(ScriptedDialogs, ABoxBelongsToTheWindowThatAsks)
+{
+    ScriptedDialogs d;
+    QWidget main, child(&main, Qt::Window), progress(&main, Qt::Dialog);
+    main.setObjectName("frm_main");
+    child.setObjectName("frm_rpt");
+    progress.setObjectName("frm_press");
+    progress.setAttribute(Qt::WA_ShowWithoutActivating);
+    auto* button = new QWidget(&child);
+    d.set_parent(&main);
+    main.show();
+    child.show();
+    ASSERT_TRUE(wait_active(&child) || (child.activateWindow(), wait_active(&child)));
+
+    d.message("asked by a button of the browser", button);
+    d.message("asked by the main window", Buttons::Ok, Icon::None, {}, {}, &main);
+    d.message("asked while the browser is active");
+    progress.show();  // shown without taking the focus
+    QCoreApplication::processEvents();
+    d.save_file("导出", "/tmp", "Excel (*.xlsx)");
+    child.hide();
+    progress.hide();
+    main.activateWindow();
+    ASSERT_TRUE(wait_active(&main));
+    d.message("asked with the main window active");
+
+    std::vector<std::string> owners;
+    for (const ScriptedDialogs::Shown& s : d.shown()) owners.push_back(s.asker.toStdString());
+    EXPECT_EQ(owners, (std::vector<std::string>{"frm_rpt", "frm_main", "frm_rpt", "frm_rpt", "frm_main"}));
 }

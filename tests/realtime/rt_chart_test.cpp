@@ -8,7 +8,10 @@
 
 #include <QChart>
 #include <QChartView>
+#include <QCoreApplication>
 #include <QFontMetricsF>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
 #include <QLegend>
 #include <QLegendMarker>
 #include <QLineSeries>
@@ -65,6 +68,56 @@ INSTANTIATE_TEST_SUITE_P(
         AxisRow{"wide", 300, 200,
                 {"10:02:29", "10:03:19", "10:04:09", "10:04:59"}, kValues}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The texts the chart draws under its plot, left to right.
+static QStringList drawn_time_labels(QChart* chart)
+{
+    const QRectF plot = chart->plotArea();
+    std::vector<std::pair<double, QString>> at;
+    for (QGraphicsItem* i : chart->scene()->items()) {
+        auto* t = dynamic_cast<QGraphicsTextItem*>(i);
+        if (!t || !t->isVisible() || t->toPlainText().isEmpty()) continue;
+        const QRectF r = t->sceneBoundingRect();
+        if (r.top() >= plot.bottom() && r.center().x() > plot.left() - 40 && r.center().x() < plot.right() + 40)
+            at.emplace_back(r.center().x(), t->toPlainText());
+    }
+    std::sort(at.begin(), at.end());
+    QStringList out;
+    for (const auto& [x, text] : at) out.append(text);
+    return out;
+}
+
+TEST(RtChart, DrawnTimeLabelsFollowTheViewAsItScrollsTickByTick)
+{
+    // The chart on the screen first, then a tick at a time: what it draws
+    // under the plot is what its time axis says, at every tick.
+    RtChart c;
+    c.resize(900, 420);
+    c.show();
+    QCoreApplication::processEvents();
+    struct Seen {
+        int ticks;
+        QStringList labels;
+    };
+    const std::vector<Seen> rows{
+        {20, {"10:00:04", "10:00:09", "10:00:14", "10:00:19"}},
+        {23, {"10:00:04", "10:00:09", "10:00:14", "10:00:19"}},
+        {26, {"10:00:09", "10:00:14", "10:00:19", "10:00:24"}},
+        {32, {"10:00:14", "10:00:19", "10:00:24", "10:00:29"}},
+    };
+    int i = 0;
+    for (const Seen& row : rows) {
+        for (; i < row.ticks; ++i) {
+            c.append(tick_time(i), ChartPoint{});
+            QCoreApplication::processEvents();
+            if (i + 1 >= 20)  // a full view, scrolling from here on
+                EXPECT_EQ(drawn_time_labels(c.chart()), c.time_axis()->shown_labels()) << "tick " << i + 1;
+        }
+        EXPECT_EQ(c.time_axis()->shown_labels(), row.labels) << row.ticks;
+        EXPECT_EQ(drawn_time_labels(c.chart()), row.labels) << row.ticks;
+    }
+    chart_probe::save_shot(c.grab().toImage(), QStringLiteral("rt_chart_scrolled_tick_by_tick"));
+}
 
 TEST(RtChart, EqualTimeLabelsAndTheSliderScaleStayReadable)
 {

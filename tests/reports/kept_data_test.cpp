@@ -35,20 +35,20 @@ public:
         : inner_(inner), target_(std::move(target))
     {
     }
-    QString open_file(const QString& t, const QString& d, const QString& f) override
-    {
-        return inner_.open_file(t, d, f);
-    }
-    QString save_file(const QString& t, const QString& d, const QString& f) override
-    {
-        return inner_.save_file(t, d, f);
-    }
-    bool print_setup(QPrinter& p) override { return inner_.print_setup(p); }
-    bool page_setup(wb::PageSetup& s) override { return inner_.page_setup(s); }
 
 protected:
+    QString do_open_file(const QString& t, const QString& d, const QString& f, QWidget* o) override
+    {
+        return inner_.open_file(t, d, f, o);
+    }
+    QString do_save_file(const QString& t, const QString& d, const QString& f, QWidget* o) override
+    {
+        return inner_.save_file(t, d, f, o);
+    }
+    bool do_print_setup(QPrinter& p, QWidget* o) override { return inner_.print_setup(p, o); }
+    bool do_page_setup(wb::PageSetup& s, QWidget* o) override { return inner_.page_setup(s, o); }
     Answer do_message(const QString& text, Buttons b, Icon i, const QString& title,
-                      Answer default_button) override
+                      Answer default_button, QWidget* owner) override
     {
         if (!inside_ && target_()) {
             inside_ = true;
@@ -56,11 +56,12 @@ protected:
             QCoreApplication::sendEvent(target_(), &e);
             inside_ = false;
         }
-        return inner_.message(text, b, i, title, default_button);
+        return inner_.message(text, b, i, title, default_button, owner);
     }
-    std::optional<QString> do_input(const QString& p, const QString& t, const QString& i) override
+    std::optional<QString> do_input(const QString& p, const QString& t, const QString& i,
+                                    QWidget* o) override
     {
-        return inner_.input(p, t, i);
+        return inner_.input(p, t, i, o);
     }
 
 private:

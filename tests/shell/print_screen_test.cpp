@@ -7,10 +7,13 @@
 #include "shell/main_window.h"
 #include "support/fixtures.h"
 #include "widgets/screen_capture.h"
+#include "widgets/window_stacking.h"
+#include "waveform/install.h"
 
 #include <QAction>
 #include <QDir>
 #include <QPainter>
+#include <QPushButton>
 #include <QScreen>
 #include <gtest/gtest.h>
 
@@ -140,4 +143,66 @@ TEST(ScreenCapture, OwnedWindowsLieAboveTheirOwnerAndShapesShowOnlyTheirShape)
     EXPECT_EQ(at(120, 80), QColor(0, 200, 0));   // inside the shape, over the owner
     EXPECT_EQ(at(180, 80), QColor(200, 0, 0));   // outside the shape: the owner shows
     EXPECT_EQ(at(180, 170), screen_capture::k_desktop);  // outside every window
+}
+
+// A window the user closed is not on the page, whichever way it was closed.
+TEST_F(PrintScreen, PrintsOnlyTheWindowsTheUserSees)
+{
+    NEED_POPPLER();
+    const QRect desk = w->screen()->geometry();
+    w->showNormal();
+    w->setGeometry(desk.left(), desk.top(), desk.width() * 3 / 5, desk.height() * 3 / 5);
+    // 录波数据, left with its 退出; the parameter window, closed by its title bar.
+    waveform::show_wave_recording_window(w.get());
+    QWidget* lb = w->findChild<QWidget*>(QStringLiteral("frm_chartlb"));
+    ASSERT_NE(lb, nullptr);
+    lb->move(desk.left() + 40, desk.top() + 40);
+    testing_support::pump(50);
+    lb->findChild<QPushButton*>(QStringLiteral("Command1"))->click();
+    w->findChild<QAction*>("Tb_ShortcutBar_1")->trigger();
+    QWidget* params = w->meter_params_window();
+    ASSERT_NE(params, nullptr);
+    params->close();
+    testing_support::pump(50);
+    EXPECT_EQ(screen_capture::stacking_order(), QList<QWidget*>{w.get()});
+
+    const QImage main_pic = w->grab().toImage();
+    dialogs_.push(true);
+    w->findChild<QAction*>("ButtonMenu_1")->trigger();
+    const QStringList pdfs = pdf_probe::files(app().print_pdf_dir);
+    ASSERT_EQ(pdfs.size(), 1);
+    const QImage page = pdf_probe::page_image(pdfs[0], 1, 100);
+    if (!qEnvironmentVariableIsEmpty("GENTEST_KEEP_PICTURES"))
+        page.save(QDir(qEnvironmentVariable("GENTEST_KEEP_PICTURES")).filePath("print_screen_closed.png"));
+    const QRect pic = inked(page);
+    ASSERT_FALSE(pic.isEmpty());
+    const double scale = double(pic.width()) / desk.width();
+    // Where 录波数据 lay, the main window shows, as everywhere else on it.
+    const QRect seen = w->geometry() & desk;
+    const QRect on_page(pic.left() + int((seen.left() - desk.left()) * scale),
+                        pic.top() + int((seen.top() - desk.top()) * scale), int(seen.width() * scale),
+                        int(seen.height() * scale));
+    EXPECT_LT(difference(page, on_page, main_pic.copy(seen.translated(-w->geometry().topLeft()))), 12.0);
+}
+
+// The page stacks the windows as the window manager does: a window that went
+// behind its owner (the user clicked the owner, under a manager that does not
+// keep owned windows in front) is printed behind it, not on top; a pop-up
+// menu, which no manager lists, lies on top.
+TEST(ScreenCapture, WindowsLieAsTheWindowManagerStacksThem)
+{
+    QWidget owner, owned(&owner, Qt::Window), menu(nullptr, Qt::Popup);
+    const QList<QWidget*> shown{&owned, &menu, &owner};
+    struct Row {
+        const char* name;
+        std::vector<WId> system;
+        QList<QWidget*> expected;
+    };
+    const Row rows[] = {
+        {"owned window in front", {owner.winId(), owned.winId()}, {&owner, &owned, &menu}},
+        {"owner brought to the front", {owned.winId(), owner.winId()}, {&owned, &owner, &menu}},
+        {"no stacking list (Wayland, offscreen)", {}, {&owner, &owned, &menu}},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(window_stacking::arrange(shown, r.system, &owned), r.expected) << r.name;
 }

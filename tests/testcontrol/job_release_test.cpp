@@ -94,16 +94,23 @@ namespace {
 class PromptWatch final : public Dialogs {
 public:
     explicit PromptWatch(ScriptedDialogs& inner) : inner_(inner) {}
-    QString open_file(const QString& t, const QString& d, const QString& f) override { return inner_.open_file(t, d, f); }
-    QString save_file(const QString& t, const QString& d, const QString& f) override { return inner_.save_file(t, d, f); }
-    bool print_setup(QPrinter& p) override { return inner_.print_setup(p); }
-    bool page_setup(wb::PageSetup& s) override { return inner_.page_setup(s); }
     int prompts = 0;
     bool busy_shown_at_prompt = false;
     bool busy_shown_after = false;
 
 protected:
-    Answer do_message(const QString& text, Buttons b, Icon i, const QString& title, Answer def) override
+    QString do_open_file(const QString& t, const QString& d, const QString& f, QWidget* o) override
+    {
+        return inner_.open_file(t, d, f, o);
+    }
+    QString do_save_file(const QString& t, const QString& d, const QString& f, QWidget* o) override
+    {
+        return inner_.save_file(t, d, f, o);
+    }
+    bool do_print_setup(QPrinter& p, QWidget* o) override { return inner_.print_setup(p, o); }
+    bool do_page_setup(wb::PageSetup& s, QWidget* o) override { return inner_.page_setup(s, o); }
+    Answer do_message(const QString& text, Buttons b, Icon i, const QString& title, Answer def,
+                      QWidget* owner) override
     {
         if (text.startsWith(QStringLiteral("通讯失败："))) {
             ++prompts;
@@ -111,11 +118,12 @@ protected:
             // Seen at the next wait of the job, once the prompt has gone.
             QTimer::singleShot(0, [this] { busy_shown_after = press_if_loaded() && press_if_loaded()->isVisible(); });
         }
-        return inner_.do_message(text, b, i, title, def);
+        return inner_.message(text, b, i, title, def, owner);
     }
-    std::optional<QString> do_input(const QString& p, const QString& t, const QString& i) override
+    std::optional<QString> do_input(const QString& p, const QString& t, const QString& i,
+                                    QWidget* o) override
     {
-        return inner_.do_input(p, t, i);
+        return inner_.input(p, t, i, o);
     }
 
 private:

@@ -9,6 +9,8 @@
 #include "waveform/install.h"
 #include "wired_main.h"
 
+#include <QAction>
+#include <QComboBox>
 #include <QValueAxis>
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -195,3 +197,72 @@ INSTANTIATE_TEST_SUITE_P(Looks, TransientPanePicture,
                                            PaneRow{"fetched_in_view", true, Then::Nothing},
                                            PaneRow{"window_made_smaller", true, Then::WindowSmaller}),
                          [](const ::testing::TestParamInfo<PaneRow>& i) { return std::string(i.param.name); });
+
+// "新建" shows the new, empty record in the pane at once, without the
+// previous generator's curve and figures: as a switch of display scheme
+// (which draws the pane afresh) would show it, its curve-kind box naming the
+// sheet shown.
+struct PaintCount : QObject {
+    int n = 0;
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint) ++n;
+        return false;
+    }
+};
+
+class NewRecordPane : public WiredMainTest {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(WiredMainTest::SetUp());
+        app().main_loaded = true;
+        const QString path = testing_support::source_dir() + "/tools/metersim/scenarios/demo.json";
+        QString error;
+        bool ok = false;
+        sim_.with_model([&](metersim::MeterModel& m) { ok = m.load_scenario(path, &error); });
+        ASSERT_TRUE(ok) << qPrintable(error);
+    }
+    SheetView* pane() const { return w->findChild<SheetView*>(QStringLiteral("F1Book1_0")); }
+    void show_scheme(const char* group, const char* item)
+    {
+        w->menu_left()->SetClickButton(QLatin1String(group), QLatin1String(item));
+        testing_support::pump(150);
+    }
+};
+
+TEST_F(NewRecordPane, ShowsTheEmptyRecordAtOnce)
+{
+    w->resize(kMaximised);
+    w->show();
+    show_scheme("CheckDnb2", "wp_04");
+    ASSERT_TRUE(pane() && pane()->isVisible());
+    const QImage at_start = pane()->grab().toImage();
+    chart_probe::save_shot(at_start, QStringLiteral("pane_at_start"));
+
+    find(QStringLiteral("xpcmdbutton1_6"))->click();
+    ASSERT_TRUE(wait_for([] { return !app().link_busy; }, 30000));
+    testing_support::pump(150);
+    ASSERT_EQ(status(), QStringLiteral("召测瞬态曲线数据:成功!"));
+    w->combo5()->setCurrentIndex(3);  // the user looks at 突卸电压曲线
+    w->Combo5_Click();
+    testing_support::pump(50);
+    const QImage fetched = pane()->grab().toImage();
+
+    // What the screen shows of the pane changes only where it is painted again.
+    QWidget* canvas = pane()->findChild<QWidget*>(QStringLiteral("sheet_canvas"));
+    ASSERT_NE(canvas, nullptr);
+    PaintCount painted;
+    canvas->installEventFilter(&painted);
+    w->action(QStringLiteral("inew"))->trigger();
+    testing_support::pump(50);
+    canvas->removeEventFilter(&painted);
+    EXPECT_GT(painted.n, 0) << "the pane still shows the previous record";
+    const QImage shown = pane()->grab().toImage();
+    chart_probe::save_shot(shown, QStringLiteral("pane_new_record"));
+    EXPECT_EQ(w->combo5()->currentIndex(), 0);
+    EXPECT_NE(shown, fetched);
+    show_scheme("CheckDnb1", "wp_01");
+    show_scheme("CheckDnb2", "wp_04");
+    EXPECT_EQ(pane()->grab().toImage(), shown) << "the pane showed what a redraw does not";
+}

@@ -36,6 +36,7 @@ struct PictureRow {
     int sheet, style, points;  // points 0: the empty chart of a new record
     QStringList time;          // the time labels drawn
     std::vector<QColor> curves;
+    bool then_new_record = false;  // a new record follows the curves
 };
 
 const QColor kYellow(255, 255, 0), kGreen(0, 255, 0), kRed(255, 0, 0), kBlue(0, 0, 255);
@@ -53,6 +54,7 @@ TEST_P(TransientPicture, ShowsTheCurvesAndALabelledTimeAxis)
     print.set_sheet_count(8);
     chart.chart_init(tran, print);
     if (row.points > 0) chart.set_curves(dip(row.sheet, row.points));
+    if (row.then_new_record) chart.chart_init(tran, print);
     QStringList labels;
     const QSizeF size(560, 300);
     const QImage img = chart.render(row.sheet, row.style, size, 2.0, &labels);
@@ -62,6 +64,10 @@ TEST_P(TransientPicture, ShowsTheCurvesAndALabelledTimeAxis)
     // Each curve runs across the picture in its colour (dotted ones in part).
     for (const QColor& c : row.curves)
         EXPECT_GT(chart_probe::columns_with(img, c, 200, 1050, 45), 400) << row.name << " " << c.name().toStdString();
+    // Nothing is left of the curves of the record before.
+    if (row.then_new_record)
+        for (const QColor& c : {kYellow, kGreen, kRed, kBlue})
+            EXPECT_EQ(chart_probe::count_colour(img, c, 45, QRect(110, 0, 1000, 470)), 0) << row.name << " " << c.name().toStdString();
     // The labels under the plot and beside it are drawn in black.
     EXPECT_GT(chart_probe::count_colour(img, Qt::black, 60, QRect(0, 480, 1120, 70)), 150) << row.name;
     EXPECT_GT(chart_probe::count_colour(img, Qt::black, 60, QRect(0, 0, 110, 480)), 150) << row.name;
@@ -73,6 +79,10 @@ INSTANTIATE_TEST_SUITE_P(
     Rows, TransientPicture,
     ::testing::Values(
         PictureRow{"new_record", 1, 0, 0, kOneToTwelve, {}},
+        // The curves go; the time axis of the last drawing stays as it was,
+        // without a whole number among its seconds.
+        PictureRow{"new_record_after_a_curve", 1, 0, 400, {"0.0", "0.5", "1.0", "1.5", "2.0", "2.5", "3.0", "3.5"},
+                   {}, true},
         PictureRow{"voltage_screen", 1, 0, 400, {"0.0", "0.5", "1.0", "1.5", "2.0", "2.5", "3.0", "3.5"},
                    {kYellow, kGreen, kRed, kBlue}},
         PictureRow{"voltage_print", 1, 1, 400, {"0.0", "0.5", "1.0", "1.5", "2.0", "2.5", "3.0", "3.5"},

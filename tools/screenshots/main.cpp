@@ -49,8 +49,10 @@ public:
         QTextStream(&log_) << line << '\n';
         log_.flush();
     }
+
+protected:
     Answer do_message(const QString& text, Buttons b, Icon, const QString& title,
-                      Answer default_button) override
+                      Answer default_button, QWidget*) override
     {
         note(QStringLiteral("[%1] %2").arg(title, text));
         // A failure asked again and again would never end the run.
@@ -58,15 +60,22 @@ public:
         if (b == Buttons::AbortRetryIgnore) return Answer::Abort;
         return default_button;
     }
-    std::optional<QString> do_input(const QString& prompt, const QString&, const QString&) override
+    std::optional<QString> do_input(const QString& prompt, const QString&, const QString&,
+                                    QWidget*) override
     {
         note(QStringLiteral("[input] ") + prompt);
         return std::nullopt;
     }
-    QString open_file(const QString&, const QString&, const QString&) override { return {}; }
-    QString save_file(const QString&, const QString&, const QString&) override { return {}; }
-    bool print_setup(QPrinter&) override { return false; }
-    bool page_setup(wb::PageSetup&) override { return false; }
+    QString do_open_file(const QString&, const QString&, const QString&, QWidget*) override
+    {
+        return {};
+    }
+    QString do_save_file(const QString&, const QString&, const QString&, QWidget*) override
+    {
+        return {};
+    }
+    bool do_print_setup(QPrinter&, QWidget*) override { return false; }
+    bool do_page_setup(wb::PageSetup&, QWidget*) override { return false; }
 
 private:
     QFile log_;

@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Runs a test program on a virtual X screen of 1366 x 768 under a real window
+# manager (openbox), where frames, placement and stacking are the window
+# manager's, as a user meets them: the tests of window placement and
+# stacking that the offscreen platform cannot show.
+#   under_window_manager.sh <test program> [gtest options]
+# Exits 77 (skipped) where Xvfb or openbox is missing.
+set -uo pipefail
+command -v xvfb-run >/dev/null && command -v openbox >/dev/null || { echo "no Xvfb or openbox"; exit 77; }
+export QT_QPA_PLATFORM=xcb
+exec xvfb-run -a -s "-screen 0 1366x768x24" bash -c '
+  openbox >/dev/null 2>&1 & wm=$!
+  sleep 1
+  "$@"; rc=$?
+  kill $wm 2>/dev/null
+  wait $wm 2>/dev/null
+  exit $rc' sh "$@"
