@@ -22,11 +22,13 @@ public:
     explicit StandingBoxes(ScriptedDialogs& record) : record_(record) {}
     std::function<void()> opened, closed;
     std::function<bool()> read;  // the user has read the box: it closes
+    std::vector<QString> messages() const { return record_.messages(); }
 
+protected:
     Answer do_message(const QString& text, Buttons buttons, Icon icon, const QString& title,
-                      Answer default_button) override
+                      Answer default_button, QWidget* owner) override
     {
-        const Answer a = record_.do_message(text, buttons, icon, title, default_button);
+        const Answer a = record_.message(text, buttons, icon, title, default_button, owner);
         if (opened) opened();
         QElapsedTimer standing;
         standing.start();
@@ -34,14 +36,20 @@ public:
         if (closed) closed();
         return a;
     }
-    std::optional<QString> do_input(const QString& p, const QString& t, const QString& i) override
+    std::optional<QString> do_input(const QString& p, const QString& t, const QString& i, QWidget* o) override
     {
-        return record_.do_input(p, t, i);
+        return record_.input(p, t, i, o);
     }
-    QString open_file(const QString& t, const QString& d, const QString& f) override { return record_.open_file(t, d, f); }
-    QString save_file(const QString& t, const QString& d, const QString& f) override { return record_.save_file(t, d, f); }
-    bool print_setup(QPrinter& p) override { return record_.print_setup(p); }
-    bool page_setup(wb::PageSetup& s) override { return record_.page_setup(s); }
+    QString do_open_file(const QString& t, const QString& d, const QString& f, QWidget* o) override
+    {
+        return record_.open_file(t, d, f, o);
+    }
+    QString do_save_file(const QString& t, const QString& d, const QString& f, QWidget* o) override
+    {
+        return record_.save_file(t, d, f, o);
+    }
+    bool do_print_setup(QPrinter& p, QWidget* o) override { return record_.print_setup(p, o); }
+    bool do_page_setup(wb::PageSetup& s, QWidget* o) override { return record_.page_setup(s, o); }
 
 private:
     ScriptedDialogs& record_;
@@ -109,7 +117,7 @@ TEST_F(InspectionBoxes, ARefusalStandingOpenLeavesALogRowForEachInterval)
     });
     ASSERT_TRUE(wait_for([&] { return at_close >= 0; }, 15000));
     EXPECT_TRUE(clicked);
-    EXPECT_EQ(dialogs_.messages(), std::vector<QString>{"0%负载,召测稳态数据:,进行中!请勿操做此项!"});
+    EXPECT_EQ(boxes.messages(), std::vector<QString>{"0%负载,召测稳态数据:,进行中!请勿操做此项!"});
     EXPECT_EQ(at_close - at_open, 4) << "a row for each interval the box stood open";
     find(QStringLiteral("CurtButton3"))->click();
     ASSERT_TRUE(wait_for([] { return !app().link_busy; }));
@@ -136,17 +144,17 @@ TEST_F(InspectionBoxes, AMeterGoneAwayIsToldOnceAndStopEndsTheInspection)
     settings_->set_port_device(1, gone);
     ASSERT_TRUE(wait_for([&] { return ticked_under_box >= 0; }, 15000));
     EXPECT_EQ(ticked_under_box, failing_ticks) << "the ticks keep their pace under the box";
-    EXPECT_EQ(dialogs_.messages(), std::vector<QString>{told}) << "one box, however many ticks fail";
+    EXPECT_EQ(boxes.messages(), std::vector<QString>{told}) << "one box, however many ticks fail";
     EXPECT_EQ(ticks(), rows) << "a failed tick logs no row";
     // Closed, no other box follows it: "停止" is there to be pressed.
     const int after_close = ticked;
     ASSERT_TRUE(wait_for([&] { return ticked >= after_close + 5; }));
-    EXPECT_EQ(dialogs_.messages(), std::vector<QString>{told});
+    EXPECT_EQ(boxes.messages(), std::vector<QString>{told});
     EXPECT_TRUE(rt()->inspecting());
     find(QStringLiteral("CurtButton3"))->click();
     EXPECT_FALSE(rt()->inspecting());
     ASSERT_TRUE(wait_for([] { return !app().link_busy; }));
     testing_support::pump(200);  // a tick would come now, if one were left
-    EXPECT_EQ(dialogs_.messages(), std::vector<QString>{told});
+    EXPECT_EQ(boxes.messages(), std::vector<QString>{told});
     EXPECT_TRUE(find(QStringLiteral("xpcmdbutton1_0"))->isEnabled());
 }
