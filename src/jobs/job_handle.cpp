@@ -64,7 +64,7 @@ bool JobHandle::take(const QString& task_title, std::function<void()> restore)
     AppState& st = app();
     id_ = ++st.job_ids;
     restore_ = std::move(restore);
-    st.running_job = {id_, task_title, {}, {}, link_failures()};
+    st.running_job = {.id = id_, .title = task_title, .failures_at_take = link_failures()};
     st.link_busy = true;
     if (st.lock_controls)
         st.lock_controls();
