@@ -2,6 +2,7 @@
 
 #include "app/inline_paint_pool.h"
 #include "app/qt_dialogs.h"
+#include "jobs/busy_dialog.h"
 #include "link/meter_link.h"
 #include "platform/app_state.h"
 #include "platform/beeper.h"
@@ -145,6 +146,10 @@ void install_subsystems(MainWindow& w)
     // The busy dialog of every job sits in front of the main window.
     app().press_parent = &w;
     QObject::connect(&w, &QObject::destroyed, [] { app().press_parent = nullptr; });
+    // The link's failure prompt shows the busy dialog afterwards, even before any
+    // job has made one.
+    if (meter::MeterLink* link = meter::program_link())
+        step_aside_for_link_prompts(*link);
     records::install(w);
     realtime::Realtime* rt = realtime::install(w);
     testcontrol::install(w, rt);

@@ -17,6 +17,7 @@
 namespace {
 const QString k_name = QStringLiteral("frm_press");
 constexpr int k_countdown_ticks = 150;
+constexpr int k_margin = 4;  // between the outline and the faces
 }
 
 BusyDialog::BusyDialog(QWidget* parent) : QDialog(parent)
@@ -32,9 +33,11 @@ BusyDialog::BusyDialog(QWidget* parent) : QDialog(parent)
     setAttribute(Qt::WA_ShowWithoutActivating);
 
     auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(k_margin, k_margin, k_margin, k_margin);
     Picture2 = new QFrame(this);
     Picture2->setObjectName(QStringLiteral("Picture2"));
     auto* msg = new QVBoxLayout(Picture2);
+    msg->setContentsMargins(0, 0, 0, 0);
     Label2 = new QLabel(QStringLiteral("通讯"), Picture2);
     Label2->setObjectName(QStringLiteral("Label2"));
     Label2->setAlignment(Qt::AlignCenter);
@@ -46,11 +49,14 @@ BusyDialog::BusyDialog(QWidget* parent) : QDialog(parent)
     Picture1 = new QFrame(this);
     Picture1->setObjectName(QStringLiteral("Picture1"));
     auto* cd = new QHBoxLayout(Picture1);
+    cd->setContentsMargins(0, 0, 0, 0);
     bkCProg1 = new CircularGauge(Picture1);
     bkCProg1->setObjectName(QStringLiteral("bkCProg1"));
     bkCProg1->SetMax(k_countdown_ticks);
     bkCProg1->SetValue(0);
-    bkCProg1->setFixedSize(56, 56);
+    // A square as tall as the face leaves it, so the whole circle shows.
+    const int gauge = client_size.height() - 2 * k_margin;
+    bkCProg1->setFixedSize(gauge, gauge);
     Label1 = new QLabel(QStringLiteral("实验中，请等待15秒！"), Picture1);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setFont(bold);
@@ -67,40 +73,36 @@ BusyDialog::BusyDialog(QWidget* parent) : QDialog(parent)
     row->addWidget(Picture1, 1);
     row->addWidget(Command1);
     row->addWidget(Command2);
-    resize(666, 73);
-    // Never moved by hand: a dialog with a parent opens centred on it, the
-    // main window, each time it is shown.
+    // One size for both faces: the countdown face does not make the dialog
+    // taller than its cut-corner outline. Never moved by hand: a dialog with
+    // a parent opens centred on it, the main window, each time it is shown.
+    setFixedSize(client_size);
     shape_form_corners(this);
 
     Timer1.setObjectName(QStringLiteral("Timer1"));
     Timer1.setInterval(1000);
     tmrDemo.setObjectName(QStringLiteral("tmrDemo"));
     tmrDemo.setInterval(100);
-    step_aside_for_prompts();
+    if (meter::MeterLink* link = meter::program_link())
+        step_aside_for_link_prompts(*link);
     connect(Command1, &QPushButton::clicked, this, &BusyDialog::Command1_Click);
     connect(&Timer1, &QTimer::timeout, this, &BusyDialog::Timer1_Timer);
     connect(&tmrDemo, &QTimer::timeout, this, &BusyDialog::tmrDemo_Timer);
 }
 
-void BusyDialog::step_aside_for_prompts()
+void step_aside_for_link_prompts(meter::MeterLink& link)
 {
     // The link's failure prompt ("通讯失败：n次,继续吗？") of any window's
-    // exchange: the dialog hides for it and comes back only if it was shown.
-    meter::MeterLink* link = meter::program_link();
-    if (!link)
-        return;
-    link->hide_busy = [d = QPointer<BusyDialog>(this)] {
-        if (!d)
-            return;
-        d->hidden_for_prompt_ = d->isVisible();
-        d->hide();
-    };
-    link->show_busy = [d = QPointer<BusyDialog>(this)] {
-        if (d && d->hidden_for_prompt_)
-            d->show();
-        if (d)
-            d->hidden_for_prompt_ = false;
-    };
+    // exchange: the dialog (made first when there is none) hides for it and
+    // is shown afterwards, whether it was shown before or not.
+    link.hide_busy = [] { press().hide(); };
+    link.show_busy = [] { press().show(); };
+}
+
+void BusyDialog::resizeEvent(QResizeEvent* e)
+{
+    QDialog::resizeEvent(e);
+    shape_form_corners(this);  // the outline follows the size it has
 }
 
 void BusyDialog::finish(const QString& text)
@@ -110,7 +112,7 @@ void BusyDialog::finish(const QString& text)
     Timer1.start();
 }
 
-void BusyDialog::start_countdown(int interval_ms, const QString& text, const QString& window_tag)
+void BusyDialog::start_countdown(int interval_ms, const QString& text, std::function<void()> ended)
 {
     Picture2->hide();
     Picture1->show();
@@ -118,8 +120,7 @@ void BusyDialog::start_countdown(int interval_ms, const QString& text, const QSt
     bkCProg1->SetValue(0);
     tmrDemo.setInterval(std::max(1, interval_ms));
     Label1->setText(text);
-    if (!window_tag.isEmpty())
-        tag = window_tag;
+    countdown_ended_ = std::move(ended);
     tmrDemo.start();
 }
 
@@ -128,12 +129,14 @@ void BusyDialog::stop_countdown()
     Picture2->show();
     Picture1->hide();
     tmrDemo.stop();
+    countdown_ended_ = nullptr;
 }
 
 void BusyDialog::unload()
 {
     Timer1.stop();
     tmrDemo.stop();
+    countdown_ended_ = nullptr;
     setObjectName(QString());  // a later press() makes a fresh dialog
     hide();
     deleteLater();
@@ -171,12 +174,12 @@ void BusyDialog::tmrDemo_Timer()
     tmrDemo.stop();
     Picture1->hide();
     Picture2->show();
-    const QString t = tag;
-    tag.clear();
-    // The job that started the countdown hands the busy state back (its
+    // The job that started this countdown hands the busy state back (its
     // job handle); the dialog only tells it that the time is up.
-    if (st.press_countdown_end)
-        st.press_countdown_end(t);
+    const std::function<void()> ended = std::move(countdown_ended_);
+    countdown_ended_ = nullptr;
+    if (ended)
+        ended();
     unload();
 }
 

@@ -3,10 +3,13 @@
 // The busy dialog every meter job shows: a message face with one status
 // line, and a countdown face with a round gauge while the meter runs a timed
 // test. One instance at a time, created on first use (press()), destroyed
-// when unloaded. While it exists it sets the link's hide_busy / show_busy,
-// so that it steps aside for the failure prompt of every window's exchange.
+// when unloaded. It steps aside for the failure prompt of every window's
+// exchange and is in view after it (step_aside_for_link_prompts). Both
+// faces have one size; the gauge fits in it.
 #include <QDialog>
 #include <QTimer>
+
+#include <functional>
 
 class QFrame;
 class QLabel;
@@ -28,27 +31,36 @@ public:
     QPushButton* Command2 = nullptr;  // "取消", never enabled
     QTimer Timer1;   // auto-close after a job has ended
     QTimer tmrDemo;  // countdown tick
-    QString tag;     // names the window whose buttons the countdown end restores
 
     // A job's end: the outcome into Label2, the button enabled and the
     // auto-close started.
     void finish(const QString& text);
-    // Starts a countdown of 151 ticks of interval_ms.
-    void start_countdown(int interval_ms, const QString& text, const QString& window_tag = {});
-    // Stops a countdown early (the stop job closes the dialog afterwards).
+    // Starts a countdown of 151 ticks of interval_ms. At its end `ended`
+    // runs, then the dialog unloads: the job that started this countdown
+    // hears of it, never a job that used the dialog before. A starter that
+    // can go away binds the call to its own QPointer:
+    //     press().start_countdown(ms, text, [p = QPointer(this)] { if (p) p->countdown_end(); });
+    void start_countdown(int interval_ms, const QString& text, std::function<void()> ended);
+    // Stops a countdown early (the stop job closes the dialog afterwards);
+    // its end never comes.
     void stop_countdown();
     bool counting() const { return tmrDemo.isActive(); }
 
     // Hides and destroys the dialog; the next press() makes a fresh one.
     void unload();
 
+    // The one client size of both faces (9990 x 1095 twips).
+    static constexpr QSize client_size{666, 73};
+
+protected:
+    void resizeEvent(QResizeEvent* e) override;
+
 private:
-    void step_aside_for_prompts();
     void Command1_Click();
     void Timer1_Timer();
     void tmrDemo_Timer();
 
-    bool hidden_for_prompt_ = false;
+    std::function<void()> countdown_ended_;
 };
 
 // The busy dialog, created when it does not exist (owned by the main window
@@ -56,3 +68,12 @@ private:
 BusyDialog& press();
 // The dialog if it exists, without creating it.
 BusyDialog* press_if_loaded();
+
+namespace meter {
+class MeterLink;
+}
+// The link's failure prompt, in any window's exchange, puts the busy dialog
+// aside (making it first when there is none) and in view after it. The
+// program sets this up at start; every dialog made sets it up again on the
+// program's link.
+void step_aside_for_link_prompts(meter::MeterLink& link);

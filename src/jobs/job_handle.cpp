@@ -6,6 +6,8 @@
 
 #include <QCloseEvent>
 
+#include <utility>
+
 namespace meter {
 
 namespace {
@@ -62,7 +64,7 @@ bool JobHandle::take(const QString& task_title, std::function<void()> restore)
     AppState& st = app();
     id_ = ++st.job_ids;
     restore_ = std::move(restore);
-    st.running_job = {id_, task_title, {}, {}, link_failures()};
+    st.running_job = {.id = id_, .title = task_title, .failures_at_take = link_failures()};
     st.link_busy = true;
     if (st.lock_controls)
         st.lock_controls();
@@ -81,6 +83,27 @@ void JobHandle::set_stop(std::function<void()> stop)
         app().running_job.stop = std::move(stop);
 }
 
+void JobHandle::set_close_stop(std::function<void()> stop)
+{
+    if (held())
+        app().running_job.close_stop = std::move(stop);
+}
+
+void JobHandle::hold_refusals()
+{
+    if (held())
+        app().running_job.holding_refusals = true;
+}
+
+QStringList JobHandle::take_held_refusals()
+{
+    if (!held())
+        return {};
+    AppState::RunningJob& job = app().running_job;
+    job.holding_refusals = false;
+    return std::exchange(job.held_refusals, {});
+}
+
 void JobHandle::end()
 {
     if (!held()) {
@@ -95,6 +118,7 @@ void JobHandle::end()
     restore_ = nullptr;
     AppState& st = app();
     st.running_job.stop = nullptr;
+    st.running_job.close_stop = nullptr;
     if (restore)
         restore();
     own_end_text(st.running_job);
@@ -118,7 +142,7 @@ bool JobHandle::refuse_close(QCloseEvent* e) const
     if (!held())
         return false;
     e->ignore();
-    dialogs().message(refusal());
+    tell_refusal(refusal());
     return true;
 }
 
@@ -134,8 +158,19 @@ bool JobHandle::refuse_if_busy(const QString& suffix)
 {
     if (!busy())
         return false;
-    dialogs().message(refusal(suffix));
+    tell_refusal(refusal(suffix));
     return true;
+}
+
+void JobHandle::tell_refusal(const QString& text)
+{
+    AppState::RunningJob& job = app().running_job;
+    if (job.id && job.holding_refusals) {
+        if (!job.held_refusals.contains(text))
+            job.held_refusals << text;
+        return;
+    }
+    dialogs().message(text);
 }
 
 bool JobHandle::stop_running()
@@ -153,6 +188,22 @@ bool JobHandle::stop_running()
     st.running_job.stop = nullptr;
     stop();
     return true;
+}
+
+bool JobHandle::stop_for_shut_down()
+{
+    if (exchange_on_the_wire())
+        return true;  // its reply or its time-out comes first
+    AppState::RunningJob& job = app().running_job;
+    if (job.id) {
+        // Taken out before it runs: each stop runs once.
+        std::function<void()> stop = std::move(job.stop ? job.stop : job.close_stop);
+        job.stop = nullptr;
+        job.close_stop = nullptr;
+        if (stop)
+            stop();
+    }
+    return busy();
 }
 
 }  // namespace meter

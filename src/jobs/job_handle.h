@@ -24,6 +24,7 @@
 // A window that holds a handle refuses its close while the handle is held
 // (refuse_close); the window therefore never dies under its job.
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <functional>
 
@@ -52,6 +53,17 @@ public:
     // How "返回静态" ends this job (a countdown test's own stop); cleared
     // by end() or by set_stop({}).
     void set_stop(std::function<void()> stop);
+    // How the program's shut-down ends this job when set_stop() gave it no
+    // stop (an inspection's or a report collection's "停止").
+    void set_close_stop(std::function<void()> stop);
+
+    // While a step of this job runs that must keep its pace (a tick of the
+    // inspection: its timer cannot fire again while a box opened inside the
+    // tick stands), refusals of other commands are kept instead of shown.
+    // take_held_refusals() ends that and hands them over, each text once,
+    // for the job to show once the step is over.
+    void hold_refusals();
+    QStringList take_held_refusals();
     // The release; does nothing when nothing is held.
     void end();
 
@@ -74,9 +86,17 @@ public:
     static QString refusal(const QString& suffix = QStringLiteral(",进行中!请勿操做此项!"));
     // busy(): refusal(suffix) shown, true.
     static bool refuse_if_busy(const QString& suffix = QStringLiteral(",进行中!请勿操做此项!"));
+    // A refusal's box, or, while the running job holds refusals, kept for
+    // after its step.
+    static void tell_refusal(const QString& text);
     // The running job's stop ("返回静态"): true when a running job had one
     // and it ran (or, with an exchange on the wire, the refusal was shown).
     static bool stop_running();
+    // The shut-down's end of the running job: once no exchange is on the
+    // wire, its stop (or else its close stop) runs, once. true while a job
+    // still holds the busy state or an exchange is on the wire: the windows
+    // must wait for it to end.
+    static bool stop_for_shut_down();
 
 private:
     std::uint64_t id_ = 0;

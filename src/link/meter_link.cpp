@@ -11,6 +11,7 @@
 #include <QSerialPort>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -202,7 +203,7 @@ SerialOutcome MeterLink::serial_exchange(const QByteArray& frame, int expected, 
         port.write(frame);
         port.flush();
         ++out.attempts;
-        timer.start(timeout_ms);
+        timer.start(std::max(1, static_cast<int>(std::lround(timeout_ms * time_scale_))));
         if (port.bytesAvailable() > 0) take();
         if (state == reply_waiting) loop.exec();
         QObject::disconnect(c1);

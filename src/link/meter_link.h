@@ -96,6 +96,10 @@ public:
     void note_failure(const QString& text);
     void note_good_read();
 
+    // Tests: every endpoint's reply time-out on the serial port scaled (a
+    // window's real 6000 ms in a fraction of the time).
+    void set_time_scale(double s) { time_scale_ = s; }
+
     bool in_flight() const { return in_flight_; }
     bool port_open() const;
     // Closes the serial port; release_port does so unless an exchange is
@@ -136,6 +140,7 @@ private:
     int fail_count_ = 0;
     std::unique_ptr<QSerialPort> port_;
     bool in_flight_ = false;
+    double time_scale_ = 1.0;
     QString open_path_, open_settings_;  // of the open port
     QString last_failure_;
     std::uint64_t failures_noted_ = 0;

@@ -30,11 +30,16 @@ public:
     // only by meter::JobHandle (jobs/job_handle.h); anyone may read it.
     bool link_busy = false;
     // The job holding the busy state (JobHandle's bookkeeping): its handle,
-    // its title for refusals, how "返回静态" ends it. job_ids survives reset().
+    // its title for refusals, how "返回静态" ends it, how the shut-down ends
+    // it when "返回静态" does not, and the refusals kept while one of its
+    // paced steps runs. job_ids survives reset().
     struct RunningJob {
         std::uint64_t id = 0;
         QString title;
         std::function<void()> stop;
+        std::function<void()> close_stop;
+        bool holding_refusals = false;
+        QStringList held_refusals;
         QString status;                 // the last status text it wrote
         std::uint64_t failures_at_take = 0;  // the link's failure count then
     } running_job;
@@ -75,9 +80,6 @@ public:
     // --- busy dialog (jobs/busy_dialog.h) ------------------------------
     std::int16_t press_ticks = 0;            // the countdown's tick counter
     QWidget* press_parent = nullptr;          // owner of the busy dialog (main window)
-    // The countdown's end hands the controls back: the window named by the
-    // dialog's tag restores its buttons, the main window runs en_btn.
-    std::function<void(const QString& tag)> press_countdown_end;
 
     // --- genset tests: the meter's tolerance bands (settings block 5, 6) --
     float inst_setting5 = 0.0f;

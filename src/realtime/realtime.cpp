@@ -181,7 +181,9 @@ void Realtime::poll_button()
         return;
     }
     // From here the job is the inspection: it holds the busy state until
-    // "停止".
+    // "停止", which is also how the program's shut-down ends it.
+    job_.set_close_stop([this] { CurtButton3_Click(); });
+    failure_told_ = false;
     panel_->Check1->setEnabled(false);
     if (BusyDialog* d = press_if_loaded()) d->hide();
     inspecting_ = true;
@@ -206,14 +208,35 @@ void Realtime::Timer2_Timer()
         bool& f;
         ~Done() { f = false; }
     } done{ticking_};
-    if (!poll_steady(active_sheet())) {
-        after_stop_exchange();
-        return;
+    // A box opened inside the tick would stop Timer2 until it closes: what
+    // the tick has to tell waits for its end.
+    job_.hold_refusals();
+    if (poll_steady(active_sheet())) {
+        failure_told_ = false;
+        log_tick();
+        if (!stop_pending_ && panel_ && panel_->Check2_6->isChecked() && host_.poll_waves)
+            host_.poll_waves();
     }
-    log_tick();
-    if (!stop_pending_ && panel_ && panel_->Check2_6->isChecked() && host_.poll_waves)
-        host_.poll_waves();
+    tell_after_tick(job_.take_held_refusals());
     after_stop_exchange();
+}
+
+void Realtime::tell_after_tick(QStringList boxes)
+{
+    // A failing meter is told once, until a tick succeeds again; and every
+    // box opens from the event loop, outside Timer2's tick, so the ticks
+    // keep their pace while it stands and "停止" stays free to end them.
+    if (!tick_failure_.isEmpty() && !failure_told_) {
+        boxes.prepend(tick_failure_);
+        failure_told_ = true;
+    }
+    tick_failure_.clear();
+    if (boxes.isEmpty())
+        return;
+    QTimer::singleShot(0, this, [boxes] {
+        for (const QString& text : boxes)
+            dialogs().message(text);
+    });
 }
 
 void Realtime::log_tick()

@@ -12,6 +12,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 #include <cstdint>
 #include <functional>
@@ -105,6 +106,8 @@ private:
     // link lamp dark, the release.
     void poll_error(const QString& what);
     void after_stop_exchange();
+    // The boxes of a tick, shown after it.
+    void tell_after_tick(QStringList boxes);
 
     VirtualInstrumentPane* vi_;
     RtChartPane* rt_;
@@ -122,6 +125,8 @@ private:
     bool ticking_ = false;  // a tick's poll or waveform fetch runs
     bool inspecting_ = false;
     bool stop_pending_ = false;
+    QString tick_failure_;        // the error box a tick's poll met
+    bool failure_told_ = false;   // since the last good tick
     double time_scale_ = 1.0;
 };
 

@@ -148,7 +148,10 @@ void Realtime::poll_error(const QString& what)
 {
     if (BusyDialog* d = press_if_loaded())
         d->hide();
-    dialogs().message(what);
+    if (ticking_)
+        tick_failure_ = what;  // told after the tick
+    else
+        dialogs().message(what);
     link_lamp(false);
     pump();
     release();

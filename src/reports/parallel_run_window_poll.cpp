@@ -130,9 +130,13 @@ void ParallelRunWindow::xpcmdbutton5_Click()
         end_recovery();
         return;
     }
-    // The collection holds the busy state until its stop.
+    // The collection holds the busy state until its stop (the program's
+    // shut-down stops it the same way).
     if (!job_.take(QStringLiteral("并联试验")))
         return;
+    job_.set_close_stop([this] {
+        if (running) xpcmdbutton5_Click();
+    });
     running = true;
     set_command_buttons(false);
     sync_station_ok();

@@ -39,6 +39,7 @@ void PatrolReportWindow::start()
     // The collection holds the busy state until its stop or failure end.
     if (!job_.take(QStringLiteral("巡检报告召测")))
         return;
+    job_.set_close_stop([this] { stop(); });  // the program's shut-down
     running = true;
     const int s = book_.active_sheet();
     if (!Check1->isChecked()) {
@@ -66,6 +67,12 @@ void PatrolReportWindow::start()
     Text2->setEnabled(false);
     task_title = QStringLiteral("数据巡检:");
     ep_.task_title = task_title;
+    // The first reading is under way: a stop meanwhile ends the job after it.
+    reading_ = true;
+    struct Done {
+        bool& f;
+        ~Done() { f = false; }
+    } done{reading_};
     try {
         std::uint8_t station_no = 0;
         if (!station(&station_no)) {
@@ -95,6 +102,11 @@ void PatrolReportWindow::start()
     }
     bg_result(QStringLiteral("成功"));
     saver_.mark();
+    if (stop_pending_) {
+        stop_pending_ = false;
+        job_.end();
+        return;
+    }
     Timer2.start(1000);
 }
 
@@ -103,6 +115,7 @@ void PatrolReportWindow::failure_end()
     Timer2.stop();
     xpcmdbutton5->setText(caption_idle);
     running = false;  // a failed start leaves nothing half-running
+    stop_pending_ = false;
     Text2->setEnabled(true);
     job_.end();
 }

@@ -99,7 +99,8 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), db_(std::make_uni
     resize(scr ? placement::opening_size(QSize(1360, 860), scr->availableGeometry(),
                                           placement::frame_margins(nullptr))
                : QSize(1280, 720));
-    connect(qApp, &QGuiApplication::commitDataRequest, this, [this] { shut_down(); });
+    connect(qApp, &QGuiApplication::commitDataRequest, this, &MainWindow::session_end);
+    qApp->installEventFilter(this);
     // Every job locks and releases these controls through its job handle.
     app().lock_controls = [this] { dis_btn(); };
     app().unlock_controls = [this] { en_btn(); };

@@ -140,8 +140,13 @@ public:
     bool start_up(QString* error);
     // The exit command "退出": refuses while a job runs.
     void exit_command();
-    // Shut-down proper (also when the session ends); true when it ran.
+    // Shut-down proper (also when the session ends); true when it ran. With
+    // a job running, that job is ended as its own stop ends it, and the
+    // windows go only once it is over.
     bool shut_down();
+    // The window system ends the session (logging off, shutting down):
+    // shut-down without the busy test of "退出".
+    void session_end();
     // What ends the program after shut-down (default: quit the application).
     std::function<void()> on_quit;
 
@@ -284,6 +289,9 @@ Q_SIGNALS:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    // The application's quit (the window system ending the program) is a
+    // shut-down; while a job runs the quit waits for its end.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void build_menus();
@@ -321,6 +329,9 @@ private:
     RecordAccess record_;
     bool shut_down_done_ = false;
     bool closing_allowed_ = false;
+    void finish_shut_down();  // the windows go
+    QTimer* closing_ = nullptr;  // watches the running job's end at shut-down
+    bool quit_pending_ = false;
 
     QLabel* panels_[3] = {};
     QComboBox* combos_[3] = {};

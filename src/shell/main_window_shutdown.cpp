@@ -10,6 +10,9 @@
 
 #include "platform/wait.h"
 
+#include <QCoreApplication>
+#include <QEvent>
+#include <QTimer>
 #include <QToolButton>
 #include <cmath>
 
@@ -40,9 +43,6 @@ bool MainWindow::shut_down()
         }
     }
     db_->close();
-    meter_params_window_.reset();
-    if (hooks_.unload_windows)
-        hooks_.unload_windows();
     if (SettingsStore* s = st.settings) {
         s->set_export_path(st.export_path);
         s->set_auto_layout_shown(!image3_[1]->isHidden());
@@ -64,6 +64,46 @@ bool MainWindow::shut_down()
     failed.removeDuplicates();
     report_layout_failures(failed);  // one box for both
     closing_allowed_ = true;
+    // A job may still wait for the meter below this call (the session ended
+    // inside its exchange): it ends as its own stop ends it, releasing where
+    // it would, and only then do its windows go.
+    if (!meter::JobHandle::stop_for_shut_down()) {
+        finish_shut_down();
+        return true;
+    }
+    closing_ = new QTimer(this);
+    closing_->setInterval(10);
+    connect(closing_, &QTimer::timeout, this, [this] {
+        if (!meter::JobHandle::stop_for_shut_down())
+            finish_shut_down();
+    });
+    closing_->start();
+    return true;
+}
+
+void MainWindow::finish_shut_down()
+{
+    if (closing_)
+        closing_->stop();
+    meter_params_window_.reset();
+    if (hooks_.unload_windows)
+        hooks_.unload_windows();
+    if (quit_pending_) {
+        quit_pending_ = false;
+        QCoreApplication::quit();  // the quit that waited for the job
+    }
+}
+
+void MainWindow::session_end() { shut_down(); }
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != QCoreApplication::instance() || event->type() != QEvent::Quit)
+        return QMainWindow::eventFilter(watched, event);
+    shut_down();
+    if (!closing_ || !closing_->isActive())
+        return false;  // nothing runs: the windows close, the program ends
+    quit_pending_ = true;
     return true;
 }
 

@@ -72,7 +72,7 @@ void MainWindow::on_button_mouse_move(MenuButton* button)
 
 void MainWindow::on_refused_click()
 {
-    dialogs().message(task_title + QStringLiteral(",进行中!请勿操做此项!"));
+    meter::JobHandle::tell_refusal(task_title + QStringLiteral(",进行中!请勿操做此项!"));
 }
 
 void MainWindow::on_command_click(MenuButton*, MenuNode* node)

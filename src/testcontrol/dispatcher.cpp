@@ -10,6 +10,7 @@
 #include "testcontrol/tc_common.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 
 namespace testcontrol {
@@ -62,7 +63,9 @@ void Dispatcher::sudden_load(const QString& title, int code)
     if (!countdown_job_.take(title + u':'))
         return;
     press().show();
-    if (!routine_.test(title, code, 15)) {
+    if (!routine_.test(title, code, 15, [d = QPointer<Dispatcher>(this)] {
+            if (d) d->countdown_ended();
+        })) {
         countdown_job_.end();  // the write failed: the window is idle again at once
         return;
     }
@@ -73,7 +76,7 @@ void Dispatcher::sudden_load(const QString& title, int code)
 void Dispatcher::countdown_ended()
 {
     if (!countdown_job_.held())
-        return;  // another window's countdown
+        return;  // stopped meanwhile
     const QString done = app().task_title + QStringLiteral("成功!");
     if (host_.status) host_.status(done);
     countdown_job_.end();

@@ -12,12 +12,14 @@
 #include "testcontrol/test_routine.h"
 #include "testcontrol/transient_fetch.h"
 
+#include <QObject>
 #include <QString>
 #include <functional>
 
 namespace testcontrol {
 
-class Dispatcher {
+// A QObject only so that a countdown's end can find out whether it is still there.
+class Dispatcher : public QObject {
 public:
     struct Host {
         std::function<void()> poll;                  // Index 0
@@ -33,7 +35,7 @@ public:
 
     void xpcmdbutton1_Click(int index);
     TestRoutine& routine() { return routine_; }
-    // The busy dialog's countdown of a sudden load test has ended.
+    // The busy dialog's countdown of this dispatcher's sudden load test has ended.
     void countdown_ended();
     bool countdown_running() const { return countdown_job_.held(); }
 

@@ -121,12 +121,6 @@ TestControl* install(MainWindow& w, realtime::Realtime* rt)
         if (prev) prev();
         tc->restore_sudden_buttons();
     };
-    // The countdown's end goes to the job that started the countdown (the
-    // recording window's is chained around this by waveform/install.cpp).
-    app().press_countdown_end = [tc = QPointer<TestControl>(tc)](const QString& tag) {
-        if (tc) tc->countdown_end(tag);
-    };
-    QObject::connect(tc, &QObject::destroyed, [] { app().press_countdown_end = nullptr; });
     return tc;
 }
 

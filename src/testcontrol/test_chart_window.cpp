@@ -187,11 +187,6 @@ void TestChartWindow::set_running(WindowTest t, bool running)
         if (b) b->setEnabled(!running || b == me);
 }
 
-void TestChartWindow::countdown_end()
-{
-    set_running(WindowTest::Voltage, false);
-}
-
 void TestChartWindow::Form_Load()
 {
     own.clear();

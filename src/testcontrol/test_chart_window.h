@@ -44,8 +44,6 @@ public:
     void frequency_setting_test(int step) { run_->run(WindowTest::Frequency, step); }
     void fluctuation_test(int step) { run_->run(WindowTest::Fluctuation, step); }
     void Command7_Click();
-    // The busy dialog's countdown end ("chart2" / "chart3"): buttons back.
-    void countdown_end();
     void Check1_Click(int index);
     void Command3_Click();  // "打  印"
     // The sheet scrolled: "   查看曲线    " moves with it.

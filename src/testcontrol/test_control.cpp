@@ -73,10 +73,6 @@ TestChartWindow* TestControl::chart_window(TestWindow kind, bool show)
         c.status = host_.status;
         slot = new TestChartWindow(kind, c, owner_);
         slot->setWindowFlag(Qt::Window);
-        const char* tag = kind == TestWindow::Setting ? "chart2" : "chart3";
-        countdown_restore[QLatin1String(tag)] = [p = QPointer<TestChartWindow>(slot)] {
-            if (p) p->countdown_end();  // a window closed meanwhile has nothing to restore
-        };
     }
     if (show) {
         host_.hide_desk_and_picture();
@@ -98,7 +94,12 @@ void TestControl::Btntjtx_Click(int i)
     QPushButton* me = Btntjtx[i];
     QPushButton* other = Btntjtx[1 - i];
     if (me->text() == QStringLiteral("停止")) {
-        restore_sudden_buttons();
+        // The captions first, then the stop request; only then the light
+        // goes out (the click has already toggled it) and the other button
+        // comes back.
+        me->setChecked(true);
+        Btntjtx[0]->setText(QStringLiteral("突加"));
+        Btntjtx[1]->setText(QStringLiteral("突卸"));
         xpcmdbutton1_Click(8);
         me->setChecked(false);
         other->setVisible(true);
@@ -123,17 +124,6 @@ void TestControl::restore_sudden_buttons()
     for (QPushButton* b : Btntjtx) {
         b->setChecked(false);
         b->setVisible(true);
-    }
-}
-
-void TestControl::countdown_end(const QString& tag)
-{
-    // The window whose test counted down ends that test; its job handle
-    // gives the busy state back.
-    if (auto it = countdown_restore.find(tag); it != countdown_restore.end()) {
-        if (it->second) it->second();
-    } else if (tag != QLatin1String("chartbx") && tag != QLatin1String("chart1")) {
-        dispatcher().countdown_ended();
     }
 }
 

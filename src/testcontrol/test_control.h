@@ -12,7 +12,6 @@
 #include <QString>
 #include <array>
 #include <functional>
-#include <map>
 #include <memory>
 
 class QPushButton;
@@ -36,9 +35,6 @@ public:
     void restore_sudden_buttons();
     std::array<QPushButton*, 2> Btntjtx{};
 
-    // The windows that restore their buttons at a countdown end ("chart2", "chart3").
-    std::map<QString, std::function<void()>> countdown_restore;
-    void countdown_end(const QString& tag);
     // The transient chart and its pictures on the record's two books.
     TransientChart chart;
     void chart_init();

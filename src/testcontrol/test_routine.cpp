@@ -17,7 +17,7 @@ TestRoutine::TestRoutine(meter::LinkEndpoint& ep, QString& task_title, Host host
 {
 }
 
-bool TestRoutine::test(const QString& cmd_type, int para, int delay_s)
+bool TestRoutine::test(const QString& cmd_type, int para, int delay_s, std::function<void()> countdown_ended)
 {
     const auto status = [&](const QString& t) {
         if (host_.status) host_.status(t);
@@ -31,7 +31,8 @@ bool TestRoutine::test(const QString& cmd_type, int para, int delay_s)
         BusyDialog& d = press();
         if (ok && delay_s > 0) {
             const int ms = std::max(1, static_cast<int>(std::lround(tick_ms(delay_s) * time_scale)));
-            d.start_countdown(ms, title_ + QStringLiteral("进行中，请等待%1秒！").arg(delay_s));
+            d.start_countdown(ms, title_ + QStringLiteral("进行中，请等待%1秒！").arg(delay_s),
+                              std::move(countdown_ended));
             return true;
         }
         if (ok) {

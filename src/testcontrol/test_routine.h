@@ -18,8 +18,9 @@ public:
     TestRoutine(meter::LinkEndpoint& ep, QString& task_title, Host host = {});
 
     // delay_s seconds become 151 ticks of Int(delay_s / 15 * 100) ms, scaled
-    // by time_scale (tests run the countdown faster).
-    bool test(const QString& cmd_type, int para, int delay_s);
+    // by time_scale (tests run the countdown faster); the countdown's end
+    // calls countdown_ended (the caller binds it to itself).
+    bool test(const QString& cmd_type, int para, int delay_s, std::function<void()> countdown_ended = {});
     double time_scale = 1.0;
 
     static int tick_ms(int delay_s) { return static_cast<int>(delay_s / 15.0 * 100); }

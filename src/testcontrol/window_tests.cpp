@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QPointer>
 #include <QThread>
 #include <array>
 #include <cmath>
@@ -147,6 +148,12 @@ void WindowTestRun::restore(WindowTest t)
     if (BusyDialog* d = press_if_loaded(); d && d->counting()) d->stop_countdown();
 }
 
+void WindowTestRun::countdown_end(WindowTest t)
+{
+    // The idle caption ends the run's wait; the run then reads its results.
+    if (host_.set_running) host_.set_running(t, false);
+}
+
 void WindowTestRun::stop(WindowTest t)
 {
     if (!job_.held())
@@ -183,7 +190,9 @@ bool WindowTestRun::run(WindowTest t, int step)
         const int tick = std::max(1, static_cast<int>(std::lround(400 * time_scale)));
         press().show();
         press().start_countdown(tick, QStringLiteral("实验中，请等待60秒！"),
-                                bd ? QStringLiteral("chart3") : QStringLiteral("chart2"));
+                                [r = QPointer<WindowTestRun>(this), t] {
+                                    if (r) r->countdown_end(t);
+                                });
         if (host_.set_running) host_.set_running(t, true);
         job_.set_stop([this, t] { stop(t); });
 

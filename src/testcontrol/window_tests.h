@@ -12,6 +12,7 @@
 #include "testcontrol/curve_fetch.h"
 #include "testcontrol/test_routine.h"
 
+#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -34,7 +35,8 @@ void load_from_data(TestWindow w, const Workbook& data, Workbook& own, CurveChar
 void file_results(WindowTest t, const std::vector<double>& v, int step, Workbook& own, Workbook& data,
                   Workbook& steady);
 
-class WindowTestRun {
+// A QObject only so that a countdown's end can find out whether it is still there.
+class WindowTestRun : public QObject {
 public:
     struct Host {
         std::function<QString()> station_text;
@@ -54,6 +56,8 @@ public:
     // The stop button while the test runs (also "返回静态" of the main
     // window during the countdown).
     void stop(WindowTest t);
+    // The run's countdown has ended: the window's buttons idle again.
+    void countdown_end(WindowTest t);
     // A test runs (from its start to the end of its read).
     bool running() const { return job_.held(); }
     // The window's close rule: refused while a test runs.

@@ -105,26 +105,10 @@ void unload_waveform_windows(QWidget* main)
     }
 }
 
-void countdown_end(QWidget* main, const QString& tag)
-{
-    if (tag != QLatin1String("chart1")) return;
-    if (auto* w = loaded<WaveRecordingWindow>(main, "frm_chartlb")) w->countdown_end();
-}
-
 void install(MainWindow& w)
 {
     w.set_item_action(9, [&w] { show_waveform_quality_window(&w); });
     w.set_item_action(10, [&w] { show_modulation_window(&w); });
-
-    // The countdown's end hands back the buttons of the window that started
-    // it (by the dialog's tag), then the main window's.
-    app().press_countdown_end = [win = QPointer<MainWindow>(&w), prev = app().press_countdown_end](
-                                    const QString& tag) {
-        if (win)
-            countdown_end(win, tag);
-        if (prev)
-            prev(tag);
-    };
 
     // "查看曲线" of the transient pane on a harmonics sheet.
     w.hooks().show_harmonics = [&w] { show_harmonics_window(&w); };

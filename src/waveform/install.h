@@ -11,10 +11,9 @@ class QWidget;
 
 namespace waveform {
 
-// Navigation items 9 and 10, the harmonics window of the transient pane,
-// the busy dialog's countdown end of the recording window and the record
-// life cycle's unloads. Call once, after the test control's install (its
-// countdown end is chained) and before MainWindow::start_up.
+// Navigation items 9 and 10, the harmonics window of the transient pane
+// and the record life cycle's unloads. Call once, after the test control's
+// install and before MainWindow::start_up.
 void install(MainWindow& w);
 
 // The host of MainWindow's controls and record books (main must be a
@@ -35,8 +34,5 @@ void show_harmonics_window(QWidget* main, QWidget* owner = nullptr);
 // After a save with a new test and after a record load: WaveformQualityWindow and
 // ModulationWindow go, so their next opening restores the current record.
 void unload_waveform_windows(QWidget* main);
-// The busy dialog's countdown end with its tag: "chart1" hands the
-// recording window's buttons back.
-void countdown_end(QWidget* main, const QString& tag);
 
 }  // namespace waveform

@@ -46,7 +46,6 @@ ModulationOutcome fetch_modulation(WaveLink& link, ModulationData& out)
     link.endpoint().task_title = title;
     BusyDialog& d = press();
     d.Label2->setText(title + QStringLiteral("请等待!"));
-    d.tag = QStringLiteral("chart4");
     d.Timer1.start();
     if (!link.lock()) {
         link.end_status(title, false);

@@ -141,9 +141,7 @@ void ModulationWindow::Command4_Click()
         link_->release();
         Pego1->undo_zoom();
     } catch (const std::exception& e) {
-        BusyDialog& p = press();
-        p.tag = QStringLiteral("chart4");
-        p.Timer1.start();
+        press().Timer1.start();
         try {
             link_->release();
         } catch (const std::exception&) {

@@ -26,6 +26,7 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPrinter>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -236,7 +237,9 @@ void WaveRecordingWindow::Command3_Click()
             BusyDialog& d = press();
             d.show();
             d.start_countdown(lb_tick_ms(secs), QStringLiteral("实验中，请等待%1秒！").arg(secs),
-                              QStringLiteral("chart1"));
+                              [w = QPointer<WaveRecordingWindow>(this)] {
+                                  if (w) w->countdown_end();
+                              });
             Command3->setText(QStringLiteral("停止录波"));
             Command4->setEnabled(false);
             Command1->setEnabled(false);
@@ -312,7 +315,6 @@ void WaveRecordingWindow::Command4_Click()
             press().Label2->setText(QStringLiteral("召测%1相录波数据:请等待!").arg(QChar(u'A' + p)));
             press().show();
             QCoreApplication::processEvents();
-            press().tag = QStringLiteral("chart1");
             Label2->hide();
             buttons_after_phase(true);
             RecordingPhase ph;
@@ -335,7 +337,6 @@ void WaveRecordingWindow::Command4_Click()
         link_->end_status(QStringLiteral("录波召测:"), all_read);
     } catch (const std::exception& e) {
         link_->end_status(QStringLiteral("录波召测:"), false);
-        press().tag = QStringLiteral("chart1");
         Command1->setEnabled(true);
         Command3->setEnabled(true);
         const QString what = QString::fromStdString(e.what());

@@ -54,8 +54,7 @@ public:
     void exp_pic();         // the chart as JPG
     void dial_change(int index, int value);
     void pointer_moved();
-    // The countdown's end (busy dialog tag "chart1"): buttons back, the
-    // recording's job ended.
+    // The recording's countdown has ended: buttons back, the job ended.
     void countdown_end();
     bool job_running() const { return job_.held(); }
 

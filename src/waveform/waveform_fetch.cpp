@@ -93,7 +93,6 @@ QString chart_call(WaveLink& link, Workbook& report, WaveformData& data, const W
         const QString title = QStringLiteral("召测波形数据:");
         link.endpoint().task_title = title;
         show_press(title + QStringLiteral("进行中，请等待!"));
-        press().tag = QStringLiteral("chartbx");
         QCoreApplication::processEvents();
         if (!link.lock()) {
             link.end_status(title, false);

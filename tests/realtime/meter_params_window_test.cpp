@@ -167,3 +167,27 @@ TEST_F(MeterParamsWindowTest, AlarmLimitsAreCheckedPairByPair)
     EXPECT_EQ(app().alarm_limits[8], 55.0f);
     EXPECT_EQ(app().alarm_limits[6], 0.95f);
 }
+
+TEST_F(MeterParamsWindowTest, ItsOwnReplyTimeOutIsSixSeconds)
+{
+    // The window as the program makes it, with its own endpoint; the link's
+    // time scale makes its 6000 ms last 600 ms here.
+    realtime::MeterParamsWindow own;
+    EXPECT_EQ(own.endpoint().timeout_ms(), 6000);
+    link_->set_time_scale(0.1);
+    struct Row {
+        int late_ms;  // how late the meter answers the page read, scaled
+        std::vector<QString> boxes;
+    };
+    const Row rows[] = {
+        {450, {"召测参数:成功!"}},          // 4.5 s late: still in time
+        {800, {"召测页面信息失败！\n"}},  // 8 s late: past the time-out
+    };
+    for (const Row& r : rows) {
+        dialogs_.clear();
+        sim_.fault_at(2, {Fault::Delay, r.late_ms});  // after the lock
+        own.button(1)->click();
+        EXPECT_EQ(dialogs_.messages(), r.boxes) << r.late_ms;
+        testing_support::pump(r.late_ms);  // a late reply is gone before the next row
+    }
+}

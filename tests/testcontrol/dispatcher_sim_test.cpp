@@ -20,10 +20,6 @@ protected:
     void SetUp() override
     {
         TcSimTest::SetUp();
-        app().press_countdown_end = [this](const QString&) {
-            ++ended_;
-            d_->countdown_ended();
-        };
         app().lock_controls = [this] { ++dis_; };
         app().unlock_controls = [this] { ++en_; };
         Dispatcher::Host h;
@@ -37,7 +33,6 @@ protected:
     }
     void TearDown() override
     {
-        app().press_countdown_end = nullptr;
         d_.reset();
         TcSimTest::TearDown();
     }
@@ -49,7 +44,7 @@ protected:
         return cond();
     }
     std::unique_ptr<Dispatcher> d_;
-    int dis_ = 0, en_ = 0, ended_ = 0, drawn_ = 0;
+    int dis_ = 0, en_ = 0, drawn_ = 0;
     QString status_, pane_;
     std::map<int, QString> params_;
 };
@@ -65,9 +60,12 @@ TEST_F(DispatchTest, SuddenLoadCountdownEndsIdleAndStopWrites32Then0)
     EXPECT_EQ(press().Label1->text(), QStringLiteral("突加实验:进行中，请等待15秒！"));
     EXPECT_EQ(press().tmrDemo.interval(), 1);  // 100 ms at the test's time scale
     EXPECT_TRUE(app().link_busy);
-    EXPECT_TRUE(wait_for([&] { return ended_ == 1; }));
-    EXPECT_FALSE(app().link_busy);
+    // The busy dialog's own countdown end reaches the dispatcher's job.
+    const int en_before = en_;
+    EXPECT_TRUE(wait_for([&] { return !app().link_busy; }));
+    EXPECT_EQ(en_, en_before + 1);
     EXPECT_EQ(status_, QStringLiteral("突加实验:成功!"));  // no stale "实验进行中"
+    EXPECT_EQ(codes(), std::vector<int>{36}) << "the meter ends the test by itself";
 
     // Started again, then stopped through "停止".
     d_->xpcmdbutton1_Click(4);
@@ -120,12 +118,17 @@ TEST_F(DispatchTest, TransientFetchShowsSettingsAndReleasesTheMeter)
     EXPECT_EQ(pane_, QStringLiteral("瞬态数据"));
     EXPECT_FALSE(app().link_busy);
 
-    // Settings unreadable: the message, the meter released, the window idle.
+    // Settings unreadable (the lock answered): the message, the meter
+    // released, the window idle.
     dialogs_.clear();
-    sim_.set_fault(metersim::Fault{metersim::Fault::NoReply});
-    sim_.clear_log();
+    sim_.fault_reads_of(meter::blocks::settings_block.reg, metersim::Fault{metersim::Fault::NoReply});
+    const std::size_t before = codes().size();
     d_->xpcmdbutton1_Click(6);
     sim_.clear_faults();
-    EXPECT_EQ(dialogs_.messages().front(), QStringLiteral("锁定数据失败，请重试！"));
+    std::vector<int> written = codes();
+    written.erase(written.begin(), written.begin() + static_cast<std::ptrdiff_t>(before));
+    EXPECT_EQ(dialogs_.messages(), std::vector<QString>{QStringLiteral("召测设置参数失败，请重试！")});
+    EXPECT_EQ(written, (std::vector<int>{128, 0}));
+    sim_.with_model([](metersim::MeterModel& m) { EXPECT_EQ(m.locked_page(), -1); });
     EXPECT_FALSE(app().link_busy);
 }

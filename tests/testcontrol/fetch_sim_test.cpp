@@ -49,7 +49,7 @@ TEST_F(FetchTest, TransientFetchFillsTablesDataBookAndSixSheets)
     EXPECT_EQ(d(51, 1), QStringLiteral("100844.00"));
     EXPECT_EQ(d(852, 1), QStringLiteral("102446.00"));
     EXPECT_EQ(d(51, 6), QStringLiteral("124088.00"));
-    EXPECT_EQ(d(800, 7).isEmpty(), false);
+    EXPECT_EQ(d(800, 7), QStringLiteral("354800.00"));  // 44 + 45 + ... + 843: the sum of the steps so far
     ASSERT_EQ(drawn_.size(), 6u);
     EXPECT_EQ(drawn_[0].points, 800);
     EXPECT_DOUBLE_EQ(drawn_[0].axis_min, 0.65 * 380);
@@ -91,7 +91,7 @@ TEST_F(FetchTest, CurveFetchStoresPointsUpToTheCountAndReleases)
     EXPECT_EQ(d(100, 11), QStringLiteral("10760"));
     EXPECT_TRUE(d(101, 11).isEmpty());
     EXPECT_EQ(d(601, 11), QStringLiteral("11642"));
-    EXPECT_EQ(d(2500, 11).isEmpty(), false);
+    EXPECT_EQ(d(2500, 11), QStringLiteral("15080"));  // point 100 of the fifth curve: 14882 + 2 * 99
     EXPECT_EQ(chart.points, 100);
     EXPECT_EQ(chart.labels[9], QStringLiteral("2"));  // a label step of 0 counts 9
     EXPECT_EQ(codes().back(), 0);
@@ -104,7 +104,7 @@ TEST_F(FetchTest, CurveFetchStoresPointsUpToTheCountAndReleases)
     ASSERT_TRUE(g.run());
     EXPECT_TRUE(d(1, 10).isEmpty());
     EXPECT_EQ(d(2401, 10), QStringLiteral("9450"));
-    EXPECT_EQ(d(2940, 10).isEmpty(), false);
+    EXPECT_EQ(d(2940, 10), QStringLiteral("10528"));  // point 540: 9450 + 2 * 539
 
     data_.clear();
     sim_.clear_log();

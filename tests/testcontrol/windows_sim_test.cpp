@@ -20,13 +20,9 @@ protected:
     {
         TcSimTest::SetUp();
         steady_.set_sheet_count(11);
-        app().press_countdown_end = [this](const QString&) {
-            if (win_) win_->countdown_end();
-        };
     }
     void TearDown() override
     {
-        app().press_countdown_end = nullptr;
         win_.reset();
         TcSimTest::TearDown();
     }

@@ -9,6 +9,7 @@
 #include "testcontrol/test_chart_window.h"
 #include "jobs/busy_dialog.h"
 #include "waveform/harmonics_window.h"
+#include "waveform/install.h"
 #include "widgets/navigation_menu.h"
 
 #include <QCoreApplication>

@@ -47,9 +47,6 @@ TEST_F(WaveEntry, EntryPointsShowRestoreAndUnloadTheWindows)
     auto* lb = w.findChild<WaveRecordingWindow*>("frm_chartlb");
     ASSERT_NE(lb, nullptr);
     EXPECT_TRUE(lb->isVisible());
-    lb->Command3->setText("停止录波");
-    countdown_end(&w, "chart1");
-    EXPECT_EQ(lb->Command3->text(), "启动录波");
     lb->Command1->click();
     EXPECT_FALSE(w.picdesk()->isHidden());
     EXPECT_FALSE(lb->isVisible());

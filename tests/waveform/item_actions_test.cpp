@@ -11,7 +11,6 @@ class WaveformItems : public HomeTest {};
 
 TEST_F(WaveformItems, NavigationItemsOpenTheirWindows)
 {
-    const auto press_end = app().press_countdown_end;
     {
         MainWindow w;
         w.on_quit = [] {};
@@ -28,5 +27,4 @@ TEST_F(WaveformItems, NavigationItemsOpenTheirWindows)
             EXPECT_TRUE(w.picdesk()->isHidden()) << key;
         }
     }
-    app().press_countdown_end = press_end;
 }

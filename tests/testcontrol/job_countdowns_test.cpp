@@ -1,0 +1,178 @@
+// A countdown's end reaches the job that started that countdown, whatever an
+// earlier job left on the busy dialog: each first job below ends, and inside
+// the second in which its dialog waits to close, a countdown test starts on
+// that same dialog. The test ends as its own: its end text, the busy state
+// free, the controls enabled, and on the wire its own frames and nothing
+// after them.
+#include "testcontrol/test_control.h"
+#include "waveform/install.h"
+#include "wired_main.h"
+
+#include <QAction>
+#include <QMenu>
+#include <gtest/gtest.h>
+
+namespace {
+
+class JobCountdowns;
+
+struct FirstJob {
+    const char* name;
+    std::function<void(JobCountdowns&)> run;  // returns with the job over
+};
+
+struct CountdownTest {
+    const char* name;
+    std::function<void(JobCountdowns&)> open;  // before the first job: the start itself is quick
+    std::function<void(JobCountdowns&)> start;
+    QString end_text;
+    QStringList frames;
+};
+
+struct Case {
+    FirstJob first;
+    CountdownTest second;
+};
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.first.name << "_then_" << c.second.name; }
+
+class JobCountdowns : public WiredMainTest, public ::testing::WithParamInterface<Case> {
+public:
+    TestChartWindow* window(const char* name) { return w->findChild<TestChartWindow*>(QLatin1String(name)); }
+    // The first load step of a test window's start button.
+    void first_step(const char* name) { window(name)->step_menu[0]->actions().front()->trigger(); }
+    // A test window's test, started at full length and stopped by its own
+    // button once its countdown runs.
+    void stopped_test(const char* key, const char* name)
+    {
+        test_window(key, name, 1);
+        bool stopped = false;
+        when([] { return press_if_loaded() && press_if_loaded()->counting(); }, [this, name, &stopped] {
+            stopped = true;
+            in(name, "Command8")->click();
+        });
+        first_step(name);
+        ASSERT_TRUE(stopped);
+    }
+    void press_and_wait(QPushButton* b)
+    {
+        ASSERT_NE(b, nullptr);
+        b->click();
+        ASSERT_TRUE(wait_for([] { return !app().link_busy; }, 30000));
+    }
+};
+
+const FirstJob kFirstJobs[] = {
+    {"waveform_quality_fetch",
+     [](JobCountdowns& t) {
+         waveform::show_waveform_quality_window(t.w.get());
+         t.press_and_wait(t.in("frm_chartbx", "Command1_0"));
+     }},
+    {"wave_recording_fetch",
+     [](JobCountdowns& t) {
+         waveform::show_wave_recording_window(t.w.get());
+         t.press_and_wait(t.in("frm_chartlb", "Command4"));
+     }},
+    {"stopped_setting_test", [](JobCountdowns& t) { t.stopped_test("wp_07", "frm_chartzd"); }},
+    {"stopped_fluctuation_test", [](JobCountdowns& t) { t.stopped_test("wp_06", "frm_chartbd"); }},
+    {"steady_state_poll", [](JobCountdowns& t) { t.press_and_wait(t.find(QStringLiteral("xpcmdbutton1_0"))); }},
+};
+
+const CountdownTest kSecondJobs[] = {
+    {"sudden_load_on", nullptr, [](JobCountdowns& t) { t.find(QStringLiteral("Btntjtx_0"))->click(); },
+     QStringLiteral("突加实验:成功!"), {"W0=36"}},
+    {"sudden_load_off", nullptr, [](JobCountdowns& t) { t.find(QStringLiteral("Btntjtx_1"))->click(); },
+     QStringLiteral("突卸实验:成功!"), {"W0=37"}},
+    {"setting_test", [](JobCountdowns& t) { t.test_window("wp_07", "frm_chartzd"); },
+     [](JobCountdowns& t) {
+         t.window("frm_chartzd")->runner().time_scale = 0.01;
+         t.first_step("frm_chartzd");
+     },
+     QStringLiteral("电压整定:成功!"), {"W0=33", "W0=0", "R5066x48"}},
+    {"fluctuation_test", [](JobCountdowns& t) { t.test_window("wp_06", "frm_chartbd"); },
+     [](JobCountdowns& t) {
+         t.window("frm_chartbd")->runner().time_scale = 0.01;
+         t.first_step("frm_chartbd");
+     },
+     QStringLiteral("波动实验:成功!"), {"W0=35", "W0=128", "R10530x30", "W0=0"}},
+};
+
+std::vector<Case> all_cases()
+{
+    std::vector<Case> out;
+    for (const FirstJob& f : kFirstJobs)
+        for (const CountdownTest& s : kSecondJobs) out.push_back({f, s});
+    return out;
+}
+
+}  // namespace
+
+TEST_P(JobCountdowns, StartedInTheClosingSecondEndsAsItsOwn)
+{
+    const Case& c = GetParam();
+    w->findChild<testcontrol::TestControl*>()->dispatcher().routine().time_scale = 0.01;
+    if (c.second.open) c.second.open(*this);
+    c.first.run(*this);
+    if (HasFatalFailure()) return;
+    // The first job is over; its dialog closes a second later.
+    BusyDialog* left = press_if_loaded();
+    ASSERT_NE(left, nullptr);
+    ASSERT_TRUE(left->Timer1.isActive());
+    sim_.clear_log();
+
+    BusyDialog* counted_on = nullptr;
+    when([] { return press_if_loaded() && press_if_loaded()->counting(); }, [&] { counted_on = press_if_loaded(); });
+    c.second.start(*this);
+    ASSERT_TRUE(wait_for([&] { return counted_on != nullptr; }));
+    EXPECT_EQ(counted_on, left) << "the countdown runs on the dialog the first job left";
+    ASSERT_TRUE(wait_for([] { return !app().link_busy; }, 30000)) << "the program stays busy";
+    testing_support::pump(50);
+    EXPECT_EQ(status(), c.second.end_text);
+    EXPECT_EQ(frames(), c.second.frames);
+    EXPECT_TRUE(find(QStringLiteral("xpcmdbutton1_0"))->isEnabled());
+    EXPECT_TRUE(find(QStringLiteral("xpcmdbutton1_6"))->isEnabled());
+    EXPECT_TRUE(w->menu_left()->isEnabled());
+    EXPECT_EQ(find(QStringLiteral("Btntjtx_0"))->text(), QStringLiteral("突加"));
+    EXPECT_EQ(find(QStringLiteral("Btntjtx_1"))->text(), QStringLiteral("突卸"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Jobs, JobCountdowns, ::testing::ValuesIn(all_cases()),
+                         [](const ::testing::TestParamInfo<Case>& i) {
+                             return std::string(i.param.first.name) + "_then_" + i.param.second.name;
+                         });
+
+// ---- the sudden-load button's stop -----------------------------------------
+
+class SuddenLoadButtons : public WiredMainTest {};
+
+TEST_F(SuddenLoadButtons, StopSendsTheRequestBeforeTheLightGoesOut)
+{
+    w->findChild<testcontrol::TestControl*>()->dispatcher().routine().time_scale = 1;
+    QPushButton* on = find(QStringLiteral("Btntjtx_0"));
+    QPushButton* off = find(QStringLiteral("Btntjtx_1"));
+    on->click();
+    ASSERT_EQ(on->text(), QStringLiteral("停止"));
+    ASSERT_TRUE(on->isChecked());
+    ASSERT_TRUE(off->isHidden());
+    sim_.clear_log();
+    // What the buttons show while the stop request is on the wire.
+    QString caption_on, caption_off;
+    bool lit = false, other_hidden = false, seen = false;
+    when([&] { return link_->in_flight(); }, [&] {
+        seen = true;
+        caption_on = on->text();
+        caption_off = off->text();
+        lit = on->isChecked();
+        other_hidden = off->isHidden();
+    });
+    on->click();
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(caption_on, QStringLiteral("突加"));
+    EXPECT_EQ(caption_off, QStringLiteral("突卸"));
+    EXPECT_TRUE(lit) << "the light goes out after the request";
+    EXPECT_TRUE(other_hidden) << "the other button comes back after the request";
+    EXPECT_EQ(frames(), (QStringList{"W0=32", "W0=0"}));
+    EXPECT_FALSE(on->isChecked());
+    EXPECT_FALSE(off->isHidden());
+    EXPECT_FALSE(app().link_busy);
+}
