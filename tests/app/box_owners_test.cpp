@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QScreen>
@@ -94,18 +95,22 @@ public:  // the rows reach the windows through these
                                 owner ? owner->objectName() : QString(), d->frameGeometry(),
                                 owner ? owner->frameGeometry() : QRect(),
                                 owner ? owner->geometry().top() - owner->frameGeometry().top() : 0});
-                settled_ = waited_ = 0;
+                settled_.start();
+                waited_ = 0;
                 return;  // answered at a later pass, as a user reads first
             }
             // Where it lies once the window manager has framed and placed
             // it: a busy machine may take a while, so wait until the frame
-            // has stayed put for a few passes (at most four seconds).
+            // has stayed put for 200 ms (at most about four seconds).
             const QRect frame = d->frameGeometry();
             const bool managed = QGuiApplication::platformName() == QLatin1String("xcb");
             const bool framed = !managed || (frame != d->geometry() && frame.width() > 1);
-            settled_ = frame == met_.back().frame ? settled_ + 1 : 0;
+            if (frame != met_.back().frame)
+                settled_.restart();
             met_.back().frame = frame;
-            if (++waited_ < 400 && (settled_ < 3 || !framed)) return;
+            if (QWidget* owner = d->parentWidget() ? d->parentWidget()->window() : nullptr)
+                met_.back().owner_frame = owner->frameGeometry();
+            if (++waited_ < 400 && (settled_.elapsed() < 200 || !framed)) return;
             waited_ = 0;
             if (auto* box = qobject_cast<QMessageBox*>(d)) {
                 box->defaultButton()->click();
@@ -142,7 +147,8 @@ public:  // the rows reach the windows through these
     QtDialogs qt_;
     QTimer answerer_;
     QWidget* noted_ = nullptr;
-    int settled_ = 0, waited_ = 0;
+    QElapsedTimer settled_;
+    int waited_ = 0;
     std::vector<Met> met_;
     QString save_as_, close_with_;
 };
