@@ -94,10 +94,19 @@ public:  // the rows reach the windows through these
                                 owner ? owner->objectName() : QString(), d->frameGeometry(),
                                 owner ? owner->frameGeometry() : QRect(),
                                 owner ? owner->geometry().top() - owner->frameGeometry().top() : 0});
-                return;  // answered at the next pass, as a user reads first
+                settled_ = waited_ = 0;
+                return;  // answered at a later pass, as a user reads first
             }
-            // Where it lies once the window manager has framed it.
-            met_.back().frame = d->frameGeometry();
+            // Where it lies once the window manager has framed and placed
+            // it: a busy machine may take a while, so wait until the frame
+            // has stayed put for a few passes (at most four seconds).
+            const QRect frame = d->frameGeometry();
+            const bool managed = QGuiApplication::platformName() == QLatin1String("xcb");
+            const bool framed = !managed || (frame != d->geometry() && frame.width() > 1);
+            settled_ = frame == met_.back().frame ? settled_ + 1 : 0;
+            met_.back().frame = frame;
+            if (++waited_ < 400 && (settled_ < 3 || !framed)) return;
+            waited_ = 0;
             if (auto* box = qobject_cast<QMessageBox*>(d)) {
                 box->defaultButton()->click();
             } else if (auto* fd = qobject_cast<QFileDialog*>(d); fd && !save_as_.isEmpty()) {
@@ -133,6 +142,7 @@ public:  // the rows reach the windows through these
     QtDialogs qt_;
     QTimer answerer_;
     QWidget* noted_ = nullptr;
+    int settled_ = 0, waited_ = 0;
     std::vector<Met> met_;
     QString save_as_, close_with_;
 };

@@ -9,8 +9,12 @@ set -uo pipefail
 command -v xvfb-run >/dev/null && command -v openbox >/dev/null || { echo "no Xvfb or openbox"; exit 77; }
 export QT_QPA_PLATFORM=xcb
 exec xvfb-run -a -s "-screen 0 1366x768x24" bash -c '
-  openbox >/dev/null 2>&1 & wm=$!
-  sleep 1
+  ready=$(mktemp -u)
+  openbox --startup "touch $ready" >/dev/null 2>&1 & wm=$!
+  # Until the window manager manages the screen (a busy machine may take
+  # several seconds), at most 20 s.
+  for _ in $(seq 200); do [ -e "$ready" ] && break; sleep 0.1; done
+  rm -f "$ready"
   "$@"; rc=$?
   kill $wm 2>/dev/null
   wait $wm 2>/dev/null
