@@ -105,7 +105,26 @@ int spell(unsigned char tag, std::uint32_t v, char* out)
 
 }  // namespace
 
-SheetRow::~SheetRow() { std::free(b_); }
+void SheetRow::release(Block* b) noexcept
+{
+    if (!b) return;
+    if (b->slab_at) {
+        RowSlabs::give_back(b, b->slab_at);
+    } else {
+        std::free(b);
+    }
+}
+
+void SheetRow::move_to(void* mem, std::uint16_t slab_at) noexcept
+{
+    auto* t = static_cast<Block*>(mem);
+    std::memcpy(t, b_, sizeof(Block) + b_->used);
+    t->slab_at = slab_at;
+    release(b_);
+    b_ = t;
+}
+
+SheetRow::~SheetRow() { release(b_); }
 
 SheetRow::SheetRow(const SheetRow& o)
 {
@@ -113,10 +132,15 @@ SheetRow::SheetRow(const SheetRow& o)
     b_ = static_cast<Block*>(std::malloc(sizeof(Block) + o.b_->used));
     if (!b_) throw std::bad_alloc();
     *b_ = *o.b_;
+    b_->slab_at = 0;
     std::memcpy(data(), o.data(), o.b_->used);
 }
 
-std::size_t SheetRow::room() const { return b_ ? malloc_usable_size(b_) - sizeof(Block) : 0; }
+std::size_t SheetRow::room() const
+{
+    if (!b_) return 0;
+    return b_->slab_at ? b_->used : malloc_usable_size(b_) - sizeof(Block);
+}
 
 SheetRow& SheetRow::operator=(const SheetRow& o)
 {
@@ -130,7 +154,7 @@ SheetRow& SheetRow::operator=(const SheetRow& o)
 SheetRow& SheetRow::operator=(SheetRow&& o) noexcept
 {
     if (this != &o) {
-        std::free(b_);
+        release(b_);
         b_ = o.b_;
         o.b_ = nullptr;
     }
@@ -197,6 +221,13 @@ unsigned char* SheetRow::splice(std::size_t offset, std::size_t old_size, std::s
 {
     const std::size_t used = b_ ? b_->used : 0;
     const std::size_t need = used - old_size + n;
+    if (b_ && b_->slab_at) {
+        // A row changed after it was written moves out of its slab into a
+        // block of its own, and back once the writing moves on.
+        void* own = std::malloc(sizeof(Block) + std::max(need, used));
+        if (!own) throw std::bad_alloc();
+        move_to(own, 0);
+    }
     if (!b_ || need > room()) {
         // Doubling from a first block that holds a few cells: a row written
         // cell by cell reallocates a handful of times, and trim() hands
@@ -274,7 +305,7 @@ void SheetRow::clear(int c1, int c2)
     const bool last_gone = to == b_->used;
     splice(from, to - from, 0);
     if (b_->used == 0) {
-        std::free(b_);
+        release(b_);
         b_ = nullptr;
     } else if (last_gone) {
         refresh_last();
@@ -294,11 +325,16 @@ void SheetRow::trim()
     if (!b_ || room() < b_->used + 16) return;
     // A fresh block of the size: shrinking in place keeps the old chunk
     // when what it would give back is below the allocator's smallest.
-    auto* t = static_cast<Block*>(std::malloc(sizeof(Block) + b_->used));
-    if (!t) return;
-    std::memcpy(t, b_, sizeof(Block) + b_->used);
-    std::free(b_);
-    b_ = t;
+    if (void* t = std::malloc(sizeof(Block) + b_->used)) move_to(t, 0);
+}
+
+void SheetRow::trim(RowSlabs& slabs)
+{
+    if (!b_ || b_->slab_at) return;
+    static_assert(alignof(Block) <= 4);
+    std::uint16_t at = 0;
+    if (void* t = slabs.take(sizeof(Block) + b_->used, &at)) return move_to(t, at);
+    trim();
 }
 
 bool SheetRow::operator==(const SheetRow& o) const

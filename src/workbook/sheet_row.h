@@ -8,6 +8,8 @@
 // to three decimals or a time of day, is kept as its digits' value in 1 to
 // 3 bytes and spelled out again when read, so that a row of a real-time log
 // takes about half of its texts' bytes.
+#include "workbook/row_slabs.h"
+
 #include <QByteArrayView>
 #include <QString>
 
@@ -64,6 +66,8 @@ public:
     void clear(int c1, int c2);  // columns c1..c2
     // Hands back what growing left over, once the row is written.
     void trim();
+    // The same, the row's bytes going into the sheet's slabs.
+    void trim(RowSlabs& slabs);
 
     // fn(const CellView&) for each cell of columns c1..c2, in column order.
     template <class Fn> void for_each(int c1, int c2, Fn fn) const
@@ -84,11 +88,16 @@ public:
     bool operator==(const SheetRow& o) const;
 
 private:
-    // The block's room is what the allocator handed out for it.
+    // A block of its own has the room the allocator handed out for it. A
+    // block in a slab has just its bytes: a change moves the row out first.
     struct Block {
         std::uint32_t used;
-        std::uint16_t last_col, pad;
+        std::uint16_t last_col;
+        std::uint16_t slab_at;  // RowSlabs::take's offset; 0: a block of its own
     };
+    static void release(Block* b) noexcept;
+    // Puts the row into mem (room for its bytes), slab_at as given.
+    void move_to(void* mem, std::uint16_t slab_at) noexcept;
     std::size_t room() const;
     unsigned char* data() const { return reinterpret_cast<unsigned char*>(b_ + 1); }
     static CellView view(const unsigned char* p);

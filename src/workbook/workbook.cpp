@@ -40,7 +40,7 @@ SheetRow& Sheet::row_for_write(int r, int c)
     // A row is usually written in one go: when the writing moves on, the
     // previous row gives back what its growth left over.
     if (hot_row != r) {
-        if (hot_row >= 1 && hot_row <= int(rows.size())) rows[std::size_t(hot_row - 1)].trim();
+        if (hot_row >= 1 && hot_row <= int(rows.size())) rows[std::size_t(hot_row - 1)].trim(row_slabs);
         hot_row = r;
     }
     if (!last_dirty) {

@@ -36,6 +36,7 @@ struct Sheet {
     mutable int last_row_cache = 0, last_col_cache = 0;
     mutable bool last_dirty = false;
     int hot_row = 0;  // the row written last (trimmed once another one is)
+    RowSlabs row_slabs;  // where written rows keep their bytes
 
     CellView cell(int r, int c) const
     {

@@ -285,60 +285,65 @@ TEST(WorkbookModel, MeasurementTextsReadBackAsWritten)
     EXPECT_EQ(b.text(1, 1, 9), QStringLiteral("12:34:56"));
 }
 
+// A few rows edited over and over, and a long sheet whose rows are
+// written and then changed again, grown, cleared and copied.
 TEST(WorkbookModel, ManyEditsReadBackLikeAPlainMap)
 {
-    Workbook b;
-    std::map<std::pair<int, int>, QString> want;  // shown text by (row, col)
-    std::uint32_t seed = 12345;
-    auto next = [&seed](int n) {
-        seed = seed * 1664525u + 1013904223u;
-        return int((seed >> 8) % std::uint32_t(n));
-    };
-    for (int step = 0; step < 4000; ++step) {
-        const int r = 1 + next(12), c = 1 + next(20), op = next(10);
-        if (op < 4) {
-            // Plain texts, and decimals and times of day, which rows keep packed.
-            const int kind = next(3);
-            const QString t = kind == 0   ? QString(1 + next(3) * next(150), QChar(u'a' + next(26))) + QStringLiteral("测")
-                              : kind == 1 ? QString::number(next(2000000) - 1000000) + QStringLiteral(".") +
-                                                QString::number(next(1000)).rightJustified(next(3) + 1, u'0')
-                                          : QTime(0, 0).addSecs(next(86400)).toString(QStringLiteral("hh:mm:ss"));
-            b.set_text(1, r, c, t);
-            want[{r, c}] = t;
-        } else if (op < 7) {
-            const double v = next(100000) / 8.0 - 5000;
-            b.set_number(1, r, c, v);
-            want[{r, c}] = QString::number(v, 'g', 15).toUpper();
-        } else if (op < 9) {
-            b.clear_cell(1, r, c);
-            want.erase({r, c});
-        } else {
-            const CellRange cut{r, c, r + next(3), c + next(6)};
-            b.clear_range(1, cut);
-            for (auto it = want.begin(); it != want.end();) {
-                const auto [wr, wc] = it->first;
-                it = wr >= cut.r1 && wr <= cut.r2 && wc >= cut.c1 && wc <= cut.c2 ? want.erase(it) : std::next(it);
+    for (const int rows : {12, 600}) {
+        SCOPED_TRACE(rows);
+        Workbook b;
+        std::map<std::pair<int, int>, QString> want;  // shown text by (row, col)
+        std::uint32_t seed = 12345;
+        auto next = [&seed](int n) {
+            seed = seed * 1664525u + 1013904223u;
+            return int((seed >> 8) % std::uint32_t(n));
+        };
+        for (int step = 0; step < 4000; ++step) {
+            const int r = 1 + next(rows), c = 1 + next(20), op = next(10);
+            if (op < 4) {
+                // Plain texts, and decimals and times of day, which rows keep packed.
+                const int kind = next(3);
+                const QString t = kind == 0   ? QString(1 + next(3) * next(150), QChar(u'a' + next(26))) + QStringLiteral("测")
+                                  : kind == 1 ? QString::number(next(2000000) - 1000000) + QStringLiteral(".") +
+                                                    QString::number(next(1000)).rightJustified(next(3) + 1, u'0')
+                                              : QTime(0, 0).addSecs(next(86400)).toString(QStringLiteral("hh:mm:ss"));
+                b.set_text(1, r, c, t);
+                want[{r, c}] = t;
+            } else if (op < 7) {
+                const double v = next(100000) / 8.0 - 5000;
+                b.set_number(1, r, c, v);
+                want[{r, c}] = QString::number(v, 'g', 15).toUpper();
+            } else if (op < 9) {
+                b.clear_cell(1, r, c);
+                want.erase({r, c});
+            } else {
+                const CellRange cut{r, c, r + next(3), c + next(6)};
+                b.clear_range(1, cut);
+                for (auto it = want.begin(); it != want.end();) {
+                    const auto [wr, wc] = it->first;
+                    it = wr >= cut.r1 && wr <= cut.r2 && wc >= cut.c1 && wc <= cut.c2 ? want.erase(it) : std::next(it);
+                }
             }
-        }
-        if (step % 97 != 0) continue;
-        int last_r = 0, last_c = 0;
-        for (const auto& [rc, t] : want) {
-            last_r = std::max(last_r, rc.first);
-            last_c = std::max(last_c, rc.second);
-        }
-        ASSERT_EQ(b.last_row(1), last_r) << step;
-        ASSERT_EQ(b.last_col(1), last_c) << step;
-        for (int rr = 1; rr <= 14; ++rr)
-            for (int cc = 1; cc <= 22; ++cc) {
-                const auto it = want.find({rr, cc});
-                ASSERT_EQ(b.text(1, rr, cc), it == want.end() ? QString() : it->second) << step << " " << rr << "," << cc;
+            if (step % 97 != 0) continue;
+            int last_r = 0, last_c = 0;
+            for (const auto& [rc, t] : want) {
+                last_r = std::max(last_r, rc.first);
+                last_c = std::max(last_c, rc.second);
             }
-        const Workbook copy = b;
-        ASSERT_TRUE(copy == b) << step;
+            ASSERT_EQ(b.last_row(1), last_r) << step;
+            ASSERT_EQ(b.last_col(1), last_c) << step;
+            for (int rr = 1; rr <= rows + 2; ++rr)
+                for (int cc = 1; cc <= 22; ++cc) {
+                    const auto it = want.find({rr, cc});
+                    ASSERT_EQ(b.text(1, rr, cc), it == want.end() ? QString() : it->second) << step << " " << rr << "," << cc;
+                }
+            const Workbook copy = b;
+            ASSERT_TRUE(copy == b) << step;
+        }
+        Workbook other = b;
+        other.set_number(1, 13, 21, 0.0);
+        EXPECT_FALSE(other == b);
+        b.set_number(1, 13, 21, -0.0);
+        EXPECT_TRUE(other == b);  // numbers compare by value
     }
-    Workbook other = b;
-    other.set_number(1, 13, 21, 0.0);
-    EXPECT_FALSE(other == b);
-    b.set_number(1, 13, 21, -0.0);
-    EXPECT_TRUE(other == b);  // numbers compare by value
 }
