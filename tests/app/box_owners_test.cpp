@@ -108,7 +108,10 @@ public:  // the rows reach the windows through these
             if (frame != met_.back().frame)
                 settled_.restart();
             met_.back().frame = frame;
-            if (QWidget* owner = d->parentWidget() ? d->parentWidget()->window() : nullptr)
+            // The owner's frame as the window manager last reported it (a
+            // busy X server may report a window's size as 1x1 for a moment).
+            if (QWidget* owner = d->parentWidget() ? d->parentWidget()->window() : nullptr;
+                owner && owner->frameGeometry().width() > 1)
                 met_.back().owner_frame = owner->frameGeometry();
             if (++waited_ < 400 && (settled_.elapsed() < 200 || !framed)) return;
             waited_ = 0;
@@ -138,7 +141,8 @@ public:  // the rows reach the windows through these
         want.moveTop(std::clamp(want.top(), area.top(), std::max(area.top(), area.bottom() - want.height() + 1)));
         EXPECT_LE((m.frame.topLeft() - want.topLeft()).manhattanLength(), 12 + m.owner_title)
             << row << " \"" << m.title.toStdString() << "\" at " << m.frame.x() << "," << m.frame.y()
-            << " " << m.frame.width() << "x" << m.frame.height() << ", owner at " << m.owner_frame.x()
+            << " " << m.frame.width() << "x" << m.frame.height() << ", owner " << m.owner.toStdString()
+            << " at " << m.owner_frame.x()
             << "," << m.owner_frame.y() << " " << m.owner_frame.width() << "x" << m.owner_frame.height();
     }
 
