@@ -14,7 +14,6 @@
 #include <QEvent>
 #include <QLineSeries>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QVBoxLayout>
 #include <QValueAxis>
 
@@ -208,18 +207,8 @@ QImage RtChart::whole_run_picture(const QSizeF& size, qreal scale) const
     }
     // Laid out afresh at the picture's size, drawn, then put back.
     const QSizeF old = chart_->size();
-    chart_->resize(size);
     set_axis_line_width(1);
-    settle_chart(chart_);
-    QImage img((size * scale).toSize(), QImage::Format_RGB32);
-    img.setDevicePixelRatio(scale);
-    img.fill(Qt::white);
-    {
-        QPainter p(&img);
-        p.setRenderHint(QPainter::Antialiasing);
-        chart_->scene()->render(&p, QRectF(QPointF(0, 0), size), chart_->sceneBoundingRect());
-    }
-    img.setDevicePixelRatio(1.0);
+    QImage img = chart_picture(chart_, size, scale);
     set_axis_line_width(0);
     chart_->resize(old);
     traces_->set_window(first, last);

@@ -267,22 +267,11 @@ void CurveChart::update_readout() { readout_item_->setText(readout_.join(QString
 
 QImage CurveChart::picture(const QSizeF& size, qreal scale) const
 {
-    // Laid out afresh at the picture's size (texts keep their point size,
-    // the plot takes the room), drawn scale times as fine, then put back.
+    // Drawn at the picture's size, then put back.
     const QSizeF old = chart_->size();
-    chart_->resize(size);
-    settle_chart(chart_);
-    QImage img((size * scale).toSize(), QImage::Format_RGB32);
-    img.setDevicePixelRatio(scale);
-    img.fill(Qt::white);
-    {
-        QPainter p(&img);
-        p.setRenderHint(QPainter::Antialiasing);
-        chart_->scene()->render(&p, QRectF(QPointF(0, 0), size), chart_->sceneBoundingRect());
-    }
+    QImage img = chart_picture(chart_, size, scale);
     chart_->resize(old);
     settle_chart(chart_);
-    img.setDevicePixelRatio(1.0);
     return img;
 }
 

@@ -3,10 +3,12 @@
 #include <QAbstractAxis>
 #include <QChart>
 #include <QCoreApplication>
+#include <QGraphicsScene>
 #include <QFontMetricsF>
 #include <QLegend>
 #include <QLegendMarker>
 #include <QLineSeries>
+#include <QPainter>
 #include <QSignalBlocker>
 #include <algorithm>
 #include <cmath>
@@ -200,6 +202,22 @@ void settle_chart(QChart* chart)
     // posted event; a few rounds let the labels and the plot agree.
     for (int i = 0; i < 4; ++i)
         QCoreApplication::sendPostedEvents(chart, QEvent::LayoutRequest);
+}
+
+QImage chart_picture(QChart* chart, const QSizeF& size, qreal scale)
+{
+    chart->resize(size);
+    settle_chart(chart);
+    QImage img((size * scale).toSize(), QImage::Format_RGB32);
+    img.setDevicePixelRatio(scale);
+    img.fill(Qt::white);
+    {
+        QPainter p(&img);
+        p.setRenderHint(QPainter::Antialiasing);
+        chart->scene()->render(&p, QRectF(QPointF(0, 0), size), chart->sceneBoundingRect());
+    }
+    img.setDevicePixelRatio(1.0);
+    return img;
 }
 
 void fit_legend(QChart* chart, Qt::Alignment row)

@@ -8,6 +8,7 @@
 // whenever its range changes (zoom, a scrolling view), so the labels always
 // name what lies under them.
 #include <QCategoryAxis>
+#include <QImage>
 #include <QPen>
 #include <QStringList>
 #include <functional>
@@ -91,6 +92,11 @@ void keep_legend_fitted(QChart* chart, Qt::Alignment row);
 // Lays the chart out now rather than at the next turn of the event loop, so
 // that a picture taken right away shows the labels and legend just set.
 void settle_chart(QChart* chart);
+
+// The chart laid out afresh at `size` (texts keep their point size, the plot
+// takes the room) and drawn `scale` times as fine on white. The chart is
+// left at that size: the caller puts its own size back.
+QImage chart_picture(QChart* chart, const QSizeF& size, qreal scale);
 
 // A curve's pen of width w with dashes of the given pixel lengths (empty:
 // solid); flat ends, so that a curve and its edge dash alike.
