@@ -11,7 +11,6 @@
 #include <QFileInfo>
 #include <QSet>
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -48,18 +47,35 @@ private:
         keep.push_back(s.toUtf8());
         return keep.back().constData();
     }
-    lxw_format* format_of(const Sheet& sh, int r, int c);
-    // The cell's format showing a number with `decimals` (TextNumber).
-    lxw_format* number_format_of(const Sheet& sh, int r, int c, int decimals);
+    // The sheet's format id as a libxlsxwriter format, made on first use.
+    lxw_format* format_by_id(std::uint16_t id)
+    {
+        if (!sheet_format_known_[id]) {
+            sheet_formats_[id] = format(current_->formats[id]);
+            sheet_format_known_[id] = true;
+        }
+        return sheet_formats_[id];
+    }
+    lxw_format* format_of(const Sheet& sh, int r, int c) { return format_by_id(sh.format_id(r, c)); }
+    // Format id `id` showing a number with `decimals` (TextNumber).
+    lxw_format* number_format(std::uint16_t id, int decimals);
     void cells(lxw_worksheet* ws, const Sheet& sh, int last_formatted);
+    // One row's values, and with `blanks` the formats of its empty cells
+    // in the columns that have formats (ids[c - 1] at this row).
+    void row_cells(lxw_worksheet* ws, lxw_row_t row, const SheetRow* cells, const std::vector<int>& formatted,
+                   const std::vector<std::uint16_t>& ids, bool blanks, bool values);
+    void value(lxw_worksheet* ws, lxw_row_t row, const CellView& cell, std::uint16_t id);
     void pictures(lxw_worksheet* ws, const Sheet& sh);
     const XlsxWriterApi& lxw;
     lxw_workbook* wb_;
     const bool constant_memory_;
+    const Sheet* current_ = nullptr;  // the sheet being written
     std::vector<std::pair<CellFormat, lxw_format*>> formats_;
     std::vector<lxw_format*> sheet_formats_;  // by the sheet's format id
     std::vector<bool> sheet_format_known_;
-    std::map<std::pair<std::uint16_t, int>, lxw_format*> number_formats_;  // of the sheet
+    // By format id and decimals + 1 (a text number has at most 15 digits).
+    static constexpr int kDecimalSlots = 17;
+    std::vector<lxw_format*> number_formats_;
     std::string text_;  // one cell's text, NUL-terminated (libxlsxwriter copies it)
 };
 
@@ -100,25 +116,53 @@ lxw_format* Exporter::format(const CellFormat& f)
     return x;
 }
 
-lxw_format* Exporter::number_format_of(const Sheet& sh, int r, int c, int decimals)
+lxw_format* Exporter::number_format(std::uint16_t id, int decimals)
 {
-    const std::uint16_t id = sh.format_id(r, c);
-    const auto key = std::make_pair(id, decimals);
-    const auto it = number_formats_.find(key);
-    if (it != number_formats_.end()) return it->second;
-    CellFormat f = sh.formats[id];
-    f.number_pattern = TextNumber{0, decimals}.pattern();
-    return number_formats_[key] = format(f);
+    lxw_format*& out = number_formats_[std::size_t(id) * kDecimalSlots + std::size_t(decimals + 1)];
+    if (!out) {
+        // Never null: the format has a number pattern.
+        CellFormat f = current_->formats[id];
+        f.number_pattern = TextNumber{0, decimals}.pattern();
+        out = format(f);
+    }
+    return out;
 }
 
-lxw_format* Exporter::format_of(const Sheet& sh, int r, int c)
+void Exporter::value(lxw_worksheet* ws, lxw_row_t row, const CellView& cell, std::uint16_t id)
 {
-    const std::uint16_t id = sh.format_id(r, c);
-    if (!sheet_format_known_[id]) {
-        sheet_formats_[id] = format(sh.formats[id]);
-        sheet_format_known_[id] = true;
+    const lxw_col_t col = lxw_col_t(cell.col - 1);
+    if (cell.kind == Cell::Number) {
+        lxw.worksheet_write_number(ws, row, col, cell.num, format_by_id(id));
+        return;
     }
-    return sheet_formats_[id];
+    const QByteArrayView utf8 = cell.bytes();
+    if (const auto n = number_in_text(utf8)) {
+        lxw.worksheet_write_number(ws, row, col, n->value, number_format(id, n->decimals));
+    } else {
+        text_.assign(utf8.data(), std::size_t(utf8.size()));
+        lxw.worksheet_write_string(ws, row, col, text_.c_str(), format_by_id(id));
+    }
+}
+
+void Exporter::row_cells(lxw_worksheet* ws, lxw_row_t row, const SheetRow* cells, const std::vector<int>& formatted,
+                         const std::vector<std::uint16_t>& ids, bool blanks, bool values)
+{
+    // One walk along the row's cells and the formatted columns together: a
+    // cell that holds a value gets its format with the value, a blank
+    // first would be written and replaced.
+    std::size_t k = 0;
+    const auto blanks_before = [&](int c) {
+        for (; k < formatted.size() && formatted[k] < c; ++k)
+            if (const std::uint16_t id = ids[std::size_t(formatted[k] - 1)])
+                lxw.worksheet_write_blank(ws, row, lxw_col_t(formatted[k] - 1), format_by_id(id));
+        if (k < formatted.size() && formatted[k] == c) ++k;
+    };
+    if (cells)
+        cells->for_each([&](const CellView& cell) {
+            if (blanks) blanks_before(cell.col);
+            if (values) value(ws, row, cell, cell.col <= int(ids.size()) ? ids[std::size_t(cell.col - 1)] : 0);
+        });
+    if (blanks) blanks_before(kMaxCol + 1);
 }
 
 // Every row in order, as constant_memory mode needs: the row's height, the
@@ -126,18 +170,24 @@ lxw_format* Exporter::format_of(const Sheet& sh, int r, int c)
 // the merges over it, the merges that end on it, then its values.
 void Exporter::cells(lxw_worksheet* ws, const Sheet& sh, int last_formatted)
 {
+    current_ = &sh;
     sheet_formats_.assign(sh.formats.size(), nullptr);
-    number_formats_.clear();
     sheet_format_known_.assign(sh.formats.size(), false);
-    struct Column {
+    number_formats_.assign(sh.formats.size() * kDecimalSlots, nullptr);
+    // Each formatted column's runs, followed down the rows: ids[c - 1] is
+    // column c's format id at the row being written.
+    struct Runs {
         int c;
         FormatRuns::const_iterator next, end;
-        std::uint16_t id = 0;
     };
-    std::vector<Column> formatted;
+    std::vector<Runs> runs;
+    std::vector<int> formatted;
     for (std::size_t ci = 0; ci < sh.col_formats.size(); ++ci)
-        if (!sh.col_formats[ci].empty())
-            formatted.push_back({int(ci + 1), sh.col_formats[ci].begin(), sh.col_formats[ci].end()});
+        if (!sh.col_formats[ci].empty()) {
+            runs.push_back({int(ci + 1), sh.col_formats[ci].begin(), sh.col_formats[ci].end()});
+            formatted.push_back(int(ci + 1));
+        }
+    std::vector<std::uint16_t> ids(sh.col_formats.size(), 0);
     std::vector<CellRange> merges = sh.merges;
     std::sort(merges.begin(), merges.end(), [](const CellRange& a, const CellRange& b) { return a.r1 < b.r1; });
     std::vector<const CellRange*> open;
@@ -160,15 +210,16 @@ void Exporter::cells(lxw_worksheet* ws, const Sheet& sh, int last_formatted)
             lxw.worksheet_set_row_opt(ws, row, heights->second / 20.0, nullptr, &hidden);
             ++heights;
         }
-        if (r <= last_formatted)
-            for (Column& col : formatted) {
-                while (col.next != col.end && col.next->first <= r) col.id = (col.next++)->second;
-                // A cell that holds a value gets its format with the value
-                // below; a blank first would be written and replaced.
-                if (col.id && (r > int(sh.rows.size()) || sh.rows[std::size_t(r - 1)].at(col.c).empty()))
-                    lxw.worksheet_write_blank(ws, row, lxw_col_t(col.c - 1), format_of(sh, r, col.c));
-            }
+        for (Runs& col : runs)
+            while (col.next != col.end && col.next->first <= r) ids[std::size_t(col.c - 1)] = (col.next++)->second;
+        const SheetRow* values = sh.row(r);
+        const bool blanks = r <= last_formatted;
         while (next_merge < merges.size() && merges[next_merge].r1 == r) open.push_back(&merges[next_merge++]);
+        if (open.empty()) {
+            row_cells(ws, row, values, formatted, ids, blanks, true);
+            continue;
+        }
+        row_cells(ws, row, values, formatted, ids, blanks, false);
         for (std::size_t i = 0; i < open.size();) {
             const CellRange& m = *open[i];
             lxw_format* f = format_of(sh, m.r1, m.c1);
@@ -184,20 +235,7 @@ void Exporter::cells(lxw_worksheet* ws, const Sheet& sh, int last_formatted)
                 lxw.worksheet_merge_range(ws, lxw_row_t(m.r1 - 1), lxw_col_t(m.c1 - 1), row, lxw_col_t(m.c2 - 1), "", f);
             open.erase(open.begin() + std::ptrdiff_t(i));
         }
-        if (r > int(sh.rows.size())) continue;
-        sh.rows[std::size_t(r - 1)].for_each([&](const CellView& cell) {
-            lxw_format* f = format_of(sh, r, cell.col);
-            const lxw_col_t col = lxw_col_t(cell.col - 1);
-            if (cell.kind == Cell::Number) {
-                lxw.worksheet_write_number(ws, row, col, cell.num, f);
-            } else if (const auto n = number_in_text(cell.bytes())) {
-                lxw.worksheet_write_number(ws, row, col, n->value, number_format_of(sh, r, cell.col, n->decimals));
-            } else {
-                const QByteArrayView utf8 = cell.bytes();
-                text_.assign(utf8.data(), std::size_t(utf8.size()));
-                lxw.worksheet_write_string(ws, row, col, text_.c_str(), f);
-            }
-        });
+        row_cells(ws, row, values, formatted, ids, false, true);
     }
 }
 
@@ -277,24 +315,31 @@ void Exporter::sheet(const Workbook& book, int s, const QString& name)
 
 std::optional<TextNumber> number_in_text(QByteArrayView t)
 {
-    const auto digit = [&](qsizetype i) { return i < t.size() && t[i] >= '0' && t[i] <= '9'; };
-    qsizetype i = t.startsWith('-') ? 1 : 0;
+    const char* p = t.data();
+    const qsizetype n = t.size();
+    const auto digit = [&](qsizetype i) { return i < n && p[i] >= '0' && p[i] <= '9'; };
+    qsizetype i = n > 0 && p[0] == '-' ? 1 : 0;
     const qsizetype whole_from = i;
-    while (digit(i)) ++i;
+    std::uint64_t digits = 0;  // wraps on a long text, which is refused below
+    for (; digit(i); ++i) digits = digits * 10 + std::uint64_t(p[i] - '0');
     const qsizetype whole = i - whole_from;
-    if (whole == 0 || (whole > 1 && t[whole_from] == '0')) return std::nullopt;
+    if (whole == 0 || (whole > 1 && p[whole_from] == '0')) return std::nullopt;
     TextNumber out;
-    if (i < t.size() && t[i] == '.') {
+    if (i < n && p[i] == '.') {
         const qsizetype from = ++i;
-        while (digit(i)) ++i;
+        for (; digit(i); ++i) digits = digits * 10 + std::uint64_t(p[i] - '0');
         out.decimals = int(i - from);
     }
-    // Up to 15 digits a double holds every such text exactly.
-    if (i != t.size() || whole + std::max(out.decimals, 0) > 15) return std::nullopt;
-    const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), out.value);
-    if (ec != std::errc() || end != t.data() + t.size()) return std::nullopt;
+    const int decimals = std::max(out.decimals, 0);
+    if (i != n || whole + decimals > 15) return std::nullopt;
     // A negative zero would lose its sign as a number.
-    if (out.value == 0 && whole_from == 1) return std::nullopt;
+    if (digits == 0 && whole_from == 1) return std::nullopt;
+    // Up to 15 digits a double holds them exactly, and so one division by
+    // an exact power of ten rounds as reading the decimal text does.
+    static constexpr double kTens[16] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                         1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const double v = double(digits) / kTens[decimals];
+    out.value = whole_from ? -v : v;
     return out;
 }
 
