@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
 #include <gtest/gtest.h>
 
 namespace {
@@ -147,6 +148,10 @@ TEST(WorkbookXlsx, PlainDecimalTextsAreNumbers)
         {"1.2.3", {}, ""},          {" 50", {}, ""},         {"50 ", {}, ""},
         {"+5", {}, ""},             {"1e5", {}, ""},         {"-0.00", {}, ""},
         {"--", {}, ""},             {"1234567890123456", {}, ""}, {"12.5%", {}, ""},
+        // Read as the nearest number, however many digits.
+        {"0.1", 0.1, "0.0"},        {"2.675", 2.675, "0.000"}, {"-0.000001", -0.000001, "0.000000"},
+        {"99999999999999.9", 99999999999999.9, "0.0"}, {"123456789.012345", 123456789.012345, "0.000000"},
+        {"9007199254740993", {}, ""},
     };
     for (const Row& r : rows) {
         const auto n = wb::number_in_text(QByteArrayView(r.text));
@@ -155,6 +160,58 @@ TEST(WorkbookXlsx, PlainDecimalTextsAreNumbers)
         EXPECT_EQ(n->value, *r.value) << r.text;
         EXPECT_EQ(n->pattern(), QString(r.pattern)) << r.text;
     }
+}
+
+// Each cell of a sheet as "ref kind format", kind number, text or blank, in
+// the order the rows list them.
+QStringList cell_listing(const QString& xlsx)
+{
+    const QStringList formats = xlsx_probe::detail::style_formats(xlsx);
+    QXmlStreamReader x(xlsx_probe::member(xlsx, QStringLiteral("xl/worksheets/sheet1.xml")));
+    QStringList out;
+    QString ref, kind, format;
+    while (!x.atEnd()) {
+        x.readNext();
+        if (x.isStartElement() && x.name() == QLatin1String("c")) {
+            ref = x.attributes().value(QLatin1String("r")).toString();
+            kind = x.attributes().value(QLatin1String("t")).isEmpty() ? QStringLiteral("blank") : QStringLiteral("text");
+            format = formats.value(x.attributes().value(QLatin1String("s")).toInt(), QStringLiteral("General"));
+        }
+        if (x.isStartElement() && x.name() == QLatin1String("v")) kind = QStringLiteral("number");
+        if (x.isEndElement() && x.name() == QLatin1String("c")) out << ref + u' ' + kind + u' ' + format;
+    }
+    return out;
+}
+
+// A row's values and the formats of its empty cells go out together, each
+// column with the format of its own run at that row.
+TEST(WorkbookXlsx, RowsCarryTheirValuesAndTheFormatsOfTheirEmptyCells)
+{
+    Workbook b;
+    const auto pattern = [&](const wb::CellRange& r, const char* p) {
+        wb::FormatPatch f;
+        f.number_pattern = QString::fromLatin1(p);
+        b.apply_format(1, r, f);
+    };
+    pattern({1, 2, 4, 2}, "0.0");
+    pattern({2, 4, 3, 4}, "0.00");
+    pattern({4, 4, 5, 4}, "0.000");
+    b.set_text(1, 1, 1, "x");
+    b.set_number(1, 1, 2, 1.25);
+    b.set_text(1, 2, 3, "12");
+    b.set_text(1, 4, 4, "7.5");  // its own decimals under the column's format
+    b.set_number(1, 5, 5, 3);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath("rows.xlsx");
+    ASSERT_TRUE(wb::export_xlsx(b, path));
+    if (!xlsx_probe::have()) GTEST_SKIP() << "unzip is not installed";
+    EXPECT_EQ(cell_listing(path).join(QStringLiteral(", ")).toStdString(),
+              "A1 text General, B1 number 0.0, "
+              "B2 blank 0.0, C2 number 0, D2 blank 0.00, "
+              "B3 blank 0.0, D3 blank 0.00, "
+              "B4 blank 0.0, D4 number 0.0, "
+              "D5 blank 0.000, E5 number General");
 }
 
 // The file as an office program reads it: number cells with a format that
