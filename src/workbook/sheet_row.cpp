@@ -161,6 +161,17 @@ SheetRow& SheetRow::operator=(SheetRow&& o) noexcept
     return *this;
 }
 
+void CellView::spell() const { size_ = wb::spell(tag_, value_, spelled_); }
+
+bool CellView::packed_decimal(std::uint32_t* digits, int* decimals, bool* negative) const
+{
+    if (!packed_ || tag_ == kTimeTag) return false;
+    *digits = value_ >> 1;
+    *decimals = (tag_ - kDecimalTag) % 4;
+    *negative = value_ & 1;
+    return true;
+}
+
 CellView SheetRow::view(const unsigned char* p)
 {
     CellView v;
@@ -179,7 +190,8 @@ CellView SheetRow::view(const unsigned char* p)
         v.utf8_ = reinterpret_cast<const char*>(p + 6);
     } else if (tag > kShortTextMax) {
         v.packed_ = true;
-        v.size_ = spell(tag, packed_value(p + 2, entry_size(p) - 2), v.spelled_);
+        v.tag_ = tag;
+        v.value_ = packed_value(p + 2, entry_size(p) - 2);
     } else {
         v.size_ = tag;
         v.utf8_ = reinterpret_cast<const char*>(p + 2);

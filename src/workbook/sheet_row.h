@@ -27,23 +27,36 @@ struct Cell {
 };
 
 // A cell as a row holds it; its text's bytes are valid while both the view
-// and the row are unchanged.
+// and the row are unchanged. A packed text is spelled out when its bytes are
+// first asked for.
 struct CellView {
     int col = 0;
     Cell::Kind kind = Cell::Empty;
     double num = 0;
 
     bool empty() const { return kind == Cell::Empty; }
-    QByteArrayView bytes() const { return {packed_ ? spelled_ : utf8_, size_}; }
+    QByteArrayView bytes() const
+    {
+        if (!packed_) return {utf8_, size_};
+        if (size_ == 0) spell();
+        return {spelled_, size_};
+    }
     QString text() const { return QString::fromUtf8(bytes()); }
     Cell cell() const { return {kind, num, kind == Cell::Text ? text() : QString()}; }
+    // A text kept as a plain decimal ("-230.45", "50"): its digits as one
+    // whole number (23045), its decimals (0 to 3) and its sign, without
+    // spelling it out; false for any other cell.
+    bool packed_decimal(std::uint32_t* digits, int* decimals, bool* negative) const;
 
 private:
     friend class SheetRow;
+    void spell() const;
     const char* utf8_ = nullptr;  // into the row
-    int size_ = 0;
+    mutable int size_ = 0;        // of a packed text: 0 until spelled
     bool packed_ = false;
-    char spelled_[12] = {};  // a packed text spelled out
+    unsigned char tag_ = 0;       // of a packed text
+    std::uint32_t value_ = 0;     // of a packed text: its packed value
+    mutable char spelled_[12];    // a packed text spelled out
 };
 
 class SheetRow {

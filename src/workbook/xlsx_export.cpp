@@ -19,6 +19,10 @@
 namespace wb {
 namespace {
 
+// Up to 15 digits a double holds a decimal's digits exactly, and so one
+// division by an exact power of ten rounds as reading the decimal does.
+constexpr double kTens[16] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+
 std::uint8_t lxw_border(Border b)
 {
     switch (b) {
@@ -133,6 +137,16 @@ void Exporter::value(lxw_worksheet* ws, lxw_row_t row, const CellView& cell, std
     const lxw_col_t col = lxw_col_t(cell.col - 1);
     if (cell.kind == Cell::Number) {
         lxw.worksheet_write_number(ws, row, col, cell.num, format_by_id(id));
+        return;
+    }
+    // A text the row keeps as a plain decimal is that number (but a
+    // negative zero, which would lose its sign).
+    std::uint32_t digits;
+    int decimals;
+    bool negative;
+    if (cell.packed_decimal(&digits, &decimals, &negative) && (digits || !negative)) {
+        const double v = double(digits) / kTens[decimals];
+        lxw.worksheet_write_number(ws, row, col, negative ? -v : v, number_format(id, decimals ? decimals : -1));
         return;
     }
     const QByteArrayView utf8 = cell.bytes();
@@ -334,10 +348,6 @@ std::optional<TextNumber> number_in_text(QByteArrayView t)
     if (i != n || whole + decimals > 15) return std::nullopt;
     // A negative zero would lose its sign as a number.
     if (digits == 0 && whole_from == 1) return std::nullopt;
-    // Up to 15 digits a double holds them exactly, and so one division by
-    // an exact power of ten rounds as reading the decimal text does.
-    static constexpr double kTens[16] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                         1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
     const double v = double(digits) / kTens[decimals];
     out.value = whole_from ? -v : v;
     return out;
