@@ -1,5 +1,6 @@
 #include "realtime/rt_traces.h"
 
+#include <QCategoryAxis>
 #include <QChart>
 #include <QLineSeries>
 #include <QPainter>
@@ -83,6 +84,85 @@ void RtTraces::paint(QPainter* p, const QStyleOptionGraphicsItem*, QWidget*)
             for (int i = 0; i < n; ++i) p->drawEllipse(out[i], 2.5, 2.5);
             p->setBrush(Qt::NoBrush);
         }
+    }
+    p->restore();
+}
+
+RtGrid::RtGrid(QChart* chart, QCategoryAxis* x_axis, QCategoryAxis* y_axis)
+    : QGraphicsItem(chart), ax_(x_axis), ay_(y_axis)
+{
+    // Where the axes' grid lies: over the plot's background, under the axis
+    // lines and the traces.
+    setZValue(2);
+    plot_ = chart->plotArea();
+    QObject::connect(chart, &QChart::plotAreaChanged, chart, [this](const QRectF& r) {
+        prepareGeometryChange();
+        plot_ = r;
+    });
+    for (QCategoryAxis* a : {ax_, ay_}) {
+        QObject::connect(a, &QValueAxis::rangeChanged, chart, [this] { update(); });
+        QObject::connect(a, &QCategoryAxis::categoriesChanged, chart, [this] { update(); });
+        QObject::connect(a, &QAbstractAxis::gridLinePenChanged, chart, [this] { update(); });
+    }
+}
+
+QRectF RtGrid::boundingRect() const { return plot_.adjusted(-1, -1, 1, 1); }
+
+namespace {
+
+// The places of an axis' grid lines: its start, the ends of its categories
+// inside its range, and the range's end.
+std::vector<double> grid_values(QCategoryAxis* a)
+{
+    std::vector<double> out;
+    const double lo = a->min(), hi = a->max();
+    const auto add = [&](double v) {
+        if (v >= lo && v <= hi) out.push_back(v);
+    };
+    add(a->startValue());
+    for (const QString& c : a->categoriesLabels()) add(a->endValue(c));
+    if (out.empty() || out.back() != hi) out.push_back(hi);
+    return out;
+}
+
+}  // namespace
+
+void RtGrid::paint(QPainter* p, const QStyleOptionGraphicsItem*, QWidget*)
+{
+    if (plot_.isEmpty()) return;
+    std::vector<QLineF> lines;
+    for (QCategoryAxis* a : {ax_, ay_}) {
+        const double lo = a->min(), hi = a->max();
+        if (!(hi > lo)) continue;
+        const bool across = a->orientation() == Qt::Horizontal;
+        const double scale = (across ? plot_.width() : plot_.height()) / (hi - lo);
+        for (double v : grid_values(a)) {
+            if (across) {
+                const double x = plot_.left() + (v - lo) * scale;
+                lines.emplace_back(x, plot_.top(), x, plot_.bottom());
+            } else {
+                const double y = plot_.bottom() - (v - lo) * scale;
+                lines.emplace_back(plot_.left(), y, plot_.right(), y);
+            }
+        }
+    }
+    const QPen pen = ax_->gridLinePen();
+    const QTransform t = p->transform();
+    if (pen.widthF() > 0 || t.type() > QTransform::TxTranslate) {
+        p->setPen(pen);
+        p->drawLines(lines.data(), int(lines.size()));
+        return;
+    }
+    // A hairline's pixels, as the raster engine sets them for an aliased
+    // line: the pixel whose square holds the point, ends included.
+    const QColor c = pen.color();
+    p->save();
+    p->resetTransform();
+    for (const QLineF& l : lines) {
+        const QPointF a = t.map(l.p1()), b = t.map(l.p2());
+        p->fillRect(QRect(QPoint(int(std::floor(a.x())), int(std::floor(a.y()))),
+                          QPoint(int(std::floor(b.x())), int(std::floor(b.y())))),
+                    c);
     }
     p->restore();
 }
