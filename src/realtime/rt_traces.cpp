@@ -42,6 +42,41 @@ void RtTraces::changed() { update(); }
 
 QRectF RtTraces::boundingRect() const { return plot_; }
 
+namespace {
+
+// The pieces of the polyline pts[0..n-1] that the pen's dashes cover, the
+// pattern starting at the first point (all of it for a solid pen).
+void dash_lines(const QPointF* pts, int n, const QPen& pen, std::vector<QLineF>& out)
+{
+    out.clear();
+    QList<qreal> pattern;
+    if (pen.style() != Qt::SolidLine)
+        for (qreal d : pen.dashPattern()) pattern.append(d * std::max<qreal>(pen.widthF(), 1.0));
+    if (pattern.isEmpty()) {
+        for (int i = 1; i < n; ++i) out.emplace_back(pts[i - 1], pts[i]);
+        return;
+    }
+    qsizetype k = 0;        // the pattern's entry in hand: even ones draw
+    qreal left = pattern[0];  // and what is left of it
+    for (int i = 1; i < n; ++i) {
+        const QPointF a = pts[i - 1], b = pts[i];
+        const qreal len = QLineF(a, b).length();
+        if (!(len > 0)) continue;
+        const auto at = [&](qreal t) { return a + (b - a) * (t / len); };
+        qreal t = 0;
+        while (len - t > left) {
+            if (k % 2 == 0) out.emplace_back(at(t), at(t + left));
+            t += left;
+            k = (k + 1) % pattern.size();
+            left = pattern[k];
+        }
+        if (k % 2 == 0) out.emplace_back(at(t), b);
+        left -= len - t;
+    }
+}
+
+}  // namespace
+
 void RtTraces::paint(QPainter* p, const QStyleOptionGraphicsItem*, QWidget*)
 {
     const double x0 = ax_->min(), x1 = ax_->max(), y0 = ay_->min(), y1 = ay_->max();
@@ -59,6 +94,14 @@ void RtTraces::paint(QPainter* p, const QStyleOptionGraphicsItem*, QWidget*)
     std::vector<double> xs(static_cast<std::size_t>(count));
     for (int j = 0; j < count; ++j) xs[std::size_t(j)] = plot_.left() + (double(from + j) - x0) * sx;
     std::vector<QPointF> line(static_cast<std::size_t>(count));
+    // On the screen (aliased) the raster engine draws a list of lines of a
+    // solid pen straight into spans; a polyline goes through the general
+    // stroker, which outlines every dash and fills the outlines, many times
+    // the cost. So the dashes are cut here, the pattern running on along the
+    // whole trace as the stroker runs it, and drawn as lines; the lines'
+    // ends overlap at each point where the polyline joined them.
+    const bool as_lines = !p->testRenderHint(QPainter::Antialiasing);
+    std::vector<QLineF> segments;
     const double bottom = plot_.bottom();
     p->save();
     p->setClipRect(plot_);
@@ -77,8 +120,16 @@ void RtTraces::paint(QPainter* p, const QStyleOptionGraphicsItem*, QWidget*)
             else
                 out[n++] = at;
         });
-        p->setPen(s->pen());
-        p->drawPolyline(out, n);
+        QPen pen = s->pen();
+        if (as_lines) {
+            dash_lines(out, n, pen, segments);
+            pen.setStyle(Qt::SolidLine);
+            p->setPen(pen);
+            p->drawLines(segments.data(), int(segments.size()));
+        } else {
+            p->setPen(pen);
+            p->drawPolyline(out, n);
+        }
         if (dots) {
             p->setBrush(s->pen().color());
             for (int i = 0; i < n; ++i) p->drawEllipse(out[i], 2.5, 2.5);
