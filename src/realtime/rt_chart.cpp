@@ -12,6 +12,7 @@
 #include <QGuiApplication>
 #include <QChartView>
 #include <QEvent>
+#include <QGraphicsRectItem>
 #include <QLineSeries>
 #include <QMouseEvent>
 #include <QVBoxLayout>
@@ -85,6 +86,14 @@ void RtChart::build()
         s->attachAxis(ay_);
         series_[k] = s;
     }
+    // The chart's own background, a rounded rectangle behind everything,
+    // is filled in spans the raster engine hands to its thread pool when
+    // they are many: each tick's repaint of the plot woke those threads,
+    // at more cost than the drawing. It is kept as a picture instead, drawn
+    // afresh only when the chart's size or looks change.
+    for (QGraphicsItem* i : chart_->childItems())
+        if (i->type() == QGraphicsRectItem::Type && i->zValue() < 0)
+            i->setCacheMode(QGraphicsItem::DeviceCoordinateCache);
     traces_ = new RtTraces(chart_, model_, ax_, ay_, series_);  // a child of the chart
     new RtGrid(chart_, ax_, ay_);
     view_ = new QChartView(chart_, this);
