@@ -7,6 +7,7 @@
 #include "platform/app_state.h"
 #include "platform/beeper.h"
 #include "platform/dialogs.h"
+#include "platform/font_hinting.h"
 #include "platform/home.h"
 #include "platform/home_lock.h"
 #include "platform/qt_messages.h"
@@ -165,6 +166,7 @@ int run_program(int argc, char** argv)
 
     qt_messages::install_filter();
     inline_paint_pool::enable();  // painting stays on this thread
+    font_hinting::install();
     QApplication qapp(argc, argv);
     name_application();
     qt_translations::install();  // without the catalogue Qt's own texts stay English

@@ -10,6 +10,7 @@
 #include "platform/app_state.h"
 #include "platform/beeper.h"
 #include "platform/dialogs.h"
+#include "platform/font_hinting.h"
 #include "platform/home.h"
 #include "platform/settings_store.h"
 #include "platform/usb_bridge.h"
@@ -172,6 +173,7 @@ int main(int argc, char** argv)
 {
     QTemporaryDir tmp;
     qputenv("XDG_CONFIG_HOME", QDir(tmp.path()).filePath(QStringLiteral("config")).toUtf8());
+    font_hinting::install();  // the program's own text, as it starts
     QApplication qapp(argc, argv);
     QCoreApplication::setApplicationName(application_title());
     QCoreApplication::setOrganizationName(QStringLiteral("gentest"));
