@@ -11,6 +11,7 @@
 // Under callgrind (valgrind --tool=callgrind --instr-atstart=no), only the
 // ticks from..from+count-1 are counted, so that their instructions can be
 // read a tick at a time.
+#include "app/inline_paint_pool.h"
 #include "bench_report.h"
 #include "main_window_setup.h"
 #include "realtime/patrol_rules.h"
@@ -48,6 +49,7 @@ public:
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    inline_paint_pool::enable();  // as the program does: painting stays on this thread
     QApplication qapp(argc, argv);
     bench::MainWindowSetup s;
     if (!s.start()) return 1;

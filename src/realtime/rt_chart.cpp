@@ -12,6 +12,7 @@
 #include <QGuiApplication>
 #include <QChartView>
 #include <QEvent>
+#include <QGraphicsRectItem>
 #include <QLineSeries>
 #include <QMouseEvent>
 #include <QVBoxLayout>
@@ -64,6 +65,13 @@ void RtChart::build()
     set_axis_line_width(0);  // on the theme's pens, which the axes take when added
     ax_->fit_labels_to(chart_);
     ay_->fit_labels_to(chart_);
+    // The axes' titles are empty: shown, the time axis' title item would
+    // be laid out afresh at every tick, and the repaint would grow to take
+    // in its place in the chart's corner. The grid is RtGrid's.
+    for (LabelAxis* a : {ax_, ay_}) {
+        a->setTitleVisible(false);
+        a->setGridLineVisible(false);
+    }
     const auto& subs = chart_subsets();
     for (std::size_t k = 0; k < series_.size(); ++k) {
         auto* s = new QLineSeries;
@@ -78,9 +86,22 @@ void RtChart::build()
         s->attachAxis(ay_);
         series_[k] = s;
     }
+    // The chart's own background, a rounded rectangle behind everything,
+    // is filled in spans the raster engine hands to its thread pool when
+    // they are many: each tick's repaint of the plot woke those threads,
+    // at more cost than the drawing. It is kept as a picture instead, drawn
+    // afresh only when the chart's size or looks change.
+    for (QGraphicsItem* i : chart_->childItems())
+        if (i->type() == QGraphicsRectItem::Type && i->zValue() < 0)
+            i->setCacheMode(QGraphicsItem::DeviceCoordinateCache);
     traces_ = new RtTraces(chart_, model_, ax_, ay_, series_);  // a child of the chart
+    new RtGrid(chart_, ax_, ay_);
     view_ = new QChartView(chart_, this);
     view_->setMouseTracking(true);
+    // A tick changes the plot and the time labels under it: one rectangle
+    // around them is repainted with a plain clip, where the region of their
+    // pieces made every line and text of the plot clip to a list of spans.
+    view_->setViewportUpdateMode(QGraphicsView::BoundingRectViewportUpdate);
     view_->viewport()->setMouseTracking(true);
     view_->viewport()->installEventFilter(this);
     layout()->addWidget(view_);

@@ -13,6 +13,7 @@
 #include <cstdint>
 
 class QAbstractAxis;
+class QCategoryAxis;
 class QChart;
 class QLineSeries;
 class QValueAxis;
@@ -42,6 +43,24 @@ private:
     QValueAxis* ay_;
     std::array<QLineSeries*, kChartSubsets> series_;
     std::int64_t first_ = 1, last_ = 0;
+    QRectF plot_;
+};
+
+// The grid of the real-time chart's plot, in place of the axes' own grid
+// lines: a line at the start of each axis and at each of its labels, with
+// the axis' grid pen. On the screen (a hairline pen) each line is one pixel
+// filled, where the axes' line items stroked a few dozen lines a tick as the
+// time axis scrolled; a picture drawn finer takes the pen as it is.
+class RtGrid : public QGraphicsItem {
+public:
+    RtGrid(QChart* chart, QCategoryAxis* x_axis, QCategoryAxis* y_axis);
+
+    QRectF boundingRect() const override;
+    void paint(QPainter* p, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
+
+private:
+    QCategoryAxis* ax_;
+    QCategoryAxis* ay_;
     QRectF plot_;
 };
 
