@@ -64,7 +64,10 @@ Workbook mixed_book()
     return b;
 }
 
-// libxlsxwriter alone, in constant_memory mode, writing the same cells.
+// libxlsxwriter alone, in constant_memory mode, writing the same cells as
+// our export: the mixed book's text column holds whole numbers ("1" ...),
+// which the export writes as numbers shown with "0", as Excel would read
+// them typed in.
 bool peer_export(const char* path, bool mixed)
 {
     lxw_workbook_options opts{};
@@ -73,16 +76,17 @@ bool peer_export(const char* path, bool mixed)
     if (!x) return false;
     lxw_worksheet* ws = workbook_add_worksheet(x, "Sheet1");
     lxw_format* f = nullptr;
+    lxw_format* whole = nullptr;
     if (mixed) {
         f = workbook_add_format(x);
         format_set_num_format(f, "0.000");
+        whole = workbook_add_format(x);
+        format_set_num_format(whole, "0");
     }
-    char text[16];
     for (int r = 1; r <= kRows; ++r)
         for (int c = 1; c <= kCols; ++c) {
             if (mixed && c == 1) {
-                std::snprintf(text, sizeof text, "%d", r);
-                worksheet_write_string(ws, lxw_row_t(r - 1), 0, text, nullptr);
+                worksheet_write_number(ws, lxw_row_t(r - 1), 0, r, whole);
             } else {
                 worksheet_write_number(ws, lxw_row_t(r - 1), lxw_col_t(c - 1), r * 0.001 + c, f);
             }
