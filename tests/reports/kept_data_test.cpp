@@ -5,6 +5,7 @@
 #include "report_fixture.h"
 #include "reports/recovery.h"
 #include "reports/report_menu.h"
+#include "support/forwarding_dialogs.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -29,24 +30,14 @@ bool wait_until(P pred, int ms = 10000)
 // A message box is modal: while it is open the window system hands its
 // window the activation that was pending. This stand-in delivers it once,
 // then answers from the scripted boxes.
-class ActivatingDialogs final : public Dialogs {
+class ActivatingDialogs final : public ForwardingDialogs {
 public:
     ActivatingDialogs(ScriptedDialogs& inner, std::function<QWidget*()> target)
-        : inner_(inner), target_(std::move(target))
+        : ForwardingDialogs(inner), target_(std::move(target))
     {
     }
 
 protected:
-    QString do_open_file(const QString& t, const QString& d, const QString& f, QWidget* o) override
-    {
-        return inner_.open_file(t, d, f, o);
-    }
-    QString do_save_file(const QString& t, const QString& d, const QString& f, QWidget* o) override
-    {
-        return inner_.save_file(t, d, f, o);
-    }
-    bool do_print_setup(QPrinter& p, QWidget* o) override { return inner_.print_setup(p, o); }
-    bool do_page_setup(wb::PageSetup& s, QWidget* o) override { return inner_.page_setup(s, o); }
     Answer do_message(const QString& text, Buttons b, Icon i, const QString& title,
                       Answer default_button, QWidget* owner) override
     {
@@ -56,16 +47,10 @@ protected:
             QCoreApplication::sendEvent(target_(), &e);
             inside_ = false;
         }
-        return inner_.message(text, b, i, title, default_button, owner);
-    }
-    std::optional<QString> do_input(const QString& p, const QString& t, const QString& i,
-                                    QWidget* o) override
-    {
-        return inner_.input(p, t, i, o);
+        return ForwardingDialogs::do_message(text, b, i, title, default_button, owner);
     }
 
 private:
-    ScriptedDialogs& inner_;
     std::function<QWidget*()> target_;
     bool inside_ = false;
 };

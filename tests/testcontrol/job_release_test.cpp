@@ -2,6 +2,7 @@
 // dialog steps aside for the link's failure prompt in every window.
 #include "testcontrol/test_chart_window.h"
 #include "waveform/install.h"
+#include "support/forwarding_dialogs.h"
 #include "wired_main.h"
 
 #include <QAction>
@@ -91,24 +92,14 @@ INSTANTIATE_TEST_SUITE_P(
 namespace {
 
 // Watches the busy dialog when the link's failure prompt comes.
-class PromptWatch final : public Dialogs {
+class PromptWatch final : public ForwardingDialogs {
 public:
-    explicit PromptWatch(ScriptedDialogs& inner) : inner_(inner) {}
+    explicit PromptWatch(ScriptedDialogs& inner) : ForwardingDialogs(inner) {}
     int prompts = 0;
     bool busy_shown_at_prompt = false;
     bool busy_shown_after = false;
 
 protected:
-    QString do_open_file(const QString& t, const QString& d, const QString& f, QWidget* o) override
-    {
-        return inner_.open_file(t, d, f, o);
-    }
-    QString do_save_file(const QString& t, const QString& d, const QString& f, QWidget* o) override
-    {
-        return inner_.save_file(t, d, f, o);
-    }
-    bool do_print_setup(QPrinter& p, QWidget* o) override { return inner_.print_setup(p, o); }
-    bool do_page_setup(wb::PageSetup& s, QWidget* o) override { return inner_.page_setup(s, o); }
     Answer do_message(const QString& text, Buttons b, Icon i, const QString& title, Answer def,
                       QWidget* owner) override
     {
@@ -118,16 +109,8 @@ protected:
             // Seen at the next wait of the job, once the prompt has gone.
             QTimer::singleShot(0, [this] { busy_shown_after = press_if_loaded() && press_if_loaded()->isVisible(); });
         }
-        return inner_.message(text, b, i, title, def, owner);
+        return ForwardingDialogs::do_message(text, b, i, title, def, owner);
     }
-    std::optional<QString> do_input(const QString& p, const QString& t, const QString& i,
-                                    QWidget* o) override
-    {
-        return inner_.input(p, t, i, o);
-    }
-
-private:
-    ScriptedDialogs& inner_;
 };
 
 struct PromptingJob {

@@ -4,6 +4,7 @@
 // the inspection even while that box stands.
 #include "platform/wait.h"
 #include "realtime/realtime.h"
+#include "support/forwarding_dialogs.h"
 #include "wired_main.h"
 
 #include <QCheckBox>
@@ -17,9 +18,9 @@ namespace {
 // Message boxes that stand open for a while, as a user reading them keeps
 // them: the events run inside, as under a real box; what they show is
 // recorded by the test's scripted boxes.
-class StandingBoxes final : public Dialogs {
+class StandingBoxes final : public ForwardingDialogs {
 public:
-    explicit StandingBoxes(ScriptedDialogs& record) : record_(record) {}
+    explicit StandingBoxes(ScriptedDialogs& record) : ForwardingDialogs(record), record_(record) {}
     std::function<void()> opened, closed;
     std::function<bool()> read;  // the user has read the box: it closes
     std::vector<QString> messages() const { return record_.messages(); }
@@ -28,7 +29,7 @@ protected:
     Answer do_message(const QString& text, Buttons buttons, Icon icon, const QString& title,
                       Answer default_button, QWidget* owner) override
     {
-        const Answer a = record_.message(text, buttons, icon, title, default_button, owner);
+        const Answer a = ForwardingDialogs::do_message(text, buttons, icon, title, default_button, owner);
         if (opened) opened();
         QElapsedTimer standing;
         standing.start();
@@ -36,20 +37,6 @@ protected:
         if (closed) closed();
         return a;
     }
-    std::optional<QString> do_input(const QString& p, const QString& t, const QString& i, QWidget* o) override
-    {
-        return record_.input(p, t, i, o);
-    }
-    QString do_open_file(const QString& t, const QString& d, const QString& f, QWidget* o) override
-    {
-        return record_.open_file(t, d, f, o);
-    }
-    QString do_save_file(const QString& t, const QString& d, const QString& f, QWidget* o) override
-    {
-        return record_.save_file(t, d, f, o);
-    }
-    bool do_print_setup(QPrinter& p, QWidget* o) override { return record_.print_setup(p, o); }
-    bool do_page_setup(wb::PageSetup& s, QWidget* o) override { return record_.page_setup(s, o); }
 
 private:
     ScriptedDialogs& record_;
