@@ -16,6 +16,7 @@
 #include "platform/usb_bridge.h"
 #include "shell/main_window.h"
 #include "shell/icons.h"
+#include "widgets/app_style.h"
 #include "widgets/window_placement.h"
 #include "perfreport/install.h"
 #include "realtime/install.h"
@@ -177,6 +178,7 @@ int run_program(int argc, char** argv)
     placement::Keeper keeper;
     qapp.installEventFilter(&keeper);
 
+    widgets::install_app_style();  // before the first widget
     QtDialogs qt_dialogs;
     SettingsStore settings;
     LibusbBridge usb;
