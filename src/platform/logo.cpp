@@ -2,10 +2,10 @@
 
 #include "platform/shared_library.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
-#include <QPainter>
-#include <QSvgRenderer>
+#include <QImageReader>
 
 #include <cmath>
 #include <cstring>
@@ -110,16 +110,13 @@ QImage read_wmf(const QByteArray& bytes, qreal scale)
     const QByteArray svg = wmf_to_svg(bytes, &size);
     if (svg.isEmpty())
         return {};
-    QSvgRenderer renderer(svg);
-    if (!renderer.isValid())
-        return {};
-    QImage img((QSizeF(size) * scale).toSize(), QImage::Format_ARGB32_Premultiplied);
-    img.fill(Qt::transparent);
-    QPainter p(&img);
-    p.setRenderHint(QPainter::Antialiasing);
-    renderer.render(&p, QRectF(QPointF(0, 0), QSizeF(img.size())));
-    p.end();
-    return img;
+    // Qt's SVG plug-in draws it: the SVG library loads with the first
+    // metafile, not at every start.
+    QBuffer buffer;
+    buffer.setData(svg);
+    QImageReader reader(&buffer, "svg");
+    reader.setScaledSize((QSizeF(size) * scale).toSize());
+    return reader.read();
 }
 
 QImage read_logo(const QString& home)

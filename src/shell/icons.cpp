@@ -3,12 +3,12 @@
 #include "widgets/painted_icon.h"
 
 #include <QGuiApplication>
+#include <QImageReader>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygonF>
 #include <QRadialGradient>
-#include <QSvgRenderer>
 
 #include <cmath>
 
@@ -327,9 +327,12 @@ QIcon toolbar_icon(int button)
 QIcon program_icon()
 {
     load_program_icon_resource();
-    // Drawn from its picture when the window system first asks for a size.
+    // Drawn from its picture when the window system first asks for a size,
+    // through Qt's SVG plug-in: the SVG library loads only then.
     return widgets::painted_icon([](QPainter& g, const QRectF& r) {
-        QSvgRenderer(QStringLiteral(":/icons/gentest.svg")).render(&g, r);
+        QImageReader reader(QStringLiteral(":/icons/gentest.svg"), "svg");
+        reader.setScaledSize(r.size().toSize());
+        g.drawImage(r.topLeft(), reader.read());
     });
 }
 

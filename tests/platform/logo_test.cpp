@@ -63,13 +63,24 @@ TEST(Logo, TheProgramsOwnFormatsComeFirstAndAnyPictureMayBeNamedLogoWmf)
     ASSERT_TRUE(png.save(QDir(home.path()).filePath("logo.wmf"), "PNG"));
     EXPECT_EQ(platform::read_logo(home.path()).size(), QSize(20, 10));
 
-    // logo.png before logo.wmf.
+    // logo.svg before logo.wmf, drawn at its own size.
+    put(QDir(home.path()).filePath("logo.svg"),
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"40\" height=\"16\">"
+        "<rect x=\"0\" y=\"0\" width=\"40\" height=\"16\" fill=\"#00ff00\"/></svg>");
+    const QImage svg = platform::read_logo(home.path());
+    EXPECT_EQ(svg.size(), QSize(40, 16));
+    EXPECT_EQ(svg.pixelColor(20, 8), QColor(0, 255, 0));
+
+    // logo.png before logo.svg.
     png = QImage(30, 12, QImage::Format_RGB32);
     png.fill(Qt::cyan);
     ASSERT_TRUE(png.save(QDir(home.path()).filePath("logo.png")));
     EXPECT_EQ(platform::read_logo(home.path()).pixelColor(1, 1), QColor(Qt::cyan));
 
-    // A damaged logo.png gives way to the next name.
+    // A damaged logo.png gives way to the next name, and a damaged
+    // logo.svg to the one after it.
     put(QDir(home.path()).filePath("logo.png"), "damaged");
+    EXPECT_EQ(platform::read_logo(home.path()).size(), QSize(40, 16));
+    put(QDir(home.path()).filePath("logo.svg"), "<svg damaged");
     EXPECT_EQ(platform::read_logo(home.path()).size(), QSize(20, 10));
 }

@@ -58,4 +58,9 @@ TEST(ProgramIcon, IsDrawnFromItsPicture)
     EXPECT_EQ(icon.size(), QSize(64, 64));
     EXPECT_EQ(qAlpha(icon.pixel(0, 0)), 0) << "rounded corners";
     EXPECT_GT(qAlpha(icon.pixel(32, 32)), 200);
+    // Each size the window system may ask is the picture as Qt's SVG icon
+    // engine draws it.
+    const QIcon svg(QStringLiteral(":/icons/gentest.svg"));
+    for (int side : {16, 22, 24, 32, 48, 64, 128, 256})
+        EXPECT_EQ(icons::program_icon().pixmap(side, side).toImage(), svg.pixmap(side, side).toImage()) << side;
 }
