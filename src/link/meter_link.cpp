@@ -245,9 +245,11 @@ std::optional<QByteArray> MeterLink::usb_transfer(const QByteArray& frame, int n
     close_port();  // the meter is reached through the bridge now
     if (!usb_open()) {
         const UsbBridge* b = parts_.usb;
+        const QString why = b ? b->load_error() : QString();
         note_failure(usb_label() + QStringLiteral("无法打开：")
                      + (b && b->loaded() ? QStringLiteral("找不到USB通讯设备")
-                                         : QStringLiteral("USB驱动未能加载")));
+                                         : QStringLiteral("USB驱动未能加载")
+                                               + (why.isEmpty() ? QString() : QStringLiteral("（%1）").arg(why))));
         return std::nullopt;
     }
     UsbBridge& b = *parts_.usb;

@@ -111,7 +111,9 @@ bool MainWindow::start_up(QString* error)
         hooks_.new_record();
     else
         en_btn();
-    if (UsbBridge* usb = st.usb; usb && usb->loaded()) {
+    // The bridge is opened here when the port box sends the link through it;
+    // otherwise the first exchange that does loads its library.
+    if (UsbBridge* usb = st.usb; usb && meter::port_number(port_text()) <= 0 && usb->loaded()) {
         usb->open_device(0);
         usb->set_timeouts(0, UsbBridge::write_timeout_ms, UsbBridge::read_timeout_ms);
     }

@@ -145,6 +145,21 @@ TEST(LibusbBridge, WithoutABridgeNothingOpens)
     EXPECT_FALSE(b.read_data(0).has_value());
 }
 
+TEST_F(UsbLinkTest, AMissingLibusbIsNamedWhereTheLinkReportsTheFailure)
+{
+    LibusbBridge missing("libgentest-no-such-usb.so.0");
+    EXPECT_FALSE(missing.loaded());
+    EXPECT_FALSE(missing.open_device(0));
+    EXPECT_TRUE(missing.load_error().startsWith("无法载入 libgentest-no-such-usb.so.0："))
+        << qPrintable(missing.load_error());
+    link_->set_usb(&missing);
+    LinkEndpoint ep = LinkEndpoint::for_window(QStringLiteral("frm_main"));
+    EXPECT_FALSE(ep.para_set(0, 128, 2));
+    EXPECT_EQ(link_->last_failure(),
+              "USB通讯口无法打开：USB驱动未能加载（" + missing.load_error() + "）");
+    link_->set_usb(&usb_);
+}
+
 TEST(LinkServices, InstallAndRemoveTheProgramsLinkBridgeAndSpeaker)
 {
     {

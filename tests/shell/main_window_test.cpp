@@ -2,6 +2,7 @@
 #include "records/install.h"
 #include "link/meter_link.h"
 #include "platform/database.h"
+#include "platform/usb_bridge.h"
 #include "shell/main_window.h"
 #include "support/fixtures.h"
 #include "support/wmf_writer.h"
@@ -90,6 +91,38 @@ TEST_F(MainWindowStart, MissingRowOrNullFieldStopsStartUp)
         QString error;
         EXPECT_FALSE(w.start_up(&error)) << sql;
         EXPECT_FALSE(error.isEmpty()) << sql;
+    }
+}
+
+// The start opens the USB bridge and gives it its time-outs when the port
+// box sends the link through it; a serial port leaves the bridge's library
+// alone until an exchange needs it.
+TEST_F(MainWindowStart, OpensTheBridgeOnlyWhenThePortIsUsb)
+{
+    struct Case {
+        int io;
+        const char* port;
+        bool opened;
+    };
+    const Case cases[] = {{0, "1 ", false}, {5, "6 ", false}, {6, "usb", true}, {-1, "", true}};
+    for (const Case& c : cases) {
+        set_sys("io = ?", {c.io});
+        FakeUsbBridge usb;
+        app().usb = &usb;
+        {
+            MainWindow w;
+            records::install(w);
+            w.on_quit = [] {};
+            QString error;
+            ASSERT_TRUE(w.start_up(&error)) << qPrintable(error);
+            EXPECT_EQ(w.port_text(), c.port);
+            EXPECT_EQ(usb.load_checks > 0, c.opened) << c.io;
+            EXPECT_EQ(usb.opens, c.opened ? 1 : 0) << c.io;
+            EXPECT_EQ(usb.is_open, c.opened) << c.io;
+            EXPECT_EQ(usb.write_timeout, c.opened ? 1000 : 0) << c.io;
+            EXPECT_EQ(usb.read_timeout, c.opened ? 2000 : 0) << c.io;
+        }
+        app().usb = nullptr;
     }
 }
 
