@@ -231,14 +231,19 @@ void MainWindow::build_toolbar()
         caption(QStringLiteral("Text4_%1").arg(i).toLatin1().constData(), labels[i], 1, 2 * i);
         combos_[i] = new QComboBox(boxes);
         combos_[i]->setObjectName(QStringLiteral("Combo%1").arg(i + 1));
-        combos_[i]->setEditable(true);
+        // Made editable through its own line edit: setEditable() would also
+        // build the drop-down list's window, which can wait until it opens
+        // (as can the size policy that follows changes of the list: the
+        // default one sizes the box to the list, which never changes).
+        auto* edit = new QLineEdit(combos_[i]);
+        edit->setPalette(combos_[i]->palette());
+        combos_[i]->setLineEdit(edit);
         combos_[i]->setInsertPolicy(QComboBox::NoInsert);
         // What is typed stays as typed ("USB" is not the list's "usb").
         combos_[i]->completer()->setCaseSensitivity(Qt::CaseSensitive);
         combos_[i]->addItems(lists[i]);
         combos_[i]->setCurrentIndex(-1);
         combos_[i]->setEditText(QString::fromUtf8(design[i]));
-        combos_[i]->setSizeAdjustPolicy(QComboBox::AdjustToContents);
         grid->addWidget(combos_[i], 1, 2 * i + 1);
     }
     connect(combos_[1], &QComboBox::activated, this, [this] { update_mnubl_from_text(); });
