@@ -253,6 +253,13 @@ void MainWindow::build_toolbar()
     auto* runtime = new QLineEdit(QStringLiteral("运行:00时00分00秒"), boxes);
     runtime->setObjectName(QStringLiteral("Text1"));
     runtime->setReadOnly(true);
+    // Its own background, and the window colour its frame is drawn from,
+    // go in its palette: a style sheet would give the box a style of its
+    // own, made and polished at start.
+    QPalette face = runtime->palette();
+    for (const QPalette::ColorRole role : {QPalette::Base, QPalette::Window})
+        face.setColor(role, QColor(236, 233, 216));
+    runtime->setPalette(face);
     runtime->setMinimumWidth(runtime->fontMetrics().horizontalAdvance(runtime->text()) + 12);
     grid->addWidget(runtime, 0, 6);
 

@@ -166,6 +166,25 @@ TEST_F(Toolbar, LinkBoxesListTheirChoicesAndCompleteWhatIsTyped)
     }
 }
 
+// The running-time box stands out from the other boxes by its own
+// background, behind its text.
+TEST_F(Toolbar, RunningTimeBoxShowsItsOwnBackground)
+{
+    w->show();
+    testing_support::pump(20);
+    auto* box = w->findChild<QLineEdit*>("Text1");
+    ASSERT_NE(box, nullptr);
+    const QImage face = box->grab().toImage();
+    int background = 0;
+    for (int y = 0; y < face.height(); ++y)
+        for (int x = 0; x < face.width(); ++x)
+            background += face.pixelColor(x, y) == QColor(236, 233, 216);
+    EXPECT_GT(background, face.width() * face.height() / 2);
+    // Its frame is drawn as a box of that colour is framed, darker than it.
+    const QColor frame = face.pixelColor(face.width() / 2, 0);
+    EXPECT_EQ(frame.name().toStdString(), QColor(236, 233, 216).darker(140).name().toStdString());
+}
+
 TEST_F(Toolbar, DataExportIsComposedInACopyOfTheCompositionBook)
 {
     app().export_path = temp_path("");
