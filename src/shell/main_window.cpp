@@ -5,6 +5,7 @@
 #include "shell/icons.h"
 #include "widgets/indicators.h"
 #include "widgets/navigation_menu.h"
+#include "widgets/painted_icon.h"
 #include "widgets/typing_limit.h"
 #include "widgets/window_placement.h"
 
@@ -155,7 +156,7 @@ void MainWindow::build_toolbar()
     for (int k = 0; k < 2; ++k) {
         image3_[k] = new QToolButton(mode);
         image3_[k]->setObjectName(QStringLiteral("Image3_%1").arg(k));
-        image3_[k]->setIcon(QIcon(icons::mode_switch(k)));
+        image3_[k]->setIcon(widgets::drawn_when_shown([k] { return icons::mode_switch(k); }));
         image3_[k]->setIconSize(QSize(32, 24));
         image3_[k]->setAutoRaise(true);
         image3_[k]->setToolTip(QString::fromUtf8(tips[k]));
@@ -179,7 +180,7 @@ void MainWindow::build_toolbar()
     for (int i = 0; i < 4; ++i) {
         image2_[i] = new QToolButton(alarms);
         image2_[i]->setObjectName(QStringLiteral("Image2_%1").arg(i));
-        image2_[i]->setIcon(QIcon(icons::alarm_switch(i)));
+        image2_[i]->setIcon(widgets::drawn_when_shown([i] { return icons::alarm_switch(i); }));
         image2_[i]->setIconSize(QSize(24, 24));
         image2_[i]->setAutoRaise(true);
         image2_[i]->setToolTip(QString::fromUtf8(alarm_tips[i]));
