@@ -364,8 +364,15 @@ void MainWindow::build_central()
     for (int i = 0; i < 2; ++i) {
         label5_[i] = new QLabel(QString::fromUtf8(titles[i]), picture1_0_);
         label5_[i]->setObjectName(QStringLiteral("Label5_%1").arg(i));
-        label5_[i]->setStyleSheet(QStringLiteral("color: white; font-size: %1pt; font-weight: bold;")
-                                      .arg(i == 0 ? 20 : 14));
+        // White and bold through font and palette: a style sheet would give
+        // each title a style of its own, made and polished at start.
+        QFont big = label5_[i]->font();
+        big.setPointSize(i == 0 ? 20 : 14);
+        big.setBold(true);
+        label5_[i]->setFont(big);
+        QPalette white = label5_[i]->palette();
+        white.setColor(QPalette::WindowText, Qt::white);
+        label5_[i]->setPalette(white);
         label5_[i]->setAttribute(Qt::WA_TransparentForMouseEvents);
     }
     h->addWidget(picdesk_, 1);
