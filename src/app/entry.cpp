@@ -4,6 +4,7 @@
 #include "app/qt_dialogs.h"
 #include "jobs/busy_dialog.h"
 #include "link/meter_link.h"
+#include "platform/app_font.h"
 #include "platform/app_state.h"
 #include "platform/beeper.h"
 #include "platform/dialogs.h"
@@ -168,6 +169,7 @@ int run_program(int argc, char** argv)
     inline_paint_pool::enable();  // painting stays on this thread
     font_hinting::install();
     QApplication qapp(argc, argv);
+    app_font::name_resolved_family();
     name_application();
     qt_translations::install();  // without the catalogue Qt's own texts stay English
     QApplication::setWindowIcon(icons::program_icon());

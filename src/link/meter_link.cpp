@@ -1,6 +1,7 @@
 #include "link/meter_link.h"
 
 #include "link/port_problems.h"
+#include "link/serial_port.h"
 #include "platform/dialogs.h"
 #include "platform/format.h"
 #include "platform/settings_store.h"
@@ -8,7 +9,6 @@
 #include "platform/wait.h"
 
 #include <QEventLoop>
-#include <QSerialPort>
 #include <QTimer>
 
 #include <algorithm>
@@ -46,10 +46,8 @@ private:
 };
 
 MeterLink::MeterLink(LinkSettingsSource source, LinkParts parts)
-    : source_(std::move(source)), parts_(parts), port_(std::make_unique<QSerialPort>())
+    : source_(std::move(source)), parts_(parts)
 {
-    // The longest read reply (255 registers) must fit the input buffer.
-    port_->setReadBufferSize(0);
 }
 
 MeterLink::~MeterLink() { close_port(); }
@@ -98,22 +96,17 @@ void MeterLink::note_good_read()
 
 namespace {
 
-// Applies a settings text "baud,parity,data,stop" (only "n,8,1" is used);
-// false when the text is not one.
-bool apply_settings(QSerialPort& port, const QString& text)
+// The baud of a settings text "baud,parity,data,stop" (only "n,8,1" is
+// used); 0 when the text is not one.
+int baud_of(const QString& text)
 {
     const QStringList f = text.split(u',');
     bool ok = f.size() == 4;
     const int baud = ok ? f[0].trimmed().toInt(&ok) : 0;
     if (!ok || baud <= 0 || f[1].trimmed().compare(QLatin1String("n"), Qt::CaseInsensitive) != 0
         || f[2].trimmed() != QLatin1String("8") || f[3].trimmed() != QLatin1String("1"))
-        return false;
-    port.setBaudRate(baud);
-    port.setDataBits(QSerialPort::Data8);
-    port.setParity(QSerialPort::NoParity);
-    port.setStopBits(QSerialPort::OneStop);
-    port.setFlowControl(QSerialPort::NoFlowControl);
-    return true;
+        return 0;
+    return baud;
 }
 
 }  // namespace
@@ -130,16 +123,22 @@ SerialOutcome MeterLink::serial_exchange(const QByteArray& frame, int expected, 
     const LinkSettings s = settings();
     const int n = port_number(s.port);
     if (n <= 0) throw fail(QStringLiteral("通讯口无效：“%1”").arg(s.port));
-    QSerialPort& port = *port_;
     const QString device = port_device(n);
     const QString label = port_label(n, device);
     const QString settings_text = serial_settings(s);
+    if (!port_) {
+        QString why;
+        port_ = serial_port::make(&why);
+        if (!port_) throw fail(label + QStringLiteral("无法打开：") + why);
+    }
+    QIODevice& port = *port_;
 
     const QString path = device_path(device);
     // The port stays open between exchanges while it is the same device with
     // the same settings; anything else, or a port in error, starts afresh.
     if (port.isOpen()
-        && (path != open_path_ || settings_text != open_settings_ || port.error() != QSerialPort::NoError))
+        && (path != open_path_ || settings_text != open_settings_
+            || serial_port::error(port) != QSerialPort::NoError))
         close_port();
 
     SerialOutcome out;
@@ -151,16 +150,17 @@ SerialOutcome MeterLink::serial_exchange(const QByteArray& frame, int expected, 
         if (!port.isOpen()) {
             if (const auto why = device_problem(device))
                 throw fail(label + QStringLiteral("无法打开：") + *why);
-            port.setPortName(path);
-            if (!apply_settings(port, settings_text))
+            const int baud = baud_of(settings_text);
+            if (baud == 0)
                 throw fail(label + QStringLiteral("无法设置：“%1”不是有效的通讯设置").arg(settings_text));
+            serial_port::set_up(port, path, baud);
             if (!port.open(QIODevice::ReadWrite))
-                throw fail(label + QStringLiteral("无法打开：") + serial_error_reason(port.error()));
+                throw fail(label + QStringLiteral("无法打开：") + serial_error_reason(serial_port::error(port)));
             open_path_ = path;
             open_settings_ = settings_text;
         }
         // Bytes that came between exchanges belong to nobody.
-        port.clear(QSerialPort::Input);
+        serial_port::clear_input(port);
         port.readAll();
         out.reply.clear();
 
@@ -182,26 +182,25 @@ SerialOutcome MeterLink::serial_exchange(const QByteArray& frame, int expected, 
             else if (is_exception_reply(out.reply, frame))
                 finish(reply_bad);
         };
-        const auto c1 = QObject::connect(&port, &QSerialPort::readyRead, &loop, take);
-        const auto c2 = QObject::connect(&port, &QSerialPort::errorOccurred, &loop,
-                                         [&](QSerialPort::SerialPortError e) {
-                                             // The device went away mid-wait.
-                                             if (e == QSerialPort::ResourceError) {
-                                                 gone = true;
-                                                 finish(reply_bad);
-                                             }
-                                         });
+        const auto c1 = QObject::connect(&port, &QIODevice::readyRead, &loop, take);
+        const auto c2 = serial_port::on_error(port, &loop, [&](QSerialPort::SerialPortError e) {
+            // The device went away mid-wait.
+            if (e == QSerialPort::ResourceError) {
+                gone = true;
+                finish(reply_bad);
+            }
+        });
         QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
             // On a loaded machine the reply can be on the device with its
             // notification not yet handled when the time-out comes up: take
             // what is there before judging (nothing there is no error).
-            if (!port.waitForReadyRead(0) && port.error() == QSerialPort::TimeoutError)
-                port.clearError();
+            if (!port.waitForReadyRead(0) && serial_port::error(port) == QSerialPort::TimeoutError)
+                serial_port::clear_error(port);
             take();
             finish(out.reply.isEmpty() ? reply_none : reply_bad);
         });
         port.write(frame);
-        port.flush();
+        serial_port::flush(port);
         ++out.attempts;
         timer.start(std::max(1, static_cast<int>(std::lround(timeout_ms * time_scale_))));
         if (port.bytesAvailable() > 0) take();

@@ -227,7 +227,7 @@ void PatrolReportWindow::print_page()
     book_.apply_format(s, {1, 1, row_no - 1, 18}, cell_format0_);
     book_.set_selection(s, {1, 1, 1, 1});
     auto printer = wb::make_printer(app().print_pdf_dir);
-    if (wb::print_sheets(book_, *printer, wb::PrintWhich::Active) > 0)
+    if (wb::print_sheets(book_, printer, wb::PrintWhich::Active) > 0)
         ++printed_pages_;  // a printer fault does not stop the run
     for (int c = 1; c <= 18; ++c)
         book_.set_col_width(s, c, scaled(book_.col_width(s, c), 0.9));

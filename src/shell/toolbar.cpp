@@ -246,7 +246,7 @@ void MainWindow::print_menu_click(int index)
         // The whole screen as it looks now: the parameter window, the busy
         // dialog and the other windows of the program with the main window.
         const QImage shot = screen_capture::capture_screen(this);
-        if (dialogs().print_setup(*printer)) {
+        if (printer && dialogs().print_setup(*printer)) {
             QPainter p(printer.get());
             const QRect page = p.viewport();
             const QSize s = shot.size().scaled(page.size(), Qt::KeepAspectRatio);
@@ -260,7 +260,7 @@ void MainWindow::print_menu_click(int index)
         if (b)
             with_pane_shown(QStringLiteral("稳态数据"), [&] {
                 wb::print_sheets_with_dialog(dialogs(), steady_print::print_book(*b->steady),
-                                             *printer, wb::PrintWhich::All);
+                                             printer, wb::PrintWhich::All);
             });
         break;
     case 4:
@@ -294,7 +294,7 @@ void MainWindow::print_menu_click(int index)
                 pb.set_active_sheet(b->chart_sheet);
                 pb.set_print_area(b->chart_sheet,
                                   QStringLiteral("$a$1:$l$%1").arg(*b->tick_count + 31));
-                wb::print_sheets_with_dialog(dialogs(), pb, *printer, wb::PrintWhich::Active);
+                wb::print_sheets_with_dialog(dialogs(), pb, printer, wb::PrintWhich::Active);
             });
         break;
     case 7:
@@ -303,7 +303,7 @@ void MainWindow::print_menu_click(int index)
         break;
     case 9:
         if (b && *b->alarm_count != 0)
-            wb::print_sheets_with_dialog(dialogs(), *b->alarm_log, *printer,
+            wb::print_sheets_with_dialog(dialogs(), *b->alarm_log, printer,
                                          wb::PrintWhich::Active);
         else
             dialogs().message(QStringLiteral("没有报警数据，无须打印！"));
@@ -325,7 +325,7 @@ void MainWindow::alarm_print()
 {
     if (record_.attached() && *record_.alarm_count >= 1) {
         auto printer = wb::make_printer(app().print_pdf_dir);
-        wb::print_sheets_with_dialog(dialogs(), *record_.alarm_log, *printer,
+        wb::print_sheets_with_dialog(dialogs(), *record_.alarm_log, printer,
                                      wb::PrintWhich::Active);
     } else {
         dialogs().message(QStringLiteral("没有报警记录！"));

@@ -10,6 +10,7 @@
 #include "platform/app_state.h"
 #include "platform/beeper.h"
 #include "platform/dialogs.h"
+#include "platform/app_font.h"
 #include "platform/font_hinting.h"
 #include "platform/home.h"
 #include "platform/settings_store.h"
@@ -175,6 +176,7 @@ int main(int argc, char** argv)
     qputenv("XDG_CONFIG_HOME", QDir(tmp.path()).filePath(QStringLiteral("config")).toUtf8());
     font_hinting::install();  // the program's own text, as it starts
     QApplication qapp(argc, argv);
+    app_font::name_resolved_family();
     QCoreApplication::setApplicationName(application_title());
     QCoreApplication::setOrganizationName(QStringLiteral("gentest"));
     QApplication::setWindowIcon(icons::program_icon());
