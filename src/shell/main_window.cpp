@@ -5,6 +5,7 @@
 #include "shell/icons.h"
 #include "widgets/indicators.h"
 #include "widgets/navigation_menu.h"
+#include "widgets/painted_icon.h"
 #include "widgets/typing_limit.h"
 #include "widgets/window_placement.h"
 
@@ -155,7 +156,7 @@ void MainWindow::build_toolbar()
     for (int k = 0; k < 2; ++k) {
         image3_[k] = new QToolButton(mode);
         image3_[k]->setObjectName(QStringLiteral("Image3_%1").arg(k));
-        image3_[k]->setIcon(QIcon(icons::mode_switch(k)));
+        image3_[k]->setIcon(widgets::drawn_when_shown([k] { return icons::mode_switch(k); }));
         image3_[k]->setIconSize(QSize(32, 24));
         image3_[k]->setAutoRaise(true);
         image3_[k]->setToolTip(QString::fromUtf8(tips[k]));
@@ -179,7 +180,7 @@ void MainWindow::build_toolbar()
     for (int i = 0; i < 4; ++i) {
         image2_[i] = new QToolButton(alarms);
         image2_[i]->setObjectName(QStringLiteral("Image2_%1").arg(i));
-        image2_[i]->setIcon(QIcon(icons::alarm_switch(i)));
+        image2_[i]->setIcon(widgets::drawn_when_shown([i] { return icons::alarm_switch(i); }));
         image2_[i]->setIconSize(QSize(24, 24));
         image2_[i]->setAutoRaise(true);
         image2_[i]->setToolTip(QString::fromUtf8(alarm_tips[i]));
@@ -231,14 +232,19 @@ void MainWindow::build_toolbar()
         caption(QStringLiteral("Text4_%1").arg(i).toLatin1().constData(), labels[i], 1, 2 * i);
         combos_[i] = new QComboBox(boxes);
         combos_[i]->setObjectName(QStringLiteral("Combo%1").arg(i + 1));
-        combos_[i]->setEditable(true);
+        // Made editable through its own line edit: setEditable() would also
+        // build the drop-down list's window, which can wait until it opens
+        // (as can the size policy that follows changes of the list: the
+        // default one sizes the box to the list, which never changes).
+        auto* edit = new QLineEdit(combos_[i]);
+        edit->setPalette(combos_[i]->palette());
+        combos_[i]->setLineEdit(edit);
         combos_[i]->setInsertPolicy(QComboBox::NoInsert);
         // What is typed stays as typed ("USB" is not the list's "usb").
         combos_[i]->completer()->setCaseSensitivity(Qt::CaseSensitive);
         combos_[i]->addItems(lists[i]);
         combos_[i]->setCurrentIndex(-1);
         combos_[i]->setEditText(QString::fromUtf8(design[i]));
-        combos_[i]->setSizeAdjustPolicy(QComboBox::AdjustToContents);
         grid->addWidget(combos_[i], 1, 2 * i + 1);
     }
     connect(combos_[1], &QComboBox::activated, this, [this] { update_mnubl_from_text(); });
@@ -248,6 +254,13 @@ void MainWindow::build_toolbar()
     auto* runtime = new QLineEdit(QStringLiteral("运行:00时00分00秒"), boxes);
     runtime->setObjectName(QStringLiteral("Text1"));
     runtime->setReadOnly(true);
+    // Its own background, and the window colour its frame is drawn from,
+    // go in its palette: a style sheet would give the box a style of its
+    // own, made and polished at start.
+    QPalette face = runtime->palette();
+    for (const QPalette::ColorRole role : {QPalette::Base, QPalette::Window})
+        face.setColor(role, QColor(236, 233, 216));
+    runtime->setPalette(face);
     runtime->setMinimumWidth(runtime->fontMetrics().horizontalAdvance(runtime->text()) + 12);
     grid->addWidget(runtime, 0, 6);
 
@@ -351,8 +364,15 @@ void MainWindow::build_central()
     for (int i = 0; i < 2; ++i) {
         label5_[i] = new QLabel(QString::fromUtf8(titles[i]), picture1_0_);
         label5_[i]->setObjectName(QStringLiteral("Label5_%1").arg(i));
-        label5_[i]->setStyleSheet(QStringLiteral("color: white; font-size: %1pt; font-weight: bold;")
-                                      .arg(i == 0 ? 20 : 14));
+        // White and bold through font and palette: a style sheet would give
+        // each title a style of its own, made and polished at start.
+        QFont big = label5_[i]->font();
+        big.setPointSize(i == 0 ? 20 : 14);
+        big.setBold(true);
+        label5_[i]->setFont(big);
+        QPalette white = label5_[i]->palette();
+        white.setColor(QPalette::WindowText, Qt::white);
+        label5_[i]->setPalette(white);
         label5_[i]->setAttribute(Qt::WA_TransparentForMouseEvents);
     }
     h->addWidget(picdesk_, 1);

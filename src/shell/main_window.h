@@ -23,12 +23,15 @@
 #include "shell/record_access.h"
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QString>
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
+#include <string>
+#include <unordered_map>
 
 class Database;
 namespace wb { class Workbook; }
@@ -45,6 +48,7 @@ class QToolBar;
 class QToolButton;
 class NavigationMenu;
 class BalloonTip;
+class SheetView;
 class MenuButton;
 class MenuNode;
 struct SysRow;
@@ -321,6 +325,13 @@ private:
     void watch_centre();
     void set_desk_picture();
     void place_desk_titles();
+    // A control of frame Frm(frame) by object name, or null. The pane layout
+    // asks for its controls on every resize of a frame: each is looked up
+    // once and kept, with whether a layout of its parent holds it (the
+    // panes' controls join their layouts as they are built).
+    QWidget* pane_control(int frame, const char* name, bool* by_hand = nullptr);
+    // The record book views of the panes (F1Book1_0, F1Book1_3, F1Book2, F1Book1_4).
+    SheetView* pane_book(const char* name);
 
     Hooks hooks_;
     std::map<int, std::function<void()>> item_actions_;
@@ -360,6 +371,12 @@ private:
     pane_layout::Input last_input_{};  // of last_layout_
     QSize titles_picture_;             // the desk picture's size at the last layout
     bool in_refresh_ = false;
+    struct KeptControl {
+        QPointer<QWidget> widget;
+        bool by_hand = false;
+    };
+    std::unordered_map<std::string, KeptControl> kept_controls_;
+    bool fit_pending_ = false;  // fit_pane_books is queued
     // toolbar, transient pane, parameter window
     std::map<int, QAction*> tb_buttons_;
     QPushButton* curt_button2_8_ = nullptr;

@@ -137,8 +137,12 @@ void MainWindow::build_menus()
         a->setObjectName(name);
         a->setCheckable(flags & Checkable);
         a->setChecked(flags & Checked);
-        a->setEnabled(!(flags & Disabled));
-        a->setProperty("item_enabled", !(flags & Disabled));
+        // Only the items that start disabled carry the state from the start
+        // (item_enabled reads a missing one as enabled).
+        if (flags & Disabled) {
+            a->setEnabled(false);
+            a->setProperty("item_enabled", false);
+        }
         a->setVisible(!(flags & Hidden));
     };
     for (const Item& it : k_items) {
@@ -190,7 +194,10 @@ void MainWindow::set_item_enabled(const QString& name, bool on)
 bool MainWindow::item_enabled(const QString& name) const
 {
     const QAction* a = action(name);
-    return a && a->property("item_enabled").toBool();
+    if (!a)
+        return false;
+    const QVariant on = a->property("item_enabled");
+    return !on.isValid() || on.toBool();
 }
 
 void MainWindow::login_command()

@@ -64,8 +64,6 @@ bool MainWindow::start_up(QString* error)
     create_panes();
     set_operator_dock_switches();
     load_state(0);
-    if (auto* t1 = findChild<QLineEdit*>(QStringLiteral("Text1")))
-        t1->setStyleSheet(QStringLiteral("background-color: rgb(236, 233, 216);"));
 
     SysRow row;
     if (!sys_settings::read(*db_, &row, error))

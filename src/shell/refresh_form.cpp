@@ -26,11 +26,6 @@ namespace {
 
 int px(float twips, int tpp) { return int(std::lround(twips / float(tpp))); }
 
-QWidget* child(QWidget* frame, const char* name)
-{
-    return frame ? frame->findChild<QWidget*>(QLatin1String(name)) : nullptr;
-}
-
 bool in_layout(const QLayout* l, const QWidget* w)
 {
     for (int i = 0; l && i < l->count(); ++i) {
@@ -41,18 +36,9 @@ bool in_layout(const QLayout* l, const QWidget* w)
     return false;
 }
 
-// Our panes lay their controls out with layouts, which already give the
-// books and charts the room the rules below compute; a size or place set
-// by hand would fight the layout (a book pushed over its buttons). Only
-// controls placed by hand take the computed geometry.
-QWidget* placed_by_hand(QWidget* w)
-{
-    return w && !(w->parentWidget() && in_layout(w->parentWidget()->layout(), w)) ? w : nullptr;
-}
-
 void set_left(QWidget* w, float twips, int tpp)
 {
-    if ((w = placed_by_hand(w)))
+    if (w)
         w->move(px(twips, tpp), w->y());
 }
 
@@ -74,6 +60,27 @@ private:
 
 }  // namespace
 
+QWidget* MainWindow::pane_control(int frame, const char* name, bool* by_hand)
+{
+    QWidget* frm = frame >= 0 && frame < 6 ? frames_[std::size_t(frame)] : nullptr;
+    if (!frm)
+        return nullptr;
+    KeptControl& kept = kept_controls_[name];
+    const QLatin1String key(name);
+    if (!kept.widget || kept.widget->objectName() != key || !frm->isAncestorOf(kept.widget)) {
+        kept.widget = frm->findChild<QWidget*>(key);
+        // Our panes lay their controls out with layouts, which already give
+        // the books and charts the room the rules below compute; a size or
+        // place set by hand would fight the layout (a book pushed over its
+        // buttons). Only controls placed by hand take the computed geometry.
+        QWidget* w = kept.widget;
+        kept.by_hand = w && !(w->parentWidget() && in_layout(w->parentWidget()->layout(), w));
+    }
+    if (by_hand)
+        *by_hand = kept.by_hand;
+    return kept.widget;
+}
+
 void MainWindow::watch_centre()
 {
     centralWidget()->installEventFilter(new CentreWatch(this, [this] {
@@ -88,15 +95,17 @@ void MainWindow::refresh_form()
     in_refresh_ = true;
     const int tpp = twips_per_pixel();
     auto tw = [tpp](int pixels) { return float(pixels * tpp); };
-    QWidget* steady = child(frames_[1], "F1Book1_3");
-    QWidget* tran = child(frames_[2], "F1Book1_0");
-    QWidget* alarm = child(frames_[5], "F1Book1_4");
-    QWidget* pego1 = child(frames_[3], "Pego1");
-    QWidget* slider = child(frames_[3], "Slider1_0");
-    QWidget* traces = child(frames_[3], "Frame1_4");
-    QWidget* rt_log = child(frames_[3], "F1Book2");
-    QWidget* pego2 = child(frames_[4], "Pego2");
-    QWidget* phasor = child(frames_[4], "Frame1_3");
+    // Each control and, below, the same control if it is placed by hand.
+    bool hand[9] = {};
+    QWidget* steady = pane_control(1, "F1Book1_3", &hand[0]);
+    QWidget* tran = pane_control(2, "F1Book1_0", &hand[1]);
+    QWidget* alarm = pane_control(5, "F1Book1_4", &hand[2]);
+    QWidget* pego1 = pane_control(3, "Pego1", &hand[3]);
+    QWidget* slider = pane_control(3, "Slider1_0", &hand[4]);
+    QWidget* traces = pane_control(3, "Frame1_4", &hand[5]);
+    QWidget* rt_log = pane_control(3, "F1Book2", &hand[6]);
+    QWidget* pego2 = pane_control(4, "Pego2", &hand[7]);
+    QWidget* phasor = pane_control(4, "Frame1_3", &hand[8]);
 
     pane_layout::Input in;
     in.main_loaded = app().main_loaded;
@@ -135,15 +144,10 @@ void MainWindow::refresh_form()
     const pane_layout::Result r = pane_layout::compute(in);
     last_layout_ = r;
     last_input_ = in;
-    steady = placed_by_hand(steady);
-    tran = placed_by_hand(tran);
-    alarm = placed_by_hand(alarm);
-    pego1 = placed_by_hand(pego1);
-    slider = placed_by_hand(slider);
-    traces = placed_by_hand(traces);
-    rt_log = placed_by_hand(rt_log);
-    pego2 = placed_by_hand(pego2);
-    phasor = placed_by_hand(phasor);
+    QWidget** const controls[9] = {&steady, &tran, &alarm, &pego1, &slider, &traces, &rt_log, &pego2, &phasor};
+    for (int i = 0; i < 9; ++i)
+        if (!hand[i])
+            *controls[i] = nullptr;
     if (steady)
         steady->resize(px(r.steady_w, tpp), px(r.steady_h, tpp));
     if (tran)
@@ -151,11 +155,17 @@ void MainWindow::refresh_form()
     if (alarm)
         alarm->resize(alarm->width(), px(r.alarm_h, tpp));
     if (r.loaded_part) {
+        auto by_hand = [this](const QByteArray& name) {
+            bool hand = false;
+            QWidget* w = pane_control(4, name.constData(), &hand);
+            return hand ? w : nullptr;
+        };
         for (int i = 0; i < 12; ++i) {
-            set_left(child(frames_[4], QStringLiteral("GXLEDDisplay1_%1").arg(i).toLatin1()), r.led_left[i], tpp);
-            set_left(child(frames_[4], QStringLiteral("GXPanel1_%1").arg(i).toLatin1()), r.plate_left[i], tpp);
+            const QByteArray n = QByteArray::number(i);
+            set_left(by_hand("GXLEDDisplay1_" + n), r.led_left[i], tpp);
+            set_left(by_hand("GXPanel1_" + n), r.plate_left[i], tpp);
             if (i < 10)
-                set_left(child(frames_[4], QStringLiteral("GXLight1_%1").arg(i).toLatin1()), r.light_left[i], tpp);
+                set_left(by_hand("GXLight1_" + n), r.light_left[i], tpp);
         }
         if (pego2)
             pego2->resize(px(r.pego2_w, tpp), px(r.pego2_h, tpp));

@@ -32,12 +32,18 @@ QPushButton* button(QWidget* parent, const QString& name, const char* caption)
     return b;
 }
 
-SheetView* view(const MainWindow* w, const char* name)
-{
-    return w->findChild<SheetView*>(QLatin1String(name));
-}
-
 }  // namespace
+
+SheetView* MainWindow::pane_book(const char* name)
+{
+    // Each book lives in its own pane's frame.
+    static constexpr std::pair<const char*, int> frame_of[] = {
+        {"F1Book1_3", 1}, {"F1Book1_0", 2}, {"F1Book2", 3}, {"F1Book1_4", 5}};
+    for (const auto& [book, frame] : frame_of)
+        if (qstrcmp(book, name) == 0)
+            return qobject_cast<SheetView*>(pane_control(frame, name));
+    return nullptr;
+}
 
 void MainWindow::build_transient_frame(QFrame* frm)
 {
@@ -95,9 +101,9 @@ void MainWindow::attach_record_views()
 {
     if (!record_.attached())
         return;
-    if (SheetView* tran = view(this, "F1Book1_0"))
+    if (SheetView* tran = pane_book("F1Book1_0"))
         tran->set_workbook(record_.tran);
-    SheetView* steady = view(this, "F1Book1_3");
+    SheetView* steady = pane_book("F1Book1_3");
     if (steady && !steady_pointer_)
         steady_pointer_ = connect(steady, &SheetView::pointer_moved, this,
                                   [this](int, int, QPoint pos) { pointer_over_book(3, pos); });
@@ -110,7 +116,7 @@ void MainWindow::Combo5_Click()
         return;
     record_.tran->set_active_sheet(p + 1);
     record_.print->set_active_sheet(record_.tran->active_sheet());
-    if (SheetView* tran = view(this, "F1Book1_0"))
+    if (SheetView* tran = pane_book("F1Book1_0"))
         tran->refresh();
 }
 
@@ -133,7 +139,7 @@ void MainWindow::transient_results_shown(int sheet)
         return;
     record_.tran->set_active_sheet(sheet);
     tran_book_clicked();
-    if (SheetView* tran = view(this, "F1Book1_0"))
+    if (SheetView* tran = pane_book("F1Book1_0"))
         tran->refresh();
 }
 
@@ -141,7 +147,7 @@ void MainWindow::pointer_over_book(int index, QPoint pos)
 {
     if (QApplication::activeWindow() != this || pos.y() >= k_strip_twips / twips_per_pixel())
         return;
-    SheetView* v = view(this, index == 3 ? "F1Book1_3" : "F1Book1_0");
+    SheetView* v = pane_book(index == 3 ? "F1Book1_3" : "F1Book1_0");
     if (!v)
         return;
     v->setFocus();
@@ -203,10 +209,17 @@ void MainWindow::apply_book_layout(const pane_layout::Result& r)
     // The sheet shown stays the one Combo5 and print_book name: a layout
     // changes sizes only.
     for (const char* name : {"F1Book1_0", "F1Book1_3", "F1Book2"})
-        if (SheetView* v = view(this, name))
+        if (SheetView* v = pane_book(name))
             v->refresh();
-    // The views get their new sizes after this; fit the columns then.
-    QTimer::singleShot(0, this, &MainWindow::fit_pane_books);
+    // The views get their new sizes after this; fit the columns then, once
+    // for all the frames that a layout pass resizes.
+    if (!fit_pending_) {
+        fit_pending_ = true;
+        QTimer::singleShot(0, this, [this] {
+            fit_pending_ = false;
+            fit_pane_books();
+        });
+    }
 }
 
 namespace {
@@ -257,13 +270,13 @@ void MainWindow::fit_pane_books()
     const pane_layout::Result& r = last_layout_;
     auto same = [](std::optional<std::int16_t> w, int n) { return std::vector<int>(std::size_t(n), *w); };
     if (r.steady_col)
-        fit_columns(view(this, "F1Book1_3"), steady_book, 1, 11, 1, same(r.steady_col, 5), 0.8);
+        fit_columns(pane_book("F1Book1_3"), steady_book, 1, 11, 1, same(r.steady_col, 5), 0.8);
     if (r.tran_col)
-        fit_columns(view(this, "F1Book1_0"), tran_book, 1, 8, 2, same(r.tran_col, 7), 0.8);
+        fit_columns(pane_book("F1Book1_0"), tran_book, 1, 8, 2, same(r.tran_col, 7), 0.8);
     if (r.rt_col) {
         const int s = rt_log.active_sheet();
-        fit_columns(view(this, "F1Book2"), rt_log, s, s, 2, same(r.rt_col, 9), 0.8);
+        fit_columns(pane_book("F1Book2"), rt_log, s, s, 2, same(r.rt_col, 9), 0.8);
     }
     const int s = alarm_log.active_sheet();
-    fit_columns(view(this, "F1Book1_4"), alarm_log, s, s, 1, k_alarm_widths, 1.0);
+    fit_columns(pane_book("F1Book1_4"), alarm_log, s, s, 1, k_alarm_widths, 1.0);
 }

@@ -64,7 +64,58 @@ private:
     std::vector<Drawn> drawn_;
 };
 
+class DeferredPixmapEngine final : public QIconEngine {
+public:
+    explicit DeferredPixmapEngine(std::function<QPixmap()> draw) : draw_(std::move(draw)) {}
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        icon().paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return icon().pixmap(size, mode, state);
+    }
+    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override
+    {
+        return icon().pixmap(size / scale, scale, mode, state);
+    }
+    QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return icon().actualSize(size, mode, state);
+    }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
+    {
+        return icon().availableSizes(mode, state);
+    }
+    QIconEngine* clone() const override
+    {
+        auto* copy = new DeferredPixmapEngine(draw_);
+        copy->icon_ = icon_;
+        return copy;
+    }
+    QString key() const override { return QStringLiteral("deferred"); }
+    bool isNull() override { return !draw_ && icon_.isNull(); }
+
+private:
+    const QIcon& icon()
+    {
+        if (draw_) {
+            icon_ = QIcon(draw_());
+            draw_ = nullptr;
+        }
+        return icon_;
+    }
+    std::function<QPixmap()> draw_;
+    QIcon icon_;
+};
+
 }  // namespace
+
+QIcon drawn_when_shown(std::function<QPixmap()> draw)
+{
+    return QIcon(new DeferredPixmapEngine(std::move(draw)));
+}
 
 QIcon painted_icon(IconPainter paint) { return QIcon(new PaintedIconEngine(std::move(paint))); }
 

@@ -14,4 +14,8 @@ namespace widgets {
 using IconPainter = std::function<void(QPainter&, const QRectF&)>;
 QIcon painted_icon(IconPainter paint);
 
+// A picture of one size, drawn when it is first asked for and shown as any
+// picture would be: for buttons that start hidden.
+QIcon drawn_when_shown(std::function<QPixmap()> draw);
+
 }  // namespace widgets

@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QDockWidget>
 #include <QImage>
+#include <QLabel>
+#include <QPainter>
 #include <QPixmap>
 #include <gtest/gtest.h>
 
@@ -33,6 +35,46 @@ TEST_F(Look, StartedWindowShowsNavigationPanesAndCaptions)
     EXPECT_EQ(w.menu_left()->buttons().size(), 3);
     for (int id = 1; id <= 6; ++id)
         EXPECT_FALSE(w.pane(id)->isHidden()) << id;
+}
+
+// The desk's two titles: white, bold, the program's name larger than the
+// bench's, each drawn over the desk picture.
+TEST_F(Look, DeskTitlesAreWhiteAndBoldTheNameLargest)
+{
+    MainWindow w;
+    records::install(w);
+    QString error;
+    ASSERT_TRUE(w.start_up(&error)) << qPrintable(error);
+    const struct {
+        const char* name;
+        int points;
+    } rows[] = {{"Label5_0", 20}, {"Label5_1", 14}};
+    int heights[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        auto* title = w.findChild<QLabel*>(rows[i].name);
+        ASSERT_NE(title, nullptr) << rows[i].name;
+        EXPECT_EQ(title->font().pointSize(), rows[i].points) << rows[i].name;
+        EXPECT_TRUE(title->font().bold()) << rows[i].name;
+        title->adjustSize();
+        QImage over(title->size(), QImage::Format_RGB32);
+        over.fill(QColor(28, 58, 102));  // the desk's top colour
+        QPainter p(&over);
+        title->render(&p, QPoint(), QRegion(), QWidget::DrawChildren);
+        p.end();
+        // White text: its pixels white or blends of white and the desk,
+        // none darker than the desk.
+        int white = 0, darker = 0;
+        for (int y = 0; y < over.height(); ++y)
+            for (int x = 0; x < over.width(); ++x) {
+                const QColor c = over.pixelColor(x, y);
+                white += c == Qt::white;
+                darker += c.red() < 28 || c.green() < 58 || c.blue() < 102;
+            }
+        EXPECT_GT(white, 30) << rows[i].name;
+        EXPECT_EQ(darker, 0) << rows[i].name;
+        heights[i] = title->height();
+    }
+    EXPECT_GT(heights[0], heights[1]);
 }
 
 TEST_F(Look, LoginWindowFace)

@@ -277,6 +277,33 @@ TEST_F(MainWindowStart, MenuBarAsAnOperatorSeesIt)
     EXPECT_FALSE(app().link_busy);
 }
 
+// Each menu item starts enabled or disabled as designed and keeps that
+// state while hidden; shown, it is as enabled as its state says.
+TEST_F(MainWindowStart, MenuItemsKeepTheirEnabledStateWhileHidden)
+{
+    MainWindow w;
+    const struct {
+        const char* name;
+        bool enabled;
+    } rows[] = {{"inew", true},   {"isave", false}, {"iedit", false}, {"mnugl", true},
+                {"a4", true},     {"a3", false},    {"mnuprn", false}, {"k", false},
+                {"mnubl", true},  {"mnuexit", true}};
+    for (const auto& r : rows)
+        EXPECT_EQ(w.item_enabled(r.name), r.enabled) << r.name;
+    w.set_item_enabled("iedit", true);
+    EXPECT_TRUE(w.item_enabled("iedit"));
+    EXPECT_FALSE(w.action("iedit")->isEnabled()) << "hidden";
+    w.action("iedit")->setVisible(true);
+    EXPECT_TRUE(w.action("iedit")->isEnabled());
+    w.set_item_enabled("iedit", false);
+    EXPECT_FALSE(w.item_enabled("iedit"));
+    EXPECT_FALSE(w.action("iedit")->isEnabled());
+    w.action("k")->setVisible(true);
+    EXPECT_FALSE(w.action("k")->isEnabled());
+    w.menu("mnugl")->menuAction()->setVisible(true);
+    EXPECT_TRUE(w.menu("mnugl")->menuAction()->isEnabled());
+}
+
 TEST_F(MainWindowStart, TheLinkReadsTheBoxesAfresh)
 {
     meter::MeterLink link({}, {nullptr, settings_.get(), &dialogs_});

@@ -21,7 +21,9 @@
 #include <QProcess>
 #include <QResizeEvent>
 #include <QSet>
+#include <QTest>
 #include <QToolBar>
+#include <QAbstractItemView>
 #include <QStandardPaths>
 #include <QPushButton>
 #include <gtest/gtest.h>
@@ -121,6 +123,66 @@ TEST_F(Toolbar, CaptionedButtonsShowTheirOwnPictures)
         seen.insert(QByteArray(reinterpret_cast<const char*>(first.constBits()), first.sizeInBytes()));
     }
     EXPECT_EQ(seen.size(), 6) << "every button its own picture";
+}
+
+// The link boxes: opened, each lists its choices; typed, the port box
+// completes from its list only in the list's own case.
+TEST_F(Toolbar, LinkBoxesListTheirChoicesAndCompleteWhatIsTyped)
+{
+    w->show();
+    testing_support::pump(20);
+    const struct {
+        int box;
+        QStringList items;
+    } rows[] = {{1, {" 1", " 2", " 3", " 4", " 5", " 6"}},
+                {2, {"1 ", "2 ", "3 ", "4 ", "5 ", "6 ", "usb"}},
+                {3, {"9600", "38400", "57600", "115200"}}};
+    for (const auto& r : rows) {
+        QComboBox* box = w->combo(r.box);
+        ASSERT_TRUE(box->isEditable()) << r.box;
+        box->showPopup();
+        testing_support::pump(20);
+        EXPECT_TRUE(box->view()->isVisible()) << r.box;
+        QStringList listed;
+        for (int i = 0; i < box->view()->model()->rowCount(); ++i)
+            listed << box->view()->model()->index(i, 0).data().toString();
+        EXPECT_EQ(listed, r.items) << r.box;
+        box->hidePopup();
+        testing_support::pump(20);
+    }
+
+    QComboBox* port = w->combo(2);
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    port->setFocus();
+    const struct {
+        const char* typed;
+        const char* shown;
+    } typing[] = {{"u", "usb"}, {"U", "U"}, {"6", "6 "}};
+    for (const auto& t : typing) {
+        port->lineEdit()->clear();
+        QTest::keyClicks(port->lineEdit(), t.typed);
+        EXPECT_EQ(port->currentText(), t.shown) << t.typed;
+    }
+}
+
+// The running-time box stands out from the other boxes by its own
+// background, behind its text.
+TEST_F(Toolbar, RunningTimeBoxShowsItsOwnBackground)
+{
+    w->show();
+    testing_support::pump(20);
+    auto* box = w->findChild<QLineEdit*>("Text1");
+    ASSERT_NE(box, nullptr);
+    const QImage face = box->grab().toImage();
+    int background = 0;
+    for (int y = 0; y < face.height(); ++y)
+        for (int x = 0; x < face.width(); ++x)
+            background += face.pixelColor(x, y) == QColor(236, 233, 216);
+    EXPECT_GT(background, face.width() * face.height() / 2);
+    // Its frame is drawn as a box of that colour is framed, darker than it.
+    const QColor frame = face.pixelColor(face.width() / 2, 0);
+    EXPECT_EQ(frame.name().toStdString(), QColor(236, 233, 216).darker(140).name().toStdString());
 }
 
 TEST_F(Toolbar, DataExportIsComposedInACopyOfTheCompositionBook)
