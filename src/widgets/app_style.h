@@ -19,6 +19,11 @@ public:
                        const QWidget* widget = nullptr) const override;
     void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                        const QWidget* widget = nullptr) const override;
+    // No widget animations: the panes take their places at once when the
+    // window is laid out again (a start lays it out several times, and
+    // Fusion animated each pane each time, if only for zero milliseconds).
+    int styleHint(StyleHint hint, const QStyleOption* option = nullptr, const QWidget* widget = nullptr,
+                  QStyleHintReturn* data = nullptr) const override;
 
 private:
     mutable QPixmap group_frame_;

@@ -7,6 +7,8 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QDockWidget>
+#include <QPropertyAnimation>
 #include <QStyleFactory>
 #include <QStyleOption>
 #include <QToolBar>
@@ -146,4 +148,38 @@ TEST_F(ProgramStyle, GoesOverFusionOnly)
     widgets::install_app_style();
     EXPECT_EQ(dynamic_cast<widgets::AppStyle*>(QApplication::style()), nullptr);
     EXPECT_EQ(QApplication::style()->name(), QStringLiteral("windows"));
+}
+
+// A window laid out again puts its panes in their places at once, without
+// an animation per pane, and where Fusion's animation would have put them.
+TEST_F(ProgramStyle, PanesTakeTheirPlacesAtOnceWhenTheWindowIsLaidOutAgain)
+{
+    const auto window = [] {
+        auto* w = new QMainWindow;
+        w->setCentralWidget(new QLabel(QStringLiteral("稳态数据")));
+        for (int i = 0; i < 3; ++i) {
+            auto* d = new QDockWidget(QStringLiteral("窗格%1").arg(i + 1), w);
+            d->setWidget(new QLabel(QStringLiteral("内容%1").arg(i + 1)));
+            w->addDockWidget(i == 2 ? Qt::BottomDockWidgetArea : Qt::LeftDockWidgetArea, d);
+        }
+        return w;
+    };
+    std::vector<QRect> placed[2];
+    int animations[2] = {};
+    QStyle* styles[2] = {fusion(), ours()};
+    for (int k = 0; k < 2; ++k) {
+        QApplication::setStyle(styles[k]);
+        std::unique_ptr<QMainWindow> w(window());
+        w->resize(600, 400);
+        w->show();
+        QApplication::processEvents();
+        w->resize(800, 500);
+        QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        animations[k] = int(w->findChildren<QPropertyAnimation*>().size());
+        QApplication::processEvents();
+        for (QDockWidget* d : w->findChildren<QDockWidget*>()) placed[k].push_back(d->geometry());
+    }
+    EXPECT_GT(animations[0], 0);  // what Fusion alone does
+    EXPECT_EQ(animations[1], 0);
+    EXPECT_EQ(placed[1], placed[0]);
 }
