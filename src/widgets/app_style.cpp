@@ -64,6 +64,16 @@ QIcon AppStyle::standardIcon(StandardPixmap icon, const QStyleOption* option, co
         if (!made.isNull())
             return made;
     }
+    const int button = icon == SP_TitleBarCloseButton || icon == SP_DockWidgetCloseButton ? 0
+                       : icon == SP_TitleBarNormalButton                               ? 1
+                       : icon == SP_TitleBarMinButton                                  ? 2
+                                                                                       : -1;
+    if (button >= 0) {
+        QIcon& made = pane_button_[button];
+        if (made.isNull())
+            made = QProxyStyle::standardIcon(icon, option, widget);
+        return made;
+    }
     return QProxyStyle::standardIcon(icon, option, widget);
 }
 

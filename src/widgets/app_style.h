@@ -28,6 +28,9 @@ public:
 private:
     mutable QPixmap group_frame_;
     mutable QIcon extension_[2];  // horizontal, vertical
+    // The panes' title-bar buttons: fixed pictures Fusion makes afresh
+    // from their text form each time a pane asks (twice per pane at start).
+    mutable QIcon pane_button_[3];  // close, restore, minimise
 };
 
 // Puts AppStyle over the application's style when that is Fusion (the

@@ -92,10 +92,13 @@ TEST_F(ProgramStyle, GroupBoxesLookAsUnderFusion)
     }
 }
 
-TEST_F(ProgramStyle, ExtensionArrowsAreFusionsIcons)
+TEST_F(ProgramStyle, ExtensionArrowsAndPaneButtonsAreFusionsIcons)
 {
     const std::unique_ptr<QStyle> plain(fusion()), mine(ours());
-    for (auto icon : {QStyle::SP_ToolBarHorizontalExtensionButton, QStyle::SP_ToolBarVerticalExtensionButton}) {
+    // Each twice: the second time comes from what the first one made.
+    for (auto icon : {QStyle::SP_ToolBarHorizontalExtensionButton, QStyle::SP_ToolBarVerticalExtensionButton,
+                      QStyle::SP_TitleBarCloseButton, QStyle::SP_DockWidgetCloseButton, QStyle::SP_TitleBarNormalButton,
+                      QStyle::SP_TitleBarMinButton, QStyle::SP_TitleBarCloseButton, QStyle::SP_TitleBarNormalButton}) {
         const QIcon fusion = plain->standardIcon(icon);
         const QIcon ours = mine->standardIcon(icon);
         ASSERT_FALSE(fusion.availableSizes().isEmpty()) << icon;
