@@ -117,6 +117,12 @@ MainWindow::~MainWindow()
     // The panes hide as the base class closes the window, and a slot of this
     // class must not run once it is gone.
     for (QDockWidget* dock : findChildren<QDockWidget*>()) dock->disconnect(this);
+    // Nor the port box, which finishes its editing (and takes what was typed
+    // as chosen) as the focus leaves it while the window's widgets go.
+    if (QComboBox* port = combos_[1]) {
+        port->disconnect(this);
+        if (QLineEdit* text = port->lineEdit()) text->disconnect(this);
+    }
 }
 
 QLabel* MainWindow::status_panel(int n) const { return n >= 1 && n <= 3 ? panels_[n - 1] : nullptr; }

@@ -61,10 +61,14 @@ QStringList libraries_of_a_start()
 
 TEST(StartLibraries, TheIdleWindowIsReachedWithoutPictureFormatsSvgOrUsb)
 {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "the sanitizers' runtime must be the first library of a start, before the probe";
+#endif
     const QStringList opened = libraries_of_a_start();
     ASSERT_FALSE(opened.isEmpty());
     ASSERT_FALSE(opened.filter("libQt6Widgets").isEmpty()) << qPrintable(opened.join('\n'));
-    for (const char* unwanted : {"/imageformats/", "/iconengines/", "libQt6Svg", "libusb"}) {
+    for (const char* unwanted : {"/imageformats/", "/iconengines/", "libQt6Svg", "libusb", "libQt6PrintSupport",
+                                 "libQt6SerialPort", "gentest-printing", "gentest-serial"}) {
         EXPECT_TRUE(opened.filter(QLatin1String(unwanted)).isEmpty())
             << unwanted << " in:\n" << qPrintable(opened.join('\n'));
     }
