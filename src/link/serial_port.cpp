@@ -3,9 +3,6 @@
 #include "link/serial_module.h"
 #include "platform/shared_library.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QFile>
 
 namespace serial_port {
 namespace {
@@ -14,19 +11,9 @@ struct Api {
     GENTEST_SERIAL_FUNCTIONS(GENTEST_LIBRARY_POINTER)
 };
 
-// Beside the program in a build tree, under lib/gentest in an install.
-QByteArray module_path()
-{
-    const QDir bin(QCoreApplication::applicationDirPath());
-    const QString beside = bin.filePath(QStringLiteral(GENTEST_SERIAL_MODULE));
-    const QString installed = bin.filePath(QStringLiteral("../lib/gentest/" GENTEST_SERIAL_MODULE));
-    return QFile::encodeName(!QFile::exists(beside) && QFile::exists(installed) ? QDir::cleanPath(installed)
-                                                                                : beside);
-}
-
 const Api* api(QString* error = nullptr)
 {
-    static const QByteArray path = module_path();
+    static const QByteArray path = program_module(GENTEST_SERIAL_MODULE);
     static SharedLibrary lib(path.constData());
     static Api api;
     static const bool bound = lib.open() GENTEST_SERIAL_FUNCTIONS(GENTEST_LIBRARY_BIND);

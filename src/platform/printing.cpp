@@ -3,8 +3,6 @@
 #include "platform/printing_module.h"
 #include "platform/shared_library.h"
 
-#include <QCoreApplication>
-#include <QDir>
 #include <QPrinter>
 
 namespace printing {
@@ -14,19 +12,9 @@ struct Api {
     GENTEST_PRINTING_FUNCTIONS(GENTEST_LIBRARY_POINTER)
 };
 
-// The module lies beside the program in a build tree, under
-// lib/gentest in an install (cmake --install).
-QByteArray module_path()
-{
-    const QDir bin(QCoreApplication::applicationDirPath());
-    const QString beside = bin.filePath(QStringLiteral(GENTEST_PRINTING_MODULE));
-    const QString installed = bin.filePath(QStringLiteral("../lib/gentest/" GENTEST_PRINTING_MODULE));
-    return QFile::encodeName(!QFile::exists(beside) && QFile::exists(installed) ? QDir::cleanPath(installed) : beside);
-}
-
 const Api* api(QString* error = nullptr)
 {
-    static const QByteArray path = module_path();
+    static const QByteArray path = program_module(GENTEST_PRINTING_MODULE);
     static SharedLibrary lib(path.constData());
     static Api api;
     static const bool bound = lib.open() GENTEST_PRINTING_FUNCTIONS(GENTEST_LIBRARY_BIND);

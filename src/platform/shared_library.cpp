@@ -1,6 +1,19 @@
 #include "platform/shared_library.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+
 #include <dlfcn.h>
+
+QByteArray program_module(const char* file)
+{
+    const QDir bin(QCoreApplication::applicationDirPath());
+    const QString beside = bin.filePath(QLatin1String(file));
+    const QString installed = bin.filePath(QStringLiteral("../lib/gentest/") + QLatin1String(file));
+    return QFile::encodeName(!QFile::exists(beside) && QFile::exists(installed) ? QDir::cleanPath(installed)
+                                                                                : beside);
+}
 
 bool SharedLibrary::open()
 {

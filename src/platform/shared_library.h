@@ -4,7 +4,13 @@
 // symbols bound before the main window can show; those that only a command
 // uses (the Excel export's libxlsxwriter and the libcrypto it pulls in, the
 // metafile reader, password hashing) would make every start pay for them.
+#include <QByteArray>
 #include <QString>
+
+// The file of one of the program's own modules (e.g. "gentest-printing.so"),
+// for a SharedLibrary: beside the program in a build tree, under
+// lib/gentest in an install (cmake --install).
+QByteArray program_module(const char* file);
 
 class SharedLibrary {
 public:
