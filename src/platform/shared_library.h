@@ -1,9 +1,11 @@
 #pragma once
-// A system library the program opens when it first needs it rather than at
-// its start. Every library linked into the program is mapped and has its
+// A library the program opens when it first needs it rather than at its
+// start. Every library linked into the program is mapped and has its
 // symbols bound before the main window can show; those that only a command
 // uses (the Excel export's libxlsxwriter and the libcrypto it pulls in, the
-// metafile reader, password hashing) would make every start pay for them.
+// metafile reader, password hashing, libusb, and the program's own modules
+// over Qt's print and serial port support) would make every start pay for
+// them.
 #include <QByteArray>
 #include <QString>
 
