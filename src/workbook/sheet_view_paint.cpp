@@ -78,13 +78,17 @@ void SheetView::paint_canvas(QPainter& p, const QRegion& exposed)
     for (const QRect& strip : exposed) {
         p.save();
         p.setClipRect(strip, Qt::IntersectClip);
-        if (hh > 0 && strip.top() < hh)
+        // A strip from the headings' lower edge down meets only their
+        // outlines: the fill stops above the edge and the text keeps to it.
+        const bool heading_inside = strip.top() < hh;
+        if (hh > 0 && strip.top() <= hh)
             for (int c = block.c1; c <= block.c2; ++c) {
                 const QRectF r(g.x(c), 0, g.x(c + 1) - g.x(c), hh);
                 if (r.width() <= 0) continue;
-                p.fillRect(r, c >= sel.c1 && c <= sel.c2 ? on : face);
+                if (heading_inside) p.fillRect(r, c >= sel.c1 && c <= sel.c2 ? on : face);
                 p.setPen(edge);
                 p.drawRect(r);
+                if (!heading_inside) continue;
                 p.setPen(Qt::black);
                 p.drawText(r, Qt::AlignCenter, book_->shown_col_heading(sheet(), c));
             }
@@ -122,8 +126,10 @@ void SheetView::scroll_canvas(int from, int to)
         const double whole = std::round(dy);
         if (std::abs(dy - whole) < 1e-6 && whole < cells.height()) {
             canvas_->scroll(0, int(to > from ? -whole : whole), cells);
-            // The headings' lower edge lies on the first row's top.
-            canvas_->update(QRect(0, hh - 1, canvas_->width(), 3));
+            // The headings' lower edge lies on the first row's top, and a
+            // border of the row that left reaches into the first row. The
+            // row above the edge is the headings' own, which did not move.
+            canvas_->update(QRect(0, hh, canvas_->width(), 2));
             return;
         }
     }
