@@ -100,6 +100,9 @@ void SheetView::paint_canvas(QPainter& p, const QRegion& exposed)
                 p.fillRect(q, r >= sel.r1 && r <= sel.r2 ? on : face);
                 p.setPen(edge);
                 p.drawRect(q);
+                // The number keeps to its heading: none of it in a strip
+                // that only touches the heading.
+                if (!q.toAlignedRect().intersects(strip)) continue;
                 p.setPen(Qt::black);
                 p.drawText(q, Qt::AlignCenter, book_->shown_row_heading(sheet(), r));
             }
@@ -136,7 +139,7 @@ void SheetView::scroll_canvas(int from, int to)
     canvas_->update();
 }
 
-void SheetView::update_rows(int r1, int r2)
+void SheetView::update_rows(int r1, int r2, bool borders)
 {
     if (r2 < top_row_ || r1 > r2) return;
     const wb::Sheet* sh = book_->sheet(sheet());
@@ -147,8 +150,11 @@ void SheetView::update_rows(int r1, int r2)
         y += sh->row_height(r) * k();
     }
     if (top < 0) return;
-    const int y1 = int(std::floor(top - kBorderReach)), y2 = int(std::ceil(y + kBorderReach));
-    canvas_->update(QRect(0, y1, canvas_->width(), y2 - y1 + 1));
+    // A selection's frame and fill keep to its rows; a row's borders reach
+    // into the rows beside it.
+    const double reach = borders ? kBorderReach : 0;
+    const int y1 = int(std::floor(top - reach)), y2 = int(std::ceil(y + reach));
+    canvas_->update(QRect(0, y1, canvas_->width(), y2 - y1 + (borders ? 1 : 0)));
 }
 
 void SheetView::refresh_rows(int r1, int r2)
@@ -165,8 +171,8 @@ void SheetView::refresh_rows(int r1, int r2)
         update_rows(std::min(rows, painted_rows_) + 1, std::max(rows, painted_rows_));
     const CellRange sel = wb::with_merges(*book_, sheet(), book_->selection(sheet()));
     if (!(sel == painted_sel_)) {
-        update_rows(painted_sel_.r1, painted_sel_.r2);
-        update_rows(sel.r1, sel.r2);
+        update_rows(painted_sel_.r1, painted_sel_.r2, false);
+        update_rows(sel.r1, sel.r2, false);
         if (sel.c1 != painted_sel_.c1 || sel.c2 != painted_sel_.c2)
             canvas_->update(QRect(0, 0, canvas_->width(), heading_h()));
     }

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPaintEvent>
+#include <QRegion>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTabBar>
@@ -242,12 +243,13 @@ TEST(SheetViewScreen, ALongLogRepaintsItsScrollBarOnlyWhenTheThumbMoves)
     } paints;
     bar->installEventFilter(&paints);
     // What the cells' canvas repaints: never the headings above their lower
-    // edge, which a row scrolled under them leaves as they were.
+    // edge, which a row scrolled under them leaves as they were, and of the
+    // rows above the new one only the one the selection left.
     struct Exposed : QObject {
-        int top = 1 << 30;
+        QRegion region;
         bool eventFilter(QObject*, QEvent* e) override
         {
-            if (e->type() == QEvent::Paint) top = std::min(top, static_cast<QPaintEvent*>(e)->rect().top());
+            if (e->type() == QEvent::Paint) region += static_cast<QPaintEvent*>(e)->region();
             return false;
         }
     } exposed;
@@ -266,9 +268,13 @@ TEST(SheetViewScreen, ALongLogRepaintsItsScrollBarOnlyWhenTheThumbMoves)
         log.set_selection(1, {r, 1, r, 1});
         view.scroll_to(r, 1);
         view.refresh_rows(r, r);
-        exposed.top = 1 << 30;
+        exposed.region = {};
         QCoreApplication::processEvents();
-        EXPECT_GE(exposed.top, heading_edge) << "after row " << r;
+        const int left_row_top = view.cell_rect(r - 1, 1).top() - canvas(view)->y();
+        for (const QRect& strip : exposed.region) {
+            EXPECT_GE(strip.top(), heading_edge) << "after row " << r;
+            if (strip.top() > heading_edge + 1) EXPECT_GE(strip.top(), left_row_top) << "after row " << r;
+        }
         ASSERT_TRUE(screen_is_whole()) << "after row " << r;
     }
     EXPECT_EQ(bar->value(), view.top_row());
