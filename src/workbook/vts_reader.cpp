@@ -67,6 +67,18 @@ bool read_string(const char*& q, const char* e, std::string_view& out, QByteArra
     return true;
 }
 
+namespace {
+
+// A bare word ends at a space, an '=' or a quote; one look-up a byte.
+struct KeyEnds {
+    bool at[256] = {};
+    constexpr KeyEnds() { at[' '] = at['\t'] = at['='] = at['"'] = true; }
+};
+constexpr KeyEnds kKeyEnds;
+bool ends_key(char c) { return kKeyEnds.at[static_cast<unsigned char>(c)]; }
+
+}  // namespace
+
 bool tokenize(const char* q, const char* e, std::vector<Token>& out)
 {
     out.clear();
@@ -81,7 +93,7 @@ bool tokenize(const char* q, const char* e, std::vector<Token>& out)
             t.quoted = true;
         } else {
             const char* s = q;
-            while (q < e && !is_space(*q) && *q != '=' && *q != '"') ++q;
+            while (q < e && !ends_key(*q)) ++q;
             t.key = std::string_view(s, std::size_t(q - s));
             if (q < e && *q == '=') {
                 ++q;
@@ -173,17 +185,6 @@ std::optional<CellRange> parse_range(std::string_view t)
     if (r.c1 > r.c2) std::swap(r.c1, r.c2);
     if (r.r1 == 0) r = CellRange{1, 1, 0, 0};  // an end row of 0: nothing
     return r;
-}
-
-std::vector<std::string_view> split(std::string_view s, char sep)
-{
-    std::vector<std::string_view> out;
-    while (true) {
-        const std::size_t at = s.find(sep);
-        out.push_back(s.substr(0, at));
-        if (at == std::string_view::npos) return out;
-        s.remove_prefix(at + 1);
-    }
 }
 
 // A file that ends inside a character is not refused for that: the cut
@@ -293,7 +294,7 @@ std::optional<CellRange> VtsReader::range(const Token& t)
 // "B:H", "B", "2:12" or "7".
 bool VtsReader::span(const Token& t, bool letters, int& a, int& b)
 {
-    const std::vector<std::string_view> parts = split(t.key, ':');
+    const Parts<2> parts = split<2>(t.key, ':');
     if (t.quoted || t.has_value || parts.size() > 2) return fail(QStringLiteral("bad span"));
     int v[2] = {0, 0};
     for (std::size_t i = 0; i < parts.size(); ++i) {

@@ -106,7 +106,7 @@ bool VtsReader::page_attrs(const std::vector<Token>& t)
             ok = to_num(a.value, n) && n >= 10 && n <= 400;
             p.scale = n;
         } else if (k == "margins" && a.has_value) {
-            const std::vector<std::string_view> m = split(a.value, ',');
+            const Parts<6> m = split<6>(a.value, ',');
             double* out[6] = {&p.margin_left, &p.margin_right, &p.margin_top,
                               &p.margin_bottom, &p.margin_header, &p.margin_footer};
             ok = m.size() == 6;
@@ -129,7 +129,7 @@ bool VtsReader::page_attrs(const std::vector<Token>& t)
         } else if (k == "fitpage") {
             ok = parse_flag(a, p.fit_to_page);
         } else if (k == "titlerows" && a.has_value) {
-            const std::vector<std::string_view> r = split(a.value, ',');
+            const Parts<2> r = split<2>(a.value, ',');
             ok = r.size() == 2 && to_num(r[0], p.title_row_first) && to_num(r[1], p.title_row_last)
                  && p.title_row_first >= 1 && p.title_row_last >= p.title_row_first
                  && p.title_row_last <= kMaxRow;
@@ -270,7 +270,8 @@ bool VtsReader::style(const std::vector<Token>& t)
     FormatPatch p;
     if (!format_attrs(t, 2, p)) return false;
     // Each format the range holds is changed once; a range holds few.
-    std::vector<std::pair<std::uint16_t, std::uint16_t>> done;
+    std::vector<std::pair<std::uint16_t, std::uint16_t>>& done = done_;
+    done.clear();
     for (int c = r->c1; c <= r->c2; ++c)
         cur_->map_runs(c, r->r1, r->r2, [&](std::uint16_t id) {
             for (const auto& [from, to] : done)

@@ -46,8 +46,25 @@ template <class T> bool to_num(std::string_view s, T& v)
     return r.ec == std::errc() && r.ptr == e && b != e;
 }
 
-// QByteArray::split: n separators give n + 1 parts.
-std::vector<std::string_view> split(std::string_view s, char sep);
+// The parts of a list as QByteArray::split gives them (n separators give
+// n + 1 parts), up to N of them; size() counts them all.
+template <std::size_t N> struct Parts {
+    std::string_view part[N];
+    std::size_t count = 0;
+    std::size_t size() const { return count; }
+    std::string_view operator[](std::size_t i) const { return part[i]; }
+};
+template <std::size_t N> Parts<N> split(std::string_view s, char sep)
+{
+    Parts<N> out;
+    while (true) {
+        const std::size_t at = s.find(sep);
+        if (out.count < N) out.part[out.count] = s.substr(0, at);
+        ++out.count;
+        if (at == std::string_view::npos) return out;
+        s.remove_prefix(at + 1);
+    }
+}
 
 }  // namespace vts
 
@@ -85,6 +102,7 @@ private:
     bool has_nextid_ = false;
     std::set<int> ids_;
     std::vector<std::pair<QByteArray, QString>> texts_;
+    std::vector<std::pair<std::uint16_t, std::uint16_t>> done_;  // style's, kept for its room
 };
 
 }  // namespace wb

@@ -40,7 +40,15 @@ public:
         return std::upper_bound(runs_.begin(), runs_.end(), r,
                                 [](int row, const value_type& v) { return row < v.first; });
     }
-    iterator insert(const_iterator at, value_type v) { return runs_.insert(at, v); }
+    iterator insert(const_iterator at, value_type v)
+    {
+        // A formatted column has a few runs: room for them at once.
+        if (runs_.capacity() == 0) {
+            runs_.reserve(4);
+            return runs_.insert(runs_.end(), v);  // at was the end of no runs
+        }
+        return runs_.insert(at, v);
+    }
     iterator erase(const_iterator at) { return runs_.erase(at); }
     bool operator==(const FormatRuns&) const = default;
 
