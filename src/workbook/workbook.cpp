@@ -318,11 +318,21 @@ void Workbook::set_col_count(int s, int n)
 bool Workbook::load(const QString& path, QString* error)
 {
     QByteArray bytes;
+    return read_file(path, &bytes, error) && load_file_bytes(path, bytes, error);
+}
+
+bool Workbook::read_file(const QString& path, QByteArray* bytes, QString* error)
+{
     int err = 0;
-    if (!durable::read_file(path, &bytes, &err)) {
+    if (!durable::read_file(path, bytes, &err)) {
         if (error) *error = durable::cannot_read(path, err);
         return false;
     }
+    return true;
+}
+
+bool Workbook::load_file_bytes(const QString& path, const QByteArray& bytes, QString* error)
+{
     QString why;
     if (!load_from_bytes(bytes, &why)) {
         if (error) *error = QStringLiteral("无法读取 %1：%2").arg(QDir::toNativeSeparators(path), why);
