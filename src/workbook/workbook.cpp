@@ -36,11 +36,7 @@ QString general_text(double v)
 
 SheetRow& Sheet::row_for_write(int r, int c)
 {
-    if (int(rows.size()) < r) {
-        // Room for a sheet's first rows at once, not a copy for each doubling.
-        if (rows.capacity() < std::size_t(r)) rows.reserve(std::max<std::size_t>({std::size_t(r), 2 * rows.capacity(), 64}));
-        rows.resize(std::size_t(r));
-    }
+    if (int(rows.size()) < r) rows.resize(std::size_t(r));
     // A row is usually written in one go: when the writing moves on, the
     // previous row gives back what its growth left over.
     if (hot_row != r) {
