@@ -27,11 +27,29 @@
 
 namespace wb::vts {
 
+namespace {
+
+// Bytes that end a part of the line, one look-up a byte: a bare word ends
+// at a space, an '=' or a quote, the plain run of a string at its quote
+// or a backslash.
+struct Ends {
+    bool at[256] = {};
+    constexpr Ends(std::string_view chars)
+    {
+        for (char c : chars) at[static_cast<unsigned char>(c)] = true;
+    }
+    bool operator()(char c) const { return at[static_cast<unsigned char>(c)]; }
+};
+constexpr Ends ends_key(" \t=\"");
+constexpr Ends ends_plain("\"\\");
+
+}  // namespace
+
 bool read_string(const char*& q, const char* e, std::string_view& out, QByteArray& store, bool* escaped)
 {
     ++q;
     const char* start = q;
-    while (q < e && *q != '"' && *q != '\\') ++q;
+    while (q < e && !ends_plain(*q)) ++q;
     if (escaped) *escaped = q < e && *q == '\\';
     if (q < e && *q == '"') {
         out = std::string_view(start, std::size_t(q - start));
@@ -66,18 +84,6 @@ bool read_string(const char*& q, const char* e, std::string_view& out, QByteArra
     out = std::string_view(store.constData(), std::size_t(store.size()));
     return true;
 }
-
-namespace {
-
-// A bare word ends at a space, an '=' or a quote; one look-up a byte.
-struct KeyEnds {
-    bool at[256] = {};
-    constexpr KeyEnds() { at[' '] = at['\t'] = at['='] = at['"'] = true; }
-};
-constexpr KeyEnds kKeyEnds;
-bool ends_key(char c) { return kKeyEnds.at[static_cast<unsigned char>(c)]; }
-
-}  // namespace
 
 bool tokenize(const char* q, const char* e, std::vector<Token>& out)
 {

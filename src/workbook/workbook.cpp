@@ -88,8 +88,14 @@ std::uint16_t Sheet::format_id(int r, int c) const
 
 std::uint16_t Sheet::intern(const CellFormat& f)
 {
-    for (std::size_t i = 0; i < formats.size(); ++i)
-        if (formats[i] == f) return std::uint16_t(i);
+    for (std::size_t i = 0; i < formats.size(); ++i) {
+        const CellFormat& g = formats[i];
+        // Formats mostly differ in these; the texts compare last.
+        if (g.halign != f.halign || g.left != f.left || g.bold != f.bold || g.fill != f.fill
+            || g.number_pattern.size() != f.number_pattern.size())
+            continue;
+        if (g == f) return std::uint16_t(i);
+    }
     if (formats.size() >= 65535) return 0;  // absurdly many formats: fall back to plain
     formats.push_back(f);
     return std::uint16_t(formats.size() - 1);
