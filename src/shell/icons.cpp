@@ -74,35 +74,44 @@ QList<QPixmap> group_icons()
     return out;
 }
 
-QList<QPixmap> item_icons()
+ItemIcons::ItemIcons()
 {
-    const QColor colours[6] = {QColor(40, 110, 190), QColor(200, 120, 30), QColor(60, 160, 80),
-                               QColor(160, 60, 160), QColor(200, 50, 50), QColor(60, 140, 160)};
-    QList<QPixmap> out;
-    for (int i = 0; i < 6; ++i) {
-        QPixmap p = blank(16, 16);
-        QPainter g(&p);
-        g.setRenderHint(QPainter::Antialiasing);
-        g.setPen(QPen(colours[i].darker(150), 1));
-        g.setBrush(colours[i]);
-        g.drawEllipse(QRectF(1.5, 1.5, 13, 13));
-        // The digit is the application font's outline, scaled into the
-        // disc and thickened a little: the font is loaded already, where a
-        // small bold one would cost a font of its own at start-up.
+    // The digit is the application font's outline, scaled into the disc
+    // and thickened a little: the font is loaded already, where a small
+    // bold one would cost a font of its own at start-up. The outlines are
+    // taken here, at once: one taken later, once the window has shown its
+    // text, can come out a little apart.
+    for (int i = 0; i < item_icon_count; ++i) {
         QPainterPath digit;
         digit.addText(0, 0, QGuiApplication::font(), QString::number(i + 1));
-        const QRectF box = digit.boundingRect();
-        if (!box.isEmpty()) {
-            const double k = 8.0 / box.height();
-            g.translate(8 - box.center().x() * k, 8 - box.center().y() * k);
-            g.scale(k, k);
-            g.setPen(QPen(Qt::white, 0.9 / k));
-            g.setBrush(Qt::white);
-            g.drawPath(digit);
-        }
-        out << p;
+        digits_ << digit;
     }
-    return out;
+}
+
+QPixmap ItemIcons::operator()(int index) const
+{
+    const QColor colours[item_icon_count] = {QColor(40, 110, 190), QColor(200, 120, 30),
+                                             QColor(60, 160, 80), QColor(160, 60, 160),
+                                             QColor(200, 50, 50), QColor(60, 140, 160)};
+    QPixmap p = blank(16, 16);
+    if (index < 0 || index >= digits_.size())
+        return p;
+    QPainter g(&p);
+    g.setRenderHint(QPainter::Antialiasing);
+    g.setPen(QPen(colours[index].darker(150), 1));
+    g.setBrush(colours[index]);
+    g.drawEllipse(QRectF(1.5, 1.5, 13, 13));
+    const QPainterPath& digit = digits_[index];
+    const QRectF box = digit.boundingRect();
+    if (!box.isEmpty()) {
+        const double k = 8.0 / box.height();
+        g.translate(8 - box.center().x() * k, 8 - box.center().y() * k);
+        g.scale(k, k);
+        g.setPen(QPen(Qt::white, 0.9 / k));
+        g.setBrush(Qt::white);
+        g.drawPath(digit);
+    }
+    return p;
 }
 
 QPixmap desk(int w, int h)

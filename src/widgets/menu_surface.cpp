@@ -27,7 +27,8 @@ void MenuSurface::clear()
 void MenuSurface::show_kept()
 {
     overlay_on_ = false;
-    update();
+    if (!redrawing_)
+        update();
 }
 
 void MenuSurface::clear_overlay()
@@ -35,6 +36,13 @@ void MenuSurface::clear_overlay()
     if (!overlay_.isNull())
         overlay_.fill(Qt::transparent);
     overlay_on_ = false;
+    if (!redrawing_)
+        update();
+}
+
+void MenuSurface::set_stale()
+{
+    stale_ = true;
     update();
 }
 
@@ -48,6 +56,12 @@ void MenuSurface::paintEvent(QPaintEvent*)
 
 QImage& MenuSurface::kept()
 {
+    if (stale_ && !redrawing_) {
+        stale_ = false;
+        redrawing_ = true;
+        menu_->redraw_strip(this);
+        redrawing_ = false;
+    }
     // What was drawn stays where it was when the surface changes size, and
     // the kept image only grows: text drawn while the surface was still
     // narrow (before the host window took its size) is not cut off.
