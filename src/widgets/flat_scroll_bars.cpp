@@ -95,8 +95,11 @@ void FlatScrollBars::clamp(Bar& b)
 void FlatScrollBars::SetVisible(int bar, bool state)
 {
     at(bar).visible = state;
-    if (auto* v = views_[bar == 0 ? 0 : 1].data())
+    if (auto* v = views_[bar == 0 ? 0 : 1].data()) {
+        if (state)
+            dress(v);
         v->setVisible(state);
+    }
 }
 
 void FlatScrollBars::SetOrientation(int orientation)
@@ -114,9 +117,18 @@ void FlatScrollBars::show_bars()
 void FlatScrollBars::SetStyle(int style)
 {
     style_ = style;
-    for (auto& v : views_)
-        if (v)
-            v->setStyleSheet(style == 0 ? QString() : QString::fromLatin1(flat_sheet));
+    // A hidden bar takes the flat look when it is first shown: a style
+    // sheet costs its bar a style of its own.
+    for (int bar = 0; bar < 2; ++bar)
+        if (QScrollBar* v = views_[bar]; v && (bars_[bar].visible || !v->styleSheet().isEmpty()))
+            dress(v);
+}
+
+void FlatScrollBars::dress(QScrollBar* v) const
+{
+    const QString sheet = style_ == 0 ? QString() : QString::fromLatin1(flat_sheet);
+    if (v->styleSheet() != sheet)
+        v->setStyleSheet(sheet);
 }
 
 void FlatScrollBars::SetEnabled(int bar, bool on)

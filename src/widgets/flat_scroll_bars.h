@@ -79,6 +79,7 @@ private:
     void sync(int bar);
     void place();
     void on_action(int bar, int action);
+    void dress(QScrollBar* view) const; // the look of style_
 
     std::array<Bar, 2> bars_{};
     int orientation_ = 2;
