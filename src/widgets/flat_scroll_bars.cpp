@@ -6,6 +6,7 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <algorithm>
+#include <utility>
 
 namespace {
 constexpr int bar_thickness = 16;
@@ -34,6 +35,7 @@ void FlatScrollBars::detach()
     for (auto& v : views_)
         delete v.data();
     views_ = {};
+    shown_later_ = {};
     window_ = nullptr;
 }
 
@@ -94,12 +96,28 @@ void FlatScrollBars::clamp(Bar& b)
 
 void FlatScrollBars::SetVisible(int bar, bool state)
 {
+    const int i = bar == 0 ? 0 : 1;
     at(bar).visible = state;
-    if (auto* v = views_[bar == 0 ? 0 : 1].data()) {
-        if (state)
+    QScrollBar* v = views_[i];
+    if (!v)
+        return;
+    // On a window nobody sees yet a bar waits for the window to show: one
+    // turned on and off again while the window is set up costs nothing.
+    shown_later_[i] = state && window_ && !window_->isVisible();
+    if (shown_later_[i])
+        return;
+    if (state)
+        dress(v);
+    v->setVisible(state);
+}
+
+void FlatScrollBars::show_waiting()
+{
+    for (int i = 0; i < 2; ++i)
+        if (QScrollBar* v = views_[i]; v && std::exchange(shown_later_[i], false)) {
             dress(v);
-        v->setVisible(state);
-    }
+            v->setVisible(true);
+        }
 }
 
 void FlatScrollBars::SetOrientation(int orientation)
@@ -120,7 +138,7 @@ void FlatScrollBars::SetStyle(int style)
     // A hidden bar takes the flat look when it is first shown: a style
     // sheet costs its bar a style of its own.
     for (int bar = 0; bar < 2; ++bar)
-        if (QScrollBar* v = views_[bar]; v && (bars_[bar].visible || !v->styleSheet().isEmpty()))
+        if (QScrollBar* v = views_[bar]; v && (!v->isHidden() || !v->styleSheet().isEmpty()))
             dress(v);
 }
 
@@ -266,6 +284,8 @@ bool FlatScrollBars::eventFilter(QObject* watched, QEvent* event)
     if (watched == window_) {
         if (event->type() == QEvent::Resize)
             place();
+        else if (event->type() == QEvent::Show)
+            show_waiting();
         else if (event->type() == QEvent::Wheel && Visible(1)) {
             auto* we = static_cast<QWheelEvent*>(event);
             if (wheel(we->angleDelta().y()))

@@ -1,5 +1,6 @@
 // When the navigation bar draws: its strips as the last layout leaves them,
 // its node pictures when a list first shows them.
+#include "widgets/flat_scroll_bars.h"
 #include "widgets/navigation_menu.h"
 #include "qt_print.h"
 
@@ -157,5 +158,51 @@ TEST(NavigationMenuDrawing, NewButtonPicturesShowFromTheNextLayout)
         b.bar.resize(150, 320);
         EXPECT_EQ(b.look("PicButton").pixelColor(8, 15), QColor(Qt::blue));
         EXPECT_EQ(b.look("PicButtonTop").pixelColor(8, 15), QColor(Qt::blue));
+    }
+}
+
+// A bar made before it shows gets the list's scroll bar when it shows,
+// flat, as a bar made on the screen has it; one the list no longer needs
+// by then stays away.
+TEST(NavigationMenuDrawing, ListScrollBarOfABarMadeBeforeItShows)
+{
+    struct Case { const char* name; int height_then, height_shown; bool bar; };
+    const Case cases[] = {
+        {"low", 175, 175, true},
+        {"low, then tall enough", 175, 400, false},
+        {"tall enough, then low", 400, 175, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto make = [](NavigationMenu& bar, bool shown, int height) {
+            bar.resize(150, height);
+            if (shown)
+                bar.show();
+            for (int g = 1; g <= 3; ++g) {
+                MenuButton* b = bar.SetButton(QString("g%1").arg(g), QString("g%1").arg(g));
+                for (int i = 1; i <= (g == 1 ? 5 : 1); ++i)
+                    b->AddNode(b->SetNode(QString("n%1%2").arg(g).arg(i), "node"));
+                bar.AddButton(b);
+            }
+            bar.SetClickButton("g1");
+        };
+        NavigationMenu early;
+        make(early, false, c.height_then);
+        EXPECT_EQ(early.scrollBars()->Visible(1), c.height_then < 200);
+        early.resize(150, c.height_shown);
+        early.show();
+        NavigationMenu shown;
+        make(shown, true, c.height_shown);
+        EXPECT_EQ(early.scrollBars()->Visible(1), c.bar);
+        auto* view = early.findChild<QWidget*>("VScroll");
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(view->isVisible(), c.bar);
+        EXPECT_EQ(view->isVisible(), shown.findChild<QWidget*>("VScroll")->isVisible());
+        EXPECT_FALSE(early.findChild<QWidget*>("HScroll")->isVisible());
+        const QImage look = early.grab().toImage();
+        EXPECT_EQ(look, shown.grab().toImage());
+        const QPoint handle = view->mapTo(&early, QPoint(8, view->height() / 2));
+        if (c.bar)
+            EXPECT_EQ(look.pixelColor(handle), QColor(0xc8, 0xc8, 0xc8)) << "the flat handle";
     }
 }
