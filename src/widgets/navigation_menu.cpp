@@ -215,7 +215,7 @@ void NavigationMenu::layout_frame()
     const int yb = H - n * 32 - 10;
     pic_button_top_->hide();
     pic_top_->setGeometry(3, 2, w, 7);
-    draw_header(pic_top_);
+    pic_top_->set_stale();
     pic_top_->show();
     // Too low for its buttons: the command area keeps its former place.
     if (yb - 9 >= 0 && w >= 0) {
@@ -233,7 +233,7 @@ void NavigationMenu::layout_frame()
     pic_button_->setGeometry(0, H - sh, W, sh);
     pic_button_->show();
     pic_buttom_->setGeometry(3, pic_button_->y() - 7, w, 7);
-    draw_header(pic_buttom_);
+    pic_buttom_->set_stale();
     pic_buttom_->show();
     update();
 }
@@ -287,11 +287,15 @@ void NavigationMenu::slide_buttons(int k)
     pic_buttom_->move(3, pic_button_->y() - 7);
 }
 
-// The rows of a strip as the current selection and size give them: the
-// upper strip holds the buttons down to the selected one, which is drawn
-// selected; the lower strip holds the rest.
+// A strip as the current selection and size give it: the upper strip holds
+// the buttons down to the selected one, which is drawn selected; the lower
+// strip holds the rest; a header bar is drawn over what it showed.
 void NavigationMenu::redraw_strip(MenuSurface* strip)
 {
+    if (strip == pic_top_ || strip == pic_buttom_) {
+        draw_header(strip);
+        return;
+    }
     strip->clear();
     if (strip == pic_button_top_) {
         const int k = selected_;
