@@ -107,3 +107,35 @@ void MenuSurface::wheelEvent(QWheelEvent* event)
     else
         event->ignore();
 }
+
+// The bar's side of a stale surface, drawn afresh as the current selection
+// and size give it: the upper strip holds the buttons down to the selected
+// one, which is drawn selected; the lower strip holds the rest; a header
+// bar is drawn over what it showed.
+void NavigationMenu::redraw_strip(MenuSurface* strip)
+{
+    if (strip == pic_top_ || strip == pic_buttom_) {
+        draw_header(strip);
+        return;
+    }
+    strip->clear();
+    if (strip == pic_button_top_) {
+        const int k = selected_;
+        frame_outline(strip->kept(), 2, 0, strip->width() - 3, k * 32);
+        for (int r = 1; r <= k; ++r)
+            draw_button(strip, r, 0);
+        draw_button(strip, k, 2);
+    } else {
+        frame_outline(strip->kept(), 2, 0, strip->width() - 3, strip->height() - 4);
+        for (int r = 1; r <= button_count_ - selected_; ++r)
+            draw_button(strip, r, 0);
+    }
+    strip->show_kept();
+}
+
+void NavigationMenu::draw_stale_strips()
+{
+    for (MenuSurface* strip : {pic_button_top_, pic_button_})
+        if (strip->stale())
+            strip->kept();
+}
