@@ -2,6 +2,7 @@
 
 #include "widgets/painted_icon.h"
 
+#include <QGlyphRun>
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QLinearGradient>
@@ -9,6 +10,7 @@
 #include <QPainterPath>
 #include <QPolygonF>
 #include <QRadialGradient>
+#include <QTextLayout>
 
 #include <cmath>
 
@@ -74,35 +76,84 @@ QList<QPixmap> group_icons()
     return out;
 }
 
-QList<QPixmap> item_icons()
+ItemIcons::ItemIcons()
 {
-    const QColor colours[6] = {QColor(40, 110, 190), QColor(200, 120, 30), QColor(60, 160, 80),
-                               QColor(160, 60, 160), QColor(200, 50, 50), QColor(60, 140, 160)};
-    QList<QPixmap> out;
-    for (int i = 0; i < 6; ++i) {
-        QPixmap p = blank(16, 16);
-        QPainter g(&p);
-        g.setRenderHint(QPainter::Antialiasing);
-        g.setPen(QPen(colours[i].darker(150), 1));
-        g.setBrush(colours[i]);
-        g.drawEllipse(QRectF(1.5, 1.5, 13, 13));
-        // The digit is the application font's outline, scaled into the
-        // disc and thickened a little: the font is loaded already, where a
-        // small bold one would cost a font of its own at start-up.
-        QPainterPath digit;
-        digit.addText(0, 0, QGuiApplication::font(), QString::number(i + 1));
-        const QRectF box = digit.boundingRect();
-        if (!box.isEmpty()) {
-            const double k = 8.0 / box.height();
-            g.translate(8 - box.center().x() * k, 8 - box.center().y() * k);
-            g.scale(k, k);
-            g.setPen(QPen(Qt::white, 0.9 / k));
-            g.setBrush(Qt::white);
-            g.drawPath(digit);
-        }
-        out << p;
+    // The digit is the application font's outline, scaled into the disc
+    // and thickened a little: the font is loaded already, where a small
+    // bold one would cost a font of its own at start-up. The outlines are
+    // taken here, at once: one taken later, once the window has shown its
+    // text, can come out a little apart. They are taken as one run: the
+    // font sets itself up at its design size for each outline taken.
+    QString run;
+    for (int i = 0; i < item_icon_count; ++i)
+        run += QString::number(i + 1);
+    QPainterPath outline;
+    outline.addText(0, 0, QGuiApplication::font(), run);
+    QTextLayout layout(run, QGuiApplication::font());
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    const QList<QGlyphRun> glyphs = layout.glyphRuns();
+    const QList<QPointF> pen = glyphs.size() == 1 ? glyphs[0].positions() : QList<QPointF>();
+    digits_ = QList<QPainterPath>(item_icon_count);
+    if (pen.size() != item_icon_count) {  // not one glyph a digit: one outline each
+        for (int i = 0; i < item_icon_count; ++i)
+            digits_[i].addText(0, 0, QGuiApplication::font(), QString::number(i + 1));
+        return;
     }
-    return out;
+    // Each closed part of the run goes to the digit whose advance holds its middle.
+    auto add_part = [&](const QPainterPath& part) {
+        const double mid = part.boundingRect().center().x();
+        int i = item_icon_count - 1;
+        while (i > 0 && mid < pen[i].x())
+            --i;
+        digits_[i].addPath(part.translated(-pen[i].x(), 0));
+    };
+    QPainterPath part;
+    for (int e = 0; e < outline.elementCount(); ++e) {
+        const QPainterPath::Element el = outline.elementAt(e);
+        if (el.isMoveTo()) {
+            if (!part.isEmpty())
+                add_part(part);
+            part = QPainterPath();
+            part.moveTo(el);
+        } else if (el.isLineTo()) {
+            part.lineTo(el);
+        } else if (el.isCurveTo() && e + 2 < outline.elementCount()) {
+            part.cubicTo(el, outline.elementAt(e + 1), outline.elementAt(e + 2));
+            e += 2;
+        }
+    }
+    if (!part.isEmpty())
+        add_part(part);
+    for (QPainterPath& d : digits_)
+        d.setFillRule(outline.fillRule());
+}
+
+QPixmap ItemIcons::operator()(int index) const
+{
+    const QColor colours[item_icon_count] = {QColor(40, 110, 190), QColor(200, 120, 30),
+                                             QColor(60, 160, 80), QColor(160, 60, 160),
+                                             QColor(200, 50, 50), QColor(60, 140, 160)};
+    QPixmap p = blank(16, 16);
+    if (index < 0 || index >= digits_.size())
+        return p;
+    QPainter g(&p);
+    g.setRenderHint(QPainter::Antialiasing);
+    g.setPen(QPen(colours[index].darker(150), 1));
+    g.setBrush(colours[index]);
+    g.drawEllipse(QRectF(1.5, 1.5, 13, 13));
+    const QPainterPath& digit = digits_[index];
+    const QRectF box = digit.boundingRect();
+    if (!box.isEmpty()) {
+        const double k = 8.0 / box.height();
+        g.translate(8 - box.center().x() * k, 8 - box.center().y() * k);
+        g.scale(k, k);
+        g.setPen(QPen(Qt::white, 0.9 / k));
+        g.setBrush(Qt::white);
+        g.drawPath(digit);
+    }
+    return p;
 }
 
 QPixmap desk(int w, int h)

@@ -2,12 +2,24 @@
 // The pictures of the main window and the login window, painted in code.
 #include <QIcon>
 #include <QList>
+#include <QPainterPath>
 #include <QPixmap>
 
 namespace icons {
 
 QList<QPixmap> group_icons();  // ImgLst_32: 32 x 32, Ico 1..3
-QList<QPixmap> item_icons();   // ImgLst_16: 16 x 16, Ico 1..6
+// ImgLst_16: 16 x 16, Ico 1..6 is ItemIcons()(Ico - 1), a numbered disc.
+// Each is painted apart, so that the navigation bar paints only those it
+// shows; their digits are taken from the font when the set is made.
+inline constexpr int item_icon_count = 6;
+class ItemIcons {
+public:
+    ItemIcons();
+    QPixmap operator()(int index) const;
+
+private:
+    QList<QPainterPath> digits_;
+};
 QPixmap desk(int width, int height);  // the desk picture Image1
 // Alarm switches Image2(0..3): sound on, sound off, flashing on, flashing off.
 QPixmap alarm_switch(int index);

@@ -13,7 +13,7 @@
 void MainWindow::InitializeFace(NavigationMenu* menu)
 {
     menu->SetImageList32(icons::group_icons());
-    menu->SetImageList16(icons::item_icons());
+    menu->SetImageList16(icons::item_icon_count, icons::ItemIcons());
     const QStringList& names = app().scheme_names;
     for (const nav::Group& g : nav::groups()) {
         MenuButton* b = menu->SetButton(g.key, g.caption, g.ico, QString(), true);

@@ -6,6 +6,7 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <algorithm>
+#include <utility>
 
 namespace {
 constexpr int bar_thickness = 16;
@@ -34,6 +35,7 @@ void FlatScrollBars::detach()
     for (auto& v : views_)
         delete v.data();
     views_ = {};
+    shown_later_ = {};
     window_ = nullptr;
 }
 
@@ -94,9 +96,28 @@ void FlatScrollBars::clamp(Bar& b)
 
 void FlatScrollBars::SetVisible(int bar, bool state)
 {
+    const int i = bar == 0 ? 0 : 1;
     at(bar).visible = state;
-    if (auto* v = views_[bar == 0 ? 0 : 1].data())
-        v->setVisible(state);
+    QScrollBar* v = views_[i];
+    if (!v)
+        return;
+    // On a window nobody sees yet a bar waits for the window to show: one
+    // turned on and off again while the window is set up costs nothing.
+    shown_later_[i] = state && window_ && !window_->isVisible();
+    if (shown_later_[i])
+        return;
+    if (state)
+        dress(v);
+    v->setVisible(state);
+}
+
+void FlatScrollBars::show_waiting()
+{
+    for (int i = 0; i < 2; ++i)
+        if (QScrollBar* v = views_[i]; v && std::exchange(shown_later_[i], false)) {
+            dress(v);
+            v->setVisible(true);
+        }
 }
 
 void FlatScrollBars::SetOrientation(int orientation)
@@ -114,9 +135,18 @@ void FlatScrollBars::show_bars()
 void FlatScrollBars::SetStyle(int style)
 {
     style_ = style;
-    for (auto& v : views_)
-        if (v)
-            v->setStyleSheet(style == 0 ? QString() : QString::fromLatin1(flat_sheet));
+    // A hidden bar takes the flat look when it is first shown: a style
+    // sheet costs its bar a style of its own.
+    for (int bar = 0; bar < 2; ++bar)
+        if (QScrollBar* v = views_[bar]; v && (!v->isHidden() || !v->styleSheet().isEmpty()))
+            dress(v);
+}
+
+void FlatScrollBars::dress(QScrollBar* v) const
+{
+    const QString sheet = style_ == 0 ? QString() : QString::fromLatin1(flat_sheet);
+    if (v->styleSheet() != sheet)
+        v->setStyleSheet(sheet);
 }
 
 void FlatScrollBars::SetEnabled(int bar, bool on)
@@ -254,6 +284,8 @@ bool FlatScrollBars::eventFilter(QObject* watched, QEvent* event)
     if (watched == window_) {
         if (event->type() == QEvent::Resize)
             place();
+        else if (event->type() == QEvent::Show)
+            show_waiting();
         else if (event->type() == QEvent::Wheel && Visible(1)) {
             auto* we = static_cast<QWheelEvent*>(event);
             if (wheel(we->angleDelta().y()))

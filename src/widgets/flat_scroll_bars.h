@@ -79,6 +79,8 @@ private:
     void sync(int bar);
     void place();
     void on_action(int bar, int action);
+    void dress(QScrollBar* view) const; // the look of style_
+    void show_waiting();                // the window shows: so do its bars
 
     std::array<Bar, 2> bars_{};
     int orientation_ = 2;
@@ -86,4 +88,5 @@ private:
     int wheel_lines_ = 3;
     QPointer<QWidget> window_;
     std::array<QPointer<QScrollBar>, 2> views_{};
+    std::array<bool, 2> shown_later_{};
 };

@@ -27,7 +27,8 @@ void MenuSurface::clear()
 void MenuSurface::show_kept()
 {
     overlay_on_ = false;
-    update();
+    if (!redrawing_)
+        update();
 }
 
 void MenuSurface::clear_overlay()
@@ -35,6 +36,13 @@ void MenuSurface::clear_overlay()
     if (!overlay_.isNull())
         overlay_.fill(Qt::transparent);
     overlay_on_ = false;
+    if (!redrawing_)
+        update();
+}
+
+void MenuSurface::set_stale()
+{
+    stale_ = true;
     update();
 }
 
@@ -48,6 +56,12 @@ void MenuSurface::paintEvent(QPaintEvent*)
 
 QImage& MenuSurface::kept()
 {
+    if (stale_ && !redrawing_) {
+        stale_ = false;
+        redrawing_ = true;
+        menu_->redraw_strip(this);
+        redrawing_ = false;
+    }
     // What was drawn stays where it was when the surface changes size, and
     // the kept image only grows: text drawn while the surface was still
     // narrow (before the host window took its size) is not cut off.
@@ -92,4 +106,36 @@ void MenuSurface::wheelEvent(QWheelEvent* event)
         event->accept();
     else
         event->ignore();
+}
+
+// The bar's side of a stale surface, drawn afresh as the current selection
+// and size give it: the upper strip holds the buttons down to the selected
+// one, which is drawn selected; the lower strip holds the rest; a header
+// bar is drawn over what it showed.
+void NavigationMenu::redraw_strip(MenuSurface* strip)
+{
+    if (strip == pic_top_ || strip == pic_buttom_) {
+        draw_header(strip);
+        return;
+    }
+    strip->clear();
+    if (strip == pic_button_top_) {
+        const int k = selected_;
+        frame_outline(strip->kept(), 2, 0, strip->width() - 3, k * 32);
+        for (int r = 1; r <= k; ++r)
+            draw_button(strip, r, 0);
+        draw_button(strip, k, 2);
+    } else {
+        frame_outline(strip->kept(), 2, 0, strip->width() - 3, strip->height() - 4);
+        for (int r = 1; r <= button_count_ - selected_; ++r)
+            draw_button(strip, r, 0);
+    }
+    strip->show_kept();
+}
+
+void NavigationMenu::draw_stale_strips()
+{
+    for (MenuSurface* strip : {pic_button_top_, pic_button_})
+        if (strip->stale())
+            strip->kept();
 }

@@ -2,6 +2,9 @@
 // One drawing surface of the navigation bar. It keeps an image of what was
 // drawn on it (shown on every repaint) and an overlay for passing looks (the
 // node underline) that a clear or a repaint from the kept image removes.
+// A surface marked stale has the bar draw its kept image afresh just before
+// it is next painted or drawn on, so that the several layouts of one setting
+// up draw its rows once.
 #include <QImage>
 #include <QWidget>
 
@@ -13,6 +16,7 @@ public:
     MenuSurface(NavigationMenu* menu, QWidget* parent, const QString& name);
 
     // Both images follow the surface's size (also while it is hidden).
+    // The kept image of a stale surface is drawn afresh first.
     QImage& kept();
     QImage& overlay();
     // Fills the kept image white and drops the overlay.
@@ -22,6 +26,8 @@ public:
     void clear_overlay();
     bool has_overlay() const { return overlay_on_; }
     void set_overlay_on() { overlay_on_ = true; update(); }
+    void set_stale();
+    bool stale() const { return stale_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -35,4 +41,6 @@ private:
     QImage kept_;
     QImage overlay_;
     bool overlay_on_ = false;
+    bool stale_ = false;
+    bool redrawing_ = false; // drawing afresh, maybe inside a paint: no update()
 };

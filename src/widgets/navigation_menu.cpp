@@ -82,10 +82,42 @@ NavigationMenu::NavigationMenu(QWidget* parent) : QWidget(parent), skin_(menu_sk
 
 NavigationMenu::~NavigationMenu() = default;
 
-void NavigationMenu::SetImageList32(const QList<QPixmap>& images) { images32_ = images; }
-void NavigationMenu::SetImageList32(const QList<QIcon>& icons) { images32_ = pixmaps(icons, 32); }
-void NavigationMenu::SetImageList16(const QList<QPixmap>& images) { images16_ = images; }
-void NavigationMenu::SetImageList16(const QList<QIcon>& icons) { images16_ = pixmaps(icons, 16); }
+void NavigationMenu::SetImageList32(const QList<QPixmap>& images)
+{
+    // Rows already laid out keep the pictures they were laid out with.
+    draw_stale_strips();
+    images32_ = images;
+}
+
+void NavigationMenu::SetImageList32(const QList<QIcon>& icons) { SetImageList32(pixmaps(icons, 32)); }
+void NavigationMenu::SetImageList16(const QList<QPixmap>& images)
+{
+    images16_ = images;
+    draw16_ = nullptr;
+}
+
+void NavigationMenu::SetImageList16(const QList<QIcon>& icons) { SetImageList16(pixmaps(icons, 16)); }
+
+void NavigationMenu::SetImageList16(int count, std::function<QPixmap(int)> draw)
+{
+    images16_ = QList<QPixmap>(std::max(0, count));
+    draw16_ = std::move(draw);
+}
+
+const QPixmap& NavigationMenu::image16(int ico) const
+{
+    QPixmap& pix = images16_[ico - 1];
+    if (pix.isNull() && draw16_)
+        pix = draw16_(ico - 1);
+    return pix;
+}
+
+const QList<QPixmap>& NavigationMenu::ImageList16() const
+{
+    for (int i = 1; i <= images16_.size(); ++i)
+        image16(i);
+    return images16_;
+}
 
 MenuButton* NavigationMenu::SetButton(const QString& key, const QString& caption, int ico,
                                const QString& tag, bool visabled)
@@ -183,7 +215,7 @@ void NavigationMenu::layout_frame()
     const int yb = H - n * 32 - 10;
     pic_button_top_->hide();
     pic_top_->setGeometry(3, 2, w, 7);
-    draw_header(pic_top_);
+    pic_top_->set_stale();
     pic_top_->show();
     // Too low for its buttons: the command area keeps its former place.
     if (yb - 9 >= 0 && w >= 0) {
@@ -201,7 +233,7 @@ void NavigationMenu::layout_frame()
     pic_button_->setGeometry(0, H - sh, W, sh);
     pic_button_->show();
     pic_buttom_->setGeometry(3, pic_button_->y() - 7, w, 7);
-    draw_header(pic_buttom_);
+    pic_buttom_->set_stale();
     pic_buttom_->show();
     update();
 }
@@ -215,11 +247,7 @@ void NavigationMenu::relayout()
     selected_ = 0;
     hover_row_ = 0;
     layout_frame();
-    pic_button_->clear();
-    frame_outline(pic_button_->kept(), 2, 0, pic_button_->width() - 3, pic_button_->height() - 4);
-    for (int r = 1; r <= button_count_; ++r)
-        draw_button(pic_button_, r, 0);
-    pic_button_->show_kept();
+    pic_button_->set_stale();
     if (keep > 0) {
         select_button(keep, true);
         // The list itself stays as drawn; only its reach follows the new height.
@@ -246,26 +274,17 @@ void NavigationMenu::slide_buttons(int k)
     const int W = width(), H = height(), n = button_count_;
     pic_button_top_->setGeometry(pic_button_->x(), 2, pic_button_->width(), k * 32);
     pic_button_top_->show();
-    pic_button_top_->clear();
-    frame_outline(pic_button_top_->kept(), 2, 0, pic_button_top_->width() - 3, k * 32);
-    for (int r = 1; r <= k; ++r)
-        draw_button(pic_button_top_, r, 0);
-    draw_button(pic_button_top_, k, 2);
-    pic_button_top_->show_kept();
+    pic_button_top_->set_stale();
 
     pic_top_->move(3, 2 + k * 32);
     pic_cmd_->move(3, pic_top_->y() + 7);
 
-    pic_button_->clear();
     const int sh = (n - k) * 32 + 3;
     pic_button_->setGeometry(0, H - sh, W, sh);
-    frame_outline(pic_button_->kept(), 2, 0, W - 3, sh - 4);
+    pic_button_->set_stale();
     frame_outline(self_image_, 2, 1, W - 3, pic_button_->y());
     update();
     pic_buttom_->move(3, pic_button_->y() - 7);
-    for (int r = 1; r <= n - k; ++r)
-        draw_button(pic_button_, r, 0);
-    pic_button_->show_kept();
 }
 
 void NavigationMenu::draw_button(MenuSurface* strip, int row, int state)
@@ -326,7 +345,7 @@ void NavigationMenu::draw_commands(int k)
         const MenuNode* node = button->Nodes[i - 1];
         const int y = (i - 1) * 21 + 26;
         if (node->Ico >= 1 && node->Ico <= images16_.size())
-            draw_transparent(p, keyed(images16_[node->Ico - 1]), 0, 0, 16, 16, 25, y, Qt::black);
+            draw_transparent(p, keyed(image16(node->Ico)), 0, 0, 16, 16, 25, y, Qt::black);
         p.drawText(46, y + 3 + fm.ascent(), node->Caption);
     }
     p.end();

@@ -13,6 +13,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
+
 class FlatScrollBars;
 class MenuSurface;
 
@@ -62,8 +64,11 @@ public:
     void SetImageList32(const QList<QIcon>& icons);
     void SetImageList16(const QList<QPixmap>& images);
     void SetImageList16(const QList<QIcon>& icons);
+    // Node pictures drawn when a node list that shows them is first drawn:
+    // draw(i) gives entry i (0-based) of count, once.
+    void SetImageList16(int count, std::function<QPixmap(int)> draw);
     const QList<QPixmap>& ImageList32() const { return images32_; }
-    const QList<QPixmap>& ImageList16() const { return images16_; }
+    const QList<QPixmap>& ImageList16() const; // draws any still missing
 
     // Creates a button owned by the bar; it is NOT added until AddButton.
     MenuButton* SetButton(const QString& key = {}, const QString& caption = {}, int ico = 0,
@@ -116,10 +121,13 @@ protected:
 private:
     friend class MenuSurface;
 
+    const QPixmap& image16(int ico) const; // 1-based
     void relayout();
     void layout_frame();
     void select_button(int index, bool keep_nodes = false);
     void slide_buttons(int k);
+    void redraw_strip(MenuSurface* strip);
+    void draw_stale_strips();
     void draw_button(MenuSurface* strip, int row, int state);
     void draw_commands(int k);
     void update_scroll_range();
@@ -144,7 +152,9 @@ private:
 
     QList<MenuButton*> buttons_;
     QList<QPixmap> images32_;
-    QList<QPixmap> images16_;
+    // Node pictures; with draw16_ set, a null entry is drawn when first asked for.
+    mutable QList<QPixmap> images16_;
+    std::function<QPixmap(int)> draw16_;
     int button_count_ = 0;
     int selected_ = 0;
     int hover_row_ = 0;

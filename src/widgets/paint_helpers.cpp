@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QRegion>
 #include <QWidget>
+#include <algorithm>
 #include <cmath>
 
 void draw_transparent(QPainter& dest, const QImage& src, int src_x, int src_y, int cell_width,
@@ -116,12 +117,13 @@ QRgb mix(QColor a, QColor b, int i, int n)
     return qRgb(ch(a.red(), b.red()), ch(a.green(), b.green()), ch(a.blue(), b.blue()));
 }
 
+// Rows of one colour each, written straight into the lines of the skin's
+// RGB32 image (r lies inside it).
 void vertical_gradient(QImage& img, QRect r, QColor top, QColor bottom)
 {
     for (int y = 0; y < r.height(); ++y) {
-        const QRgb c = mix(top, bottom, y, r.height());
-        for (int x = 0; x < r.width(); ++x)
-            img.setPixel(r.x() + x, r.y() + y, c);
+        auto* line = reinterpret_cast<QRgb*>(img.scanLine(r.y() + y)) + r.x();
+        std::fill(line, line + r.width(), mix(top, bottom, y, r.height()));
     }
 }
 
