@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
+#include <tuple>
+#include <vector>
 
 namespace wb {
 
@@ -122,6 +124,48 @@ void draw_edge(QPainter& p, Border b, QRgb color, QPointF a, QPointF z, double k
     p.drawLine(a + d, z + d);
 }
 
+// One cell edge of a border, along a grid line.
+struct Edge {
+    Border b;
+    QRgb ink;
+    bool vertical;
+    double at, from, to;  // the line's place, and where the edge starts and ends on it
+};
+
+void draw_edge(QPainter& p, const Edge& e, double k)
+{
+    const QPointF a = e.vertical ? QPointF(e.at, e.from) : QPointF(e.from, e.at);
+    const QPointF z = e.vertical ? QPointF(e.at, e.to) : QPointF(e.to, e.at);
+    draw_edge(p, e.b, e.ink, a, z, k);
+}
+
+// Each cell draws its own edges, so a line between two bordered cells is
+// drawn twice and a table's row line in as many pieces as it has cells.
+// Where every edge has the same opaque ink and the painter does not blend
+// edges (no antialiasing), the pixels a line covers are the union of its
+// pieces whatever their order: the pieces of one kind that meet or overlap
+// on a line are drawn as one. Dotted edges keep their own pieces (their
+// dots start at each piece); edges of several inks keep the cells' order,
+// as the ink drawn last shows where lines cross.
+void draw_edges(QPainter& p, std::vector<Edge>& edges, bool opaque_one_ink, double k)
+{
+    if (!opaque_one_ink || p.testRenderHint(QPainter::Antialiasing)) {
+        for (const Edge& e : edges) draw_edge(p, e, k);
+        return;
+    }
+    auto line_key = [](const Edge& e) { return std::tuple(e.b, e.vertical, e.at); };
+    std::stable_sort(edges.begin(), edges.end(), [&](const Edge& x, const Edge& y) {
+        return std::tuple(line_key(x), x.from) < std::tuple(line_key(y), y.from);
+    });
+    for (std::size_t i = 0; i < edges.size();) {
+        Edge run = edges[i++];
+        if (run.b != Border::Dotted)
+            for (; i < edges.size() && line_key(edges[i]) == line_key(run) && edges[i].from <= run.to; ++i)
+                run.to = std::max(run.to, edges[i].to);
+        draw_edge(p, run, k);
+    }
+}
+
 }  // namespace
 
 void paint_block(QPainter& p, const Workbook& book, int s, const SheetGrid& g,
@@ -213,6 +257,9 @@ void paint_block(QPainter& p, const Workbook& book, int s, const SheetGrid& g,
         });
     }
     // Borders: each cell its own edges; inside a merge only the outer ones.
+    std::vector<Edge> edges;
+    bool one_ink = true;
+    QRgb ink = 0;
     for (int c = b.c1; c <= b.c2; ++c) {
         if (c <= int(sh->col_formats.size()) && sh->col_formats[std::size_t(c - 1)].empty()) continue;
         if (c > int(sh->col_formats.size())) break;
@@ -224,13 +271,19 @@ void paint_block(QPainter& p, const Workbook& book, int s, const SheetGrid& g,
             const CellRange* m = merge_of(r, c);
             const QRectF q = g.cell_rect(r, c);
             if (q.width() <= 0 || q.height() <= 0) continue;
-            const QRgb ink = opt.monochrome ? 0xff000000 : f.border_color;
-            if (!m || c == m->c1) draw_edge(p, f.left, ink, q.topLeft(), q.bottomLeft(), g.k());
-            if (!m || r == m->r1) draw_edge(p, f.top, ink, q.topLeft(), q.topRight(), g.k());
-            if (!m || c == m->c2) draw_edge(p, f.right, ink, q.topRight(), q.bottomRight(), g.k());
-            if (!m || r == m->r2) draw_edge(p, f.bottom, ink, q.bottomLeft(), q.bottomRight(), g.k());
+            const QRgb cell_ink = opt.monochrome ? 0xff000000 : f.border_color;
+            if (edges.empty()) ink = cell_ink;
+            one_ink = one_ink && cell_ink == ink;
+            auto add = [&](Border e, bool vertical, double at, double from, double to) {
+                if (e != Border::None) edges.push_back({e, cell_ink, vertical, at, from, to});
+            };
+            if (!m || c == m->c1) add(f.left, true, q.left(), q.top(), q.bottom());
+            if (!m || r == m->r1) add(f.top, false, q.top(), q.left(), q.right());
+            if (!m || c == m->c2) add(f.right, true, q.right(), q.top(), q.bottom());
+            if (!m || r == m->r2) add(f.bottom, false, q.bottom(), q.left(), q.right());
         }
     }
+    draw_edges(p, edges, one_ink && qAlpha(ink) == 255, g.k());
     // Device pixels per pixel of 96 per inch, at which a chart's picture is
     // drawn for the cells it covers as they are now; a page's picture no
     // finer than paper needs.
