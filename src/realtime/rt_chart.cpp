@@ -102,6 +102,11 @@ void RtChart::build()
     // around them is repainted with a plain clip, where the region of their
     // pieces made every line and text of the plot clip to a list of spans.
     view_->setViewportUpdateMode(QGraphicsView::BoundingRectViewportUpdate);
+    // Nothing here draws past its bounds (the traces keep to the plot, the
+    // plot is drawn aliased), so the rectangle is not grown by the two
+    // pixels a view adds for antialiased edges: grown, it took in the title
+    // and the value labels at the plot's side, drawn afresh at every tick.
+    view_->setOptimizationFlag(QGraphicsView::DontAdjustForAntialiasing);
     view_->viewport()->setMouseTracking(true);
     view_->viewport()->installEventFilter(this);
     layout()->addWidget(view_);

@@ -110,16 +110,31 @@ void RtTraces::paint(QPainter* p, const QStyleOptionGraphicsItem*, QWidget*)
         if (!s->isVisible()) continue;
         const bool dots = s->pointsVisible();
         QPointF* out = line.data();
-        int n = 0, j = 0;
-        model_.for_each_point(i0, i0 + count - 1, [&](const ChartPoint& v) {
-            const QPointF at{xs[std::size_t(j++)], bottom - (double(v[std::size_t(k)]) - y0) * sy};
+        const double* x = xs.data();
+        int n = 0;
+        if (dots) {
+            model_.for_each_point(i0, i0 + count - 1, [&](const ChartPoint& v) {
+                out[n] = {x[n], bottom - (double(v[std::size_t(k)]) - y0) * sy};
+                ++n;
+            });
+        } else {
             // A steady value draws a straight run: its inner points add
             // nothing to the line but its cost, so the run keeps its ends.
-            if (!dots && n >= 2 && out[n - 1].y() == at.y() && out[n - 2].y() == at.y())
-                out[n - 1] = at;
-            else
-                out[n++] = at;
-        });
+            // The last two points' heights stay at hand (no height equals
+            // the first NaNs, so the first two points are always kept).
+            double y1 = std::nan(""), y2 = y1;
+            model_.for_each_point(i0, i0 + count - 1, [&](const ChartPoint& v) {
+                const double y = bottom - (double(v[std::size_t(k)]) - y0) * sy;
+                const double at_x = *x++;
+                if (y == y1 && y == y2) {
+                    out[n - 1].setX(at_x);
+                } else {
+                    out[n++] = {at_x, y};
+                    y2 = y1;
+                    y1 = y;
+                }
+            });
+        }
         QPen pen = s->pen();
         if (as_lines) {
             dash_lines(out, n, pen, segments);

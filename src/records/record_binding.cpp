@@ -9,20 +9,42 @@
 #include <QEvent>
 #include <QLineEdit>
 #include <QWidget>
+#include <type_traits>
 
 namespace records {
 
 RecordWidgets RecordWidgets::find(QObject* root)
 {
+    // One walk over the window's objects rather than one per name; each name
+    // takes the first object of its type that the walk meets.
     RecordWidgets w;
-    for (int i = 0; i < kParamCount; ++i)
-        w.text2[i] = root->findChild<QLineEdit*>(QStringLiteral("Text2_%1").arg(i));
-    w.frame = root->findChild<QWidget*>(QStringLiteral("Frame3_0"));
-    w.ok = root->findChild<QAbstractButton*>(QStringLiteral("CurtButton1_1"));
-    w.inew = root->findChild<QAction*>(QStringLiteral("inew"));
-    w.isave = root->findChild<QAction*>(QStringLiteral("isave"));
-    w.meter_button = root->findChild<QWidget*>(QStringLiteral("CurtButton2_8"));
-    w.curve_chooser = root->findChild<QWidget*>(QStringLiteral("Combo5"));
+    auto take = [](auto*& slot, QObject* o) {
+        using T = std::remove_pointer_t<std::remove_reference_t<decltype(slot)>>;
+        if (!slot)
+            slot = qobject_cast<T*>(o);
+    };
+    const QLatin1String text2("Text2_");
+    for (QObject* o : root->findChildren<QObject*>()) {
+        const QString name = o->objectName();
+        if (name.startsWith(text2)) {
+            bool ok = false;
+            const int i = QStringView(name).mid(text2.size()).toInt(&ok);
+            if (ok && i >= 0 && i < kParamCount && name == text2 + QString::number(i))
+                take(w.text2[std::size_t(i)], o);
+        } else if (name == QLatin1String("Frame3_0")) {
+            take(w.frame, o);
+        } else if (name == QLatin1String("CurtButton1_1")) {
+            take(w.ok, o);
+        } else if (name == QLatin1String("inew")) {
+            take(w.inew, o);
+        } else if (name == QLatin1String("isave")) {
+            take(w.isave, o);
+        } else if (name == QLatin1String("CurtButton2_8")) {
+            take(w.meter_button, o);
+        } else if (name == QLatin1String("Combo5")) {
+            take(w.curve_chooser, o);
+        }
+    }
     return w;
 }
 

@@ -34,7 +34,21 @@ bool RecordBooks::load_design(const QString& home, QString* error)
 
 bool RecordBooks::load_data_template(const QString& home, QString* error)
 {
-    return load_into(data_book, QDir(home).filePath(QLatin1String(kDataTemplate)), error);
+    const QString path = QDir(home).filePath(QLatin1String(kDataTemplate));
+    QByteArray bytes;
+    if (!Workbook::read_file(path, &bytes, error))
+        return false;
+    if (!data_template_bytes_.isNull() && bytes == data_template_bytes_) {
+        data_book = data_template_;
+        return true;
+    }
+    Workbook book;
+    if (!book.load_file_bytes(path, bytes, error))
+        return false;
+    data_template_ = book;
+    data_template_bytes_ = bytes;
+    data_book = std::move(book);
+    return true;
 }
 
 bool RecordBooks::load_steady_template(const QString& home, bool three_phase, QString* error)

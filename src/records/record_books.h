@@ -83,6 +83,13 @@ public:
     // The six record files in save order; report is the performance
     // report's book (prefix "bg").
     std::vector<RecordFileWriter> writers(const Workbook& report) const;
+
+private:
+    // "save.vts" as last read and the book it gave: the start-up and every
+    // new record read it again, and the same bytes give a copy of that
+    // book instead of a second reading.
+    QByteArray data_template_bytes_;
+    Workbook data_template_;
 };
 
 }  // namespace records

@@ -13,6 +13,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <memory>
+#include <unordered_set>
 
 namespace {
 
@@ -42,18 +44,47 @@ const Field k_fields[18] = {
 };
 
 // Reports a frame's resize to the window, which lays out the pane contents.
+//
+// The contents of the real-time chart's and the virtual instrument's panes
+// are shown, laid out and styled the first time their pane comes on screen:
+// behind another pane's tab they wait until their tab is chosen, instead of
+// being shown off screen at start. Hidden, a frame keeps its size in its
+// pane, so the panes are arranged exactly as with the contents shown. The
+// transient pane is not among them: its picture is drawn into cells sized
+// while it is behind a tab.
 class ResizeWatch : public QObject {
 public:
     ResizeWatch(MainWindow* w) : QObject(w), w_(w) {}
-    bool eventFilter(QObject*, QEvent* e) override
+    void show_when_on_screen(QDockWidget* dock, QWidget* frame)
     {
-        if (e->type() == QEvent::Resize)
+        QSizePolicy policy = frame->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        frame->setSizePolicy(policy);
+        frame->hide();
+        waiting_.insert(frame);
+        auto once = std::make_shared<QMetaObject::Connection>();
+        *once = connect(dock, &QDockWidget::visibilityChanged, frame, [this, frame, once](bool on_screen) {
+            if (!on_screen)
+                return;
+            disconnect(*once);
+            frame->show();
+            waiting_.erase(frame);
+            w_->refresh_form();  // with the contents laid out at the frame's size
+        });
+    }
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        // A waiting frame's resizes are held while it is hidden and arrive
+        // when it is shown, or early when a picture of the window is taken;
+        // its first show lays the panes out instead.
+        if (e->type() == QEvent::Resize && !waiting_.count(o))
             w_->refresh_form();
         return false;
     }
 
 private:
     MainWindow* w_;
+    std::unordered_set<QObject*> waiting_;
 };
 
 }  // namespace
@@ -116,6 +147,8 @@ void MainWindow::create_panes()
         frames_[i] = frm;
         dock->setWidget(frm);
         frm->installEventFilter(watch);
+        if (i == 3 || i == 4)
+            watch->show_when_on_screen(dock, frm);
         addDockWidget(Qt::RightDockWidgetArea, dock);
         panes_[i] = dock;
         connect(dock, &QDockWidget::visibilityChanged, this, &MainWindow::update_desk_room);

@@ -197,6 +197,11 @@ void paint_block(QPainter& p, const Workbook& book, int s, const SheetGrid& g,
                 p.setFont(cell_font(f, opt));
                 font_of = &f;
             }
+            // The text keeps to its clip: where that lies outside what is
+            // being painted (a row beside a repainted strip) nothing of it
+            // would show, and laying it out is the dearest part of a cell.
+            if (p.hasClipping() && !clip.toAlignedRect().intersects(p.clipBoundingRect().toAlignedRect()))
+                return;
             p.setPen(opt.monochrome ? QColor(Qt::black) : QColor::fromRgba(f.color));
             const double pad = 30 * g.k();
             QRectF text_rect = clip.adjusted(pad, 0, -pad, 0);

@@ -9,8 +9,11 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTabBar>
 #include <QWheelEvent>
+#include <optional>
 
 namespace wb {
 
@@ -40,6 +43,50 @@ private:
     SheetView* view_;
 };
 
+// A scroll bar that repaints only when its look changes. A log that grows by
+// a row a second moves the thumb of a long sheet by a pixel every few dozen
+// rows, yet each new row changed the bar's range and value, and each change
+// repainted the bar and the panes behind it. The bar is drawn from its
+// rectangle, its state and its thumb; the ends of the range are kept too,
+// for a style that greys an arrow or the whole bar there.
+class SheetScrollBar : public QScrollBar {
+public:
+    using QScrollBar::QScrollBar;
+
+protected:
+    void sliderChange(SliderChange change) override
+    {
+        if (change == SliderOrientationChange || !painted_ || look() != *painted_)
+            QScrollBar::sliderChange(change);
+    }
+    void paintEvent(QPaintEvent* e) override
+    {
+        painted_ = look();
+        QScrollBar::paintEvent(e);
+    }
+
+private:
+    struct Look {
+        QRect rect, thumb;
+        QStyle::State state;
+        QStyle::SubControls active;
+        bool at_min, at_max;
+        bool operator==(const Look&) const = default;
+    };
+    Look look() const
+    {
+        QStyleOptionSlider opt;
+        initStyleOption(&opt);
+        return {opt.rect,
+                style()->subControlRect(QStyle::CC_ScrollBar, &opt, QStyle::SC_ScrollBarSlider, this),
+                opt.state,
+                opt.activeSubControls,
+                opt.sliderValue == opt.minimum,
+                opt.sliderValue == opt.maximum};
+    }
+    std::optional<Look> painted_;
+};
+
 }  // namespace wb
 
 using wb::CellRange;
@@ -48,8 +95,8 @@ SheetView::SheetView(QWidget* parent) : QWidget(parent)
 {
     canvas_ = new wb::SheetCanvas(this);
     canvas_->setObjectName(QStringLiteral("sheet_canvas"));
-    vbar_ = new QScrollBar(Qt::Vertical, this);
-    hbar_ = new QScrollBar(Qt::Horizontal, this);
+    vbar_ = new wb::SheetScrollBar(Qt::Vertical, this);
+    hbar_ = new wb::SheetScrollBar(Qt::Horizontal, this);
     tabs_ = new QTabBar(this);
     tabs_->setShape(QTabBar::RoundedSouth);
     tabs_->setExpanding(false);

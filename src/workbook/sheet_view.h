@@ -74,7 +74,9 @@ private:
     friend class wb::SheetCanvas;
     void paint_canvas(QPainter& p, const QRegion& exposed);
     void scroll_canvas(int from_top_row, int to_top_row);
-    void update_rows(int r1, int r2);
+    // Repaints rows r1..r2: their drawing changed (borders = true) or only
+    // the selection over them.
+    void update_rows(int r1, int r2, bool borders = true);
     void canvas_press(QMouseEvent* e);
     void canvas_move(QMouseEvent* e);
     void canvas_double_click(QMouseEvent* e);

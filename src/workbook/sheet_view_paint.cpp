@@ -78,13 +78,17 @@ void SheetView::paint_canvas(QPainter& p, const QRegion& exposed)
     for (const QRect& strip : exposed) {
         p.save();
         p.setClipRect(strip, Qt::IntersectClip);
-        if (hh > 0 && strip.top() < hh)
+        // A strip from the headings' lower edge down meets only their
+        // outlines: the fill stops above the edge and the text keeps to it.
+        const bool heading_inside = strip.top() < hh;
+        if (hh > 0 && strip.top() <= hh)
             for (int c = block.c1; c <= block.c2; ++c) {
                 const QRectF r(g.x(c), 0, g.x(c + 1) - g.x(c), hh);
                 if (r.width() <= 0) continue;
-                p.fillRect(r, c >= sel.c1 && c <= sel.c2 ? on : face);
+                if (heading_inside) p.fillRect(r, c >= sel.c1 && c <= sel.c2 ? on : face);
                 p.setPen(edge);
                 p.drawRect(r);
+                if (!heading_inside) continue;
                 p.setPen(Qt::black);
                 p.drawText(r, Qt::AlignCenter, book_->shown_col_heading(sheet(), c));
             }
@@ -96,6 +100,9 @@ void SheetView::paint_canvas(QPainter& p, const QRegion& exposed)
                 p.fillRect(q, r >= sel.r1 && r <= sel.r2 ? on : face);
                 p.setPen(edge);
                 p.drawRect(q);
+                // The number keeps to its heading: none of it in a strip
+                // that only touches the heading.
+                if (!q.toAlignedRect().intersects(strip)) continue;
                 p.setPen(Qt::black);
                 p.drawText(q, Qt::AlignCenter, book_->shown_row_heading(sheet(), r));
             }
@@ -122,15 +129,17 @@ void SheetView::scroll_canvas(int from, int to)
         const double whole = std::round(dy);
         if (std::abs(dy - whole) < 1e-6 && whole < cells.height()) {
             canvas_->scroll(0, int(to > from ? -whole : whole), cells);
-            // The headings' lower edge lies on the first row's top.
-            canvas_->update(QRect(0, hh - 1, canvas_->width(), 3));
+            // The headings' lower edge lies on the first row's top, and a
+            // border of the row that left reaches into the first row. The
+            // row above the edge is the headings' own, which did not move.
+            canvas_->update(QRect(0, hh, canvas_->width(), 2));
             return;
         }
     }
     canvas_->update();
 }
 
-void SheetView::update_rows(int r1, int r2)
+void SheetView::update_rows(int r1, int r2, bool borders)
 {
     if (r2 < top_row_ || r1 > r2) return;
     const wb::Sheet* sh = book_->sheet(sheet());
@@ -141,8 +150,11 @@ void SheetView::update_rows(int r1, int r2)
         y += sh->row_height(r) * k();
     }
     if (top < 0) return;
-    const int y1 = int(std::floor(top - kBorderReach)), y2 = int(std::ceil(y + kBorderReach));
-    canvas_->update(QRect(0, y1, canvas_->width(), y2 - y1 + 1));
+    // A selection's frame and fill keep to its rows; a row's borders reach
+    // into the rows beside it.
+    const double reach = borders ? kBorderReach : 0;
+    const int y1 = int(std::floor(top - reach)), y2 = int(std::ceil(y + reach));
+    canvas_->update(QRect(0, y1, canvas_->width(), y2 - y1 + (borders ? 1 : 0)));
 }
 
 void SheetView::refresh_rows(int r1, int r2)
@@ -159,8 +171,8 @@ void SheetView::refresh_rows(int r1, int r2)
         update_rows(std::min(rows, painted_rows_) + 1, std::max(rows, painted_rows_));
     const CellRange sel = wb::with_merges(*book_, sheet(), book_->selection(sheet()));
     if (!(sel == painted_sel_)) {
-        update_rows(painted_sel_.r1, painted_sel_.r2);
-        update_rows(sel.r1, sel.r2);
+        update_rows(painted_sel_.r1, painted_sel_.r2, false);
+        update_rows(sel.r1, sel.r2, false);
         if (sel.c1 != painted_sel_.c1 || sel.c2 != painted_sel_.c2)
             canvas_->update(QRect(0, 0, canvas_->width(), heading_h()));
     }

@@ -27,31 +27,52 @@
 
 namespace wb::vts {
 
-bool is_space(char c) { return c == ' ' || c == '\t'; }
+namespace {
 
-// Reads a "..." string starting at q (on the quote); q ends after it.
-bool read_string(const char*& q, const char* e, QByteArray& out)
+// Bytes that end a part of the line, one look-up a byte: a bare word ends
+// at a space, an '=' or a quote, the plain run of a string at its quote
+// or a backslash.
+struct Ends {
+    bool at[256] = {};
+    constexpr Ends(std::string_view chars)
+    {
+        for (char c : chars) at[static_cast<unsigned char>(c)] = true;
+    }
+    bool operator()(char c) const { return at[static_cast<unsigned char>(c)]; }
+};
+constexpr Ends ends_key(" \t=\"");
+constexpr Ends ends_plain("\"\\");
+
+}  // namespace
+
+bool read_string(const char*& q, const char* e, std::string_view& out, QByteArray& store, bool* escaped)
 {
-    out.resize(0);  // keeps its room for the next text (clear() would free it)
     ++q;
     const char* start = q;
-    while (q < e && *q != '"' && *q != '\\') ++q;
-    out.append(start, q - start);
+    while (q < e && !ends_plain(*q)) ++q;
+    if (escaped) *escaped = q < e && *q == '\\';
+    if (q < e && *q == '"') {
+        out = std::string_view(start, std::size_t(q - start));
+        ++q;
+        return true;
+    }
+    store.resize(0);  // keeps its room for the next text (clear() would free it)
+    store.append(start, q - start);
     while (q < e && *q != '"') {
-        if (*q != '\\') { out.append(*q++); continue; }
+        if (*q != '\\') { store.append(*q++); continue; }
         if (++q >= e) return false;
         switch (*q++) {
-        case '"': out.append('"'); break;
-        case '\\': out.append('\\'); break;
-        case 'n': out.append('\n'); break;
-        case 'r': out.append('\r'); break;
-        case 't': out.append('\t'); break;
+        case '"': store.append('"'); break;
+        case '\\': store.append('\\'); break;
+        case 'n': store.append('\n'); break;
+        case 'r': store.append('\r'); break;
+        case 't': store.append('\t'); break;
         case 'x': {
             if (e - q < 2) return false;
             int v = 0;
             auto r = std::from_chars(q, q + 2, v, 16);
             if (r.ptr != q + 2) return false;
-            out.append(char(v));
+            store.append(char(v));
             q += 2;
             break;
         }
@@ -60,6 +81,7 @@ bool read_string(const char*& q, const char* e, QByteArray& out)
     }
     if (q >= e) return false;
     ++q;
+    out = std::string_view(store.constData(), std::size_t(store.size()));
     return true;
 }
 
@@ -69,30 +91,31 @@ bool tokenize(const char* q, const char* e, std::vector<Token>& out)
     while (true) {
         while (q < e && is_space(*q)) ++q;
         if (q >= e) return true;
-        Token t;
+        // A token moved by the vector's growth keeps its unescaped bytes
+        // where they were (QByteArray moves its buffer), so views stay good.
+        Token& t = out.emplace_back();
         if (*q == '"') {
-            if (!read_string(q, e, t.value)) return false;
+            if (!read_string(q, e, t.value, t.unescaped)) return false;
             t.quoted = true;
         } else {
             const char* s = q;
-            while (q < e && !is_space(*q) && *q != '=' && *q != '"') ++q;
-            t.key = QByteArray(s, q - s);
+            while (q < e && !ends_key(*q)) ++q;
+            t.key = std::string_view(s, std::size_t(q - s));
             if (q < e && *q == '=') {
                 ++q;
                 t.has_value = true;
                 if (q < e && *q == '"') {
-                    if (!read_string(q, e, t.value)) return false;
+                    if (!read_string(q, e, t.value, t.unescaped)) return false;
                 } else {
                     s = q;
                     while (q < e && !is_space(*q)) ++q;
-                    t.value = QByteArray(s, q - s);
+                    t.value = std::string_view(s, std::size_t(q - s));
                 }
             } else if (q < e && *q == '"') {
                 return false;
             }
         }
         if (q < e && !is_space(*q)) return false;
-        out.push_back(std::move(t));
     }
 }
 
@@ -112,6 +135,78 @@ bool parse_cell_ref(const char*& q, const char* e, int& r, int& c)
         if (r > kMaxRow) return false;
     }
     return q > s && r >= 1;
+}
+
+namespace {
+
+// What QString::trimmed() drops from text read as Latin-1.
+bool trimmed_space(char ch)
+{
+    const auto c = static_cast<unsigned char>(ch);
+    return c == ' ' || (c >= '\t' && c <= '\r') || c == 0x85 || c == 0xA0;
+}
+
+bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+// "$A$1" at pos; col/row 0 when the part is missing.
+bool ref_at(std::string_view t, std::size_t& pos, int& col, int& row)
+{
+    col = row = 0;
+    if (pos < t.size() && t[pos] == '$') ++pos;
+    std::size_t start = pos;
+    while (pos < t.size() && is_letter(t[pos])) {
+        col = col * 26 + ((t[pos] & ~0x20) - 'A' + 1);
+        if (col > kMaxCol) return false;
+        ++pos;
+    }
+    if (pos == start) return false;
+    if (pos < t.size() && t[pos] == '$') ++pos;
+    start = pos;
+    while (pos < t.size() && t[pos] >= '0' && t[pos] <= '9') {
+        row = row * 10 + (t[pos] - '0');
+        if (row > kMaxRow) return false;
+        ++pos;
+    }
+    return pos > start;
+}
+
+}  // namespace
+
+std::optional<CellRange> parse_range(std::string_view t)
+{
+    while (!t.empty() && trimmed_space(t.front())) t.remove_prefix(1);
+    while (!t.empty() && trimmed_space(t.back())) t.remove_suffix(1);
+    std::size_t pos = 0;
+    CellRange r;
+    if (!ref_at(t, pos, r.c1, r.r1)) return std::nullopt;
+    r.r2 = r.r1;
+    r.c2 = r.c1;
+    if (pos < t.size() && t[pos] == ':') {
+        ++pos;
+        if (!ref_at(t, pos, r.c2, r.r2)) return std::nullopt;
+    }
+    if (pos != t.size() || r.c1 == 0 || r.c2 == 0) return std::nullopt;
+    if (r.r1 == 0) return std::nullopt;
+    if (r.r1 > r.r2) std::swap(r.r1, r.r2);
+    if (r.c1 > r.c2) std::swap(r.c1, r.c2);
+    if (r.r1 == 0) r = CellRange{1, 1, 0, 0};  // an end row of 0: nothing
+    return r;
+}
+
+// A file that ends inside a character is not refused for that: the cut
+// character is left pending, as a decoder reading the text in parts
+// leaves it. Any other bad sequence is refused.
+bool valid_utf8(QByteArrayView d)
+{
+    if (d.isValidUtf8()) return true;
+    for (qsizetype k = 1; k <= 3 && k <= d.size(); ++k) {
+        if ((static_cast<unsigned char>(d[d.size() - k]) & 0xC0) != 0xC0) continue;
+        if (!d.first(d.size() - k).isValidUtf8()) continue;
+        QStringDecoder utf8(QStringDecoder::Utf8);
+        (void)QString(utf8(d.last(k)));
+        if (!utf8.hasError()) return true;
+    }
+    return false;
 }
 
 }  // namespace wb::vts
@@ -134,11 +229,7 @@ bool VtsReader::check_sum(const QByteArray& data)
 
 bool VtsReader::run(const QByteArray& data)
 {
-    {
-        QStringDecoder utf8(QStringDecoder::Utf8);
-        (void)QString(utf8(data));
-        if (utf8.hasError()) return fail(QStringLiteral("the file is not valid UTF-8 text"));
-    }
+    if (!valid_utf8(data)) return fail(QStringLiteral("the file is not valid UTF-8 text"));
     book.sheets_.clear();
     const char* p = data.constData();
     const char* end = p + data.size();
@@ -163,7 +254,7 @@ bool VtsReader::run(const QByteArray& data)
             if (!to_num(tokens[1].key, v)) return fail(QStringLiteral("not a .vts workbook file"));
             if (v != vts::kVersion)
                 return fail(QStringLiteral("unsupported .vts version %1 (this program reads version %2)")
-                                .arg(tokens[1].key.constData()).arg(vts::kVersion));
+                                .arg(text(tokens[1].key)).arg(vts::kVersion));
             seen_header = true;
             if (!check_sum(data)) return false;
             continue;
@@ -193,33 +284,42 @@ bool VtsReader::run(const QByteArray& data)
 
 bool VtsReader::integer(const Token& t, int lo, int hi, int& v)
 {
-    const QByteArray& s = t.has_value ? t.value : t.key;
+    const std::string_view s = t.has_value ? t.value : t.key;
     if (t.quoted || !to_num(s, v) || v < lo || v > hi)
-        return fail(QStringLiteral("bad number '%1'").arg(QString::fromUtf8(s)));
+        return fail(QStringLiteral("bad number '%1'").arg(text(s)));
     return true;
 }
 
 std::optional<CellRange> VtsReader::range(const Token& t)
 {
-    auto r = parse_a1(QString::fromLatin1(t.key));
-    if (!r || t.quoted || t.has_value) fail(QStringLiteral("bad range '%1'").arg(QString::fromUtf8(t.key)));
+    auto r = parse_range(t.key);
+    if (!r || t.quoted || t.has_value) fail(QStringLiteral("bad range '%1'").arg(text(t.key)));
     return r;
 }
 
 // "B:H", "B", "2:12" or "7".
 bool VtsReader::span(const Token& t, bool letters, int& a, int& b)
 {
-    const QList<QByteArray> parts = t.key.split(':');
+    const Parts<2> parts = split<2>(t.key, ':');
     if (t.quoted || t.has_value || parts.size() > 2) return fail(QStringLiteral("bad span"));
     int v[2] = {0, 0};
-    for (qsizetype i = 0; i < parts.size(); ++i) {
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        const std::string_view part = parts[i];
         if (letters) {
-            auto r = parse_a1(QString::fromLatin1(parts[i]) + u'1');
-            if (!r || parts[i].isEmpty() || !std::isalpha(static_cast<unsigned char>(parts[i][0])))
-                return fail(QStringLiteral("bad column '%1'").arg(QString::fromUtf8(parts[i])));
+            // A column is read as the cell of its row 1; no column takes
+            // more bytes than a cell reference fits in the buffer.
+            char cell[24];
+            std::optional<CellRange> r;
+            if (part.size() < sizeof cell - 1) {
+                std::copy(part.begin(), part.end(), cell);
+                cell[part.size()] = '1';
+                r = parse_range(std::string_view(cell, part.size() + 1));
+            }
+            if (!r || part.empty() || !std::isalpha(static_cast<unsigned char>(part[0])))
+                return fail(QStringLiteral("bad column '%1'").arg(text(part)));
             v[i] = r->c1;
-        } else if (!to_num(parts[i], v[i]) || v[i] < 1 || v[i] > kMaxRow) {
-            return fail(QStringLiteral("bad row '%1'").arg(QString::fromUtf8(parts[i])));
+        } else if (!to_num(part, v[i]) || v[i] < 1 || v[i] > kMaxRow) {
+            return fail(QStringLiteral("bad row '%1'").arg(text(part)));
         }
     }
     a = v[0];
@@ -237,11 +337,15 @@ bool VtsReader::cell_line(const char* q, const char* e)
     while (q < e && is_space(*q)) ++q;
     while (e > q && is_space(e[-1])) --e;
     if (q < e && *q == '"') {
-        if (!read_string(q, e, scratch_) || q != e) return fail(QStringLiteral("bad cell text"));
-        if (scratch_.isEmpty()) cur_->clear_cell(r, c);
-        // Kept as read; a damaged sequence is stored as the text shows it.
-        else if (QByteArrayView(scratch_).isValidUtf8()) cur_->set_text(r, c, scratch_);
-        else cur_->set_text(r, c, QString::fromUtf8(scratch_).toUtf8());
+        std::string_view s;
+        bool escaped = false;
+        if (!read_string(q, e, s, scratch_, &escaped) || q != e) return fail(QStringLiteral("bad cell text"));
+        if (s.empty()) cur_->clear_cell(r, c);
+        // Bytes between two quotes of the checked file are whole UTF-8;
+        // escapes may spell anything. Kept as read; a damaged sequence is
+        // stored as the text shows it.
+        else if (!escaped || view(s).isValidUtf8()) cur_->set_text(r, c, view(s));
+        else cur_->set_text(r, c, QString::fromUtf8(view(s)).toUtf8());
         return true;
     }
     double v = 0;

@@ -8,19 +8,19 @@ using namespace vts;
 
 namespace {
 
-bool parse_color(const QByteArray& s, QRgb& out)
+bool parse_color(std::string_view s, QRgb& out)
 {
     if (s == "none") { out = 0; return true; }
     if (s.size() != 7 || s[0] != '#') return false;
     unsigned v = 0;
-    auto r = std::from_chars(s.constData() + 1, s.constData() + 7, v, 16);
-    if (r.ptr != s.constData() + 7) return false;
+    auto r = std::from_chars(s.data() + 1, s.data() + 7, v, 16);
+    if (r.ptr != s.data() + 7) return false;
     out = 0xff000000u | v;
     return true;
 }
 
 template <class E, std::size_t N>
-bool parse_name(const QByteArray& s, const std::pair<const char*, E> (&names)[N], E& out)
+bool parse_name(std::string_view s, const std::pair<const char*, E> (&names)[N], E& out)
 {
     for (const auto& [n, v] : names)
         if (s == n) { out = v; return true; }
@@ -50,7 +50,7 @@ bool VtsReader::format_attrs(const std::vector<Token>& t, std::size_t from, Form
 {
     for (std::size_t i = from; i < t.size(); ++i) {
         const Token& a = t[i];
-        const QByteArray& k = a.key;
+        const std::string_view k = a.key;
         bool ok = !a.quoted, flag = false;
         double d = 0;
         QRgb color = 0;
@@ -59,7 +59,7 @@ bool VtsReader::format_attrs(const std::vector<Token>& t, std::size_t from, Form
         Border b{};
         if (!ok) {
         } else if (k == "font" && a.has_value) {
-            p.font_family = QString::fromUtf8(a.value);
+            p.font_family = shared_text(a.value);
         } else if (k == "size" && a.has_value) {
             ok = to_num(a.value, d) && d >= 0 && d <= 409;
             p.font_size = d;
@@ -81,11 +81,11 @@ bool VtsReader::format_attrs(const std::vector<Token>& t, std::size_t from, Form
             if (k == "border") p.borders(b);
             else (k == "left" ? p.left : k == "top" ? p.top : k == "right" ? p.right : p.bottom) = b;
         } else if (k == "pattern" && a.has_value) {
-            p.number_pattern = QString::fromUtf8(a.value);
+            p.number_pattern = shared_text(a.value);
         } else {
             ok = false;
         }
-        if (!ok) return fail(QStringLiteral("bad format attribute '%1'").arg(QString::fromUtf8(k)));
+        if (!ok) return fail(QStringLiteral("bad format attribute '%1'").arg(text(k)));
     }
     return true;
 }
@@ -95,7 +95,7 @@ bool VtsReader::page_attrs(const std::vector<Token>& t)
     PageSetup& p = cur_->page;
     for (std::size_t i = 1; i < t.size(); ++i) {
         const Token& a = t[i];
-        const QByteArray& k = a.key;
+        const std::string_view k = a.key;
         bool ok = !a.quoted;
         int n = 0;
         if (!ok) {
@@ -106,11 +106,11 @@ bool VtsReader::page_attrs(const std::vector<Token>& t)
             ok = to_num(a.value, n) && n >= 10 && n <= 400;
             p.scale = n;
         } else if (k == "margins" && a.has_value) {
-            const QList<QByteArray> m = a.value.split(',');
+            const Parts<6> m = split<6>(a.value, ',');
             double* out[6] = {&p.margin_left, &p.margin_right, &p.margin_top,
                               &p.margin_bottom, &p.margin_header, &p.margin_footer};
             ok = m.size() == 6;
-            for (qsizetype j = 0; ok && j < 6; ++j)
+            for (std::size_t j = 0; ok && j < 6; ++j)
                 ok = to_num(m[j], *out[j]) && *out[j] >= 0 && *out[j] <= 20;
         } else if (k == "landscape") {
             ok = parse_flag(a, p.landscape);
@@ -129,25 +129,25 @@ bool VtsReader::page_attrs(const std::vector<Token>& t)
         } else if (k == "fitpage") {
             ok = parse_flag(a, p.fit_to_page);
         } else if (k == "titlerows" && a.has_value) {
-            const QList<QByteArray> r = a.value.split(',');
+            const Parts<2> r = split<2>(a.value, ',');
             ok = r.size() == 2 && to_num(r[0], p.title_row_first) && to_num(r[1], p.title_row_last)
                  && p.title_row_first >= 1 && p.title_row_last >= p.title_row_first
                  && p.title_row_last <= kMaxRow;
         } else {
             ok = false;
         }
-        if (!ok) return fail(QStringLiteral("bad page attribute '%1'").arg(QString::fromUtf8(k)));
+        if (!ok) return fail(QStringLiteral("bad page attribute '%1'").arg(text(k)));
     }
     return true;
 }
 
 bool VtsReader::command(const std::vector<Token>& t)
 {
-    const QByteArray& cmd = t[0].key;
+    const std::string_view cmd = t[0].key;
     const std::size_t n = t.size();
     int v = 0;
     if (cmd == "active" || cmd == "current") {
-        if (n != 2 || !integer(t[1], 0, 1 << 30, v)) return fail(QStringLiteral("bad %1 line").arg(cmd.constData()));
+        if (n != 2 || !integer(t[1], 0, 1 << 30, v)) return fail(QStringLiteral("bad %1 line").arg(text(cmd)));
         (cmd == "active" ? book.active_ : book.current_object_) = v;
         return true;
     }
@@ -156,20 +156,20 @@ bool VtsReader::command(const std::vector<Token>& t)
         if (book.sheets_.size() >= std::size_t(kMaxSheets)) return fail(QStringLiteral("too many sheets"));
         book.sheets_.push_back(std::make_unique<Sheet>());
         cur_ = book.sheets_.back().get();
-        cur_->name = QString::fromUtf8(t[1].value);
+        cur_->name = text(t[1].value);
         formats_.clear();
         ids_.clear();
         has_nextid_ = false;
         return true;
     }
-    if (!cur_) return fail(QStringLiteral("'%1' before the first sheet").arg(QString::fromUtf8(cmd)));
+    if (!cur_) return fail(QStringLiteral("'%1' before the first sheet").arg(text(cmd)));
     return sheet_command(cmd, t);
 }
 
-bool VtsReader::sheet_command(const QByteArray& cmd, const std::vector<Token>& t)
+bool VtsReader::sheet_command(std::string_view cmd, const std::vector<Token>& t)
 {
     const std::size_t n = t.size();
-    auto bad = [&] { return fail(QStringLiteral("bad %1 line").arg(QString::fromUtf8(cmd))); };
+    auto bad = [&] { return fail(QStringLiteral("bad %1 line").arg(text(cmd))); };
     int a = 0, b = 0, v = 0;
     if (cmd == "print") {
         if (n != 2 || !integer(t[1], 0, 1, v)) return bad();
@@ -200,35 +200,15 @@ bool VtsReader::sheet_command(const QByteArray& cmd, const std::vector<Token>& t
         const bool row = cmd == "rowhead";
         if (n != 3 || !t[2].quoted || !span(t[1], !row, a, b) || a != b) return bad();
         auto& m = row ? cur_->row_headings : cur_->col_headings;
-        if (t[2].value.isEmpty()) m.erase(a);
-        else m[a] = QString::fromUtf8(t[2].value);
+        if (t[2].value.empty()) m.erase(a);
+        else m[a] = text(t[2].value);
     } else if (cmd == "format") {
         if (n < 2 || !integer(t[1], 1, 65535, v) || formats_.count(v)) return bad();
         FormatPatch p;
         if (!format_attrs(t, 2, p)) return false;
         p.apply_to(formats_[v]);
     } else if (cmd == "style") {
-        if (n < 3) return bad();
-        auto r = range(t[1]);
-        if (!r) return false;
-        if (n == 3 && !t[2].has_value && !t[2].key.isEmpty() && std::isdigit(static_cast<unsigned char>(t[2].key[0]))) {
-            if (!integer(t[2], 1, 65535, v)) return false;
-            auto it = formats_.find(v);
-            if (it == formats_.end()) return fail(QStringLiteral("format %1 is not defined").arg(v));
-            const std::uint16_t id = cur_->intern(it->second);
-            for (int c = r->c1; c <= r->c2; ++c) cur_->set_run(c, r->r1, r->r2, id);
-        } else {
-            FormatPatch p;
-            if (!format_attrs(t, 2, p)) return false;
-            std::map<std::uint16_t, std::uint16_t> done;
-            for (int c = r->c1; c <= r->c2; ++c)
-                cur_->map_runs(c, r->r1, r->r2, [&](std::uint16_t id) {
-                    if (auto it = done.find(id); it != done.end()) return it->second;
-                    CellFormat f = cur_->formats[id];
-                    p.apply_to(f);
-                    return done[id] = cur_->intern(f);
-                });
-        }
+        return style(t);
     } else if (cmd == "nextid") {
         if (n != 2 || !integer(t[1], 1, 1 << 30, v) || has_nextid_ || !ids_.empty()) return bad();
         cur_->next_object_id = v;
@@ -237,7 +217,7 @@ bool VtsReader::sheet_command(const QByteArray& cmd, const std::vector<Token>& t
         return page_attrs(t);
     } else if (cmd == "header" || cmd == "footer" || cmd == "printarea") {
         if (n != 2 || !t[1].quoted) return bad();
-        const QString s = QString::fromUtf8(t[1].value);
+        const QString s = text(t[1].value);
         (cmd == "header" ? cur_->page.header : cmd == "footer" ? cur_->page.footer : cur_->print_area) = s;
     } else if (cmd == "break") {
         if (n != 2 || !integer(t[1], 2, kMaxRow, v)) return bad();
@@ -256,7 +236,8 @@ bool VtsReader::sheet_command(const QByteArray& cmd, const std::vector<Token>& t
                 || !std::isfinite(*corners[i]) || *corners[i] < 0 || *corners[i] > kMaxRow)
                 return bad();
         // Base64 may end in '=' padding, which the tokenizer splits off.
-        const QByteArray b64 = t[6].has_value ? t[6].key + '=' + t[6].value : t[6].key;
+        QByteArray b64 = view(t[6].key).toByteArray();
+        if (t[6].has_value) b64 += '=' + view(t[6].value).toByteArray();
         auto data = QByteArray::fromBase64Encoding(b64, QByteArray::AbortOnBase64DecodingErrors);
         QImage image;
         if (!data || t[6].quoted || !image.loadFromData(*data, "PNG"))
@@ -266,9 +247,49 @@ bool VtsReader::sheet_command(const QByteArray& cmd, const std::vector<Token>& t
         if (!has_nextid_) cur_->next_object_id = std::max(cur_->next_object_id, v + 1);
         cur_->pictures.push_back(std::move(p));
     } else {
-        return fail(QStringLiteral("unknown line '%1'").arg(QString::fromUtf8(cmd)));
+        return fail(QStringLiteral("unknown line '%1'").arg(text(cmd)));
     }
     return true;
+}
+
+bool VtsReader::style(const std::vector<Token>& t)
+{
+    const std::size_t n = t.size();
+    if (n < 3) return fail(QStringLiteral("bad style line"));
+    auto r = range(t[1]);
+    if (!r) return false;
+    int v = 0;
+    if (n == 3 && !t[2].has_value && !t[2].key.empty() && std::isdigit(static_cast<unsigned char>(t[2].key[0]))) {
+        if (!integer(t[2], 1, 65535, v)) return false;
+        auto it = formats_.find(v);
+        if (it == formats_.end()) return fail(QStringLiteral("format %1 is not defined").arg(v));
+        const std::uint16_t id = cur_->intern(it->second);
+        for (int c = r->c1; c <= r->c2; ++c) cur_->set_run(c, r->r1, r->r2, id);
+        return true;
+    }
+    FormatPatch p;
+    if (!format_attrs(t, 2, p)) return false;
+    // Each format the range holds is changed once; a range holds few.
+    std::vector<std::pair<std::uint16_t, std::uint16_t>>& done = done_;
+    done.clear();
+    for (int c = r->c1; c <= r->c2; ++c)
+        cur_->map_runs(c, r->r1, r->r2, [&](std::uint16_t id) {
+            for (const auto& [from, to] : done)
+                if (from == id) return to;
+            CellFormat f = cur_->formats[id];
+            p.apply_to(f);
+            done.emplace_back(id, cur_->intern(f));
+            return done.back().second;
+        });
+    return true;
+}
+
+QString VtsReader::shared_text(std::string_view s)
+{
+    for (const auto& [bytes, str] : texts_)
+        if (vts::view(s) == QByteArrayView(bytes)) return str;
+    texts_.emplace_back(vts::view(s).toByteArray(), vts::text(s));
+    return texts_.back().second;
 }
 
 bool VtsReader::finish()

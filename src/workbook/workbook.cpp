@@ -88,8 +88,14 @@ std::uint16_t Sheet::format_id(int r, int c) const
 
 std::uint16_t Sheet::intern(const CellFormat& f)
 {
-    for (std::size_t i = 0; i < formats.size(); ++i)
-        if (formats[i] == f) return std::uint16_t(i);
+    for (std::size_t i = 0; i < formats.size(); ++i) {
+        const CellFormat& g = formats[i];
+        // Formats mostly differ in these; the texts compare last.
+        if (g.halign != f.halign || g.left != f.left || g.bold != f.bold || g.fill != f.fill
+            || g.number_pattern.size() != f.number_pattern.size())
+            continue;
+        if (g == f) return std::uint16_t(i);
+    }
     if (formats.size() >= 65535) return 0;  // absurdly many formats: fall back to plain
     formats.push_back(f);
     return std::uint16_t(formats.size() - 1);
@@ -314,11 +320,21 @@ void Workbook::set_col_count(int s, int n)
 bool Workbook::load(const QString& path, QString* error)
 {
     QByteArray bytes;
+    return read_file(path, &bytes, error) && load_file_bytes(path, bytes, error);
+}
+
+bool Workbook::read_file(const QString& path, QByteArray* bytes, QString* error)
+{
     int err = 0;
-    if (!durable::read_file(path, &bytes, &err)) {
+    if (!durable::read_file(path, bytes, &err)) {
         if (error) *error = durable::cannot_read(path, err);
         return false;
     }
+    return true;
+}
+
+bool Workbook::load_file_bytes(const QString& path, const QByteArray& bytes, QString* error)
+{
     QString why;
     if (!load_from_bytes(bytes, &why)) {
         if (error) *error = QStringLiteral("无法读取 %1：%2").arg(QDir::toNativeSeparators(path), why);

@@ -146,6 +146,11 @@ public:
     // On failure *error (if given) says why and the book is unchanged.
     // The errors name the file and say why in Chinese ("无法写入 <path>：磁盘空间不足").
     bool load(const QString& path, QString* error = nullptr);
+    // load() in its two steps, for a caller that looks at the bytes before
+    // they are read as a book (a template loaded again for each record);
+    // the errors are load()'s.
+    static bool read_file(const QString& path, QByteArray* bytes, QString* error = nullptr);
+    bool load_file_bytes(const QString& path, const QByteArray& bytes, QString* error = nullptr);
     // Atomic and durable: on the disk when it returns true; a failure
     // leaves the old file whole.
     bool save(const QString& path, QString* error = nullptr) const;

@@ -4,16 +4,57 @@
 #include "workbook/sheet_row.h"
 #include "workbook/workbook.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
+#include <utility>
 #include <vector>
 
 namespace wb {
 
-// Formats are kept per column as runs of rows: key = first row of a run,
-// value = index into Sheet::formats; rows before the first key use format
-// 0 (the plain cell). A format over rows 12..65536 is one entry a column.
-using FormatRuns = std::map<int, std::uint16_t>;
+// Formats are kept per column as runs of rows: first row of a run and an
+// index into Sheet::formats, sorted by row; rows before the first run use
+// format 0 (the plain cell). A format over rows 12..65536 is one entry a
+// column. A column holds few runs and gains them mostly at its end, so they
+// sit in one vector rather than in a tree that allocates each.
+class FormatRuns {
+public:
+    using value_type = std::pair<int, std::uint16_t>;
+    using iterator = std::vector<value_type>::iterator;
+    using const_iterator = std::vector<value_type>::const_iterator;
+
+    iterator begin() { return runs_.begin(); }
+    iterator end() { return runs_.end(); }
+    const_iterator begin() const { return runs_.begin(); }
+    const_iterator end() const { return runs_.end(); }
+    std::size_t size() const { return runs_.size(); }
+    bool empty() const { return runs_.empty(); }
+    // The first run starting at or after row r / after row r.
+    iterator lower_bound(int r)
+    {
+        return std::lower_bound(runs_.begin(), runs_.end(), r,
+                                [](const value_type& v, int row) { return v.first < row; });
+    }
+    const_iterator upper_bound(int r) const
+    {
+        return std::upper_bound(runs_.begin(), runs_.end(), r,
+                                [](int row, const value_type& v) { return row < v.first; });
+    }
+    iterator insert(const_iterator at, value_type v)
+    {
+        // A formatted column has a few runs: room for them at once.
+        if (runs_.capacity() == 0) {
+            runs_.reserve(4);
+            return runs_.insert(runs_.end(), v);  // at was the end of no runs
+        }
+        return runs_.insert(at, v);
+    }
+    iterator erase(const_iterator at) { return runs_.erase(at); }
+    bool operator==(const FormatRuns&) const = default;
+
+private:
+    std::vector<value_type> runs_;
+};
 
 struct Sheet {
     QString name;
@@ -77,19 +118,20 @@ void Sheet::map_runs(int c, int r1, int r2, Fn fn)
 {
     if (c < 1 || c > kMaxCol || r1 > r2) return;
     if (int(col_formats.size()) < c) col_formats.resize(std::size_t(c));
+    if (r1 > kMaxRow) return;
     FormatRuns& m = col_formats[std::size_t(c - 1)];
-    auto id_at = [&m](int r) -> std::uint16_t {
-        auto it = m.upper_bound(r);
-        return it == m.begin() ? 0 : std::prev(it)->second;
+    // Starts a run at row r holding the format row r has.
+    auto split = [&m](int r) {
+        auto it = m.lower_bound(r);
+        if (it != m.end() && it->first == r) return it;
+        return m.insert(it, {r, it == m.begin() ? std::uint16_t(0) : std::prev(it)->second});
     };
-    auto split = [&](int r) {
-        if (r <= kMaxRow && !m.count(r)) m[r] = id_at(r);
-    };
-    split(r1);
-    split(r2 + 1);
-    for (auto it = m.find(r1); it != m.end() && it->first <= r2; ++it) it->second = fn(it->second);
+    const auto at = split(r1);  // before begin(): the insert may move the runs
+    const auto first = at - m.begin();
+    if (r2 < kMaxRow) split(r2 + 1);
+    for (auto it = m.begin() + first; it != m.end() && it->first <= r2; ++it) it->second = fn(it->second);
     // Joins runs that now hold the same format.
-    auto it = m.find(r1);
+    auto it = m.begin() + first;
     if (it != m.begin()) it = std::prev(it);
     std::uint16_t prev = it == m.begin() ? 0 : std::prev(it)->second;
     while (it != m.end() && it->first <= r2 + 1) {

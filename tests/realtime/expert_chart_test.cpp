@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QLineSeries>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTimer>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
@@ -37,6 +38,7 @@ protected:
         ASSERT_TRUE(w->start_up(&error)) << qPrintable(error);
         w->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+        ASSERT_NO_FATAL_FAILURE(click_pane_tab(QStringLiteral("实时曲线")));
         pane = w->findChild<realtime::RtChartPane*>();
         ASSERT_NE(pane, nullptr);
     }
@@ -44,6 +46,20 @@ protected:
     {
         w.reset();
         HomeTest::TearDown();
+    }
+
+    // The chart's pane shares its place with the sheets: its tab brings it
+    // to the front.
+    void click_pane_tab(const QString& title)
+    {
+        for (QTabBar* tabs : w->findChildren<QTabBar*>(Qt::FindDirectChildrenOnly))
+            for (int i = 0; i < tabs->count(); ++i)
+                if (tabs->tabText(i) == title) {
+                    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(i).center());
+                    ASSERT_EQ(tabs->currentIndex(), i);
+                    return;
+                }
+        FAIL() << "no tab " << qPrintable(title);
     }
 
     // "管理员登录": the name and the password typed into the login window, then Enter.

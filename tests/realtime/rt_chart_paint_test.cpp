@@ -6,8 +6,12 @@
 #include "widgets/chart_probe.h"
 
 #include <QChart>
+#include <QChartView>
+#include <QPaintEvent>
+#include <QScreen>
 #include <QCoreApplication>
 #include <QTime>
+#include <QWindow>
 #include <gtest/gtest.h>
 #include <set>
 
@@ -144,3 +148,51 @@ INSTANTIATE_TEST_SUITE_P(Traces, RtChartDashes,
                                            DashRow{"dashed", 1, QColor(0, 255, 0), 7, 8, 1, 2},
                                            DashRow{"dotted", 2, QColor(255, 0, 0), 2, 4, 1, 2}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST(RtChartPaint, ATickRedrawsThePlotAndItsTimeLabelsOnlyAndTheScreenShowsTheWholeChart)
+{
+    // A thousand points in view, the values moving: each tick repaints the
+    // plot and the time labels under it, not the title above nor the value
+    // labels beside it, and what the screen shows is the whole chart drawn
+    // afresh.
+    RtChart c;
+    c.resize(416, 556);  // as in the main window at 1366x768
+    c.show();
+    c.set_points_shown(1000);
+    const auto values = [](int i) {
+        ChartPoint y{};
+        for (int k = 0; k < kChartSubsets; ++k)
+            y[std::size_t(k)] = float((i / 37 + k) % 4 == 0 ? 40 * (k + 1) : 50 * (k + 1) + (i * 7 + k * 13) % 23);
+        return y;
+    };
+    for (int i = 0; i < 1000; ++i) c.append(tick_time(i), values(i));
+    QCoreApplication::processEvents();
+    struct Exposed : QObject {
+        QRect all;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() == QEvent::Paint) all |= static_cast<QPaintEvent*>(e)->rect();
+            return false;
+        }
+    } exposed;
+    for (int i = 1000; i < 1002; ++i) {  // the first ticks lay the full view out
+        c.append(tick_time(i), values(i));
+        QCoreApplication::processEvents();
+    }
+    c.view()->viewport()->installEventFilter(&exposed);
+    for (int i = 1002; i < 1014; ++i) {
+        exposed.all = {};
+        c.append(tick_time(i), values(i));
+        QCoreApplication::processEvents();
+        const QRectF plot = c.chart()->plotArea();
+        // The view shows the chart's scene one to one. The repaint reaches a
+        // pixel past the grid's edge (a pixel outside the plot) and no
+        // further: the value labels and the title end just beyond.
+        EXPECT_GE(exposed.all.left(), int(std::floor(plot.left())) - 2) << "tick " << i + 1;
+        EXPECT_GE(exposed.all.top(), int(std::floor(plot.top())) - 2) << "tick " << i + 1;
+        EXPECT_GT(exposed.all.bottom(), int(plot.bottom())) << "tick " << i + 1;  // the time labels
+        const QImage screen = c.screen()->grabWindow(c.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage whole = c.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(screen, whole) << "tick " << i + 1;
+    }
+}

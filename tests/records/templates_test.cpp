@@ -4,6 +4,8 @@
 #include "support/fixtures.h"
 
 #include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace records;
@@ -116,5 +118,43 @@ TEST(Templates, SteadyStateBooksMatchThePollsCellPlaces)
                     << name << " " << w.row << "," << w.col;
             }
         }
+    }
+}
+
+// A new record's data book is "save.vts" as the file holds it at that
+// moment: not what the previous record wrote into its book, and a changed
+// or damaged file is read as such.
+TEST(Templates, EachNewDataBookIsTheTemplateAsTheFileHoldsItNow)
+{
+    QTemporaryDir home;
+    const QString path = QDir(home.path()).filePath(QLatin1String(kDataTemplate));
+    const Workbook factory = factory_book(kDataTemplate);
+    ASSERT_TRUE(factory.save(path));
+    Workbook changed = factory;
+    changed.set_text(kDataSheet, 3, 2, QStringLiteral("新模板"));
+    RecordBooks books;
+    QString error;
+    struct Step { const char* what; const Workbook* file; bool damaged; const Workbook* want; };
+    const Step steps[] = {
+        {"first", &factory, false, &factory},
+        {"again", nullptr, false, &factory},
+        {"changed file", &changed, false, &changed},
+        {"damaged file", nullptr, true, nullptr},  // the book stays as it was
+        {"factory file again", &factory, false, &factory},
+    };
+    for (const Step& step : steps) {
+        if (step.file) ASSERT_TRUE(step.file->save(path)) << step.what;
+        if (step.damaged) {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("vts 1\nsheet \"a\"\n");
+        }
+        const Workbook before = books.data_book;
+        EXPECT_EQ(books.load_data_template(home.path(), &error), !step.damaged) << step.what;
+        if (step.damaged) EXPECT_TRUE(error.contains("truncated")) << error.toStdString();
+        EXPECT_TRUE(books.data_book == (step.want ? *step.want : before)) << step.what;
+        // What the record then writes stays in its own book.
+        books.data_book.set_text(kDataSheet, 1, 1, QStringLiteral("记录"));
+        books.data_book.set_col_width(kDataSheet, 1, 3000);
     }
 }

@@ -6,7 +6,10 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPaintEvent>
+#include <QRegion>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTime>
 #include <gtest/gtest.h>
@@ -203,4 +206,83 @@ TEST(SheetViewScreen, AGrowingLogOnTheScreenLooksAsDrawnWhole)
         ASSERT_EQ(screen, whole) << "after row " << r;
     }
     EXPECT_GT(view.top_row(), 40);
+}
+
+TEST(SheetViewScreen, ALongLogRepaintsItsScrollBarOnlyWhenTheThumbMoves)
+{
+    // A long log growing by a row: the range and the value of the bar change
+    // at every row, its thumb only now and then. The bar is drawn again only
+    // when it looks different, and the screen still shows what a whole
+    // repaint draws, the bar included.
+    Workbook log;
+    const auto write_row = [&log](int r) {
+        log.set_text(1, r, 1, QTime(8, 0).addSecs(r).toString(QStringLiteral("hh:mm:ss")));
+        log.set_text(1, r, 2, QString::number(230 + r * 0.01, 'f', 2));
+    };
+    for (int r = 1; r <= 3000; ++r) write_row(r);
+    log.set_row_count(1, 3000);
+    SheetView view;
+    view.resize(420, 260);
+    view.set_workbook(&log);
+    view.show();
+    view.scroll_to(3000, 1);
+    view.refresh_rows(3000, 3000);
+    QCoreApplication::processEvents();
+    QScrollBar* bar = nullptr;
+    for (QScrollBar* b : view.findChildren<QScrollBar*>())
+        if (b->orientation() == Qt::Vertical) bar = b;
+    ASSERT_NE(bar, nullptr);
+    struct PaintCount : QObject {
+        int n = 0;
+        bool counting = true;  // not while a whole repaint is grabbed
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            n += counting && e->type() == QEvent::Paint;
+            return false;
+        }
+    } paints;
+    bar->installEventFilter(&paints);
+    // What the cells' canvas repaints: never the headings above their lower
+    // edge, which a row scrolled under them leaves as they were, and of the
+    // rows above the new one only the one the selection left.
+    struct Exposed : QObject {
+        QRegion region;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() == QEvent::Paint) region += static_cast<QPaintEvent*>(e)->region();
+            return false;
+        }
+    } exposed;
+    canvas(view)->installEventFilter(&exposed);
+    const int heading_edge = view.cell_rect(view.top_row(), 1).top() - canvas(view)->y();
+    const auto screen_is_whole = [&view, &paints] {
+        const QImage screen = view.screen()->grabWindow(view.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+        paints.counting = false;
+        const QImage whole = view.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        paints.counting = true;
+        return screen == whole;
+    };
+    for (int r = 3001; r <= 3060; ++r) {
+        write_row(r);
+        log.set_row_count(1, r);
+        log.set_selection(1, {r, 1, r, 1});
+        view.scroll_to(r, 1);
+        view.refresh_rows(r, r);
+        exposed.region = {};
+        QCoreApplication::processEvents();
+        const int left_row_top = view.cell_rect(r - 1, 1).top() - canvas(view)->y();
+        for (const QRect& strip : exposed.region) {
+            EXPECT_GE(strip.top(), heading_edge) << "after row " << r;
+            if (strip.top() > heading_edge + 1) EXPECT_GE(strip.top(), left_row_top) << "after row " << r;
+        }
+        ASSERT_TRUE(screen_is_whole()) << "after row " << r;
+    }
+    EXPECT_EQ(bar->value(), view.top_row());
+    EXPECT_LE(paints.n, 2);  // the thumb stays at the bar's end, give or take a pixel
+    // Back at the top: the thumb moves, and the bar shows it.
+    const int before = paints.n;
+    view.set_top_row(1);
+    QCoreApplication::processEvents();
+    EXPECT_GT(paints.n, before);
+    EXPECT_TRUE(screen_is_whole());
 }
