@@ -6,6 +6,7 @@
 #include "shell/main_window.h"
 #include "app/entry.h"
 #include "support/fixtures.h"
+#include "support/settle.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -27,7 +28,7 @@ protected:
         for (int id : {2, 3})
             w->pane(id)->show();
         QApplication::setActiveWindow(w.get());
-        testing_support::pump(20);
+        ASSERT_TRUE(testing_support::settled());
     }
     void TearDown() override
     {
@@ -83,7 +84,7 @@ TEST_F(BookFocus, TopStripOfTheSteadyAndTransientBooks)
             report.hide();
             QApplication::setActiveWindow(w.get());
         }
-        testing_support::pump(10);
+        ASSERT_TRUE(testing_support::settled());
         move_over(r.book, r.y);
         EXPECT_EQ(r.book->hasFocus(), r.focus) << r.name;
         const wb::CellRange steady_cell = r.focus && r.book == steady ? wb::CellRange{1, 7, 1, 7}

@@ -3,6 +3,7 @@
 #include "shell/main_window.h"
 #include "shell/icons.h"
 #include "support/fixtures.h"
+#include "support/settle.h"
 #include "widgets/navigation_menu.h"
 
 #include <QDir>
@@ -26,7 +27,7 @@ TEST_F(Look, StartedWindowShowsNavigationPanesAndCaptions)
     app().main_loaded = true;
     w.resize(1280, 800);
     w.show();
-    testing_support::pump(100);
+    ASSERT_TRUE(testing_support::settled());
     const QPixmap shot = w.grab();
     shot.save(QDir(testing_support::bin_dir()).filePath("../shell_screenshot.png"));
     EXPECT_EQ(shot.size(), w.size());
@@ -85,7 +86,7 @@ TEST_F(Look, LoginWindowFace)
     ASSERT_TRUE(w.start_up(&error)) << qPrintable(error);
     LoginDialog dlg(w);
     dlg.show();
-    testing_support::pump(50);
+    ASSERT_TRUE(testing_support::settled());
     const QPixmap shot = dlg.grab();
     shot.save(QDir(testing_support::bin_dir()).filePath("../login_screenshot.png"));
     EXPECT_EQ(shot.size(), QSize(492, 223));

@@ -9,6 +9,7 @@
 #include "realtime/rt_chart.h"
 #include "records/record_session.h"
 #include "workbook/pdf_probe.h"
+#include "support/settle.h"
 #include "widgets/chart_probe.h"
 
 #include <QAction>
@@ -31,7 +32,7 @@ protected:
         app().main_loaded = true;
         w->resize(GetParam());
         w->show();
-        testing_support::pump(300);
+        ASSERT_TRUE(testing_support::settled());
         dialogs_.clear();
     }
     records::RecordBooks& books() { return w->records()->books; }

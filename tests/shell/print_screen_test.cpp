@@ -6,6 +6,7 @@
 #include "workbook/pdf_probe.h"
 #include "shell/main_window.h"
 #include "support/fixtures.h"
+#include "support/settle.h"
 #include "widgets/screen_capture.h"
 #include "widgets/window_stacking.h"
 #include "waveform/install.h"
@@ -77,7 +78,7 @@ TEST_F(PrintScreen, PrintsEveryVisibleWindowWhereItLies)
     // The parameter window lies over the main window's right part and reaches
     // below it, on the desktop.
     params->move(desk.right() - params->width() - 8, desk.top() + desk.height() / 4);
-    testing_support::pump(50);
+    ASSERT_TRUE(testing_support::settled());
     const QRect main_rect = w->geometry(), params_rect = params->geometry();
     const QImage main_pic = w->grab().toImage(), params_pic = params->grab().toImage();
 
@@ -131,7 +132,7 @@ TEST(ScreenCapture, OwnedWindowsLieAboveTheirOwnerAndShapesShowOnlyTheirShape)
     owned.show();  // shown before its owner, still above it
     owner.show();
     owned.setMask(QRegion(0, 0, 50, 100));
-    testing_support::pump(20);
+    ASSERT_TRUE(testing_support::settled());
     const QList<QWidget*> order = screen_capture::stacking_order();
     ASSERT_EQ(order.size(), 2);
     EXPECT_EQ(order[0], &owner);
@@ -157,13 +158,13 @@ TEST_F(PrintScreen, PrintsOnlyTheWindowsTheUserSees)
     QWidget* lb = w->findChild<QWidget*>(QStringLiteral("frm_chartlb"));
     ASSERT_NE(lb, nullptr);
     lb->move(desk.left() + 40, desk.top() + 40);
-    testing_support::pump(50);
+    ASSERT_TRUE(testing_support::settled());
     lb->findChild<QPushButton*>(QStringLiteral("Command1"))->click();
     w->findChild<QAction*>("Tb_ShortcutBar_1")->trigger();
     QWidget* params = w->meter_params_window();
     ASSERT_NE(params, nullptr);
     params->close();
-    testing_support::pump(50);
+    ASSERT_TRUE(testing_support::settled());
     EXPECT_EQ(screen_capture::stacking_order(), QList<QWidget*>{w.get()});
 
     const QImage main_pic = w->grab().toImage();

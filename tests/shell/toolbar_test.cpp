@@ -4,6 +4,7 @@
 #include "jobs/job_handle.h"
 #include "realtime/install.h"
 #include "records/install.h"
+#include "support/settle.h"
 #include "workbook/pdf_probe.h"
 #include "workbook/sheet_view.h"
 #include "workbook/xlsx_export.h"
@@ -101,7 +102,7 @@ TEST_F(Toolbar, CaptionedButtonsShowTheirOwnPictures)
     auto* bar = w->findChild<QToolBar*>();
     ASSERT_NE(bar, nullptr);
     w->show();
-    testing_support::pump(20);
+    ASSERT_TRUE(testing_support::settled());
     EXPECT_TRUE(w->toolbar_button(3)->icon().isNull());
     QSet<QByteArray> seen;
     for (int index : {1, 4, 6, 8, 10, 12}) {
@@ -171,7 +172,7 @@ TEST_F(Toolbar, LinkBoxesListTheirChoicesAndCompleteWhatIsTyped)
 TEST_F(Toolbar, RunningTimeBoxShowsItsOwnBackground)
 {
     w->show();
-    testing_support::pump(20);
+    ASSERT_TRUE(testing_support::settled());
     auto* box = w->findChild<QLineEdit*>("Text1");
     ASSERT_NE(box, nullptr);
     const QImage face = box->grab().toImage();

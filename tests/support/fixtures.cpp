@@ -15,9 +15,12 @@ QString source_dir() { return QStringLiteral(GENTEST_SOURCE_DIR); }
 
 void pump(int ms)
 {
+    // At least one pass: a test descheduled for longer than ms would
+    // otherwise run none.
     QDeadlineTimer dl(ms);
-    while (!dl.hasExpired())
+    do
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    while (!dl.hasExpired());
 }
 
 }  // namespace testing_support

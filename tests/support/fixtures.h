@@ -16,7 +16,8 @@ QString factory_dir();  // the build's factory folder
 QString bin_dir();      // the build's program folder
 QString source_dir();
 
-// Lets timers, queued signals and the like run for ms milliseconds.
+// Lets timers, queued signals and the like run for ms milliseconds. A wait
+// before a picture or a layout check is settled() (support/settle.h).
 void pump(int ms);
 
 }  // namespace testing_support

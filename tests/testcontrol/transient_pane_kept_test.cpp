@@ -5,6 +5,7 @@
 #include "workbook/pdf_probe.h"
 #include "workbook/sheet_view.h"
 #include "records/record_session.h"
+#include "support/settle.h"
 #include "waveform/install.h"
 #include "widgets/chart_probe.h"
 #include "wired_main.h"
@@ -98,7 +99,7 @@ TEST_P(TransientPaneKept, AFailedPollAfterFetchAndPrintLeavesThePaneAndBooks)
 
     w->resize(1366, 740);
     w->show();
-    testing_support::pump(50);
+    ASSERT_TRUE(testing_support::settled());
     ASSERT_NE(pane(), nullptr);
     ASSERT_TRUE(pane()->isVisible());
     const QImage seen = pane()->grab().toImage();
@@ -112,7 +113,7 @@ TEST_P(TransientPaneKept, AFailedPollAfterFetchAndPrintLeavesThePaneAndBooks)
     else sim_.set_fault(GetParam().fault);
     find(QStringLiteral("xpcmdbutton1_0"))->click();
     ASSERT_TRUE(wait_for([] { return !app().link_busy; }, 30000));
-    testing_support::pump(50);
+    ASSERT_TRUE(testing_support::settled());
     ASSERT_FALSE(dialogs_.messages().empty());
     EXPECT_EQ(dialogs_.messages().back(), QStringLiteral("锁定数据失败，请重试！"));
 

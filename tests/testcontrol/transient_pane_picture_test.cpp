@@ -6,6 +6,7 @@
 #include "workbook/sheet_view.h"
 #include "widgets/chart_axes.h"
 #include "widgets/chart_probe.h"
+#include "support/settle.h"
 #include "waveform/install.h"
 #include "wired_main.h"
 
@@ -119,14 +120,14 @@ protected:
     void show_scheme4()
     {
         w->menu_left()->SetClickButton(QStringLiteral("CheckDnb2"), QStringLiteral("wp_04"));
-        testing_support::pump(150);
+        ASSERT_TRUE(testing_support::settled());
     }
     void fetch()
     {
         find(QStringLiteral("xpcmdbutton1_6"))->click();
         ASSERT_TRUE(wait_for([] { return !app().link_busy; }, 30000));
         ASSERT_EQ(status(), QStringLiteral("召测瞬态曲线数据:成功!"));
-        testing_support::pump(150);
+        ASSERT_TRUE(testing_support::settled());
     }
 };
 
@@ -137,20 +138,20 @@ TEST_P(TransientPanePicture, FillsItsCellsWithReadableCurves)
     const PaneRow& row = GetParam();
     w->resize(kMaximised);
     w->show();
-    testing_support::pump(150);
+    ASSERT_TRUE(testing_support::settled());
     if (row.fetch_in_view) {
-        show_scheme4();
+        ASSERT_NO_FATAL_FAILURE(show_scheme4());
         ASSERT_NO_FATAL_FAILURE(fetch());
     } else {
         ASSERT_NO_FATAL_FAILURE(fetch());
-        show_scheme4();
+        ASSERT_NO_FATAL_FAILURE(show_scheme4());
     }
     SheetView* v = pane();
     ASSERT_TRUE(v && v->isVisible());
     v->grab();  // a first look, at the size the window had
     if (row.then == Then::WindowSmaller) {
         w->resize(kSmaller);
-        testing_support::pump(150);
+        ASSERT_TRUE(testing_support::settled());
     }
 
     // The picture's cells: columns B to H, rows 1 to 12, as far as the
@@ -227,7 +228,7 @@ protected:
     void show_scheme(const char* group, const char* item)
     {
         w->menu_left()->SetClickButton(QLatin1String(group), QLatin1String(item));
-        testing_support::pump(150);
+        ASSERT_TRUE(testing_support::settled());
     }
 };
 
@@ -235,18 +236,18 @@ TEST_F(NewRecordPane, ShowsTheEmptyRecordAtOnce)
 {
     w->resize(kMaximised);
     w->show();
-    show_scheme("CheckDnb2", "wp_04");
+    ASSERT_NO_FATAL_FAILURE(show_scheme("CheckDnb2", "wp_04"));
     ASSERT_TRUE(pane() && pane()->isVisible());
     const QImage at_start = pane()->grab().toImage();
     chart_probe::save_shot(at_start, QStringLiteral("pane_at_start"));
 
     find(QStringLiteral("xpcmdbutton1_6"))->click();
     ASSERT_TRUE(wait_for([] { return !app().link_busy; }, 30000));
-    testing_support::pump(150);
+    ASSERT_TRUE(testing_support::settled());
     ASSERT_EQ(status(), QStringLiteral("召测瞬态曲线数据:成功!"));
     w->combo5()->setCurrentIndex(3);  // the user looks at 突卸电压曲线
     w->Combo5_Click();
-    testing_support::pump(50);
+    ASSERT_TRUE(testing_support::settled());
     const QImage fetched = pane()->grab().toImage();
 
     // What the screen shows of the pane changes only where it is painted again.
@@ -255,14 +256,14 @@ TEST_F(NewRecordPane, ShowsTheEmptyRecordAtOnce)
     PaintCount painted;
     canvas->installEventFilter(&painted);
     w->action(QStringLiteral("inew"))->trigger();
-    testing_support::pump(50);
+    ASSERT_TRUE(testing_support::settled());
     canvas->removeEventFilter(&painted);
     EXPECT_GT(painted.n, 0) << "the pane still shows the previous record";
     const QImage shown = pane()->grab().toImage();
     chart_probe::save_shot(shown, QStringLiteral("pane_new_record"));
     EXPECT_EQ(w->combo5()->currentIndex(), 0);
     EXPECT_NE(shown, fetched);
-    show_scheme("CheckDnb1", "wp_01");
-    show_scheme("CheckDnb2", "wp_04");
+    ASSERT_NO_FATAL_FAILURE(show_scheme("CheckDnb1", "wp_01"));
+    ASSERT_NO_FATAL_FAILURE(show_scheme("CheckDnb2", "wp_04"));
     EXPECT_EQ(pane()->grab().toImage(), shown) << "the pane showed what a redraw does not";
 }

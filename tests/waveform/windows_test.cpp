@@ -5,6 +5,7 @@
 #include "platform/format.h"
 #include "workbook/sheet_print.h"
 #include "workbook/sheet_view.h"
+#include "support/settle.h"
 #include "waveform/curve_chart.h"
 #include "waveform/waveform_quality_window.h"
 #include "waveform/wave_recording_window.h"
@@ -265,7 +266,7 @@ TEST_F(WaveSimTest, ModulationTimeAxisIsLabelledBeforeAnyData)
     ModulationWindow w(host_, &main_);  // nothing stored yet
     w.resize(900, 640);
     w.QWidget::show();
-    testing_support::pump(50);
+    ASSERT_TRUE(testing_support::settled());
     auto* axis = qobject_cast<LabelAxis*>(w.Pego1->view()->chart()->axes(Qt::Horizontal).value(0));
     ASSERT_NE(axis, nullptr);
     settle_chart(w.Pego1->view()->chart());

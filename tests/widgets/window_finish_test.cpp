@@ -4,6 +4,7 @@
 #include "realtime/meter_params_window.h"
 #include "support/fixtures.h"
 #include "jobs/busy_dialog.h"
+#include "support/settle.h"
 #include "widgets/bevel_frames.h"
 #include "widgets/paint_helpers.h"
 #include "widgets/screen_capture.h"
@@ -35,7 +36,7 @@ TEST(WindowFinish, BusyDialogIsBorderlessWithTwoCutCorners)
     app().press_parent = &owner;
     BusyDialog& d = press();
     d.show();
-    testing_support::pump(20);
+    ASSERT_TRUE(testing_support::settled());
     EXPECT_TRUE(d.windowFlags() & Qt::FramelessWindowHint);
     ASSERT_EQ(d.size(), QSize(666, 73));
     EXPECT_EQ(d.mask(), QRegion(form_corner_polygon(666, 73), Qt::OddEvenFill));
@@ -64,7 +65,7 @@ TEST(WindowFinish, MeterParameterButtonsCarryBevelRingsOnceActive)
     w.show();
     w.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
-    testing_support::pump(20);
+    ASSERT_TRUE(testing_support::settled());
     // The group boxes lay a faint tint over the surface: levels within 4.
     const QImage img = w.grab().toImage();
     keep_picture(img, "meter_params.png");
