@@ -31,6 +31,40 @@
 
 namespace {
 
+// A link box completes what is typed from its list, as an editable box
+// does, but keeps what is typed as typed ("USB" is not the list's "usb").
+// Its completer is made when the box is first typed in or focused: making
+// one builds a model over the list's, which the start can do without. A
+// bare completer stands in until then, so that the box does not make its
+// own.
+class CompleteWhenTyped : public QObject {
+public:
+    CompleteWhenTyped(QComboBox* box, QLineEdit* edit) : QObject(edit), box_(box)
+    {
+        edit->setCompleter(new QCompleter(edit));
+        edit->installEventFilter(this);
+    }
+    bool eventFilter(QObject* edit, QEvent* e) override
+    {
+        const QEvent::Type t = e->type();
+        if (t == QEvent::FocusIn || t == QEvent::KeyPress || t == QEvent::InputMethod) {
+            auto* c = new QCompleter(box_->model(), edit);
+            c->setCaseSensitivity(Qt::CaseSensitive);
+            c->setCompletionMode(QCompleter::InlineCompletion);
+            c->setCompletionColumn(box_->modelColumn());
+            box_->setCompleter(c);  // the line edit deletes the stand-in, its child
+            deleteLater();
+            edit->removeEventFilter(this);
+        }
+        return false;
+    }
+
+private:
+    QComboBox* box_;
+};
+
+void complete_when_typed_in(QComboBox* box, QLineEdit* edit) { new CompleteWhenTyped(box, edit); }
+
 // The side strip's labels read top to bottom, one character a line.
 QString vertical_text(const QString& text)
 {
@@ -244,10 +278,9 @@ void MainWindow::build_toolbar()
         // default one sizes the box to the list, which never changes).
         auto* edit = new QLineEdit(combos_[i]);
         edit->setPalette(combos_[i]->palette());
+        complete_when_typed_in(combos_[i], edit);
         combos_[i]->setLineEdit(edit);
         combos_[i]->setInsertPolicy(QComboBox::NoInsert);
-        // What is typed stays as typed ("USB" is not the list's "usb").
-        combos_[i]->completer()->setCaseSensitivity(Qt::CaseSensitive);
         combos_[i]->addItems(lists[i]);
         combos_[i]->setCurrentIndex(-1);
         combos_[i]->setEditText(QString::fromUtf8(design[i]));

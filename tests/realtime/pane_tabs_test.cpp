@@ -8,6 +8,7 @@
 #include "realtime/rt_chart.h"
 #include "shell/main_window.h"
 #include "support/fixtures.h"
+#include "support/settle.h"
 
 #include <QDockWidget>
 #include <QTabBar>
@@ -29,7 +30,7 @@ protected:
         ASSERT_TRUE(w->start_up(&error)) << qPrintable(error);
         w->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
-        testing_support::pump(50);
+        ASSERT_TRUE(testing_support::settled());
     }
     void TearDown() override
     {
@@ -53,7 +54,7 @@ protected:
         ASSERT_NE(tabs, nullptr) << qPrintable(title);
         QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(i).center());
         ASSERT_EQ(tabs->currentIndex(), i);
-        testing_support::pump(50);
+        ASSERT_TRUE(testing_support::settled());
     }
     // Where the panes on screen stand (a pane behind a tab is parked off
     // screen), the centre and the panes' tab bars.
