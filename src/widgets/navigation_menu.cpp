@@ -7,6 +7,7 @@
 
 #include <QFontMetrics>
 #include <QPainter>
+#include <algorithm>
 
 namespace {
 
@@ -183,15 +184,29 @@ void NavigationMenu::resizeEvent(QResizeEvent*) { relayout(); }
 void NavigationMenu::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    if (self_image_.isNull())
+    if (frame_size_.isEmpty()) {
         p.fillRect(rect(), Qt::white);
-    else
-        p.drawImage(0, 0, self_image_);
+        return;
+    }
+    const QRect laid_out(QPoint(0, 0), frame_size_);
+    p.setClipRect(laid_out, Qt::IntersectClip);
+    p.fillRect(laid_out, Qt::white);
+    for (std::size_t i = 0; i < frame_outlines_.size(); ++i) {
+        const QRect& o = frame_outlines_[i];
+        frame_outline(p, o.left(), o.top(), o.right(), o.bottom());
+        if (i == 0)
+            p.drawImage(QRect(3, 0, frame_skin_w_, 2), skin_, QRect(40, 0, 10, 2));
+    }
 }
 
 void NavigationMenu::frame_outline(QImage& img, int x1, int y1, int x2, int y2)
 {
     QPainter p(&img);
+    frame_outline(p, x1, y1, x2, y2);
+}
+
+void NavigationMenu::frame_outline(QPainter& p, int x1, int y1, int x2, int y2)
+{
     p.fillRect(x1, y1, x2 - x1 + 1, 1, grey);
     p.fillRect(x1, y2, x2 - x1 + 1, 1, grey);
     p.fillRect(x1, y1, 1, y2 - y1 + 1, grey);
@@ -224,10 +239,9 @@ void NavigationMenu::layout_frame()
     }
     pic_cmd2_->setGeometry(0, 0, std::max(0, pic_cmd_->width() - 16), pic_cmd2_->height());
 
-    self_image_ = QImage(std::max(1, W), std::max(1, H), QImage::Format_RGB32);
-    self_image_.fill(Qt::white);
-    frame_outline(self_image_, 2, 1, W - 3, yb + 7);
-    QPainter(&self_image_).drawImage(QRect(3, 0, w, 2), skin_, QRect(40, 0, 10, 2));
+    frame_size_ = QSize(std::max(1, W), std::max(1, H));
+    frame_outlines_ = {QRect(QPoint(2, 1), QPoint(W - 3, yb + 7))};
+    frame_skin_w_ = w;
 
     const int sh = n * 32 + 3;
     pic_button_->setGeometry(0, H - sh, W, sh);
@@ -282,7 +296,11 @@ void NavigationMenu::slide_buttons(int k)
     const int sh = (n - k) * 32 + 3;
     pic_button_->setGeometry(0, H - sh, W, sh);
     pic_button_->set_stale();
-    frame_outline(self_image_, 2, 1, W - 3, pic_button_->y());
+    // Drawn over the skin's edge; the same outline again changes nothing.
+    const QRect outline(QPoint(2, 1), QPoint(W - 3, pic_button_->y()));
+    if (!frame_outlines_.empty()
+        && std::find(frame_outlines_.begin() + 1, frame_outlines_.end(), outline) == frame_outlines_.end())
+        frame_outlines_.push_back(outline);
     update();
     pic_buttom_->move(3, pic_button_->y() - 7);
 }

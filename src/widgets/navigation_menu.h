@@ -14,6 +14,9 @@
 #include <QWidget>
 
 #include <functional>
+#include <vector>
+
+class QPainter;
 
 class FlatScrollBars;
 class MenuSurface;
@@ -134,6 +137,7 @@ private:
     void click_command(int row, bool highlighted);
     void draw_header(MenuSurface* bar);
     void frame_outline(QImage& img, int x1, int y1, int x2, int y2);
+    void frame_outline(QPainter& p, int x1, int y1, int x2, int y2);
     int inner_w() const { return width() - 6; }
 
     // Pointer handling (navigation_menu_pointer.cpp); positions in surface pixels.
@@ -164,7 +168,13 @@ private:
     QImage skin_;
     QCursor hand_;  // over the strips and the node captions
 
-    QImage self_image_; // the bar's own kept image (frame and top edge)
+    // The bar's own picture, drawn at each paint as the layout and the
+    // selections since left it: white over the size it was laid out at,
+    // the frame outlines in their order, the skin's top edge after the
+    // first. Kept as a list of strokes rather than an image the bar's size.
+    QSize frame_size_;
+    std::vector<QRect> frame_outlines_;  // left, top, right, bottom as drawn
+    int frame_skin_w_ = 0;
     MenuSurface* pic_button_top_ = nullptr;
     MenuSurface* pic_top_ = nullptr;
     QWidget* pic_cmd_ = nullptr;
