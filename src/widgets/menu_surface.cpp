@@ -63,9 +63,11 @@ QImage& MenuSurface::kept()
         redrawing_ = false;
     }
     // What was drawn stays where it was when the surface changes size, and
-    // the kept image only grows: text drawn while the surface was still
-    // narrow (before the host window took its size) is not cut off.
-    const QSize s(std::max({kept_.width(), width(), 640}), std::max({kept_.height(), height(), 1}));
+    // the kept image only grows. A surface drawn on while still narrow
+    // (before the host window took its size: the node list) keeps room for
+    // its texts, so that they are not cut off; the strips are drawn when
+    // painted, at their size.
+    const QSize s(std::max({kept_.width(), width(), room_w_}), std::max({kept_.height(), height(), 1}));
     if (kept_.size() != s) {
         QImage grown(s, QImage::Format_RGB32);
         grown.fill(Qt::white);

@@ -28,6 +28,9 @@ public:
     void set_overlay_on() { overlay_on_ = true; update(); }
     void set_stale();
     bool stale() const { return stale_; }
+    // A surface drawn on before the window takes its size keeps room for
+    // this width from the start (see kept()).
+    void keep_room_for(int width) { room_w_ = width; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -43,4 +46,5 @@ private:
     bool overlay_on_ = false;
     bool stale_ = false;
     bool redrawing_ = false; // drawing afresh, maybe inside a paint: no update()
+    int room_w_ = 1;
 };

@@ -63,6 +63,7 @@ NavigationMenu::NavigationMenu(QWidget* parent) : QWidget(parent), skin_(menu_sk
     pal.setColor(QPalette::Window, Qt::white);
     pic_cmd_->setPalette(pal);
     pic_cmd2_ = new MenuSurface(this, pic_cmd_, "PicCmd2");
+    pic_cmd2_->keep_room_for(640);  // its captions are drawn as the nodes are set
     pic_cmd2_->installEventFilter(this);
     pic_buttom_ = new MenuSurface(this, this, "PicButtom");
     pic_button_ = new MenuSurface(this, this, "PicButton");
