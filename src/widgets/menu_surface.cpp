@@ -64,9 +64,9 @@ QImage& MenuSurface::kept()
     }
     // What was drawn stays where it was when the surface changes size, and
     // the kept image only grows. A surface drawn on while still narrow
-    // (before the host window took its size: the node list) keeps room for
-    // its texts, so that they are not cut off; the strips are drawn when
-    // painted, at their size.
+    // (before the host window took its size: the node list) keeps the room
+    // its texts need, so that they are not cut off; the strips are drawn
+    // when painted, at their size.
     const QSize s(std::max({kept_.width(), width(), room_w_}), std::max({kept_.height(), height(), 1}));
     if (kept_.size() != s) {
         QImage grown(s, QImage::Format_RGB32);

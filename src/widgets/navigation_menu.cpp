@@ -63,7 +63,6 @@ NavigationMenu::NavigationMenu(QWidget* parent) : QWidget(parent), skin_(menu_sk
     pal.setColor(QPalette::Window, Qt::white);
     pic_cmd_->setPalette(pal);
     pic_cmd2_ = new MenuSurface(this, pic_cmd_, "PicCmd2");
-    pic_cmd2_->keep_room_for(640);  // its captions are drawn as the nodes are set
     pic_cmd2_->installEventFilter(this);
     pic_buttom_ = new MenuSurface(this, this, "PicButtom");
     pic_button_ = new MenuSurface(this, this, "PicButton");
@@ -353,9 +352,16 @@ void NavigationMenu::draw_commands(int k)
     update_scroll_range();
     pic_cmd2_->move(pic_cmd2_->x(), 0);
 
+    // The list is drawn as its nodes are set, maybe before the window has
+    // its size: it keeps room for its longest caption and the frame a
+    // click draws around it, so that a wider list shows them whole.
+    const QFontMetrics fm(pic_cmd2_->font());
+    int room = 25 + fm.horizontalAdvance(button->Caption);
+    for (const MenuNode* node : button->Nodes)
+        room = std::max(room, 46 + fm.horizontalAdvance(node->Caption) + 3);
+    pic_cmd2_->keep_room_for(room + 1);
     pic_cmd2_->clear();
     QPainter p(&pic_cmd2_->kept());
-    const QFontMetrics fm(pic_cmd2_->font());
     p.setFont(pic_cmd2_->font());
     p.setPen(Qt::black);
     p.drawImage(5, 5, skin_, 50, 30, 16, 16);

@@ -206,3 +206,39 @@ TEST(NavigationMenuDrawing, ListScrollBarOfABarMadeBeforeItShows)
             EXPECT_EQ(look.pixelColor(handle), QColor(0xc8, 0xc8, 0xc8)) << "the flat handle";
     }
 }
+
+// A list set up before the window has its size (narrow, not yet shown)
+// shows its long captions whole, and a click's frame around them, once the
+// bar is wide: as a bar set up at that width shows them.
+TEST(NavigationMenuDrawing, CaptionsSetWhileTheBarIsNarrowShowWholeWhenItWidens)
+{
+    auto set_up = [](NavigationMenu& bar) {
+        MenuButton* b = bar.SetButton("g1", "一个很长的组名称用来测试");
+        b->AddNode(b->SetNode("n1", "显示方案一：很长很长的节点名称"));
+        b->AddNode(b->SetNode("n2", "短"));
+        bar.AddButton(b);
+        bar.SetClickButton("g1");
+    };
+    NavigationMenu narrow;
+    narrow.resize(40, 300);
+    set_up(narrow);
+    narrow.resize(420, 300);
+    narrow.show();
+    NavigationMenu wide;
+    wide.resize(420, 300);
+    wide.show();
+    set_up(wide);
+    QCoreApplication::processEvents();
+    auto list = [](NavigationMenu& bar) { return bar.findChild<QWidget*>("PicCmd2"); };
+    ASSERT_EQ(list(narrow)->size(), list(wide)->size());
+    ASSERT_GT(list(wide)->width(), 300);
+    EXPECT_EQ(list(narrow)->grab().toImage(), list(wide)->grab().toImage());
+    for (NavigationMenu* bar : {&narrow, &wide}) {
+        QWidget* l = list(*bar);
+        const QPoint on_first(60, 26 + 10);
+        QMouseEvent click(QEvent::MouseButtonRelease, on_first, l->mapToGlobal(QPointF(on_first)), Qt::LeftButton,
+                          Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(l, &click);
+    }
+    EXPECT_EQ(list(narrow)->grab().toImage(), list(wide)->grab().toImage()) << "the frame a click draws";
+}
