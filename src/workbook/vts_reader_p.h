@@ -31,7 +31,7 @@ bool read_string(const char*& q, const char* e, std::string_view& out, QByteArra
                  bool* escaped = nullptr);
 bool tokenize(const char* q, const char* e, std::vector<Token>& out);
 bool parse_cell_ref(const char*& q, const char* e, int& r, int& c);
-// parse_a1 on the bytes of a token.
+// A range ("A1", "$B$2:C3"), trimmed, on the bytes of a token or text.
 std::optional<CellRange> parse_range(std::string_view text);
 
 inline QByteArrayView view(std::string_view s) { return {s.data(), qsizetype(s.size())}; }

@@ -1,5 +1,6 @@
 // Ranges, formats, merges, sizes, headings and block copies of Workbook.
 #include "workbook/workbook.h"
+#include "workbook/vts_reader_p.h"
 #include "workbook/workbook_sheet.h"
 
 #include <algorithm>
@@ -17,48 +18,18 @@ bool overlaps(const CellRange& a, const CellRange& b)
     return a.r1 <= b.r2 && b.r1 <= a.r2 && a.c1 <= b.c2 && b.c1 <= a.c2;
 }
 
-// Parses "$A$1" at pos; col/row 0 when the part is missing.
-bool parse_ref(const QString& t, qsizetype& pos, int& col, int& row)
-{
-    col = row = 0;
-    if (pos < t.size() && t[pos] == u'$') ++pos;
-    qsizetype start = pos;
-    while (pos < t.size() && t[pos].isLetter() && t[pos].unicode() < 128) {
-        col = col * 26 + (t[pos].toUpper().unicode() - 'A' + 1);
-        if (col > kMaxCol) return false;
-        ++pos;
-    }
-    if (pos == start) return false;
-    if (pos < t.size() && t[pos] == u'$') ++pos;
-    start = pos;
-    while (pos < t.size() && t[pos].isDigit() && t[pos].unicode() < 128) {
-        row = row * 10 + (t[pos].unicode() - '0');
-        if (row > kMaxRow) return false;
-        ++pos;
-    }
-    return pos > start;
-}
-
 }  // namespace
 
 std::optional<CellRange> parse_a1(const QString& text)
 {
+    // The file reader's parse of a range, on the text trimmed as Qt trims
+    // it. A reference is all ASCII: any other character refuses it.
     const QString t = text.trimmed();
-    qsizetype pos = 0;
-    CellRange r;
-    if (!parse_ref(t, pos, r.c1, r.r1)) return std::nullopt;
-    r.r2 = r.r1;
-    r.c2 = r.c1;
-    if (pos < t.size() && t[pos] == u':') {
-        ++pos;
-        if (!parse_ref(t, pos, r.c2, r.r2)) return std::nullopt;
-    }
-    if (pos != t.size() || r.c1 == 0 || r.c2 == 0) return std::nullopt;
-    if (r.r1 == 0) return std::nullopt;
-    if (r.r1 > r.r2) std::swap(r.r1, r.r2);
-    if (r.c1 > r.c2) std::swap(r.c1, r.c2);
-    if (r.r1 == 0) r = CellRange{1, 1, 0, 0};  // an end row of 0: nothing
-    return r;
+    for (const QChar ch : t)
+        if (ch.unicode() >= 128)
+            return std::nullopt;
+    const QByteArray bytes = t.toLatin1();
+    return vts::parse_range(std::string_view(bytes.constData(), std::size_t(bytes.size())));
 }
 
 QString column_letters(int c)

@@ -208,6 +208,9 @@ TEST(WorkbookModel, A1Ranges)
         {"A1:", std::nullopt},
         {"IW1", std::nullopt},
         {"A65537", std::nullopt},
+        {"\u3000 B2:C3\t", CellRange{2, 2, 3, 3}},  // typed with a full-width space
+        {"\uff21" "1", std::nullopt},                  // a full-width A
+        {"A1\u00a0:B2", std::nullopt},
     };
     for (const auto& c : cases) EXPECT_EQ(wb::parse_a1(c.text), c.want) << c.text;
     auto none = wb::parse_a1("$a$1:$p$0");
