@@ -2,12 +2,11 @@
 // virtual instrument, behind the sheets' tab at start, come on screen laid
 // out when their tab is clicked, and the window's arrangement is the one it
 // had with every pane's contents shown.
-#include "records/install.h"
 #include "realtime/install.h"
 #include "realtime/panes.h"
 #include "realtime/rt_chart.h"
 #include "shell/main_window.h"
-#include "support/fixtures.h"
+#include "shell/started_main.h"
 #include "support/settle.h"
 
 #include <QDockWidget>
@@ -17,25 +16,15 @@
 
 namespace {
 
-class PaneTabs : public HomeTest {
+class PaneTabs : public StartedMainTest {
 protected:
+    void install_more(MainWindow& m) override { realtime::install(m); }
     void SetUp() override
     {
-        HomeTest::SetUp();
-        w = std::make_unique<MainWindow>();
-        records::install(*w);
-        w->on_quit = [] {};
-        realtime::install(*w);
-        QString error;
-        ASSERT_TRUE(w->start_up(&error)) << qPrintable(error);
+        ASSERT_NO_FATAL_FAILURE(StartedMainTest::SetUp());
         w->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
         ASSERT_TRUE(testing_support::settled());
-    }
-    void TearDown() override
-    {
-        w.reset();
-        HomeTest::TearDown();
     }
     QTabBar* tabs_with(const QString& title, int* index) const
     {
@@ -69,7 +58,6 @@ protected:
         return r;
     }
 
-    std::unique_ptr<MainWindow> w;
 };
 
 }  // namespace
