@@ -18,6 +18,33 @@
 
 namespace waveform {
 
+namespace {
+
+// The page of the sheet. The print block's second and third labels stand in
+// columns the screen keeps narrow (G a gap between its groups, I a value
+// column), where their values would cut them: on the page every label column
+// of the block is as wide as its first (E) and every value column as its
+// first (F), and the empty column K gives back what they took, so that the
+// pictures over A to K keep their size.
+Workbook page_of(const Workbook& report)
+{
+    Workbook page = report;
+    const int first = kBxPrintCols[0];
+    const int last = kBxPrintCols.back() + 1;  // K
+    int room = 0;
+    for (int c = first - 1; c <= last; ++c) room += report.col_width(1, c);
+    for (int c : kBxPrintCols) {
+        page.set_col_width(1, c - 1, report.col_width(1, first - 1));
+        page.set_col_width(1, c, report.col_width(1, first));
+    }
+    int used = 0;
+    for (int c = first - 1; c < last; ++c) used += page.col_width(1, c);
+    page.set_col_width(1, last, std::max(0, room - used));
+    return page;
+}
+
+}  // namespace
+
 WaveformQualityWindow::WaveformQualityWindow(WaveHost host, QWidget* parent)
     : QWidget(parent, Qt::Window), bx_report(make_bx_report()), host_(std::move(host)),
       link_(std::make_unique<WaveLink>(QStringLiteral("frm_chartbx"), host_))
@@ -154,7 +181,7 @@ void WaveformQualityWindow::prnx()
     QString error;
     // Straight to the printer; without one the print dialog offers a PDF
     // file instead.
-    if (wb::print_sheets_direct(dialogs(), bx_report, printer, wb::PrintWhich::Active, &error) < 0)
+    if (wb::print_sheets_direct(dialogs(), page_of(bx_report), printer, wb::PrintWhich::Active, &error) < 0)
         dialogs().message(error);
 }
 

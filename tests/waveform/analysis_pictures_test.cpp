@@ -14,6 +14,8 @@
 #include <QDir>
 #include <QPushButton>
 #include <QtMath>
+#include <QRegularExpression>
+#include <map>
 #include <gtest/gtest.h>
 
 using namespace waveform;
@@ -84,4 +86,56 @@ TEST_F(WaveSimTest, HarmonicsBarChartDrawsBars)
     const int yellow = chart_probe::count_colour(img, QColor(255, 255, 0), 30);
     EXPECT_GT(yellow, 2000);
     EXPECT_GT(chart_probe::count_colour(img, QColor(0, 255, 0), 30), 800);
+}
+
+// The analysis print as the user files it: every figure's label whole on
+// the page, ending before its value begins (the narrow columns between the
+// screen's groups carry the print's second and third labels).
+TEST_F(WaveSimTest, AnalysisPrintShowsEveryLabelWhole)
+{
+    NEED_POPPLER();
+    for (int row = 1; row <= 42; ++row) data_.set_text(1, row, 16, QString::number(row + 0.39, 'f', 2));
+    WaveformQualityWindow w(host_, &main_);
+    const Workbook shown = w.bx_report;
+    const QString dir = temp_path("pdf");
+    QDir().mkpath(dir);
+    app().print_pdf_dir = dir;
+    w.Command1[1]->click();  // 打印
+    ASSERT_EQ(pdf_probe::files(dir).size(), 1);
+    const QString pdf = pdf_probe::files(dir)[0];
+    EXPECT_EQ(pdf_probe::pages(pdf), 1);
+    EXPECT_EQ(pdf_probe::images(pdf, 1), 2);  // the wave chart and the phasor diagram
+    chart_probe::save_shot(pdf_probe::page_image(pdf, 1, 150), QStringLiteral("analysis_print"));
+    for (int c = 1; c <= 11; ++c) EXPECT_EQ(w.bx_report.col_width(1, c), shown.col_width(1, c)) << c;  // the screen's sheet as it was
+
+    struct Word { QRectF box; QString text; };
+    std::vector<Word> words;
+    const QString html = pdf_probe::run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")}).value_or(QString());
+    const QRegularExpression re(QStringLiteral(R"re(xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)<)re"));
+    for (auto it = re.globalMatch(html); it.hasNext();) {
+        const auto m = it.next();
+        words.push_back({QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
+                                QPointF(m.captured(3).toDouble(), m.captured(4).toDouble())),
+                         m.captured(5)});
+    }
+    // Each label as often as the figures carry it (电压偏离系数 thrice, ...),
+    // and nothing of its line starting before it ends.
+    std::map<QString, int> wanted;
+    for (const WaveformItem& item : bx_items())
+        for (const char* text : item.print_labels) ++wanted[QString::fromUtf8(text)];
+    for (const auto& [label, times] : wanted) {
+        int whole = 0;
+        for (const Word& found : words) {
+            if (found.text != label)
+                continue;
+            ++whole;
+            for (const Word& other : words)
+                if (&other != &found && std::abs(other.box.top() - found.box.top()) < 2
+                    && other.box.left() > found.box.left())
+                    EXPECT_GE(other.box.left(), found.box.right())
+                        << label.toStdString() << " runs under " << other.text.toStdString();
+        }
+        // A label run into its value comes out as one word with it.
+        EXPECT_EQ(whole, times) << label.toStdString();
+    }
 }
