@@ -20,7 +20,9 @@ QString curve_title_line(const QString& sheet_name, const QString& genset_no)
 int print_curve_sheets(Workbook& tran, Workbook& print, const CurvePrintInputs& in)
 {
     print.set_active_sheet(tran.active_sheet());
-    for (int i = 1; i <= kCurveSheets; ++i)
+    // Only the curves asked for: other prints from this book (the real-time
+    // chart page) leave their sheets flagged as they make them active.
+    for (int i = 1; i <= print.sheet_count(); ++i)
         print.set_print_flag(i, false);
     // The sheets to print: those flagged in tran, the first one active.
     std::vector<int> sheets;
