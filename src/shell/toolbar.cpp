@@ -220,6 +220,14 @@ void MainWindow::with_pane_shown(const QString& title, const std::function<void(
     picdesk_->show();
     QDockWidget* dock = pane_by_title(title);
     const bool hidden = dock && dock->isHidden();
+    // Raising the pane switches the tabs it shares: the tab the user had in
+    // front comes back after the print (a pane behind a tab is parked where
+    // nothing of it shows).
+    QDockWidget* front = nullptr;
+    if (dock)
+        for (QDockWidget* d : tabifiedDockWidgets(dock))
+            if (!d->visibleRegion().isEmpty())
+                front = d;
     if (dock) {
         dock->show();
         dock->raise();
@@ -227,6 +235,8 @@ void MainWindow::with_pane_shown(const QString& title, const std::function<void(
     print();
     if (dock)
         dock->setHidden(hidden);
+    if (front)
+        front->raise();
     picdesk_->setVisible(desk_shown);
 }
 
