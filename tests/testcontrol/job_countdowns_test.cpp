@@ -1,15 +1,17 @@
 // A countdown's end reaches the job that started that countdown, whatever an
-// earlier job left on the busy dialog: each first job below ends, and inside
-// the second in which its dialog waits to close, a countdown test starts on
-// that same dialog. The test ends as its own: its end text, the busy state
-// free, the controls enabled, and on the wire its own frames and nothing
-// after them.
+// earlier job left on the busy dialog: each first job below ends, and in the
+// last moment before its dialog closes itself, while the meter is slow to
+// echo, a countdown test (or "返回静态") starts on that same dialog. The
+// dialog stays in view with the countdown or the outcome on it, and the test
+// ends as its own: its end text, the busy state free, the controls enabled,
+// and on the wire its own frames and nothing after them.
 #include "testcontrol/test_control.h"
 #include "waveform/install.h"
 #include "wired_main.h"
 
 #include <QAction>
 #include <QMenu>
+#include <QPointer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -25,7 +27,7 @@ struct CountdownTest {
     const char* name;
     std::function<void(JobCountdowns&)> open;  // before the first job: the start itself is quick
     std::function<void(JobCountdowns&)> start;
-    QString end_text;
+    QString end_text;  // also the dialog's outcome of a job without a countdown
     QStringList frames;
 };
 
@@ -95,6 +97,8 @@ const CountdownTest kSecondJobs[] = {
          t.first_step("frm_chartbd");
      },
      QStringLiteral("波动实验:成功!"), {"W0=35", "W0=128", "R10530x30", "W0=0"}},
+    {"return_to_static", nullptr, [](JobCountdowns& t) { t.find(QStringLiteral("CurtButton4_4"))->click(); },
+     QStringLiteral("返回静态:成功!"), {"W0=32", "W0=0"}},
 };
 
 std::vector<Case> all_cases()
@@ -115,16 +119,31 @@ TEST_P(JobCountdowns, StartedInTheClosingSecondEndsAsItsOwn)
     c.first.run(*this);
     if (HasFatalFailure()) return;
     // The first job is over; its dialog closes a second later.
-    BusyDialog* left = press_if_loaded();
+    QPointer<BusyDialog> left = press_if_loaded();
     ASSERT_NE(left, nullptr);
     ASSERT_TRUE(left->Timer1.isActive());
+    // The press comes a moment before that close and the start's echo well
+    // after it (a coarse timer may fire 50 ms either side of its time).
+    ASSERT_TRUE(wait_for([&] { return !left || left->Timer1.remainingTime() <= 250; }));
+    ASSERT_TRUE(left && left->Timer1.isActive()) << "the dialog closed before the press";
     sim_.clear_log();
+    sim_.fault_at(1, metersim::Fault{metersim::Fault::Delay, 600});
 
-    BusyDialog* counted_on = nullptr;
-    when([] { return press_if_loaded() && press_if_loaded()->counting(); }, [&] { counted_on = press_if_loaded(); });
+    // The dialog as it first shows the countdown, or the outcome of a job
+    // without one (a test window's job ends well after that).
+    bool seen = false, on_left = false, in_view = false;
+    when([&] {
+        const BusyDialog* d = press_if_loaded();
+        return d && (d->counting() || d->Label2->text() == c.second.end_text);
+    }, [&] {
+        seen = true;
+        on_left = press_if_loaded() == left.data();
+        in_view = press_if_loaded()->isVisible();
+    });
     c.second.start(*this);
-    ASSERT_TRUE(wait_for([&] { return counted_on != nullptr; }));
-    EXPECT_EQ(counted_on, left) << "the countdown runs on the dialog the first job left";
+    ASSERT_TRUE(wait_for([&] { return seen; }));
+    EXPECT_TRUE(on_left) << "the countdown runs on the dialog the first job left";
+    EXPECT_TRUE(in_view) << "nothing on screen";
     ASSERT_TRUE(wait_for([] { return !app().link_busy; }, 30000)) << "the program stays busy";
     testing_support::pump(50);
     EXPECT_EQ(status(), c.second.end_text);
