@@ -195,3 +195,71 @@ TEST_F(SuddenLoadButtons, StopSendsTheRequestBeforeTheLightGoesOut)
     EXPECT_FALSE(off->isHidden());
     EXPECT_FALSE(app().link_busy);
 }
+
+// A stop whose writes the meter does not take ends with its failure, also
+// when the countdown runs out while one of them waits for its echo: that
+// end writes nothing, neither a success nor an end of the stopped test.
+struct FailedStop {
+    const char* name;
+    const char* runs_out_during;  // the write during which the countdown's last tick is due; null: none
+};
+
+void PrintTo(const FailedStop& f, std::ostream* os) { *os << f.name; }
+
+class FailedStops : public WiredMainTest, public ::testing::WithParamInterface<FailedStop> {};
+
+TEST_P(FailedStops, EndWithTheirFailure)
+{
+    const FailedStop& c = GetParam();
+    w->findChild<testcontrol::TestControl*>()->dispatcher().routine().time_scale = 1;
+    QStringList shown;
+    app().show_job_status = [&shown, prev = app().show_job_status](const QString& t) {
+        shown << t;
+        prev(t);
+    };
+    QPushButton* on = find(QStringLiteral("Btntjtx_0"));
+    on->click();
+    ASSERT_TRUE(press().counting());
+    // Every echo comes slowly and spoilt.
+    sim_.clear_log();
+    sim_.set_pacing(300);
+    sim_.set_fault(metersim::Fault{metersim::Fault::BadCrc});
+    shown.clear();
+    bool ran_out = false;
+    if (c.runs_out_during)
+        when([&] { return link_->in_flight() && frames().endsWith(QLatin1String(c.runs_out_during)); }, [&] {
+            ran_out = true;
+            app().press_ticks = 150;  // the next tick is the last
+        });
+    on->click();
+    EXPECT_EQ(ran_out, c.runs_out_during != nullptr);
+    EXPECT_EQ(frames(), (QStringList{"W0=32", "W0=0"}));
+    EXPECT_FALSE(app().link_busy);
+    // The failed stop has stopped the countdown: none is left to run out
+    // during the release.
+    BusyDialog* d = press_if_loaded();
+    ASSERT_NE(d, nullptr);
+    EXPECT_TRUE(d->isVisible());
+    EXPECT_FALSE(d->counting());
+    EXPECT_TRUE(d->Picture2->isVisible());
+    EXPECT_EQ(d->Label2->text(), QStringLiteral("返回静态:通讯失败!"));
+    // The failure stays: the dialog closes by itself a second later and
+    // nothing counts down any more.
+    ASSERT_TRUE(wait_for([] { return press_if_loaded() == nullptr; }, 5000));
+    testing_support::pump(150);
+    EXPECT_EQ(shown, (QStringList{"返回静态:实验进行中，请等待!", "返回静态:通讯失败!"}));
+    EXPECT_EQ(status(), QStringLiteral("返回静态:通讯失败!"));
+    EXPECT_EQ(on->text(), QStringLiteral("突加"));
+    EXPECT_FALSE(on->isChecked());
+    EXPECT_FALSE(find(QStringLiteral("Btntjtx_1"))->isHidden());
+    EXPECT_TRUE(find(QStringLiteral("xpcmdbutton1_6"))->isEnabled());
+}
+
+const FailedStop kFailedStops[] = {
+    {"countdown_runs_on", nullptr},
+    {"countdown_runs_out_during_the_stop", "W0=32"},
+    {"countdown_due_to_run_out_during_the_release", "W0=0"},
+};
+
+INSTANTIATE_TEST_SUITE_P(SuddenLoad, FailedStops, ::testing::ValuesIn(kFailedStops),
+                         [](const ::testing::TestParamInfo<FailedStop>& i) { return std::string(i.param.name); });
