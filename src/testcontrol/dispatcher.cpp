@@ -63,9 +63,11 @@ void Dispatcher::sudden_load(const QString& title, int code)
     if (!countdown_job_.take(title + u':'))
         return;
     press().show();
-    if (!routine_.test(title, code, 15, [d = QPointer<Dispatcher>(this)] {
-            if (d) d->countdown_ended();
+    countdown_ = ++countdowns_;
+    if (!routine_.test(title, code, 15, [d = QPointer<Dispatcher>(this), n = countdown_] {
+            if (d) d->countdown_ended(n);
         })) {
+        countdown_ = 0;
         countdown_job_.end();  // the write failed: the window is idle again at once
         return;
     }
@@ -73,10 +75,11 @@ void Dispatcher::sudden_load(const QString& title, int code)
     countdown_job_.set_stop([this] { stop_sudden_load(); });
 }
 
-void Dispatcher::countdown_ended()
+void Dispatcher::countdown_ended(std::uint64_t countdown)
 {
-    if (!countdown_job_.held())
-        return;  // stopped meanwhile
+    if (countdown != countdown_ || !countdown_job_.held())
+        return;  // stopped, or a stop is under way and has the last word
+    countdown_ = 0;
     const QString done = app().task_title + QStringLiteral("成功!");
     if (host_.status) host_.status(done);
     countdown_job_.end();
@@ -84,8 +87,15 @@ void Dispatcher::countdown_ended()
 
 void Dispatcher::stop_sudden_load()
 {
+    // From here on the stop alone ends the test and says how: a countdown
+    // that runs out during its writes writes nothing.
+    countdown_ = 0;
     // The zero-length test stops the countdown; the release follows.
-    routine_.test(QStringLiteral("返回静态"), meter::codes::stop_test, 0);
+    if (!routine_.test(QStringLiteral("返回静态"), meter::codes::stop_test, 0)) {
+        // The job ends below, so nothing counts down any more: the dialog
+        // shows the failure and closes a second later.
+        if (BusyDialog* d = press_if_loaded(); d && d->counting()) d->stop_countdown();
+    }
     common_end();
     countdown_job_.end();
 }

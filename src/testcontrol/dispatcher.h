@@ -14,6 +14,7 @@
 
 #include <QObject>
 #include <QString>
+#include <cstdint>
 #include <functional>
 
 namespace testcontrol {
@@ -35,11 +36,11 @@ public:
 
     void xpcmdbutton1_Click(int index);
     TestRoutine& routine() { return routine_; }
-    // The busy dialog's countdown of this dispatcher's sudden load test has ended.
-    void countdown_ended();
     bool countdown_running() const { return countdown_job_.held(); }
 
 private:
+    // The busy dialog's countdown number `countdown` of this dispatcher has ended.
+    void countdown_ended(std::uint64_t countdown);
     void sudden_load(const QString& title, int code);
     void stop_sudden_load();
     void return_to_static();
@@ -53,6 +54,10 @@ private:
     Host host_;
     TestRoutine routine_;
     meter::JobHandle countdown_job_;
+    // The countdown whose end ends the test's job; 0 when none does (no
+    // test runs, or its stop has begun).
+    std::uint64_t countdown_ = 0;
+    std::uint64_t countdowns_ = 0;
 };
 
 }  // namespace testcontrol

@@ -25,10 +25,17 @@ bool TestRoutine::test(const QString& cmd_type, int para, int delay_s, std::func
     };
     try {
         title_ = cmd_type + u':';
+        // This job takes the dialog over: the auto-close a previous job left
+        // running must not close it during the write below.
+        press().Timer1.stop();
         press().show();
         status(title_ + QStringLiteral("实验进行中，请等待!"));
         const bool ok = ep_.para_set(meter::reg::command, para, 2);
+        // The dialog may still have gone during the write (its "OK,知道了",
+        // a countdown that ran out meanwhile): the outcome, and above all a
+        // countdown, go on a dialog the user sees.
         BusyDialog& d = press();
+        d.show();
         if (ok && delay_s > 0) {
             const int ms = std::max(1, static_cast<int>(std::lround(tick_ms(delay_s) * time_scale)));
             d.start_countdown(ms, title_ + QStringLiteral("进行中，请等待%1秒！").arg(delay_s),

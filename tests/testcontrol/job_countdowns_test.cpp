@@ -1,15 +1,17 @@
 // A countdown's end reaches the job that started that countdown, whatever an
-// earlier job left on the busy dialog: each first job below ends, and inside
-// the second in which its dialog waits to close, a countdown test starts on
-// that same dialog. The test ends as its own: its end text, the busy state
-// free, the controls enabled, and on the wire its own frames and nothing
-// after them.
+// earlier job left on the busy dialog: each first job below ends, and in the
+// last moment before its dialog closes itself, while the meter is slow to
+// echo, a countdown test (or "返回静态") starts on that same dialog. The
+// dialog stays in view with the countdown or the outcome on it, and the test
+// ends as its own: its end text, the busy state free, the controls enabled,
+// and on the wire its own frames and nothing after them.
 #include "testcontrol/test_control.h"
 #include "waveform/install.h"
 #include "wired_main.h"
 
 #include <QAction>
 #include <QMenu>
+#include <QPointer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -25,7 +27,7 @@ struct CountdownTest {
     const char* name;
     std::function<void(JobCountdowns&)> open;  // before the first job: the start itself is quick
     std::function<void(JobCountdowns&)> start;
-    QString end_text;
+    QString end_text;  // also the dialog's outcome of a job without a countdown
     QStringList frames;
 };
 
@@ -95,6 +97,8 @@ const CountdownTest kSecondJobs[] = {
          t.first_step("frm_chartbd");
      },
      QStringLiteral("波动实验:成功!"), {"W0=35", "W0=128", "R10530x30", "W0=0"}},
+    {"return_to_static", nullptr, [](JobCountdowns& t) { t.find(QStringLiteral("CurtButton4_4"))->click(); },
+     QStringLiteral("返回静态:成功!"), {"W0=32", "W0=0"}},
 };
 
 std::vector<Case> all_cases()
@@ -115,16 +119,31 @@ TEST_P(JobCountdowns, StartedInTheClosingSecondEndsAsItsOwn)
     c.first.run(*this);
     if (HasFatalFailure()) return;
     // The first job is over; its dialog closes a second later.
-    BusyDialog* left = press_if_loaded();
+    QPointer<BusyDialog> left = press_if_loaded();
     ASSERT_NE(left, nullptr);
     ASSERT_TRUE(left->Timer1.isActive());
+    // The press comes a moment before that close and the start's echo well
+    // after it (a coarse timer may fire 50 ms either side of its time).
+    ASSERT_TRUE(wait_for([&] { return !left || left->Timer1.remainingTime() <= 250; }));
+    ASSERT_TRUE(left && left->Timer1.isActive()) << "the dialog closed before the press";
     sim_.clear_log();
+    sim_.fault_at(1, metersim::Fault{metersim::Fault::Delay, 600});
 
-    BusyDialog* counted_on = nullptr;
-    when([] { return press_if_loaded() && press_if_loaded()->counting(); }, [&] { counted_on = press_if_loaded(); });
+    // The dialog as it first shows the countdown, or the outcome of a job
+    // without one (a test window's job ends well after that).
+    bool seen = false, on_left = false, in_view = false;
+    when([&] {
+        const BusyDialog* d = press_if_loaded();
+        return d && (d->counting() || d->Label2->text() == c.second.end_text);
+    }, [&] {
+        seen = true;
+        on_left = press_if_loaded() == left.data();
+        in_view = press_if_loaded()->isVisible();
+    });
     c.second.start(*this);
-    ASSERT_TRUE(wait_for([&] { return counted_on != nullptr; }));
-    EXPECT_EQ(counted_on, left) << "the countdown runs on the dialog the first job left";
+    ASSERT_TRUE(wait_for([&] { return seen; }));
+    EXPECT_TRUE(on_left) << "the countdown runs on the dialog the first job left";
+    EXPECT_TRUE(in_view) << "nothing on screen";
     ASSERT_TRUE(wait_for([] { return !app().link_busy; }, 30000)) << "the program stays busy";
     testing_support::pump(50);
     EXPECT_EQ(status(), c.second.end_text);
@@ -176,3 +195,71 @@ TEST_F(SuddenLoadButtons, StopSendsTheRequestBeforeTheLightGoesOut)
     EXPECT_FALSE(off->isHidden());
     EXPECT_FALSE(app().link_busy);
 }
+
+// A stop whose writes the meter does not take ends with its failure, also
+// when the countdown runs out while one of them waits for its echo: that
+// end writes nothing, neither a success nor an end of the stopped test.
+struct FailedStop {
+    const char* name;
+    const char* runs_out_during;  // the write during which the countdown's last tick is due; null: none
+};
+
+void PrintTo(const FailedStop& f, std::ostream* os) { *os << f.name; }
+
+class FailedStops : public WiredMainTest, public ::testing::WithParamInterface<FailedStop> {};
+
+TEST_P(FailedStops, EndWithTheirFailure)
+{
+    const FailedStop& c = GetParam();
+    w->findChild<testcontrol::TestControl*>()->dispatcher().routine().time_scale = 1;
+    QStringList shown;
+    app().show_job_status = [&shown, prev = app().show_job_status](const QString& t) {
+        shown << t;
+        prev(t);
+    };
+    QPushButton* on = find(QStringLiteral("Btntjtx_0"));
+    on->click();
+    ASSERT_TRUE(press().counting());
+    // Every echo comes slowly and spoilt.
+    sim_.clear_log();
+    sim_.set_pacing(300);
+    sim_.set_fault(metersim::Fault{metersim::Fault::BadCrc});
+    shown.clear();
+    bool ran_out = false;
+    if (c.runs_out_during)
+        when([&] { return link_->in_flight() && frames().endsWith(QLatin1String(c.runs_out_during)); }, [&] {
+            ran_out = true;
+            app().press_ticks = 150;  // the next tick is the last
+        });
+    on->click();
+    EXPECT_EQ(ran_out, c.runs_out_during != nullptr);
+    EXPECT_EQ(frames(), (QStringList{"W0=32", "W0=0"}));
+    EXPECT_FALSE(app().link_busy);
+    // The failed stop has stopped the countdown: none is left to run out
+    // during the release.
+    BusyDialog* d = press_if_loaded();
+    ASSERT_NE(d, nullptr);
+    EXPECT_TRUE(d->isVisible());
+    EXPECT_FALSE(d->counting());
+    EXPECT_TRUE(d->Picture2->isVisible());
+    EXPECT_EQ(d->Label2->text(), QStringLiteral("返回静态:通讯失败!"));
+    // The failure stays: the dialog closes by itself a second later and
+    // nothing counts down any more.
+    ASSERT_TRUE(wait_for([] { return press_if_loaded() == nullptr; }, 5000));
+    testing_support::pump(150);
+    EXPECT_EQ(shown, (QStringList{"返回静态:实验进行中，请等待!", "返回静态:通讯失败!"}));
+    EXPECT_EQ(status(), QStringLiteral("返回静态:通讯失败!"));
+    EXPECT_EQ(on->text(), QStringLiteral("突加"));
+    EXPECT_FALSE(on->isChecked());
+    EXPECT_FALSE(find(QStringLiteral("Btntjtx_1"))->isHidden());
+    EXPECT_TRUE(find(QStringLiteral("xpcmdbutton1_6"))->isEnabled());
+}
+
+const FailedStop kFailedStops[] = {
+    {"countdown_runs_on", nullptr},
+    {"countdown_runs_out_during_the_stop", "W0=32"},
+    {"countdown_due_to_run_out_during_the_release", "W0=0"},
+};
+
+INSTANTIATE_TEST_SUITE_P(SuddenLoad, FailedStops, ::testing::ValuesIn(kFailedStops),
+                         [](const ::testing::TestParamInfo<FailedStop>& i) { return std::string(i.param.name); });

@@ -5,8 +5,11 @@
 #include "tc_fixture.h"
 #include "testcontrol/test_chart_window.h"
 
+#include <QAction>
 #include <QElapsedTimer>
+#include <QMenu>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -44,6 +47,17 @@ protected:
         while (app().link_busy && t.elapsed() < ms) testing_support::pump(5);
         return !app().link_busy;
     }
+    // A load step chosen from the menu the button pops up, clicked as the
+    // user clicks it; returns once the test has run.
+    void choose_step(TestChartWindow& w, QPushButton* button, int menu, int step)
+    {
+        button->click();
+        QMenu* m = w.step_menu[menu];
+        ASSERT_TRUE(m->isVisible());
+        QAction* item = m->actions().value(step);
+        ASSERT_NE(item, nullptr);
+        QTest::mouseClick(m, Qt::LeftButton, {}, m->actionGeometry(item).center());
+    }
     Workbook steady_;
     std::unique_ptr<TestChartWindow> win_;
 };
@@ -53,25 +67,48 @@ protected:
 TEST_F(WindowsTest, SettingTestsFileTheirRowsInThreePlaces)
 {
     TestChartWindow& w = open(TestWindow::Setting);
-    w.voltage_setting_test(0);
+    // The meter's value k of a block starting at register reg is reg + 2k.
+    const auto pair = [](int reg, int first, int second) {
+        return QStringLiteral("%1.0/%2.0").arg(reg + 2 * first).arg(reg + 2 * second);
+    };
+    choose_step(w, w.Command8, 0, 0);
     for (const QString& m : dialogs_.messages()) ADD_FAILURE() << qPrintable(m);
     EXPECT_EQ(codes(), (std::vector<int>{33, 0}));
-    EXPECT_EQ(w.own.text(4, 2), QStringLiteral("5082.0/5066.0"));  // r8 / r0
-    EXPECT_EQ(data_.text(records::kDataSheet, 3001, 10), QStringLiteral("5082.0/5066.0"));
-    EXPECT_EQ(steady_.text(1, 34, 2), w.own.text(16, 2));
+    // Own-sheet row, then the pair's values r(first) / r(second).
+    const int voltage[12][3] = {{4, 8, 0},   {5, 12, 4},  {6, 16, 20},  {8, 9, 1},    {9, 13, 5},   {10, 17, 21},
+                                {12, 10, 2}, {13, 14, 6}, {14, 18, 22}, {16, 11, 3}, {17, 15, 7}, {18, 19, 23}};
+    for (int i = 0; i < 12; ++i) {
+        const auto [row, first, second] = voltage[i];
+        const QString text = pair(5066, first, second);
+        EXPECT_EQ(w.own.text(row, 2), text) << "own row " << row;
+        EXPECT_EQ(data_.text(records::kDataSheet, 3001 + i, 10), text) << "data row " << 3001 + i;
+    }
+    for (int row : {7, 11, 15, 19, 20, 21, 22}) EXPECT_TRUE(w.own.text(row, 2).isEmpty()) << "own row " << row;
+    for (int row = 3013; row <= 3015; ++row) EXPECT_TRUE(data_.text(records::kDataSheet, row, 10).isEmpty());
+    // Steady-state rows 31-36: phase A (own rows 4-6), then the average (16-18).
+    const int steady_of[6] = {4, 5, 6, 16, 17, 18};
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(steady_.text(1, 31 + i, 2), w.own.text(steady_of[i], 2)) << 31 + i;
+    EXPECT_TRUE(steady_.text(1, 37, 2).isEmpty());
     // A loaded machine may reach the wait's limit first; the countdown's end follows.
     ASSERT_TRUE(idle_within(5000));
     EXPECT_EQ(w.Command8->text(), QStringLiteral("电压整定"));
     EXPECT_TRUE(w.Command9->isEnabled());
     EXPECT_FALSE(app().link_busy);
 
-    w.frequency_setting_test(10);
+    choose_step(w, w.Command9, 1, 10);
     ASSERT_TRUE(idle_within(5000));
     EXPECT_TRUE(w.Command8->isEnabled());  // disabled while the frequency test ran
-    EXPECT_EQ(w.own.text(20, 12), QStringLiteral("9440.0/9436.0"));  // f2 / f0
-    EXPECT_EQ(data_.text(records::kDataSheet, 3513, 10), w.own.text(20, 12));
-    EXPECT_EQ(steady_.text(11, 39, 2), w.own.text(22, 12));
+    const int frequency[3][3] = {{20, 2, 0}, {21, 3, 1}, {22, 4, 5}};
+    for (int i = 0; i < 3; ++i) {
+        const auto [row, first, second] = frequency[i];
+        const QString text = pair(9436, first, second);
+        EXPECT_EQ(w.own.text(row, 12), text) << "own row " << row;
+        EXPECT_EQ(data_.text(records::kDataSheet, 3513 + i, 10), text) << "data row " << 3513 + i;
+        EXPECT_EQ(steady_.text(11, 37 + i, 2), text) << "steady row " << 37 + i;
+    }
     EXPECT_TRUE(data_.text(records::kDataSheet, 3501, 10).isEmpty());  // the voltage rows stay
+    EXPECT_TRUE(steady_.text(11, 31, 2).isEmpty());
+    EXPECT_EQ(w.own.text(4, 2), QStringLiteral("5082.0/5066.0"));  // step 0 untouched
 }
 
 TEST_F(WindowsTest, StopEndsTheFluctuationTestWhichStillReadsAndReleases)
@@ -88,12 +125,17 @@ TEST_F(WindowsTest, StopEndsTheFluctuationTestWhichStillReadsAndReleases)
         w.Command8->click();
     });
     probe.start();
-    w.fluctuation_test(4);
+    choose_step(w, w.Command8, 0, 4);
     EXPECT_EQ(codes(), (std::vector<int>{35, 32, 128, 0}));
     EXPECT_EQ(w.own.text(4, 6), QStringLiteral("10530.00"));
     EXPECT_EQ(w.own.text(8, 6), QStringLiteral("10532.00"));  // k = 1: phase 2's maximum
     EXPECT_EQ(data_.text(records::kDataSheet, 3201, 11), QStringLiteral("10530.00"));
-    EXPECT_EQ(steady_.text(5, 39, 1), w.own.text(22, 6));
+    // Steady-state rows 31-39: phase 1's maximum, minimum, deviation (k 0,
+    // 4, 8), the average's (3, 7, 11), the frequency's (12, 13, 14).
+    const QStringList steady{"10530.00", "10538.00", "10546.00", "10536.00", "10544.00",
+                             "10552.00", "10554.00", "10556.00", "10558.00"};
+    for (int i = 0; i < steady.size(); ++i) EXPECT_EQ(steady_.text(5, 31 + i, 1), steady[i]) << "row " << 31 + i;
+    EXPECT_TRUE(steady_.text(5, 40, 1).isEmpty());
     EXPECT_EQ(w.Command8->text(), QStringLiteral("波动试验"));
     EXPECT_FALSE(app().link_busy);
 }
@@ -110,7 +152,7 @@ TEST_F(WindowsTest, FailedReadFilesNothingAndOpeningReadsTheDataBook)
     // The lock goes through; the result read meets silence.
     sim_.with_model([](metersim::MeterModel&) {});
     no_reply_at({3, 4, 5});  // start, lock, then the read's three attempts
-    w.fluctuation_test(0);
+    choose_step(w, w.Command8, 0, 0);
     EXPECT_EQ(dialogs_.last()->text, QStringLiteral("召测试验数据失败！"));
     EXPECT_EQ(w.own.text(4, 2), QStringLiteral("1.00"));
     EXPECT_EQ(data_.text(records::kDataSheet, 3001, 11), QStringLiteral("1.00"));
