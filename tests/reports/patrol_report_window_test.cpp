@@ -3,11 +3,13 @@
 #include "workbook/pdf_probe.h"
 #include "report_fixture.h"
 #include "reports/patrol_report_window.h"
+#include "support/forwarding_dialogs.h"
 #include "support/wmf_writer.h"
 #include "widgets/chart_probe.h"
 #include "workbook/sheet_view.h"
 
 #include <QCheckBox>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QComboBox>
 #include <QFile>
@@ -15,6 +17,33 @@
 #include <QPushButton>
 
 using namespace reports;
+
+namespace {
+
+// The print dialog stands until a condition holds (readings came in
+// meanwhile, the collection's timer running as it does under a real
+// dialog), then answers from the scripted boxes.
+class StandingPrintDialog final : public ForwardingDialogs {
+public:
+    StandingPrintDialog(ScriptedDialogs& inner, std::function<bool()> until)
+        : ForwardingDialogs(inner), until_(std::move(until))
+    {
+    }
+
+protected:
+    bool do_print_setup(QPrinter& p, QWidget* owner) override
+    {
+        const QDeadlineTimer limit(10000);
+        while (!until_() && !limit.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        return ForwardingDialogs::do_print_setup(p, owner);
+    }
+
+private:
+    std::function<bool()> until_;
+};
+
+}  // namespace
 
 TEST_F(ReportSimTest, ReloadsOnANewChoiceOffersRecoveryAndKeepsItOnClose)
 {
@@ -106,11 +135,27 @@ TEST_F(ReportSimTest, CollectionWritesRowsGrowsSavesPrintsAndFails)
     EXPECT_EQ(b.print_area(1), "$A$1:$r$39");
     EXPECT_EQ(pdf_count(), 1);
 
+    // "打  印" while the collection runs: a reading comes in while the print
+    // dialog stands, into the row the print hid; the print gives that row
+    // back and leaves the next one alone.
+    const int row_height = b.row_height(1, 39);
+    ASSERT_GT(row_height, 0);
+    StandingPrintDialog standing(dialogs_, [&] { return w.row_no > 40; });
+    app().dialogs = &standing;
+    dialogs_.push(true);
+    w.xpcmdbutton1->click();
+    app().dialogs = &dialogs_;
+    EXPECT_EQ(pdf_count(), 2);
+    ASSERT_EQ(w.row_no, 41);
+    EXPECT_EQ(b.text(40, 3), "230.01");
+    EXPECT_EQ(b.row_height(1, 40), row_height);
+    EXPECT_EQ(b.row_height(1, 41), row_height);
+
     quick(w);
     sim_.set_fault({metersim::Fault::NoReply});
     w.Timer2_Timer();
-    EXPECT_EQ(b.text(40, 2), "通讯失败!");
-    EXPECT_EQ(b.text(40, 3), "");
+    EXPECT_EQ(b.text(41, 2), "通讯失败!");
+    EXPECT_EQ(b.text(41, 3), "");
     sim_.clear_faults();
 
     w.xpcmdbutton5->click();
@@ -119,11 +164,23 @@ TEST_F(ReportSimTest, CollectionWritesRowsGrowsSavesPrintsAndFails)
     EXPECT_FALSE(app().link_busy);
     EXPECT_TRUE(w.Text2->isEnabled());
 
-    // A continued start writes over the last row; a fresh one drops the rows.
+    // A continued start writes over the old rows from its start number; a
+    // failed reading there keeps none of the old row's values.
     w.Check1->setChecked(true);
+    w.Text1->setText("1");
     w.xpcmdbutton5->click();
-    EXPECT_EQ(b.text(40, 3), "230.01");
+    EXPECT_EQ(b.text(12, 1), "1");
+    EXPECT_EQ(b.text(12, 3), "230.01");
+    ASSERT_EQ(b.text(13, 3), "230.01");  // from the earlier run
+    sim_.set_fault({metersim::Fault::NoReply});
+    w.Timer2_Timer();
+    sim_.clear_faults();
+    QStringList row13;
+    for (int c = 1; c <= 13; ++c) row13 << b.text(13, c);
+    EXPECT_EQ(row13.join('|'), "2|通讯失败!|||||||||||");
+    EXPECT_EQ(b.text(14, 3), "230.01");  // the earlier run's rows below stay
     w.xpcmdbutton5->click();
+    // A fresh start drops the rows.
     w.Check1->setChecked(false);
     sim_.set_fault({metersim::Fault::NoEcho});
     w.xpcmdbutton5->click();
