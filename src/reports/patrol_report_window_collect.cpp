@@ -147,7 +147,8 @@ void PatrolReportWindow::Timer2_Timer()
     tick_count = 0;
     if (reading_)
         return;  // the last reading still waits for the meter
-    saver_.tick(book_, app().home);
+    if (saver_.due())
+        saver_.tick(kept_book(), app().home);
     bg_result(read_once() ? QStringLiteral("成功") : QStringLiteral("通讯失败!"));
     if (stop_pending_) {
         stop_pending_ = false;

@@ -76,6 +76,11 @@ protected:
     bool read_book(const QString& name);
     void write_header(const HeaderCells& cells);
     void place_logo();
+    // Removes the pictures of book that are this program's logo at its place.
+    void drop_own_logos(Workbook& book) const;
+    // The book as files keep it: the logo is placed at every reload, so a
+    // template or recovery file holds none.
+    Workbook kept_book() const;
     // The reload for kind 2 (shared by both windows).
     void reload_factory();
     // Lock, read count registers from 30 and check that at least `need`

@@ -293,3 +293,61 @@ TEST_F(ReportSimTest, AMetafileLogoIsShownOnTheSheet)
     EXPECT_GT(chart_probe::count_colour(shown, QColor(0, 0, 255), 30), 100);
     w.close();
 }
+
+TEST_F(ReportSimTest, OneLogoWhateverPathTheSheetCameBy)
+{
+    QImage logo(64, 32, QImage::Format_ARGB32);
+    logo.fill(QColor(200, 30, 30));
+    for (int x = 0; x < 32; ++x) logo.setPixelColor(x, 8, QColor(0, 0, 255, 128));
+    ASSERT_TRUE(logo.save(path("logo.png")));
+    const wb::Anchor at{1.0, 0.0, 4.0, 2.0};
+    const auto pictures = [](const Workbook& b) { return b.pictures(1).size(); };
+
+    // A recovery file and a template that an earlier version saved with the
+    // logo on the sheet, beside a picture of the template's own.
+    Workbook old;
+    ASSERT_TRUE(old.load(path("vxj.vts")));
+    old.add_picture(1, logo, at);
+    const QImage own(20, 20, QImage::Format_ARGB32);
+    old.add_picture(1, own, {6, 0, 7, 1});
+    ASSERT_TRUE(old.save(path("vxj.vts")));
+    old.set_text(12, 2, "recovered");
+    ASSERT_TRUE(old.save(recovery_path(home())));
+
+    PatrolReportWindow w(host_);
+    dialogs_.push(Answer::Ok);  // recover
+    activate(w);
+    ASSERT_EQ(w.book().text(12, 2), "recovered");
+    EXPECT_EQ(pictures(w.book()), 2u);  // the logo once, and the template's own
+
+    ASSERT_TRUE(QFile::remove(recovery_path(home())));
+    PatrolReportWindow fresh(host_);
+    activate(fresh);  // the template
+    ASSERT_EQ(fresh.book().text(12, 2), "");
+    EXPECT_EQ(pictures(fresh.book()), 2u);
+    // The administrator's template save repairs the template: no logo.
+    app().user_level = 1;
+    dialogs_.push(Answer::Ok);
+    fresh.xpcmdbutton9->click();
+    Workbook t;
+    ASSERT_TRUE(t.load(path("vxj.vts")));
+    ASSERT_EQ(pictures(t), 1u);
+    EXPECT_EQ(t.pictures(1)[0].anchor, (wb::Anchor{6, 0, 7, 1}));
+
+    // The collection's recovery file holds no logo either, and a sheet
+    // recovered from it shows the logo once.
+    double clock = 1000;
+    fresh.recovery().set_clock([&] { return clock; });
+    fresh.xpcmdbutton5->click();
+    clock += 1801;
+    fresh.Combo2->setEditText("x");
+    fresh.Timer2_Timer();
+    ASSERT_TRUE(t.load(recovery_path(home())));
+    EXPECT_EQ(pictures(t), 1u);
+    PatrolReportWindow next(host_);
+    dialogs_.push(Answer::Ok);
+    activate(next);
+    EXPECT_EQ(next.book().text(12, 3), "230.01");
+    EXPECT_EQ(pictures(next.book()), 2u);
+    fresh.xpcmdbutton5->click();
+}
