@@ -199,7 +199,7 @@ void PatrolReportWindow::bg_result(const QString& status)
         book_.set_row_heading(s, row_no, QStringLiteral(" "));
     }
     const RowTexts cells = log_row(row_no, reply, status, QTime::currentTime());
-    write_row(row_no, cells);
+    write_row(s, row_no, cells);
     Text1->setText(cells.front().text);
     F1Book1->scroll_to(row_no, 1);
     ++row_no;

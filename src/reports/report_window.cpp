@@ -219,13 +219,13 @@ void ReportSheetWindow::reload_factory()
 
 void ReportSheetWindow::refresh_sheet() { F1Book1->refresh(); }
 
-void ReportSheetWindow::write_row(int row, const RowTexts& cells, bool entries)
+void ReportSheetWindow::write_row(int s, int row, const RowTexts& cells, bool entries)
 {
     for (const CellText& c : cells) {
         if (entries && c.col != 1)
-            book_.set_entry(row, c.col, c.text);
+            book_.set_entry(s, row, c.col, c.text);
         else
-            book_.set_text(row, c.col, c.text);
+            book_.set_text(s, row, c.col, c.text);
     }
 }
 
@@ -277,17 +277,27 @@ bool ReportSheetWindow::capture_read(int count, int need, std::vector<float>* ou
 
 void ReportSheetWindow::xpcmdbutton3_Click()
 {
-    export_book(book_, export_name(), host_.gen_param(1));
+    if (book_.sheet_count() == 1) {
+        export_book(book_, export_name(), host_.gen_param(1));
+        return;
+    }
+    // A book of several sheets (the accuracy book) exports the one shown.
+    Workbook shown = book_;
+    for (int s = shown.sheet_count(); s >= 1; --s)
+        if (s != book_.active_sheet())
+            shown.delete_sheet(s);
+    export_book(shown, export_name(), host_.gen_param(1));
 }
 
 void ReportSheetWindow::xpcmdbutton4_Click()
 {
     task_title = QStringLiteral("召测稳态数据:");
+    const int s = book_.active_sheet();
     std::vector<float> r;
     if (!capture_read(meter::blocks::steady_block_a.size, capture_values, &r))
         return;
     reply = r;
-    write_row(Combo1->currentIndex() + first_log_row, load_step_row(reply, QTime::currentTime()));
+    write_row(s, Combo1->currentIndex() + first_log_row, load_step_row(reply, QTime::currentTime()));
     if (Combo1->currentIndex() < 11)
         Combo1->setCurrentIndex(Combo1->currentIndex() + 1);
     refresh_sheet();

@@ -88,7 +88,9 @@ protected:
     bool capture_read(int count, int need, std::vector<float>* out);
     // The station box as a byte; a bad text is reported.
     bool station(std::uint8_t* out);
-    void write_row(int row, const RowTexts& cells, bool entries = false);
+    // Writes the cells into row of sheet s (a capture's sheet is the one
+    // shown when it was asked for, whatever the user turns to meanwhile).
+    void write_row(int s, int row, const RowTexts& cells, bool entries = false);
     void refresh_sheet();
     bool event(QEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
