@@ -1,8 +1,10 @@
 #include "reports/accuracy_report_window.h"
 
 #include "platform/app_state.h"
+#include "platform/dialogs.h"
 #include "workbook/sheet_print.h"
 
+#include <QDir>
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -10,6 +12,20 @@
 #include <QPushButton>
 
 namespace reports {
+namespace {
+
+// The same sheets by name and order: the book is the accuracy book.
+bool same_sheets(const Workbook& a, const Workbook& b)
+{
+    if (a.sheet_count() != b.sheet_count())
+        return false;
+    for (int s = 1; s <= a.sheet_count(); ++s)
+        if (a.sheet_name(s) != b.sheet_name(s))
+            return false;
+    return true;
+}
+
+}  // namespace
 
 AccuracyReportWindow::AccuracyReportWindow(ReportHost host, QWidget* parent)
     : ReportSheetWindow(QStringLiteral("frm_jdcl"), std::move(host), parent)
@@ -21,9 +37,13 @@ AccuracyReportWindow::AccuracyReportWindow(ReportHost host, QWidget* parent)
     jcb2 = new QPushButton(QStringLiteral("召测"), this);
     jcb2->setObjectName(QStringLiteral("jcb2"));
     jcb2->hide();
+    // The accuracy book has two sheets, voltage and current regulation.
+    F1Book1->set_show_tabs(true);
     F1Book1->installEventFilter(this);
     connect(F1Book1, &SheetView::heading_clicked, this, &AccuracyReportWindow::F1Book1_HeadingClick);
     connect(F1Book1, &SheetView::pointer_moved, this, &AccuracyReportWindow::F1Book1_MouseMove);
+    // The button stood beside a row of the sheet that is no longer shown.
+    connect(F1Book1, &SheetView::active_sheet_changed, this, &AccuracyReportWindow::F1Book1_HideCapture);
     connect(jcb2, &QPushButton::clicked, this, &AccuracyReportWindow::jcb2_Click);
     connect(jcbutton1, &QPushButton::clicked, this, &AccuracyReportWindow::jcbutton1_Click);
     connect(xpcmdbutton1, &QPushButton::clicked, this, &AccuracyReportWindow::xpcmdbutton1_Click);
@@ -76,17 +96,36 @@ void AccuracyReportWindow::jcb2_Click() { capture(capture_row); }
 void AccuracyReportWindow::capture(int r)
 {
     task_title = QStringLiteral("召测数据:");
+    const int s = book_.active_sheet();
     std::vector<float> v;
     if (r < 1 || !capture_read(meter::blocks::steady_block_a.size, capture_values, &v))
         return;
     reply = v;
-    write_row(r, accuracy_row(reply, QTime::currentTime()), true);
+    write_row(s, r, accuracy_row(reply, QTime::currentTime()), true);
     refresh_sheet();
 }
 
 void AccuracyReportWindow::jcbutton1_Click()
 {
-    read_book(QString::fromUtf8(accuracy_template));
+    const QString name = QString::fromUtf8(accuracy_template);
+    Workbook fresh;
+    QString error;
+    if (!fresh.load(QDir(app().home).filePath(name), &error)) {
+        dialogs().message(error);  // names the file and says why
+        return;
+    }
+    // The accuracy book shown: the sheet on screen comes back as the
+    // template holds it and the other keeps its captures. Any other book
+    // (the factory record) gives way to the whole accuracy book.
+    const int s = book_.active_sheet();
+    if (!same_sheets(fresh, book_)) {
+        read_book(name);
+    } else {
+        drop_own_logos(fresh);
+        book_.replace_sheet(s, fresh, s);
+        if (logo_sheet == s)
+            logo_object = 0;  // it went with the sheet
+    }
     refresh_sheet();
 }
 

@@ -21,7 +21,11 @@ RowTexts log_row(int row_no, const std::vector<float>& r, const QString& status,
 {
     RowTexts out{{1, QString::number(row_no - first_log_row + 1)}};
     if (status != QStringLiteral("成功")) {
+        // Written over an older row (a continued run), the failure row
+        // must not keep that row's readings beside its status.
         out.push_back({2, status});
+        for (int c = 3; c <= 13; ++c)
+            out.push_back({c, QString()});
         return out;
     }
     out.push_back({2, fmt::time_hms(now)});

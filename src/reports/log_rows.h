@@ -25,7 +25,8 @@ constexpr int log_values = 30;     // Singles of a collection reading
 constexpr int capture_values = 33; // Singles of a capture reading
 
 // The log row at row_no: number, time and eleven values, or, when the
-// reading failed, the number and the status text in column 2.
+// reading failed, the number and the status text in column 2 with the
+// value columns 3 to 13 emptied.
 RowTexts log_row(int row_no, const std::vector<float>& reply, const QString& status,
                  const QTime& now);
 // The load-step row of the factory record.

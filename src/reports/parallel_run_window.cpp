@@ -243,9 +243,10 @@ void ParallelRunWindow::xpcmdbutton3_Click()
 
 void ParallelRunWindow::xpcmdbutton6_Click()
 {
+    if (!close())
+        return;  // refused while a poll runs: the stations stay as they are
     station_on.fill(false);
     print_on.fill(false);
-    close();
 }
 
 void ParallelRunWindow::closeEvent(QCloseEvent* e)

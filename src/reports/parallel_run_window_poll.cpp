@@ -218,8 +218,10 @@ void ParallelRunWindow::poll_cycle(bool manual)
         if (manual)
             QCoreApplication::processEvents();
     }
+    // The mark goes where the cycle's last row went ("全部" with two
+    // stations or more), whatever sheet the user turned to meanwhile.
     if (manual)
-        book_.set_text(row_no, 20, QStringLiteral("手动"));
+        book_.set_text(sheet_count > 1 ? sheet_count : 1, row_no, 20, QStringLiteral("手动"));
     ++row_no;
     F1Book1->refresh();
 }
@@ -246,7 +248,9 @@ bool ParallelRunWindow::poll_station(std::uint8_t addr)
 
 void ParallelRunWindow::bg_result(const QString& status)
 {
-    const int cur = book_.active_sheet();
+    // The station's own sheet: a tab click or a print while the station's
+    // reply was awaited may have made another sheet the current one.
+    const int cur = sheet_pos;
     if (row_no > template_rows && (cur < sheet_count || sheet_count == 1)) {
         book_.set_row_count(cur, row_no);
         book_.copy_range(book_, cur, {12, 1, 12, 18}, cur, row_no, 1, wb::CopyWhat::Formats);

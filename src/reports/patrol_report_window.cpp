@@ -100,17 +100,21 @@ void PatrolReportWindow::xpcmdbutton1_Click()
     page_setup_.title_row_first = kind == kind_inspection ? 9 : 0;
     page_setup_.title_row_last = kind == kind_inspection ? 11 : 0;
     const int s = book_.active_sheet();
+    // A running collection goes on while the print dialog is open and moves
+    // row_no: the print prepares and restores the rows of the moment it was
+    // asked for.
+    const int next_row = row_no;
     book_.set_page_setup(s, page_setup_);
-    book_.set_print_area(s, print_area(kind, row_no));
+    book_.set_print_area(s, print_area(kind, next_row));
 
-    const PrintPlan plan = print_plan(kind, sheet_three_phase(), row_no);
+    const PrintPlan plan = print_plan(kind, sheet_three_phase(), next_row);
     for (int c = 1; c <= plan.cols; ++c)
         book_.set_col_width(s, c, scaled(book_.col_width(s, c), plan.width_factor));
     if (plan.height_factor != 1)
         for (int r = 1; r <= template_rows; ++r)
             book_.set_row_height(s, r, scaled(book_.row_height(s, r), plan.height_factor));
     if (plan.hide_log_row)
-        book_.set_row_height(s, row_no, 0);
+        book_.set_row_height(s, next_row, 0);
     if (!plan.formatted.empty())
         book_.apply_format(s, plan.formatted, cell_format0_);
     book_.set_selection(s, {1, 1, 1, 1});
@@ -126,7 +130,7 @@ void PatrolReportWindow::xpcmdbutton1_Click()
         for (int r = 1; r <= template_rows; ++r)
             book_.set_row_height(s, r, scaled(book_.row_height(s, r), 1.0 / plan.height_factor));
     if (plan.hide_log_row)
-        book_.set_row_height(s, row_no, book_.row_height(s, row_no - 1));
+        book_.set_row_height(s, next_row, book_.row_height(s, next_row - 1));
     F1Book1->setUpdatesEnabled(true);
     page_setup_.center_h = true;  // takes effect at the next apply
     refresh_sheet();

@@ -147,7 +147,8 @@ void PatrolReportWindow::Timer2_Timer()
     tick_count = 0;
     if (reading_)
         return;  // the last reading still waits for the meter
-    saver_.tick(book_, app().home);
+    if (saver_.due())
+        saver_.tick(kept_book(), app().home);
     bg_result(read_once() ? QStringLiteral("成功") : QStringLiteral("通讯失败!"));
     if (stop_pending_) {
         stop_pending_ = false;
@@ -198,7 +199,7 @@ void PatrolReportWindow::bg_result(const QString& status)
         book_.set_row_heading(s, row_no, QStringLiteral(" "));
     }
     const RowTexts cells = log_row(row_no, reply, status, QTime::currentTime());
-    write_row(row_no, cells);
+    write_row(s, row_no, cells);
     Text1->setText(cells.front().text);
     F1Book1->scroll_to(row_no, 1);
     ++row_no;

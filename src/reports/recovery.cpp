@@ -14,15 +14,19 @@ double time_of_day()
     return QTime::currentTime().msecsSinceStartOfDay() / 1000.0;
 }
 
-bool RecoverySaver::tick(const Workbook& book, const QString& home)
+bool RecoverySaver::due() const
 {
-    const double t = now();
-    double elapsed = float(t) - float(last_save_);
+    double elapsed = float(now()) - float(last_save_);
     if (elapsed < 0)
         elapsed += 86400.0;
-    if (elapsed <= 1800.0)
+    return elapsed > 1800.0;
+}
+
+bool RecoverySaver::tick(const Workbook& book, const QString& home)
+{
+    if (!due())
         return false;
-    last_save_ = t;
+    last_save_ = now();
     if (!book.save(recovery_path(home)))  // atomic: never half-written
         return false;
     wrote_ = true;

@@ -26,10 +26,12 @@ public:
     // The collection's start (or a good start) takes the clock.
     void mark() { last_save_ = now(); }
     double last_save() const { return last_save_; }
-    // Saves book to the recovery file when more than 1800 s have passed
-    // since the last mark or save. Time is measured across midnight (a
-    // reading at 00:10 is 20 minutes after one at 23:50). A save that fails
-    // is skipped quietly; the next due tick tries again. True when saved.
+    // More than 1800 s have passed since the last mark or save. Time is
+    // measured across midnight (a reading at 00:10 is 20 minutes after one
+    // at 23:50).
+    bool due() const;
+    // Saves book to the recovery file when due. A save that fails is
+    // skipped quietly; the next due tick tries again. True when saved.
     bool tick(const Workbook& book, const QString& home);
     // The collection ended normally: the recovery file goes when this saver
     // wrote it since the last end. False when it could not be removed.

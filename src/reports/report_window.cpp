@@ -15,9 +15,28 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <cstring>
 
 namespace reports {
 namespace {
+
+// Where the logo lies on a report sheet: columns B to D of rows 1 and 2.
+constexpr wb::Anchor logo_anchor{1.0, 0.0, 4.0, 2.0};
+
+// The same picture, whatever format and colour space each came in: the
+// logo read from the home folder and its copy read back from a sheet file.
+bool same_pixels(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size())
+        return false;
+    const QImage x = a.convertToFormat(QImage::Format_ARGB32);
+    const QImage y = b.convertToFormat(QImage::Format_ARGB32);
+    const auto row_bytes = std::size_t(x.width()) * 4;
+    for (int r = 0; r < x.height(); ++r)
+        if (std::memcmp(x.constScanLine(r), y.constScanLine(r), row_bytes) != 0)
+            return false;
+    return true;
+}
 
 QPushButton* button(QWidget* parent, const char* name, const QString& caption)
 {
@@ -145,6 +164,7 @@ bool ReportSheetWindow::read_book(const QString& name)
     QString error;
     if (book_.load(QDir(app().home).filePath(name), &error)) {
         logo_object = 0;  // the old book's pictures are gone
+        drop_own_logos(book_);
         return true;
     }
     dialogs().message(error);  // names the file and says why
@@ -161,8 +181,32 @@ void ReportSheetWindow::place_logo()
 {
     if (logo_loaded && logo_object == 0) {
         logo_sheet = book_.active_sheet();
-        logo_object = book_.add_picture(logo_sheet, logo_, {1.0, 0.0, 4.0, 2.0});
+        logo_object = book_.add_picture(logo_sheet, logo_, logo_anchor);
     }
+}
+
+void ReportSheetWindow::drop_own_logos(Workbook& book) const
+{
+    // A file saved with the logo on its sheet (a recovery file or template
+    // of an earlier version) would show it twice once the reload places it.
+    if (!logo_loaded)
+        return;
+    for (int s = 1; s <= book.sheet_count(); ++s) {
+        std::vector<int> own;
+        for (const wb::Picture& p : book.pictures(s))
+            if (p.anchor == logo_anchor && same_pixels(p.image, logo_))
+                own.push_back(p.id);
+        for (int id : own)
+            book.delete_object(s, id);
+    }
+}
+
+Workbook ReportSheetWindow::kept_book() const
+{
+    Workbook copy = book_;
+    if (logo_object > 0)
+        copy.delete_object(logo_sheet, logo_object);
+    return copy;
 }
 
 void ReportSheetWindow::reload_factory()
@@ -175,13 +219,13 @@ void ReportSheetWindow::reload_factory()
 
 void ReportSheetWindow::refresh_sheet() { F1Book1->refresh(); }
 
-void ReportSheetWindow::write_row(int row, const RowTexts& cells, bool entries)
+void ReportSheetWindow::write_row(int s, int row, const RowTexts& cells, bool entries)
 {
     for (const CellText& c : cells) {
         if (entries && c.col != 1)
-            book_.set_entry(row, c.col, c.text);
+            book_.set_entry(s, row, c.col, c.text);
         else
-            book_.set_text(row, c.col, c.text);
+            book_.set_text(s, row, c.col, c.text);
     }
 }
 
@@ -233,17 +277,27 @@ bool ReportSheetWindow::capture_read(int count, int need, std::vector<float>* ou
 
 void ReportSheetWindow::xpcmdbutton3_Click()
 {
-    export_book(book_, export_name(), host_.gen_param(1));
+    if (book_.sheet_count() == 1) {
+        export_book(book_, export_name(), host_.gen_param(1));
+        return;
+    }
+    // A book of several sheets (the accuracy book) exports the one shown.
+    Workbook shown = book_;
+    for (int s = shown.sheet_count(); s >= 1; --s)
+        if (s != book_.active_sheet())
+            shown.delete_sheet(s);
+    export_book(shown, export_name(), host_.gen_param(1));
 }
 
 void ReportSheetWindow::xpcmdbutton4_Click()
 {
     task_title = QStringLiteral("召测稳态数据:");
+    const int s = book_.active_sheet();
     std::vector<float> r;
     if (!capture_read(meter::blocks::steady_block_a.size, capture_values, &r))
         return;
     reply = r;
-    write_row(Combo1->currentIndex() + first_log_row, load_step_row(reply, QTime::currentTime()));
+    write_row(s, Combo1->currentIndex() + first_log_row, load_step_row(reply, QTime::currentTime()));
     if (Combo1->currentIndex() < 11)
         Combo1->setCurrentIndex(Combo1->currentIndex() + 1);
     refresh_sheet();
@@ -256,12 +310,8 @@ void ReportSheetWindow::xpcmdbutton9_Click()
     const QString name = template_name();
     if (name.isEmpty())
         return;
-    // The logo is placed at every reload; the template keeps none.
-    Workbook copy = book_;
-    if (logo_object > 0)
-        copy.delete_object(logo_sheet, logo_object);
     QString error;
-    if (!copy.save(QDir(app().home).filePath(name), &error))
+    if (!kept_book().save(QDir(app().home).filePath(name), &error))
         dialogs().message(QStringLiteral("模板保存失败：%1").arg(error));
 }
 

@@ -76,6 +76,11 @@ protected:
     bool read_book(const QString& name);
     void write_header(const HeaderCells& cells);
     void place_logo();
+    // Removes the pictures of book that are this program's logo at its place.
+    void drop_own_logos(Workbook& book) const;
+    // The book as files keep it: the logo is placed at every reload, so a
+    // template or recovery file holds none.
+    Workbook kept_book() const;
     // The reload for kind 2 (shared by both windows).
     void reload_factory();
     // Lock, read count registers from 30 and check that at least `need`
@@ -83,7 +88,9 @@ protected:
     bool capture_read(int count, int need, std::vector<float>* out);
     // The station box as a byte; a bad text is reported.
     bool station(std::uint8_t* out);
-    void write_row(int row, const RowTexts& cells, bool entries = false);
+    // Writes the cells into row of sheet s (a capture's sheet is the one
+    // shown when it was asked for, whatever the user turns to meanwhile).
+    void write_row(int s, int row, const RowTexts& cells, bool entries = false);
     void refresh_sheet();
     bool event(QEvent* e) override;
     void closeEvent(QCloseEvent* e) override;

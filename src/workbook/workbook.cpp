@@ -201,6 +201,15 @@ void Workbook::delete_sheet(int s)
     if (active_ > s || active_ > sheet_count()) active_ = std::max(1, active_ - 1);
 }
 
+void Workbook::replace_sheet(int s, const Workbook& from, int from_sheet)
+{
+    const Sheet* src = from.sheet(from_sheet);
+    if (!src || !sheet(s)) return;
+    auto copy = std::make_unique<Sheet>(*src);  // first: from may be this book
+    sheets_[std::size_t(s - 1)] = std::move(copy);
+    if (s == active_) current_object_ = 0;
+}
+
 QString Workbook::sheet_name(int s) const { return sheet(s) ? sheet(s)->name : QString(); }
 void Workbook::set_sheet_name(int s, const QString& name)
 {

@@ -164,6 +164,9 @@ public:
     // count empty sheets before sheet at (1..sheet_count()+1).
     void insert_sheets(int at, int count);
     void delete_sheet(int s);
+    // Sheet s becomes a copy of sheet from_sheet of from, all it holds
+    // (name, cells, formats, sizes, headings, pictures, page setup).
+    void replace_sheet(int s, const Workbook& from, int from_sheet);
     QString sheet_name(int s) const;
     void set_sheet_name(int s, const QString& name);
     int find_sheet(const QString& name) const;  // 0 when none

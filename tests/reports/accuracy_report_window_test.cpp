@@ -1,7 +1,12 @@
-// The accuracy window end to end against the simulated meter.
+// The accuracy window end to end against the simulated meter, through the
+// pointer on its sheet, its tabs and its buttons.
 #include "report_fixture.h"
 #include "reports/accuracy_report_window.h"
 #include "reports/recovery.h"
+#include "workbook/pdf_probe.h"
+#include "workbook/xlsx_probe.h"
+#include "support/settle.h"
+#include "widgets/chart_probe.h"
 
 #include <QFile>
 #include <QFrame>
@@ -14,17 +19,21 @@ using namespace reports;
 TEST_F(ReportSimTest, AccuracyCapturesIntoRowsHeadedForIt)
 {
     AccuracyReportWindow w(host_);
+    w.resize(1000, 700);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     activate(w);  // no report chosen yet: the accuracy sheet
     Workbook& b = w.book();
+    SheetView* view = w.F1Book1;
     EXPECT_EQ(b.text(1, 1), "稳压精度测量报告");
     EXPECT_TRUE(w.Frame1_0->isHidden());
     EXPECT_TRUE(w.Frame1_1->isHidden());
 
-    w.F1Book1_HeadingClick(9, 0);   // not a measurement row
-    w.F1Book1_HeadingClick(10, 3);  // a cell, not the heading
+    click_cell(view, 9, 0);   // not a measurement row
+    click_cell(view, 10, 3);  // a cell, not the heading
     EXPECT_TRUE(received().isEmpty());
     const QTime before = QTime::currentTime();
-    w.F1Book1_HeadingClick(10, 0);
+    click_cell(view, 10, 0);
     const QTime after = QTime::currentTime();
     EXPECT_EQ(b.text(10, 3), "230.07");
     EXPECT_EQ(b.text(10, 7), "1.031");
@@ -40,35 +49,90 @@ TEST_F(ReportSimTest, AccuracyCapturesIntoRowsHeadedForIt)
     if (after >= before)  // not across midnight
         EXPECT_TRUE(t >= before.addMSecs(-before.msec()) && t <= after) << at.toStdString();
 
-    // The floating button follows the pointer over columns 1 to 12.
-    w.F1Book1_MouseMove(12, 13, {50, 50});
-    EXPECT_TRUE(w.jcb2->isHidden());
-    w.F1Book1_MouseMove(5, 3, {50, 50});
-    EXPECT_TRUE(w.jcb2->isHidden());
-    w.F1Book1_MouseMove(12, 3, {50, 50});
-    EXPECT_FALSE(w.jcb2->isHidden());
+    // The floating button follows the pointer over columns 1 to 12 of a
+    // measurement row, 15 pixels right of and below it.
+    for (const auto& [r, c] : {std::pair{12, 13}, {5, 3}, {12, 0}}) {
+        move_to(view, r, c);
+        EXPECT_TRUE(w.jcb2->isHidden()) << "row " << r << " column " << c;
+    }
+    move_to(view, 12, 3);
+    ASSERT_FALSE(w.jcb2->isHidden());
+    EXPECT_EQ(w.jcb2->pos(), view->mapTo(&w, view_point(view, 12, 3)) + QPoint(15, 15));
     EXPECT_EQ(w.capture_row, 12);
     w.jcb2->click();
     EXPECT_EQ(b.text(12, 3), "230.07");
 
+    // The second sheet, through its tab: its own rows, its own captures.
+    QTabBar* bar = tabs(view);
+    ASSERT_TRUE(bar->isVisible());
+    ASSERT_EQ(bar->count(), 2);
+    EXPECT_EQ(bar->tabText(1), "稳流精度");
+    click_tab(view, 1);
+    ASSERT_EQ(b.active_sheet(), 2);
+    EXPECT_EQ(b.text(1, 1), "稳流精度测量报告");
+    EXPECT_TRUE(w.jcb2->isHidden());  // it stood beside a row of sheet 1
+    click_cell(view, 11, 0);
+    EXPECT_EQ(b.text(2, 11, 3), "230.07");
+    EXPECT_EQ(b.text(1, 11, 3), "");
+    // The tab turned back while the reply is awaited: the row still goes to
+    // the sheet it was asked on.
+    QTimer::singleShot(0, &w, [&] { click_tab(view, 0); });
+    click_cell(view, 13, 0);
+    EXPECT_EQ(b.active_sheet(), 1);
+    EXPECT_EQ(b.text(2, 13, 3), "230.07");
+    EXPECT_EQ(b.text(1, 13, 3), "");
+    click_tab(view, 1);
+    ASSERT_TRUE(testing_support::settled());
+    chart_probe::save_shot(w.grab().toImage(), QStringLiteral("accuracy_second_sheet"));
+
     quick(w);
     sim_.fault_at(2, {metersim::Fault::ShortReply});  // the read, after the lock
-    w.F1Book1_HeadingClick(14, 0);
+    click_cell(view, 14, 0);
     EXPECT_EQ(dialogs_.messages().back(), "召测失败，请重试！");
-    EXPECT_EQ(b.text(14, 3), "");
+    EXPECT_EQ(b.text(2, 14, 3), "");
     sim_.clear_faults();
 
-    // Export name, clear, factory record, close keeps the recovery file.
+    // Print and export take the sheet shown.
+    dialogs_.push(true);
+    w.xpcmdbutton1->click();
+    EXPECT_EQ(pdf_count(), 1);
+    if (pdf_probe::have(QStringLiteral("pdftotext"))) {
+        const QString text = pdf_probe::text(pdf_probe::files(app().print_pdf_dir).value(0));
+        EXPECT_TRUE(text.contains("稳流精度测量报告")) << text.toStdString();
+        EXPECT_FALSE(text.contains("稳压精度测量报告")) << text.toStdString();
+    }
     app().export_path = temp_path("");
     w.xpcmdbutton3->click();
     EXPECT_TRUE(dialogs_.last()->text.endsWith("/精度测试报告p1.xlsx"));
+    const QString out = temp_path("accuracy.xlsx");
+    dialogs_.push(out);
+    w.xpcmdbutton3->click();
+    ASSERT_TRUE(QFile::exists(out));
+    if (xlsx_probe::have()) {
+        const auto sheets = xlsx_probe::sheets(out);
+        ASSERT_EQ(sheets.size(), 1u);
+        EXPECT_EQ(sheets[0].name, "稳流精度");
+        ASSERT_TRUE(sheets[0].cell("C11"));
+        EXPECT_EQ(sheets[0].cell("C11")->value, "230.07");
+    }
+
+    // "清除数据" renews the sheet shown; the other keeps its captures.
     w.jcbutton1->click();
-    EXPECT_EQ(b.text(10, 3), "");
+    EXPECT_EQ(b.active_sheet(), 2);
+    EXPECT_EQ(b.text(2, 11, 3), "");
+    EXPECT_EQ(b.text(2, 1, 1), "稳流精度测量报告");
+    EXPECT_EQ(b.text(1, 10, 3), "230.07");
+    click_tab(view, 0);
+    w.jcbutton1->click();
+    EXPECT_EQ(b.text(1, 10, 3), "");
+
+    // The factory record; clearing it brings back the whole accuracy book.
     w.set_choice(2, false);
     activate(w);
     EXPECT_EQ(b.text(1, 1), "机组出厂记录");
     EXPECT_FALSE(w.Frame1_1->isHidden());
     w.jcbutton1->click();
+    EXPECT_EQ(b.sheet_count(), 2);
     EXPECT_EQ(b.text(1, 1), "稳压精度测量报告");
     Workbook rec;
     ASSERT_TRUE(rec.save(recovery_path(home())));

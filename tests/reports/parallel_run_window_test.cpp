@@ -6,7 +6,9 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QFile>
+#include <QFrame>
 #include <QPushButton>
 
 using namespace reports;
@@ -18,7 +20,10 @@ TEST_F(ReportSimTest, ParallelRunSheetsPollsPrintsAndExports)
     quick(w);  // station 3 never answers: the simulated meter is station 1
     double clock = 3600;
     w.recovery().set_clock([&] { return clock; });
-    w.form_init();
+    w.resize(1000, 700);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    activate(w);
     Workbook& b = w.book();
     EXPECT_EQ(b.sheet_count(), 1);
     EXPECT_EQ(b.sheet_name(1), "台位3");
@@ -27,14 +32,15 @@ TEST_F(ReportSimTest, ParallelRunSheetsPollsPrintsAndExports)
     EXPECT_EQ(w.Combo2->currentText(), "1");
     EXPECT_EQ(b.text(1, 5, 6), "p1");
 
-    w.xpcmdbutton12_Click(0);
+    w.xpcmdbutton12[0]->click();
+    ASSERT_TRUE(w.Frame3_0->isVisible());
     w.Check4[0]->setChecked(false);
     w.Check4[2]->setChecked(false);
-    w.Command1_Click(0);
+    w.Command1[0]->click();
     EXPECT_EQ(dialogs_.messages().back(), "请选择台位（至少一台）");
     w.Check4[0]->setChecked(true);
     w.Check4[2]->setChecked(true);
-    w.Command1_Click(0);
+    w.Command1[0]->click();
     ASSERT_EQ(b.sheet_count(), 3);
     EXPECT_EQ(b.sheet_name(1), "台位1");
     EXPECT_EQ(b.sheet_name(2), "台位3");
@@ -45,7 +51,16 @@ TEST_F(ReportSimTest, ParallelRunSheetsPollsPrintsAndExports)
     EXPECT_EQ(b.text(2, 5, 6), "p1");
     EXPECT_EQ(w.sheet_count, 3);
 
+    // The start's cycle; "多台位打印" → "打印" while station 3's reply is
+    // awaited turns the current sheet, yet the row goes to station 3's
+    // sheet and station 1's copy on "全部" stays.
+    once_when(&w, [&] { return w.sheet_pos == 2; }, [&] {
+        w.xpcmdbutton12[1]->click();
+        dialogs_.push(true);
+        w.Command1[3]->click();
+    });
     w.xpcmdbutton5->click();
+    EXPECT_EQ(pdf_count(), 1);
     EXPECT_TRUE(app().link_busy);
     EXPECT_FALSE(w.xpcmdbutton6->isEnabled());
     EXPECT_EQ(b.text(1, 12, 3), "230.01");
@@ -60,7 +75,14 @@ TEST_F(ReportSimTest, ParallelRunSheetsPollsPrintsAndExports)
     EXPECT_EQ(w.row_no, 13);
     EXPECT_FALSE(QFile::exists(recovery_path(home())));
 
-    w.Timer2_Timer();  // period 1: every tick polls; the first save is due
+    // Period 1: the timer's next tick polls; the first save is due.
+    const auto until = [](const std::function<bool()>& done) {
+        const QDeadlineTimer limit(10000);
+        while (!done() && !limit.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        return done();
+    };
+    ASSERT_TRUE(until([&] { return w.row_no == 14; }));
     EXPECT_TRUE(QFile::exists(recovery_path(home())));
     EXPECT_EQ(b.text(1, 13, 1), "2");
     EXPECT_EQ(b.text(3, 15, 1), "台位1");
@@ -71,16 +93,34 @@ TEST_F(ReportSimTest, ParallelRunSheetsPollsPrintsAndExports)
     EXPECT_FALSE(app().link_busy);
     EXPECT_EQ(w.xpcmdbutton5->text(), "循环测试");
     EXPECT_FALSE(w.F1Book1->isEnabled());
-    w.Timer2_Timer();
-    EXPECT_TRUE(w.F1Book1->isEnabled());
+    ASSERT_TRUE(until([&] { return w.F1Book1->isEnabled(); }));
     EXPECT_FALSE(w.Timer2.isActive());
     EXPECT_EQ(w.row_no, 14);
 
-    w.xpcmdbutton14->click();  // manual poll: marked on "全部"
+    // Manual poll. While station 3's reply is awaited a tab is clicked,
+    // which leaves every row on its station's sheet and the mark on "全部",
+    // and "退出" is refused and changes nothing: the stations stay polled.
+    once_when(&w, [&] { return w.sheet_pos == 2; }, [&] {
+        click_tab(w.F1Book1, 0);
+        w.xpcmdbutton6->click();
+    });
+    w.xpcmdbutton14->click();
+    EXPECT_EQ(b.text(1, 14, 3), "230.01");
+    EXPECT_EQ(b.text(2, 14, 2), "通讯失败!");
+    EXPECT_EQ(b.text(3, 18, 3), "230.01");
+    EXPECT_EQ(b.text(3, 19, 2), "通讯失败!");
     EXPECT_EQ(b.text(3, 14, 20), "手动");
     EXPECT_EQ(w.row_no, 15);
+    EXPECT_EQ(dialogs_.messages().back(), "并联试验,进行中!请勿操做此项!");
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_TRUE(w.station_on[0]);
+    EXPECT_TRUE(w.station_on[2]);
+    w.xpcmdbutton14->click();
+    EXPECT_EQ(b.text(1, 15, 3), "230.01");
+    EXPECT_EQ(b.text(2, 15, 2), "通讯失败!");
+    EXPECT_EQ(w.row_no, 16);
 
-    w.xpcmdbutton12_Click(1);
+    w.xpcmdbutton12[1]->click();
     EXPECT_TRUE(w.Check4[6]->isEnabled());
     EXPECT_FALSE(w.Check4[7]->isEnabled());
     EXPECT_TRUE(w.Check4[8]->isEnabled());
@@ -90,12 +130,12 @@ TEST_F(ReportSimTest, ParallelRunSheetsPollsPrintsAndExports)
     w.Check4[8]->setChecked(false);
     w.Check4[12]->setChecked(true);
     dialogs_.push(true);
-    w.Command1_Click(3);
-    EXPECT_EQ(pdf_count(), 1);
+    w.Command1[3]->click();
+    EXPECT_EQ(pdf_count(), 2);
     EXPECT_FALSE(b.print_flag(1));
     EXPECT_FALSE(b.print_flag(2));
     EXPECT_TRUE(b.print_flag(3));
-    EXPECT_EQ(b.print_area(3), "$a$1:$r$19");
+    EXPECT_EQ(b.print_area(3), "$a$1:$r$22");
     EXPECT_TRUE(b.page_setup(3).footer.contains("温度：p12"));
     EXPECT_TRUE(b.page_setup(3).fit_to_width);  // the last columns stay on the page
 
@@ -106,6 +146,9 @@ TEST_F(ReportSimTest, ParallelRunSheetsPollsPrintsAndExports)
     w.close();
     EXPECT_FALSE(QFile::exists(recovery_path(home())));
     EXPECT_TRUE(w.station_on[0]);  // kept unless "退出" cleared them
+    w.show();
+    activate(w);
     w.xpcmdbutton6->click();
+    EXPECT_FALSE(w.isVisible());
     EXPECT_FALSE(w.station_on[0]);
 }

@@ -3,11 +3,13 @@
 #include "workbook/pdf_probe.h"
 #include "report_fixture.h"
 #include "reports/patrol_report_window.h"
+#include "support/forwarding_dialogs.h"
 #include "support/wmf_writer.h"
 #include "widgets/chart_probe.h"
 #include "workbook/sheet_view.h"
 
 #include <QCheckBox>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QComboBox>
 #include <QFile>
@@ -15,6 +17,33 @@
 #include <QPushButton>
 
 using namespace reports;
+
+namespace {
+
+// The print dialog stands until a condition holds (readings came in
+// meanwhile, the collection's timer running as it does under a real
+// dialog), then answers from the scripted boxes.
+class StandingPrintDialog final : public ForwardingDialogs {
+public:
+    StandingPrintDialog(ScriptedDialogs& inner, std::function<bool()> until)
+        : ForwardingDialogs(inner), until_(std::move(until))
+    {
+    }
+
+protected:
+    bool do_print_setup(QPrinter& p, QWidget* owner) override
+    {
+        const QDeadlineTimer limit(10000);
+        while (!until_() && !limit.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        return ForwardingDialogs::do_print_setup(p, owner);
+    }
+
+private:
+    std::function<bool()> until_;
+};
+
+}  // namespace
 
 TEST_F(ReportSimTest, ReloadsOnANewChoiceOffersRecoveryAndKeepsItOnClose)
 {
@@ -106,11 +135,27 @@ TEST_F(ReportSimTest, CollectionWritesRowsGrowsSavesPrintsAndFails)
     EXPECT_EQ(b.print_area(1), "$A$1:$r$39");
     EXPECT_EQ(pdf_count(), 1);
 
+    // "打  印" while the collection runs: a reading comes in while the print
+    // dialog stands, into the row the print hid; the print gives that row
+    // back and leaves the next one alone.
+    const int row_height = b.row_height(1, 39);
+    ASSERT_GT(row_height, 0);
+    StandingPrintDialog standing(dialogs_, [&] { return w.row_no > 40; });
+    app().dialogs = &standing;
+    dialogs_.push(true);
+    w.xpcmdbutton1->click();
+    app().dialogs = &dialogs_;
+    EXPECT_EQ(pdf_count(), 2);
+    ASSERT_EQ(w.row_no, 41);
+    EXPECT_EQ(b.text(40, 3), "230.01");
+    EXPECT_EQ(b.row_height(1, 40), row_height);
+    EXPECT_EQ(b.row_height(1, 41), row_height);
+
     quick(w);
     sim_.set_fault({metersim::Fault::NoReply});
     w.Timer2_Timer();
-    EXPECT_EQ(b.text(40, 2), "通讯失败!");
-    EXPECT_EQ(b.text(40, 3), "");
+    EXPECT_EQ(b.text(41, 2), "通讯失败!");
+    EXPECT_EQ(b.text(41, 3), "");
     sim_.clear_faults();
 
     w.xpcmdbutton5->click();
@@ -119,11 +164,23 @@ TEST_F(ReportSimTest, CollectionWritesRowsGrowsSavesPrintsAndFails)
     EXPECT_FALSE(app().link_busy);
     EXPECT_TRUE(w.Text2->isEnabled());
 
-    // A continued start writes over the last row; a fresh one drops the rows.
+    // A continued start writes over the old rows from its start number; a
+    // failed reading there keeps none of the old row's values.
     w.Check1->setChecked(true);
+    w.Text1->setText("1");
     w.xpcmdbutton5->click();
-    EXPECT_EQ(b.text(40, 3), "230.01");
+    EXPECT_EQ(b.text(12, 1), "1");
+    EXPECT_EQ(b.text(12, 3), "230.01");
+    ASSERT_EQ(b.text(13, 3), "230.01");  // from the earlier run
+    sim_.set_fault({metersim::Fault::NoReply});
+    w.Timer2_Timer();
+    sim_.clear_faults();
+    QStringList row13;
+    for (int c = 1; c <= 13; ++c) row13 << b.text(13, c);
+    EXPECT_EQ(row13.join('|'), "2|通讯失败!|||||||||||");
+    EXPECT_EQ(b.text(14, 3), "230.01");  // the earlier run's rows below stay
     w.xpcmdbutton5->click();
+    // A fresh start drops the rows.
     w.Check1->setChecked(false);
     sim_.set_fault({metersim::Fault::NoEcho});
     w.xpcmdbutton5->click();
@@ -235,4 +292,62 @@ TEST_F(ReportSimTest, AMetafileLogoIsShownOnTheSheet)
     EXPECT_GT(chart_probe::count_colour(shown, QColor(0, 128, 0), 30), 200);
     EXPECT_GT(chart_probe::count_colour(shown, QColor(0, 0, 255), 30), 100);
     w.close();
+}
+
+TEST_F(ReportSimTest, OneLogoWhateverPathTheSheetCameBy)
+{
+    QImage logo(64, 32, QImage::Format_ARGB32);
+    logo.fill(QColor(200, 30, 30));
+    for (int x = 0; x < 32; ++x) logo.setPixelColor(x, 8, QColor(0, 0, 255, 128));
+    ASSERT_TRUE(logo.save(path("logo.png")));
+    const wb::Anchor at{1.0, 0.0, 4.0, 2.0};
+    const auto pictures = [](const Workbook& b) { return b.pictures(1).size(); };
+
+    // A recovery file and a template that an earlier version saved with the
+    // logo on the sheet, beside a picture of the template's own.
+    Workbook old;
+    ASSERT_TRUE(old.load(path("vxj.vts")));
+    old.add_picture(1, logo, at);
+    const QImage own(20, 20, QImage::Format_ARGB32);
+    old.add_picture(1, own, {6, 0, 7, 1});
+    ASSERT_TRUE(old.save(path("vxj.vts")));
+    old.set_text(12, 2, "recovered");
+    ASSERT_TRUE(old.save(recovery_path(home())));
+
+    PatrolReportWindow w(host_);
+    dialogs_.push(Answer::Ok);  // recover
+    activate(w);
+    ASSERT_EQ(w.book().text(12, 2), "recovered");
+    EXPECT_EQ(pictures(w.book()), 2u);  // the logo once, and the template's own
+
+    ASSERT_TRUE(QFile::remove(recovery_path(home())));
+    PatrolReportWindow fresh(host_);
+    activate(fresh);  // the template
+    ASSERT_EQ(fresh.book().text(12, 2), "");
+    EXPECT_EQ(pictures(fresh.book()), 2u);
+    // The administrator's template save repairs the template: no logo.
+    app().user_level = 1;
+    dialogs_.push(Answer::Ok);
+    fresh.xpcmdbutton9->click();
+    Workbook t;
+    ASSERT_TRUE(t.load(path("vxj.vts")));
+    ASSERT_EQ(pictures(t), 1u);
+    EXPECT_EQ(t.pictures(1)[0].anchor, (wb::Anchor{6, 0, 7, 1}));
+
+    // The collection's recovery file holds no logo either, and a sheet
+    // recovered from it shows the logo once.
+    double clock = 1000;
+    fresh.recovery().set_clock([&] { return clock; });
+    fresh.xpcmdbutton5->click();
+    clock += 1801;
+    fresh.Combo2->setEditText("x");
+    fresh.Timer2_Timer();
+    ASSERT_TRUE(t.load(recovery_path(home())));
+    EXPECT_EQ(pictures(t), 1u);
+    PatrolReportWindow next(host_);
+    dialogs_.push(Answer::Ok);
+    activate(next);
+    EXPECT_EQ(next.book().text(12, 3), "230.01");
+    EXPECT_EQ(pictures(next.book()), 2u);
+    fresh.xpcmdbutton5->click();
 }

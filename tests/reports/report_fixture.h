@@ -2,10 +2,15 @@
 // The report windows against the simulated meter (steady-state scenario).
 #include "support/meter_sim_fixture.h"
 #include "reports/report_host.h"
+#include "workbook/sheet_view.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QEvent>
+#include <QTabBar>
+#include <QTimer>
+#include <QtTest/QTest>
+#include <functional>
 
 class ReportSimTest : public LinkSimTest {
 protected:
@@ -42,6 +47,43 @@ protected:
     {
         QEvent e(QEvent::WindowActivate);
         QCoreApplication::sendEvent(&w, &e);
+    }
+
+    // The pointer on a shown sheet: the canvas point of cell (r, c) in the
+    // view's coordinates mapped to the canvas; c = 0 is the row's heading.
+    static QWidget* canvas(SheetView* v) { return v->findChild<QWidget*>(QStringLiteral("sheet_canvas")); }
+    static QPoint view_point(SheetView* v, int r, int c)
+    {
+        const QRect cell = v->cell_rect(r, c < 1 ? 1 : c);
+        EXPECT_FALSE(cell.isEmpty()) << "row " << r << " column " << c << " is not shown";
+        return c < 1 ? QPoint(cell.left() - 4, cell.center().y()) : cell.center();
+    }
+    static void click_cell(SheetView* v, int r, int c)
+    {
+        QTest::mouseClick(canvas(v), Qt::LeftButton, {}, canvas(v)->mapFrom(v, view_point(v, r, c)));
+    }
+    static void move_to(SheetView* v, int r, int c)
+    {
+        QTest::mouseMove(canvas(v), canvas(v)->mapFrom(v, view_point(v, r, c)));
+    }
+    static QTabBar* tabs(SheetView* v) { return v->findChild<QTabBar*>(); }
+    static void click_tab(SheetView* v, int index)
+    {
+        QTest::mouseClick(tabs(v), Qt::LeftButton, {}, tabs(v)->tabRect(index).center());
+    }
+    // Runs act once, at the first turn of the event loop (a wait for the
+    // meter's reply) at which cond holds; the timer goes with owner.
+    static void once_when(QObject* owner, std::function<bool()> cond, std::function<void()> act)
+    {
+        auto* t = new QTimer(owner);
+        t->setInterval(1);
+        QObject::connect(t, &QTimer::timeout, owner, [t, cond = std::move(cond), act = std::move(act)] {
+            if (!cond())
+                return;
+            t->stop();
+            act();
+        });
+        t->start();
     }
 
     reports::ReportHost host_;

@@ -83,7 +83,9 @@ TEST(LogRows, RowLayouts)
     EXPECT_EQ(ok[10], (CellText{11, "12.35"}));
     EXPECT_EQ(ok[11], (CellText{12, "29.500"}));
     EXPECT_EQ(ok[12], (CellText{13, "7.50"}));
-    EXPECT_EQ(log_row(12, {0}, "通讯失败!", t), (RowTexts{{1, "1"}, {2, "通讯失败!"}}));
+    RowTexts failed{{1, "1"}, {2, "通讯失败!"}};
+    for (int c = 3; c <= 13; ++c) failed.push_back({c, ""});
+    EXPECT_EQ(log_row(12, {0}, "通讯失败!", t), failed);
 
     const RowTexts ls = load_step_row(r, t);
     EXPECT_EQ(ls[7], (CellText{15, "12.35"}));

@@ -248,6 +248,27 @@ TEST(WorkbookModel, CopiesAreDeepAndCompareEqual)
     EXPECT_TRUE(b == Workbook());
 }
 
+TEST(WorkbookModel, ReplaceSheetTakesOneSheetWholeAndLeavesTheRest)
+{
+    const Workbook a = workbook_sample::report_book();
+    Workbook b = a;
+    b.set_text(1, 3, 3, "kept");
+    b.set_text(2, 3, 3, "gone");
+    b.add_picture(2, workbook_sample::picture(Qt::green), {0, 0, 1, 1});
+    b.set_active_sheet(2);
+    ASSERT_TRUE(b.select_object(1));
+    b.replace_sheet(2, a, 2);
+    EXPECT_TRUE(*b.sheet(2) == *a.sheet(2));  // cells, pictures and all
+    EXPECT_EQ(b.text(1, 3, 3), "kept");
+    EXPECT_EQ(b.current_object(), 0);  // the selected picture went with its sheet
+    b.replace_sheet(1, b, 2);  // from the book itself
+    EXPECT_TRUE(*b.sheet(1) == *a.sheet(2));
+    b.replace_sheet(3, a, 1);  // no such sheet: nothing changes
+    b.replace_sheet(1, a, 3);
+    EXPECT_EQ(b.sheet_count(), 2);
+    EXPECT_TRUE(*b.sheet(1) == *a.sheet(2));
+}
+
 // Cells put in any order, overwritten, cleared one by one and by ranges, with
 // texts short and long, read back as a plain map of them says; so do the
 // last row and column, copies and equality.
