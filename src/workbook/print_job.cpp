@@ -52,6 +52,21 @@ bool PrintJob::begin(QPainter& painter, QString* error)
     return painter.begin(&printer_) || failed(QStringLiteral("打印失败：打印机未能开始打印！"));
 }
 
+bool PrintJob::new_page(QString* error)
+{
+    if (printer_.newPage())
+        return true;
+    if (error)
+        *error = pending_ ? unwritten() : QStringLiteral("打印失败：打印机未能开始新的一页！");
+    return false;
+}
+
+QString PrintJob::unwritten() const
+{
+    const int err = pending_->refusal();
+    return cannot_write(file_, err ? err : EIO);
+}
+
 bool PrintJob::end(QPainter& painter, QString* error)
 {
     const bool ended = painter.end();
@@ -63,12 +78,12 @@ bool PrintJob::end(QPainter& painter, QString* error)
     // The PDF engine writes "%%EOF" last: a file without it was cut short.
     int err = 0;
     if (!pending_->tail(7).trimmed().endsWith("%%EOF")) {
-        err = pending_->refusal();
-        if (err == 0)
-            err = EIO;
-    } else if (pending_->commit(&err)) {
-        return true;
+        if (error)
+            *error = unwritten();
+        return false;
     }
+    if (pending_->commit(&err))
+        return true;
     if (error)
         *error = cannot_write(file_, err);
     return false;

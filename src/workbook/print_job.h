@@ -27,6 +27,9 @@ public:
     // Starts painter on the printer; false with *error (a Chinese sentence)
     // when it cannot.
     bool begin(QPainter& painter, QString* error);
+    // Starts the next page; false with *error when it cannot (for a PDF
+    // file: the pages so far could not be written).
+    bool new_page(QString* error);
     // Ends painter and, for a PDF file, puts the file in place; false with
     // *error when not every page could be written.
     bool end(QPainter& painter, QString* error);
@@ -35,6 +38,8 @@ private:
     QPrinter& printer_;
     QString file_;  // the PDF file asked for; empty: a printer of the system
     std::unique_ptr<durable::PendingFile> pending_;
+    // The sentence for a PDF file that could not be written.
+    QString unwritten() const;
 };
 
 // Prints picture on one page, as large as the page takes it keeping its

@@ -247,8 +247,7 @@ int print_pages(const Workbook& book, QPrinter& printer, PrintWhich which, QStri
             for (const Band& rb : rows) {
                 if (printed == 0) {
                     if (!job.begin(painter, error)) return -1;
-                } else if (!printer.newPage()) {
-                    if (error) *error = QStringLiteral("打印失败：打印机未能开始新的一页！");
+                } else if (!job.new_page(error)) {
                     painter.end();
                     return -1;
                 }
