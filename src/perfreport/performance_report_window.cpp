@@ -152,9 +152,9 @@ void PerformanceReportWindow::prnt(bool whole)
         copy.set_col_width(s, c, int(std::nearbyint(copy.col_width(s, c) * 0.98)));
     copy.set_selection(s, {1, 1, 1, 1});
     auto printer = wb::make_printer(app().print_pdf_dir);
-    QString error;
+    // A print that fails says so itself.
     wb::print_sheets_with_dialog(dialogs(), copy, printer,
-                                 whole ? wb::PrintWhich::All : wb::PrintWhich::Active, &error);
+                                 whole ? wb::PrintWhich::All : wb::PrintWhich::Active);
 }
 
 void PerformanceReportWindow::xpcmdbutton1_Click()
@@ -173,7 +173,7 @@ void PerformanceReportWindow::xpcmdbutton2_Click()
 
 void PerformanceReportWindow::xpcmdbutton3_Click()
 {
-    reports::export_book(book_, QStringLiteral("性能报表"), host_.gen_param(1));
+    reports::export_book(book_, QStringLiteral("性能报表"), host_.gen_param(1), QStringLiteral("导出数据成功!"));
 }
 
 void PerformanceReportWindow::xpcmdbutton4_Click()

@@ -36,6 +36,13 @@ void print_to_pdf(QPrinter& printer, const QString& file)
     if (const Api* a = api()) a->gentest_printer_to_pdf(&printer, &file);
 }
 
+QString output_file(const QPrinter& printer)
+{
+    QString file;
+    if (const Api* a = api()) a->gentest_printer_output_file(&printer, &file);
+    return file;
+}
+
 void set_full_page(QPrinter& printer, bool on)
 {
     if (const Api* a = api()) a->gentest_printer_set_full_page(&printer, on);

@@ -20,6 +20,8 @@ std::unique_ptr<QPrinter> new_printer(QString* error = nullptr);
 // The functions below need the module open, as it is for every printer
 // new_printer made; without it they do nothing (false, 0).
 void print_to_pdf(QPrinter& printer, const QString& file);
+// The file printer prints into; empty for a printer of the system.
+QString output_file(const QPrinter& printer);
 void set_full_page(QPrinter& printer, bool on);
 int resolution(const QPrinter& printer);
 // Whether printer goes anywhere: a file, or a printer of the system.

@@ -18,6 +18,11 @@ __attribute__((visibility("default"))) void gentest_printer_to_pdf(QPrinter* pri
     printer->setOutputFileName(*file);
 }
 
+__attribute__((visibility("default"))) void gentest_printer_output_file(const QPrinter* printer, QString* file)
+{
+    *file = printer->outputFileName();
+}
+
 __attribute__((visibility("default"))) void gentest_printer_set_full_page(QPrinter* printer, bool on)
 {
     printer->setFullPage(on);

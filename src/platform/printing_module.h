@@ -12,6 +12,7 @@ class QWidget;
 extern "C" {
 QPrinter* gentest_printer_new();
 void gentest_printer_to_pdf(QPrinter* printer, const QString* file);
+void gentest_printer_output_file(const QPrinter* printer, QString* file);
 void gentest_printer_set_full_page(QPrinter* printer, bool on);
 int gentest_printer_resolution(const QPrinter* printer);
 bool gentest_printer_has_destination(const QPrinter* printer);
@@ -19,5 +20,6 @@ bool gentest_printer_dialog(QPrinter* printer, QWidget* owner);
 }
 
 #define GENTEST_PRINTING_FUNCTIONS(X)                                                          \
-    X(gentest_printer_new) X(gentest_printer_to_pdf) X(gentest_printer_set_full_page)         \
+    X(gentest_printer_new) X(gentest_printer_to_pdf) X(gentest_printer_output_file)           \
+    X(gentest_printer_set_full_page)                                                         \
     X(gentest_printer_resolution) X(gentest_printer_has_destination) X(gentest_printer_dialog)

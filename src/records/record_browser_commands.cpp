@@ -6,7 +6,7 @@
 #include "platform/settings_store.h"
 #include "records/record_session.h"
 #include "workbook/sheet_print.h"
-#include "workbook/xlsx_export.h"
+#include "workbook/export_file.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -17,28 +17,6 @@
 #include <QTreeWidget>
 
 namespace records {
-
-namespace {
-
-// Why an export could not be written, in the user's words: the file by its
-// name, the reason where the folder tells it.
-QString export_failure(const QString& path)
-{
-    const QFileInfo f(path);
-    const QFileInfo dir(f.path());
-    QString why = QStringLiteral("无法写入该文件");
-    if (const QString lib = wb::xlsx_export_unavailable(); !lib.isEmpty())
-        why = lib;
-    else if (!dir.isDir())
-        why = QStringLiteral("文件夹不存在");
-    else if (!dir.isWritable())
-        why = QStringLiteral("文件夹不可写");
-    else if (f.isDir())
-        why = QStringLiteral("同名文件夹已存在");
-    return QStringLiteral("导出数据失败！文件“%1”：%2。").arg(f.fileName(), why);
-}
-
-}  // namespace
 
 void RecordBrowserWindow::tree_pressed(Qt::MouseButton button, const QPoint& pos)
 {
@@ -155,23 +133,16 @@ void RecordBrowserWindow::export_book()
     AppState& st = app();
     const QString dir = st.export_path.isEmpty() ? QDir::homePath()
                                                  : QFileInfo(st.export_path).path();
-    QString path = dialogs().save_file(QString(), QDir(dir).filePath(name),
-                                       QStringLiteral("Excel (*.xlsx)"));
-    if (path.isEmpty()) {
+    const wb::Exported e = wb::export_book_dialog(
+        books[std::size_t(tab)], {QString(), QDir(dir).filePath(name), QStringLiteral("Excel (*.xlsx)"),
+                                  QStringLiteral("xlsx"), QStringLiteral("导出数据成功!")});
+    if (e.path.isEmpty()) {
         dialogs().message(QStringLiteral("选定了“取消”"));
         return;
     }
-    // ".xlsx" is the default suffix of a name typed without one.
-    if (QFileInfo(path).suffix().isEmpty())
-        path += QStringLiteral(".xlsx");
-    st.export_path = path;
-    if (!wb::export_xlsx(books[std::size_t(tab)], path)) {
-        dialogs().message(export_failure(path));
-        return;
-    }
-    dialogs().message(QStringLiteral("导出数据成功!"));
-    if (st.settings)
-        st.settings->set_export_path(QFileInfo(path).path() + QLatin1Char('/'));
+    st.export_path = e.path;
+    if (e.written && st.settings)
+        st.settings->set_export_path(QFileInfo(e.path).path() + QLatin1Char('/'));
 }
 
 namespace {

@@ -340,25 +340,16 @@ bool confirm_template_save(Workbook& book)
            == Answer::Ok;
 }
 
-void export_book(const Workbook& book, const QString& stem, const QString& serial)
+void export_book(const Workbook& book, const QString& stem, const QString& serial, const QString& done)
 {
     const QString proposed = proposed_export(stem, serial);
     if (proposed.isEmpty())
         return;
-    QString chosen = dialogs().save_file(QStringLiteral("另存为"), proposed,
-                                         QStringLiteral("Excel 工作簿 (*.xlsx)"));
-    if (chosen.isEmpty())
-        return;  // cancelled: nothing written, no message
-    if (QFileInfo(chosen).suffix().isEmpty())
-        chosen += QStringLiteral(".xlsx");
-    QString error;
-    if (!wb::export_xlsx(book, chosen, &error)) {
-        dialogs().message(QStringLiteral("导出失败：%1").arg(error));
-        return;
-    }
-    app().export_path = chosen;
-    // Said, as every other export says it: silence looks like nothing happened.
-    dialogs().message(QStringLiteral("导出数据成功!"));
+    // Cancelled: nothing written, no message.
+    const wb::Exported e = wb::export_book_dialog(
+        book, {QStringLiteral("另存为"), proposed, QStringLiteral("Excel 工作簿 (*.xlsx)"), QStringLiteral("xlsx"), done});
+    if (e.written)
+        app().export_path = e.path;
 }
 
 }  // namespace reports

@@ -118,9 +118,10 @@ protected:
 // folder; empty when the serial number cannot be part of a file name (the
 // message has been shown).
 QString proposed_export(const QString& stem, const QString& serial);
-// The save dialog and the export; the dialog's answer becomes export_path,
-// and "导出数据成功!" or the reason of the failure is said.
-void export_book(const Workbook& book, const QString& stem, const QString& serial);
+// The save dialog and the export (wb::export_book_dialog); the file written
+// becomes export_path. A failure is said; a success only with done.
+void export_book(const Workbook& book, const QString& stem, const QString& serial,
+                 const QString& done = {});
 // Whether a template may be saved from book: administrators only, after
 // the user confirmed; the selection goes back to A1 of the active sheet.
 bool confirm_template_save(Workbook& book);

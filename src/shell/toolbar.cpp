@@ -4,8 +4,9 @@
 #include "platform/app_state.h"
 #include "platform/dialogs.h"
 #include "platform/home.h"
+#include "workbook/print_job.h"
 #include "workbook/sheet_print.h"
-#include "workbook/xlsx_export.h"
+#include "workbook/export_file.h"
 #include "shell/icons.h"
 #include "shell/main_window.h"
 #include "shell/steady_print.h"
@@ -18,7 +19,6 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPainter>
 #include <QPrinter>
 #include <QPushButton>
 #include <QToolBar>
@@ -66,24 +66,15 @@ QString proposed_file(const QString& base)
 
 }  // namespace
 
-// Asks where to export, writes book there and says so; empty when cancelled.
-// A write that fails says why (silence would look like an export).
-static bool export_book_dialog(const Workbook& book, const QString& base, const QString& done)
+// Asks where to export, writes book there and says how it went; the file
+// chosen becomes the folder of the next export.
+static void export_book_dialog(const Workbook& book, const QString& base, const QString& done)
 {
-    QString path = dialogs().save_file(QStringLiteral("导出"), proposed_file(base),
-                                       QStringLiteral("Excel 工作簿 (*.xlsx)"));
-    if (path.isEmpty())
-        return false;
-    if (QFileInfo(path).suffix().isEmpty())
-        path += QStringLiteral(".xlsx");
-    app().export_path = path;
-    QString error;
-    if (!wb::export_xlsx(book, path, &error)) {
-        dialogs().message(error);
-        return false;
-    }
-    dialogs().message(done);
-    return true;
+    const wb::Exported e = wb::export_book_dialog(
+        book, {QStringLiteral("导出"), proposed_file(base), QStringLiteral("Excel 工作簿 (*.xlsx)"),
+               QStringLiteral("xlsx"), done});
+    if (!e.path.isEmpty())
+        app().export_path = e.path;
 }
 
 void MainWindow::build_toolbar_buttons()
@@ -256,12 +247,9 @@ void MainWindow::print_menu_click(int index)
         // The whole screen as it looks now: the parameter window, the busy
         // dialog and the other windows of the program with the main window.
         const QImage shot = screen_capture::capture_screen(this);
-        if (printer && dialogs().print_setup(*printer)) {
-            QPainter p(printer.get());
-            const QRect page = p.viewport();
-            const QSize s = shot.size().scaled(page.size(), Qt::KeepAspectRatio);
-            p.drawImage(QRect(page.topLeft(), s), shot);
-        }
+        QString error;
+        if (printer && dialogs().print_setup(*printer) && !wb::print_picture(*printer, shot, &error))
+            dialogs().message(error);
         for (auto& [d, on] : leds)
             d->set_blinking(on);
         break;

@@ -4,7 +4,7 @@
 #include "platform/dialogs.h"
 #include "platform/format.h"
 #include "workbook/sheet_view.h"
-#include "workbook/xlsx_export.h"
+#include "workbook/export_file.h"
 #include "waveform/curve_chart.h"
 
 #include <QCheckBox>
@@ -193,17 +193,10 @@ void HarmonicsWindow::Command1_Click()
 void HarmonicsWindow::Command3_Click()
 {
     const QString name = QStringLiteral("谐波数据(%1).xlsx").arg(fmt::stamp(QDateTime::currentDateTime()));
-    QString path = dialogs().save_file(QStringLiteral("保存为Excel"), export_proposal(name),
-                                       QStringLiteral("Excel (*.xlsx)"));
-    if (path.isEmpty()) return;
-    if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".xlsx");
-    app().export_path = path;
-    QString error;
-    if (!wb::export_xlsx(xb_book, path, &error)) {
-        dialogs().message(error);
-        return;
-    }
-    dialogs().message(QStringLiteral("导出谐波数据成功！"));
+    const wb::Exported e = wb::export_book_dialog(
+        xb_book, {QStringLiteral("保存为Excel"), export_proposal(name), QStringLiteral("Excel (*.xlsx)"),
+                  QStringLiteral("xlsx"), QStringLiteral("导出谐波数据成功！")});
+    if (!e.path.isEmpty()) app().export_path = e.path;
 }
 
 void HarmonicsWindow::done(int r)

@@ -8,7 +8,7 @@
 #include "workbook/sheet_paint.h"
 #include "workbook/sheet_print.h"
 #include "workbook/sheet_view.h"
-#include "workbook/xlsx_export.h"
+#include "workbook/export_file.h"
 #include "jobs/busy_dialog.h"
 #include "testcontrol/test_routine.h"
 #include "waveform/curve_chart.h"
@@ -362,17 +362,17 @@ void WaveRecordingWindow::Command5_Click()
     lb_report.set_print_area(1, QStringLiteral("$a$1:$o$30"));
     auto printer = wb::make_printer(app().print_pdf_dir);
     // Without a printer the print dialog offers a PDF file instead.
-    wb::print_sheets_direct(dialogs(), lb_report, printer, wb::PrintWhich::Active);  // print errors are left
+    wb::print_sheets_direct(dialogs(), lb_report, printer, wb::PrintWhich::Active);  // a failure says so
 }
 
 void WaveRecordingWindow::exp_pic()
 {
     const QString name = QStringLiteral("曲线") + fmt::stamp(QDateTime::currentDateTime()) + QStringLiteral(".jpg");
-    QString path = dialogs().save_file(QStringLiteral("导出图片"), name, QStringLiteral("JPG (*.jpg *.JPG)"));
-    if (path.isEmpty()) return;
-    if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".jpg");
-    if (!Pego1->picture(QSize(1000, 600)).save(path, "JPG")) return;
-    dialogs().message(QStringLiteral("导出图片成功！"));
+    wb::export_dialog({QStringLiteral("导出图片"), name, QStringLiteral("JPG (*.jpg *.JPG)"), QStringLiteral("jpg"),
+                       QStringLiteral("导出图片成功！")},
+                      [this](const QString& path, wb::ExportError* error) {
+                          return wb::export_jpg(Pego1->picture(QSize(1000, 600)), path, error);
+                      });
 }
 
 void WaveRecordingWindow::Command6_Click()
@@ -383,14 +383,10 @@ void WaveRecordingWindow::Command6_Click()
         dialogs().message(QStringLiteral("产品编号不能用作文件名：%1").arg(serial));
         return;
     }
-    QString path = dialogs().save_file(QStringLiteral("导出原始数据"),
-                                       export_proposal(name + QStringLiteral(".xlsx")),
-                                       QStringLiteral("Excel (*.xlsx)"));
-    if (path.isEmpty()) return;
-    if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".xlsx");
-    QString error;
-    if (wb::export_xlsx(host_.data(), path, &error)) app().export_path = path;
-    else dialogs().message(error);
+    const wb::Exported e = wb::export_book_dialog(
+        host_.data(), {QStringLiteral("导出原始数据"), export_proposal(name + QStringLiteral(".xlsx")),
+                       QStringLiteral("Excel (*.xlsx)")});
+    if (e.written) app().export_path = e.path;
 }
 
 }  // namespace waveform

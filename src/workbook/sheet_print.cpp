@@ -4,6 +4,7 @@
 #include "platform/dialogs.h"
 #include "platform/format.h"
 #include "platform/printing.h"
+#include "workbook/print_job.h"
 #include "workbook/sheet_paint.h"
 #include "workbook/workbook_sheet.h"
 
@@ -189,9 +190,12 @@ CellRange print_block(const Workbook& book, int s)
     return {1, 1, std::min(rows, kMaxRow), std::min(cols, kMaxCol)};
 }
 
-int print_sheets(const Workbook& book, QPrinter& printer, PrintWhich which, QString* error)
+namespace {
+
+int print_pages(const Workbook& book, QPrinter& printer, PrintWhich which, QString* error)
 {
     QPainter painter;
+    PrintJob job(printer);
     int printed = 0;
     for (int s : sheets_to_print(book, which)) {
         const Sheet* sh = book.sheet(s);
@@ -242,13 +246,8 @@ int print_sheets(const Workbook& book, QPrinter& printer, PrintWhich which, QStr
         for (const Band& cb : cols) {
             for (const Band& rb : rows) {
                 if (printed == 0) {
-                    // A printer that goes nowhere (none installed) is not started.
-                    if (!has_destination(printer) || !painter.begin(&printer)) {
-                        if (error) *error = QStringLiteral("打印失败：打印机未能开始打印！");
-                        return -1;
-                    }
-                } else if (!printer.newPage()) {
-                    if (error) *error = QStringLiteral("打印失败：打印机未能开始新的一页！");
+                    if (!job.begin(painter, error)) return -1;
+                } else if (!job.new_page(error)) {
                     painter.end();
                     return -1;
                 }
@@ -281,7 +280,20 @@ int print_sheets(const Workbook& book, QPrinter& printer, PrintWhich which, QStr
             }
         }
     }
-    if (printed > 0) painter.end();
+    if (printed > 0 && !job.end(painter, error)) return -1;
+    return printed;
+}
+
+}  // namespace
+
+int print_sheets(const Workbook& book, QPrinter& printer, PrintWhich which, QString* error)
+{
+    QString why;
+    const int printed = print_pages(book, printer, which, &why);
+    if (printed < 0) {
+        if (error) *error = why;
+        else dialogs().message(why);
+    }
     return printed;
 }
 

@@ -24,10 +24,12 @@ enum class PrintWhich {
 // Sheets printed for `which`, in book order.
 std::vector<int> sheets_to_print(const Workbook& book, PrintWhich which);
 
-// Prints without asking. Returns the number of pages printed (0: nothing
-// to print, e.g. a print area ending at row 0, which is no error), or -1
-// with *error set (a Chinese sentence) when the printer could not start. The printer's paper,
-// orientation and margins follow each sheet's setup.
+// Prints without asking (through a PrintJob: a PDF file appears only
+// whole). Returns the number of pages printed (0: nothing to print, e.g. a
+// print area ending at row 0, which is no error), or -1 when the printer
+// could not start or the pages could not be written: then *error holds the
+// Chinese sentence, or, without error, a box has said it. The printer's
+// paper, orientation and margins follow each sheet's setup.
 int print_sheets(const Workbook& book, QPrinter& printer, PrintWhich which,
                  QString* error = nullptr);
 

@@ -1,5 +1,6 @@
 #include "workbook/xlsx_export.h"
 
+#include "platform/pending_file.h"
 #include "workbook/sheet_print.h"
 #include "workbook/workbook_sheet.h"
 #include "workbook/xlsx_sizes.h"
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <string>
 
@@ -352,33 +354,35 @@ std::optional<TextNumber> number_in_text(QByteArrayView t)
     return out;
 }
 
-QString xlsx_export_unavailable()
+bool export_xlsx(const Workbook& book, const QString& path, ExportError* error)
 {
-    QString why;
-    return xlsxwriter(&why) ? QString() : why;
-}
-
-bool export_xlsx(const Workbook& book, const QString& path, QString* error)
-{
+    const auto failed = [&](const QString& reason, const QString& details) {
+        if (error)
+            *error = {export_failure(path, reason), details};
+        return false;
+    };
+    const auto system_text = [](int err) { return QString::fromLocal8Bit(std::strerror(err)); };
     QString why;
     const XlsxWriterApi* api = xlsxwriter(&why);
-    if (!api) {
-        if (error) *error = QStringLiteral("%1: %2").arg(path, why);
-        return false;
-    }
+    if (!api)
+        return failed(QStringLiteral("Excel 导出库无法载入"), why);
     const XlsxWriterApi& lxw = *api;
+    // The earlier versions' temporary beside the file, which an export cut
+    // short left behind.
     const QFileInfo info(path);
-    const QString tmp = info.dir().filePath(QStringLiteral(".%1.part").arg(info.fileName()));
+    QFile::remove(info.dir().filePath(QStringLiteral(".%1.part").arg(info.fileName())));
+    durable::PendingFile file(path);
+    int err = 0;
+    if (!file.open(&err))
+        return failed(export_reason(err), system_text(err));
     lxw_workbook_options opts{};
     // Rows go out as they are written, unless a picture needs the heights
     // of rows written before it to be placed exactly.
     const bool constant_memory = pictures_fit_constant_memory(book);
     opts.constant_memory = constant_memory ? LXW_TRUE : LXW_FALSE;
-    lxw_workbook* x = lxw.workbook_new_opt(QFile::encodeName(tmp).constData(), &opts);
-    if (!x) {
-        if (error) *error = QStringLiteral("%1: cannot create the file").arg(path);
-        return false;
-    }
+    lxw_workbook* x = lxw.workbook_new_opt(QFile::encodeName(file.writer_path()).constData(), &opts);
+    if (!x)
+        return failed(export_reason(file.refusal()), QStringLiteral("libxlsxwriter: cannot create the workbook"));
     const QStringList names = excel_sheet_names(book);
     lxw_error rc;
     {
@@ -386,11 +390,14 @@ bool export_xlsx(const Workbook& book, const QString& path, QString* error)
         for (int s = 1; s <= book.sheet_count(); ++s) ex.sheet(book, s, names[s - 1]);
         rc = lxw.workbook_close(x);
     }
-    if (rc != LXW_NO_ERROR || std::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(path).constData()) != 0) {
-        QFile::remove(tmp);
-        if (error) *error = QStringLiteral("%1: %2").arg(path, rc != LXW_NO_ERROR ? QString::fromUtf8(lxw.lxw_strerror(rc)) : QStringLiteral("cannot replace the file"));
-        return false;
-    }
+    // A whole zip ends with its end record (no comment follows it): a file
+    // cut short is told by its bytes, whatever the library returned.
+    if (rc != LXW_NO_ERROR || !file.tail(22).startsWith("PK\x05\x06"))
+        return failed(export_reason(file.refusal()),
+                      rc != LXW_NO_ERROR ? QString::fromUtf8(lxw.lxw_strerror(rc))
+                                         : QStringLiteral("the xlsx file was written incomplete"));
+    if (!file.commit(&err))
+        return failed(export_reason(err), system_text(err));
     return true;
 }
 

@@ -7,6 +7,7 @@
 // print area and row breaks. Heading texts have no place in the format and
 // are left out. Formats of empty cells are written down to the last used
 // row (or the print area's last row), not to the end of the sheet.
+#include "workbook/export_file.h"
 #include "workbook/workbook.h"
 
 #include <QByteArrayView>
@@ -15,13 +16,11 @@
 
 namespace wb {
 
-// Why no export can be written now (libxlsxwriter cannot be loaded), in
-// words for the user; empty when it can.
-QString xlsx_export_unavailable();
-
-// Writes path (replacing it only when the whole file is written); false
-// with *error set when it cannot.
-bool export_xlsx(const Workbook& book, const QString& path, QString* error = nullptr);
+// Writes path whole or not at all (export_file.h): the file appears, in
+// place of the old one, once it is complete and synced. False with *error
+// (the Chinese sentence, and libxlsxwriter's own text as its details) when
+// it cannot.
+bool export_xlsx(const Workbook& book, const QString& path, ExportError* error = nullptr);
 
 // Sheet names as Excel takes them: at most 31 characters, none of
 // []:*?/\, not empty, unique in the book (case-insensitive).

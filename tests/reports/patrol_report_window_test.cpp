@@ -240,6 +240,7 @@ TEST_F(ReportSimTest, PrintExportCaptureAndTemplateSave)
     w.xpcmdbutton3->click();
     EXPECT_TRUE(QFile::exists(out));
     EXPECT_EQ(app().export_path, out);
+    EXPECT_EQ(dialogs_.last()->kind, ScriptedDialogs::Kind::SaveFile) << "no message follows the export";
     const std::size_t shown = dialogs_.shown().size();
     host_.gen_param = [](int) { return QStringLiteral("../x"); };
     PatrolReportWindow bad(host_);

@@ -8,6 +8,8 @@
 #include "workbook/pdf_probe.h"
 #include "workbook/sheet_view.h"
 #include "workbook/xlsx_export.h"
+#include "workbook/xlsx_probe.h"
+#include "records/record_books.h"
 #include "records/record_session.h"
 #include "shell/main_window.h"
 #include "support/fixtures.h"
@@ -19,25 +21,13 @@
 #include <QDockWidget>
 #include <QFile>
 #include <QLineEdit>
-#include <QProcess>
 #include <QResizeEvent>
 #include <QSet>
 #include <QTest>
 #include <QToolBar>
 #include <QAbstractItemView>
-#include <QStandardPaths>
 #include <QPushButton>
 #include <gtest/gtest.h>
-
-namespace {
-// One member of an .xlsx (a zip), through unzip.
-QString unzipped(const QString& xlsx, const QString& member)
-{
-    QProcess p;
-    p.start("unzip", {"-p", xlsx, member});
-    return p.waitForFinished(20000) ? QString::fromUtf8(p.readAllStandardOutput()) : QString();
-}
-}  // namespace
 
 class Toolbar : public StartedMainTest {
 protected:
@@ -212,17 +202,31 @@ TEST_F(Toolbar, DataExportIsComposedInACopyOfTheCompositionBook)
     // The export is composed in a copy: the harmonics pages stay for the prints.
     EXPECT_TRUE(books().print_book == before);
     EXPECT_EQ(books().print_book.sheet_name(8), "电流谐波");
-    // The file holds the load steps and the alarm rows (read through unzip).
-    if (QStandardPaths::findExecutable("unzip").isEmpty())
+    // The file holds the load steps over the harmonics pages, and the alarm
+    // rows one row down on the alarm page (read back through unzip).
+    if (!xlsx_probe::have())
         return;
-    const QString book_xml = unzipped(file + ".xlsx", "xl/workbook.xml");
-    // Texts are shared or inline, as the writer chooses.
-    const QString strings = unzipped(file + ".xlsx", "xl/sharedStrings.xml")
-                            + unzipped(file + ".xlsx", "xl/worksheets/*.xml");
-    EXPECT_TRUE(book_xml.contains(QString("name=\"%1\"").arg(books().steady_book.sheet_name(1))));
-    EXPECT_FALSE(book_xml.contains("电压谐波"));
-    EXPECT_TRUE(strings.contains("alarm 12"));
-    EXPECT_TRUE(strings.contains("kept?"));
+    const std::vector<xlsx_probe::Sheet> sheets = xlsx_probe::sheets(file + ".xlsx");
+    ASSERT_GE(sheets.size(), std::size_t(records::kAlarmPrintSheet));
+    for (const auto& sh : sheets)
+        EXPECT_NE(sh.name, "电压谐波");
+    const xlsx_probe::Sheet& steps = sheets[6];
+    EXPECT_EQ(steps.name, books().steady_book.sheet_name(1));
+    ASSERT_TRUE(steps.cell("B3"));
+    EXPECT_TRUE(steps.cell("B3")->number);
+    EXPECT_EQ(steps.cell("B3")->value, "230");
+    const xlsx_probe::Sheet& alarms = sheets[records::kAlarmPrintSheet - 1];
+    EXPECT_EQ(alarms.name, books().print_book.sheet_name(records::kAlarmPrintSheet));
+    QStringList rows;  // "A2=kept?", "B2=alarm 1", ...: every cell of the log's columns
+    for (auto it = alarms.cells.begin(); it != alarms.cells.end(); ++it)
+        if (QString("ABCD").contains(it.key().at(0)) && it.key().mid(1).toInt() >= 2)
+            rows << it.key() + "=" + it->value;
+    QStringList want{"A2=kept?"};
+    for (int r = 1; r <= 12; ++r)
+        want << QString("B%1=alarm %2").arg(r + 1).arg(r);
+    rows.sort();
+    want.sort();
+    EXPECT_EQ(rows.join(' ').toStdString(), want.join(' ').toStdString());
 
     // The next dialog opens in the folder of the last export.
     w->action("al_exp")->trigger();
@@ -258,6 +262,14 @@ TEST_F(Toolbar, AlarmLogPrintsOnlyWithRows)
     dialogs_.push(temp_path("alarm.xlsx"));
     w->action("al_exp")->trigger();
     EXPECT_EQ(dialogs_.messages(), std::vector<QString>{"报警数据导出成功！"});
+    // The alarm file is the log itself: its row where the log has it.
+    if (!xlsx_probe::have())
+        return;
+    const std::vector<xlsx_probe::Sheet> sheets = xlsx_probe::sheets(temp_path("alarm.xlsx"));
+    ASSERT_EQ(int(sheets.size()), books().alarm_log.sheet_count());
+    EXPECT_EQ(sheets[0].name, books().alarm_log.sheet_name(1));
+    EXPECT_EQ(sheets[0].cells.keys(), QStringList{"A1"});
+    EXPECT_EQ(sheets[0].cells.value("A1").value, "12:00:00");
 }
 
 TEST_F(Toolbar, PrintMenuRestoresWhatItChanged)

@@ -54,8 +54,8 @@ TEST(WorkbookXlsx, WritesSheetsValuesAndLayout)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("报表.xlsx");
-    QString error;
-    ASSERT_TRUE(wb::export_xlsx(export_book(), path, &error)) << error.toStdString();
+    wb::ExportError error;
+    ASSERT_TRUE(wb::export_xlsx(export_book(), path, &error)) << error.text.toStdString();
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.read(2), "PK");
@@ -111,9 +111,10 @@ TEST(WorkbookXlsx, PicturesKeepTheirCornersInTallRows)
 
 TEST(WorkbookXlsx, RefusesAnUnwritablePath)
 {
-    QString error;
+    wb::ExportError error;
     EXPECT_FALSE(wb::export_xlsx(export_book(), "/nonexistent/folder/a.xlsx", &error));
-    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(error.text, "导出数据失败！文件“a.xlsx”：文件夹不存在。");
+    EXPECT_EQ(error.details, "No such file or directory");
 }
 
 TEST(WorkbookXlsx, NamesAndNumberFormats)
