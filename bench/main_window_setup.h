@@ -3,6 +3,7 @@
 // home, every subsystem installed, the load step run and the window shown at
 // a screen's size, with the simulated meter (steady scenario) on port 1.
 #include "app/entry.h"
+#include "bench_report.h"
 #include "link/meter_link.h"
 #include "metersim/meter_sim.h"
 #include "platform/app_state.h"
@@ -15,6 +16,7 @@
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -28,6 +30,12 @@ struct MainWindowSetup {
     std::unique_ptr<SettingsStore> settings;
     std::unique_ptr<meter::MeterLink> link;
     std::unique_ptr<MainWindow> w;
+    // The simulated meter's own threads: its processor time is the
+    // device's, not the program's.
+    std::vector<pid_t> sim_threads;
+
+    // The program's processor time so far.
+    double program_cpu_ms() const { return process_cpu_ms_without(sim_threads); }
 
     bool start(QSize size = {1366, 768})
     {
@@ -35,7 +43,10 @@ struct MainWindowSetup {
         const QString home_dir = tmp.filePath(QStringLiteral("home"));
         QString error;
         if (!home::prepare(home_dir, home::factory_dir(), &error)) return fail("home", error);
+        const std::vector<pid_t> before = thread_ids();
         if (!sim.start(&error)) return fail("simulator", error);
+        for (pid_t t : thread_ids())
+            if (std::find(before.begin(), before.end(), t) == before.end()) sim_threads.push_back(t);
         sim.with_model([&](metersim::MeterModel& m) {
             m.load_scenario(testing_support::source_dir() + "/tools/metersim/scenarios/steady.json", &error);
         });

@@ -1,13 +1,24 @@
 // Periodic inspection as the user watches it: the program's main window at
-// 1366x768 with the real-time chart's pane in front, one steady-state poll's
-// values in the sheet, then the tick (the log row and the chart point) and
-// everything it leaves behind, the repaint of the visible chart and log
-// included, from the first tick up to the log's limit of 65,500. Reports the
-// median cost of a tick in each phase of points shown (20 from the start,
-// 200 from tick 1,000, 1,000 from tick 10,000; target: at most 1 ms with
-// 1,000 shown) and the heap the chart and the log take per point (target:
-// at most 120 bytes).
-// Usage: bench_patrol_bench [ticks [from count]]
+// 1366x768 with the real-time chart's pane in front.
+// 1. The inspection as the user runs it: 巡检 ticked, an interval of 1 s,
+//    召测稳态数据 pressed, Timer2's ticks polling the simulated meter; the
+//    program's processor time per tick, its pauses and its idle time between
+//    ticks included, the simulator's own thread not (target: at most 5 ms),
+//    and whether each row's time is one second after the one before. Run
+//    with the chart fresh, and again after step 2.
+// 2. The log emptied by "清空", one steady-state poll's values in the sheet,
+//    then the tick (the log row and the chart point) and everything it leaves
+//    behind, the repaint of the visible chart and log included, as fast as it
+//    goes, from the first tick up to the log's last row 65,501 and on past
+//    its wrap to row 1 (the tick after 65,501 writes row 1 again; the chart
+//    then lets its oldest points go). The median cost of a tick in each phase
+//    of points shown (20 from the start, 200 from tick 1,000, 1,000 from tick
+//    10,000 on across the wrap; target: at most 1 ms with 1,000 shown) and
+//    the heap the chart and the log take per point up to the log's last row
+//    (target: at most 120 bytes).
+// Runs on the platform QT_QPA_PLATFORM names (scripts/bench: a virtual X
+// screen where one can be started), offscreen where none is named.
+// Usage: bench_patrol_bench [ticks [from count]]  (ticks of step 2: 66,000 unless given)
 // Under callgrind (valgrind --tool=callgrind --instr-atstart=no), only the
 // ticks from..from+count-1 are counted, so that their instructions can be
 // read a tick at a time.
@@ -18,11 +29,17 @@
 #include "realtime/panes.h"
 #include "realtime/realtime.h"
 #include "realtime/rt_chart.h"
+#include "workbook/workbook.h"
 
 #include <QApplication>
 #include <QChartView>
+#include <QCheckBox>
 #include <QDockWidget>
+#include <QEventLoop>
+#include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
+#include <QTime>
 #include <cstdlib>
 #if __has_include(<valgrind/callgrind.h>)
 #include <valgrind/callgrind.h>
@@ -44,11 +61,73 @@ public:
     }
 };
 
+// Periodic inspection started by its controls (巡检 ticked, interval "1",
+// 召测稳态数据 pressed) and stopped by "停止" after n + 1 logged ticks; the
+// figures are of the n intervals from the end of the first logged tick.
+struct CpuPerTick {
+    int ticks = 0;
+    double cpu_ms = 0, sim_cpu_ms = 0, wall_ms = 0;
+    int steps_of_one_second = 0;  // rows whose time is 1 s after the one before
+};
+
+CpuPerTick run_inspection(MainWindow& w, const bench::MainWindowSetup& s, int n)
+{
+    CpuPerTick out;
+    auto* rt = w.findChild<realtime::Realtime*>();
+    auto* check1 = w.findChild<QCheckBox*>(QStringLiteral("Check1"));
+    auto* text3 = w.findChild<QLineEdit*>(QStringLiteral("Text3"));
+    auto* poll = w.findChild<QPushButton*>(QStringLiteral("xpcmdbutton1_0"));
+    auto* stop = w.findChild<QPushButton*>(QStringLiteral("CurtButton3"));
+    if (!rt || !check1 || !text3 || !poll || !stop) return out;
+    check1->setChecked(true);
+    text3->setText(QStringLiteral("1"));
+    poll->click();
+    if (!rt->inspecting()) return out;
+    const Workbook& log = *rt->books().rt;
+    auto sim_cpu = [&] {
+        double ms = 0;
+        for (pid_t t : s.sim_threads) ms += bench::thread_cpu_ms(t);
+        return ms;
+    };
+    int last = *rt->books().tick_count, logged = 0;
+    QTime previous;
+    double cpu0 = 0, sim0 = 0, wall0 = 0;
+    QEventLoop loop;
+    // After Timer2's own handler, which was connected first: the tick is over.
+    QObject::connect(&rt->timer2(), &QTimer::timeout, &loop, [&] {
+        const int row = *rt->books().tick_count;
+        if (row == last) return;  // skipped, or its poll failed
+        last = row;
+        const QTime at = QTime::fromString(log.text(1, row, 1), QStringLiteral("hh:mm:ss"));
+        if (logged++ == 0) {
+            cpu0 = s.program_cpu_ms();
+            sim0 = sim_cpu();
+            wall0 = bench::now_ms();
+        } else if (previous.isValid() && at.isValid() && (previous.secsTo(at) + 86400) % 86400 == 1) {
+            ++out.steps_of_one_second;
+        }
+        previous = at;
+        if (logged == n + 1) loop.quit();
+    });
+    QTimer::singleShot((n + 5) * 2000, &loop, &QEventLoop::quit);  // a tick that never comes
+    loop.exec();
+    if (logged == n + 1) {
+        out.ticks = n;
+        out.cpu_ms = (s.program_cpu_ms() - cpu0) / n;
+        out.sim_cpu_ms = (sim_cpu() - sim0) / n;
+        out.wall_ms = (bench::now_ms() - wall0) / n;
+    }
+    stop->click();
+    check1->setChecked(false);
+    QCoreApplication::processEvents();
+    return out;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     inline_paint_pool::enable();  // as the program does: painting stays on this thread
     QApplication qapp(argc, argv);
     bench::MainWindowSetup s;
@@ -65,12 +144,24 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "the real-time chart is not on the screen\n");
         return 1;
     }
-    poll->click();  // one poll: the values the ticks log
+    // The inspection run by its controls as the user starts it, the chart
+    // fresh; then the log emptied by its button "清空" (answered OK), and
+    // one poll: the values the fast ticks log.
+    const CpuPerTick fresh = run_inspection(w, s, 20);
+    s.dialogs.push(Answer::Ok);
+    rtp->CurtButton4_2->click();
+    poll->click();
     QCoreApplication::processEvents();
+    if (fresh.ticks == 0 || *rt->books().tick_count != 0) {
+        std::fprintf(stderr, "the inspection did not tick, or its log was not emptied\n");
+        return 1;
+    }
     PaintCount paints;
     rtp->Pego1->view()->viewport()->installEventFilter(&paints);
 
-    const int ticks = argc > 1 ? std::atoi(argv[1]) : 65500;
+    // Each fast tick carries the time a tick at an interval of 1 s would.
+    const QTime first_time(8, 0, 0);
+    const int ticks = argc > 1 ? std::atoi(argv[1]) : realtime::kLogRows + 499;
     const int profile_from = argc > 3 ? std::atoi(argv[2]) : 0;
     const int profile_to = argc > 3 ? profile_from + std::atoi(argv[3]) : 0;
     struct Phase {
@@ -78,19 +169,24 @@ int main(int argc, char** argv)
         std::vector<double> ms;
         int paints = 0;
     };
+    // The last phase goes on across the wrap: the view keeps 1,000 points
+    // until the counter comes to 1,000 again.
     Phase phases[] = {{realtime::kInitialPointsShown, 1, 999, {}},
                       {200, 1000, 9999, {}},
-                      {1000, 10000, realtime::kLogRows - 1, {}}};
+                      {1000, 10000, realtime::kLogRows + 999, {}},
+                      {1000, realtime::kLogRows + 1, realtime::kLogRows + 999, {}}};
+    const Phase& after_wrap = phases[3];
     // Heap in use rather than resident pages: freed memory the allocator
     // keeps does not count as growth.
     const long before = bench::heap_bytes(), rss_before = bench::rss_bytes();
-    long at_10000 = 0;
+    long at_10000 = 0, at_full = 0, rss_at_full = 0;
     for (int i = 1; i <= ticks; ++i) {
         if (i == profile_from) CALLGRIND_START_INSTRUMENTATION;
         if (i == profile_to) CALLGRIND_STOP_INSTRUMENTATION;
         const int painted = paints.n;
+        const QTime at = first_time.addSecs(i % 86400);
         const double t = bench::now_ms();
-        rt->log_tick();
+        rt->log_tick(at);
         QCoreApplication::processEvents();  // what the tick queued, the repaint too, runs before the next
         const double ms = bench::now_ms() - t;
         for (Phase& p : phases)
@@ -99,34 +195,75 @@ int main(int argc, char** argv)
                 p.paints += paints.n - painted;
             }
         if (i == 10000) at_10000 = bench::heap_bytes();
+        if (i == realtime::kLogRows) {
+            at_full = bench::heap_bytes();
+            rss_at_full = bench::rss_bytes();
+        }
     }
-    const long after = bench::heap_bytes();
-    const double per_point = double(after - before) / ticks;
-    const double rss_per_point = double(bench::rss_bytes() - rss_before) / ticks;
+    const int grown = std::min(ticks, realtime::kLogRows);  // ticks that added a row
+    if (!at_full) {
+        at_full = bench::heap_bytes();
+        rss_at_full = bench::rss_bytes();
+    }
+    const double per_point = double(at_full - before) / grown;
+    const double rss_per_point = double(rss_at_full - rss_before) / grown;
     for (const Phase& p : phases)
         if (!p.ms.empty())
-            std::printf("inspection: %4d points shown, ticks %d-%d: median %.3f ms, 95%% %.3f ms, worst %.3f ms;"
+            std::printf("inspection: %4d points shown, ticks %d-%d%s: median %.3f ms, 95%% %.3f ms, worst %.3f ms;"
                         " chart painted %.2f times a tick\n",
-                        p.shown, p.first, std::min(p.last, ticks), bench::median(p.ms), bench::quantile(p.ms, 0.95),
-                        bench::quantile(p.ms, 1.0), double(p.paints) / double(p.ms.size()));
-    if (at_10000 && ticks > 10000)
-        std::printf("memory: %.1f bytes per point over the first 10,000 ticks, %.1f over the rest\n",
-                    double(at_10000 - before) / 10000, double(after - at_10000) / (ticks - 10000));
-    std::printf("memory: chart and log %.1f bytes per point over %d ticks (resident: %.1f; the chart holds %d points)\n",
-                per_point, ticks, rss_per_point, rtp->Pego1->model().count());
+                        p.shown, p.first, std::min(p.last, ticks), &p == &after_wrap ? " (after the wrap)" : "",
+                        bench::median(p.ms), bench::quantile(p.ms, 0.95), bench::quantile(p.ms, 1.0),
+                        double(p.paints) / double(p.ms.size()));
+    if (at_10000 && grown > 10000)
+        std::printf("memory: %.1f bytes per point over the first 10,000 ticks, %.1f over the rest up to row %d\n",
+                    double(at_10000 - before) / 10000, double(at_full - at_10000) / (grown - 10000), grown);
+    std::printf("memory: chart and log %.1f bytes per point over %d ticks (resident: %.1f); the chart holds %d"
+                " points, the log %d rows\n",
+                per_point, grown, rss_per_point, rtp->Pego1->model().count(), rt->books().rt->row_count(1));
+    if (ticks > grown)
+        std::printf("memory: after the wrap %+.0f bytes in all over %d ticks\n",
+                    double(bench::heap_bytes() - at_full), ticks - grown);
 
     const Phase& big = phases[2];
     const double m = bench::median(big.ms);
     const bool painted = !big.ms.empty() && big.paints >= int(big.ms.size());
+    const QString across = ticks > realtime::kLogRows ? QStringLiteral(", across the wrap at 65,501") : QString();
     bench::result(QStringLiteral("inspection: cost per tick with the chart painted, 1,000 points shown"
-                                 " (ticks 10,000-%1)").arg(ticks),
-                  QStringLiteral("%1 ms (20 shown: %2, 200 shown: %3)%4")
+                                 " (ticks 10,000-%1%2)").arg(QLocale(QLocale::English).toString(ticks), across),
+                  QStringLiteral("%1 ms (20 shown: %2, 200 shown: %3%4)%5")
                       .arg(bench::num(m, 3), bench::num(bench::median(phases[0].ms), 3),
                            bench::num(bench::median(phases[1].ms), 3),
+                           after_wrap.ms.empty() ? QString()
+                                                 : QStringLiteral("; after the wrap %1, worst %2")
+                                                       .arg(bench::num(bench::median(after_wrap.ms), 3),
+                                                            bench::num(bench::quantile(after_wrap.ms, 1.0), 3)),
                            painted ? QString() : QStringLiteral(", chart not painted every tick")),
                   QStringLiteral("<= 1 ms"), painted && m <= 1.0);
-    bench::result(QStringLiteral("inspection: memory of chart and log per point (%1 ticks)").arg(ticks),
+    bench::result(QStringLiteral("inspection: memory of chart and log per point (%1 ticks, to the log's last row)")
+                      .arg(QLocale(QLocale::English).toString(grown)),
                   QStringLiteral("%1 bytes").arg(bench::num(per_point, 0)), QStringLiteral("<= 120 bytes"),
                   per_point <= 120);
+
+    const CpuPerTick later = run_inspection(w, s, 20);
+    if (later.ticks == 0) {
+        std::fprintf(stderr, "the inspection did not tick\n");
+        return 1;
+    }
+    for (const CpuPerTick* c : {&fresh, &later})
+        std::printf("inspection run by its controls at 1 s, %s: %d ticks, program CPU %.2f ms a tick (the simulated"
+                    " meter %.2f ms), %.1f ms apart; %d of %d rows one second after the one before\n",
+                    c == &fresh ? "the chart fresh" : "after the ticks above", c->ticks, c->cpu_ms, c->sim_cpu_ms,
+                    c->wall_ms, c->steps_of_one_second, c->ticks);
+    const double worst = std::max(fresh.cpu_ms, later.cpu_ms);
+    const bool on_time = fresh.steps_of_one_second == fresh.ticks && later.steps_of_one_second == later.ticks;
+    bench::result(QStringLiteral("inspection: program CPU per tick against the simulated meter, interval 1 s"
+                                 " (chart fresh / after %1 ticks)").arg(QLocale(QLocale::English).toString(ticks)),
+                  QStringLiteral("%1 / %2 ms (rows one second apart: %3 of %4, %5 of %6)")
+                      .arg(bench::num(fresh.cpu_ms, 2), bench::num(later.cpu_ms, 2))
+                      .arg(fresh.steps_of_one_second)
+                      .arg(fresh.ticks)
+                      .arg(later.steps_of_one_second)
+                      .arg(later.ticks),
+                  QStringLiteral("<= 5 ms"), worst <= 5 && on_time);
     return 0;
 }

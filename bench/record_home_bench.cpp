@@ -40,6 +40,8 @@
 namespace {
 
 constexpr int kSizes[3] = {100, 10000, 100000};
+// The windows measured are the child processes', on the offscreen platform.
+const QString kChildPlatform = QStringLiteral("offscreen");
 constexpr int kSaves = 5;  // saves per save child
 
 void report(const char* what, double a, double b = 0, double c = 0)
@@ -270,7 +272,7 @@ int main(int argc, char** argv)
         bench::result(QStringLiteral("record browser opens, %1 records").arg(size_name(n)),
                       QStringLiteral("%1 s, process peak %2 MiB (+%3 MiB)")
                           .arg(bench::num(ms / 1000, 2), bench::num(peak, 0), bench::num(mib, 0)),
-                      QStringLiteral("<= 1 s, <= 200 MiB"), ms <= 1000 && peak <= 200);
+                      QStringLiteral("<= 1 s, <= 200 MiB"), ms <= 1000 && peak <= 200, kChildPlatform);
     }
     for (int n : {kSizes[1], kSizes[2]}) {
         const double r = paired(start_ms, n);
@@ -278,7 +280,7 @@ int main(int argc, char** argv)
                       QStringLiteral("%1 / %2 ms, paired %3x")
                           .arg(bench::num(bench::median(start_ms[n]), 0),
                                bench::num(bench::median(start_ms[kSizes[0]]), 0), bench::num(r, 2)),
-                      QStringLiteral("<= 1.1x"), r <= 1.1);
+                      QStringLiteral("<= 1.1x"), r <= 1.1, kChildPlatform);
     }
     for (int n : {kSizes[1], kSizes[2]}) {
         const double r = paired(save_ms, n);
@@ -286,7 +288,7 @@ int main(int argc, char** argv)
                       QStringLiteral("%1 / %2 ms, paired %3x")
                           .arg(bench::num(bench::median(save_ms[n]), 0),
                                bench::num(bench::median(save_ms[kSizes[0]]), 0), bench::num(r, 2)),
-                      QStringLiteral("<= 1.1x"), r <= 1.1);
+                      QStringLiteral("<= 1.1x"), r <= 1.1, kChildPlatform);
     }
     return 0;
 }

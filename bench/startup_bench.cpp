@@ -24,6 +24,9 @@
 
 namespace {
 
+// The starts measured run on the offscreen platform (set below).
+const QString kChildPlatform = QStringLiteral("offscreen");
+
 struct Start {
     double ms = -1;
     long rss = 0;
@@ -88,7 +91,7 @@ int main(int argc, char** argv)
     }
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), tmp.filePath(QStringLiteral("config")));
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), kChildPlatform);
     const QDir bin(testing_support::bin_dir());
     env.insert(QStringLiteral("LD_PRELOAD"), bin.filePath(QStringLiteral("libbench_ready_probe.so")));
     const QString gentest = bin.filePath(QStringLiteral("gentest"));
@@ -132,11 +135,11 @@ int main(int argc, char** argv)
     bench::result(QStringLiteral("start-up of the program to its painted idle window / a bare Qt window (wall)"),
                   QStringLiteral("%1 / %2 ms, paired starts %3x")
                       .arg(bench::num(bench::median(pm), 0), bench::num(bench::median(bm), 0), bench::num(wall, 2)),
-                  QStringLiteral("<= 1.3x"), wall <= 1.3);
+                  QStringLiteral("<= 1.3x"), wall <= 1.3, kChildPlatform);
     bench::result(QStringLiteral("start-up peak RSS / bare window"),
                   QStringLiteral("%1 / %2 MiB = %3x")
                       .arg(bench::num(bench::median(pr) / 1048576, 1), bench::num(bench::median(br) / 1048576, 1),
                            bench::num(rss, 2)),
-                  QStringLiteral("<= 1.5x"), rss <= 1.5);
+                  QStringLiteral("<= 1.5x"), rss <= 1.5, kChildPlatform);
     return 0;
 }

@@ -4,8 +4,6 @@
 #include <QEventLoop>
 #include <QTimer>
 
-#include <algorithm>
-
 namespace platform {
 
 void pump_wait(int ms)
@@ -18,19 +16,15 @@ void pump_wait(int ms)
     for (;;) {
         const qint64 left = target - clock.nsecsElapsed();
         if (left < 0) return;
+        // One precise timer for the time left, rounded up to whole
+        // milliseconds: it never fires early, so the pause ends at most a
+        // millisecond or so after its time, and the thread sleeps in the
+        // event loop meanwhile instead of polling it. The loop goes round
+        // again only where the nested loop was ended from outside (the
+        // application quitting).
         QEventLoop loop;
-        if (left >= 2 * ns_per_ms) {
-            // One timer for the whole milliseconds left but one: a timer
-            // never fires early but often up to a millisecond late, so it
-            // stops short of the time and the rest is pumped below.
-            QTimer::singleShot(static_cast<int>(left / ns_per_ms) - 1, Qt::PreciseTimer, &loop,
-                               &QEventLoop::quit);
-            loop.exec();
-        } else {
-            // The last millisecond or two: finer than any timer, so the
-            // events are pumped until the time has come.
-            loop.processEvents(QEventLoop::AllEvents);
-        }
+        QTimer::singleShot(static_cast<int>(left / ns_per_ms) + 1, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+        loop.exec();
     }
 }
 

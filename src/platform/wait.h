@@ -1,9 +1,10 @@
 #pragma once
 // Pauses that keep the windows alive: the caller's handler waits in a nested
 // event loop, so timers, port events and the user's commands run meanwhile.
-// Measured on the monotonic clock to the nanosecond, so a pause ends at its
-// time, never early, and never late because the wall clock moved (midnight,
-// a clock change).
+// The thread sleeps on a precise timer until the pause is over, measured on
+// the monotonic clock: a pause never ends early, ends about a millisecond
+// late at most, and never late because the wall clock moved (midnight, a
+// clock change).
 
 namespace platform {
 

@@ -13,9 +13,19 @@ void IndicatorLamp::set_caption(const QString& c)
     updateGeometry();
     update();
 }
-void IndicatorLamp::set_lit(bool on) { lit_ = on; update(); }
-void IndicatorLamp::set_color(QColor c) { color_ = c; update(); }
-void IndicatorLamp::set_alarm(bool on) { alarm_ = on; update(); }
+// A lamp repaints only when it changes: the link lamp is set on every
+// exchange of a poll, and each repaint of it repaints the panel behind it.
+template <class T> void IndicatorLamp::change(T& field, const T& value)
+{
+    if (field == value) return;
+    field = value;
+    update();
+}
+
+void IndicatorLamp::set_lit(bool on) { change(lit_, on); }
+void IndicatorLamp::set_color(QColor c) { change(color_, c); }
+void IndicatorLamp::set_alarm(bool on) { change(alarm_, on); }
+void IndicatorLamp::set_state(int s) { change(state_, s); }
 
 QSize IndicatorLamp::sizeHint() const
 {

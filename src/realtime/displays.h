@@ -20,7 +20,7 @@ public:
     bool lit() const { return lit_; }
     void set_color(QColor c);
     QColor color() const { return color_; }
-    void set_state(int s) { state_ = s; update(); }  // 3: exchange under way
+    void set_state(int s);  // 3: exchange under way
     int state() const { return state_; }
     void set_alarm(bool on);
     bool alarm() const { return alarm_; }
@@ -30,6 +30,7 @@ protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
+    template <class T> void change(T& field, const T& value);
     QString caption_;
     bool lit_ = false, alarm_ = false;
     int state_ = 0;

@@ -39,6 +39,10 @@ Realtime::Realtime(VirtualInstrumentPane* vi, RtChartPane* rt, TestControlPanel*
 {
     books_ = {&own_->steady, &own_->alarm, &own_->rt, &own_->alarm_count, &own_->tick_count};
     timer2_.setObjectName(QStringLiteral("Timer2"));
+    // Set afresh for each tick from the schedule, so that neither a tick's
+    // work nor a coarse timer's slack moves the ticks after it.
+    timer2_.setSingleShot(true);
+    timer2_.setTimerType(Qt::PreciseTimer);
     connect(&timer2_, &QTimer::timeout, this, &Realtime::Timer2_Timer);
     if (panel_) {
         connect(panel_->xpcmdbutton1_0, &QPushButton::clicked, this, &Realtime::poll_button);
@@ -187,22 +191,45 @@ void Realtime::poll_button()
     panel_->Check1->setEnabled(false);
     if (BusyDialog* d = press_if_loaded()) d->hide();
     inspecting_ = true;
+    tick_ns_ = 0;
     if (iv.kind == IntervalChoice::Tick) {
-        timer2_.setInterval(std::max(1, static_cast<int>(std::lround(iv.ms * time_scale_))));
-        timer2_.start();
+        tick_ns_ = std::max<qint64>(1, std::llround(iv.ms * time_scale_)) * 1000000;
+        logged_step_ms_ = iv.ms;
+        tick_due_ = 0;
+        schedule_start_ = QTime::currentTime();
+        schedule_.start();
+        arm_next_tick();
     }
     // An interval of 0 or below never ticks; inspection stands until "停止".
     if (rt_) rt_->GXLight2_0->set_lit(true);
 }
 
+void Realtime::arm_next_tick()
+{
+    const qint64 left = (tick_due_ + 1) * tick_ns_ - schedule_.nsecsElapsed();
+    // Whole milliseconds rounded up: the timer never comes before the tick.
+    timer2_.start(static_cast<int>(std::max<qint64>(0, (left + 999999) / 1000000)));
+}
+
 void Realtime::Timer2_Timer()
 {
+    if (!inspecting_ || tick_ns_ <= 0) return;
+    const qint64 due = schedule_.nsecsElapsed() / tick_ns_;
+    if (due <= tick_due_) {
+        arm_next_tick();  // before its time: this tick was handled already
+        return;
+    }
+    // Ticks that fell due while an earlier one ran are not made up for:
+    // this one is the newest on the schedule, and the next follows it.
+    tick_due_ = due;
+    arm_next_tick();
     // One exchange at a time: a tick that falls due while a poll, a
     // waveform fetch, the chime's wait or another window's exchange runs is
     // skipped.
-    if (!inspecting_ || ticking_ || polling_ || chime_.playing() || endpoint().link().in_flight()
+    if (ticking_ || polling_ || chime_.playing() || endpoint().link().in_flight()
         || (host_.waveform_running && host_.waveform_running()))
         return;
+    const QTime at = schedule_start_.addMSecs(static_cast<int>(due * logged_step_ms_ % (24 * 3600 * 1000)));
     ticking_ = true;
     struct Done {
         bool& f;
@@ -213,7 +240,7 @@ void Realtime::Timer2_Timer()
     job_.hold_refusals();
     if (poll_steady(active_sheet())) {
         failure_told_ = false;
-        log_tick();
+        log_tick(at);
         if (!stop_pending_ && panel_ && panel_->Check2_6->isChecked() && host_.poll_waves)
             host_.poll_waves();
     }
@@ -239,11 +266,11 @@ void Realtime::tell_after_tick(QStringList boxes)
     });
 }
 
-void Realtime::log_tick()
+void Realtime::log_tick(const QTime& at)
 {
     std::int32_t& tick = *books_.tick_count;
     tick = next_tick_count(tick);
-    const QString t = fmt::time_hms(QTime::currentTime());
+    const QString t = fmt::time_hms(at);
     const Workbook& sb = *books_.steady;
     const int n = sb.active_sheet();
     Workbook& log = *books_.rt;

@@ -10,9 +10,11 @@
 #include "realtime/alarm_chime.h"
 #include "realtime/alarms.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QTime>
 #include <QTimer>
 #include <cstdint>
 #include <functional>
@@ -77,14 +79,17 @@ public:
     // Timer2's tick and the stop button "停止".
     void Timer2_Timer();
     void CurtButton3_Click();
-    // A successful tick's chart point and log row from the active sheet.
-    void log_tick();
+    // A successful tick's chart point and log row from the active sheet;
+    // `at` is the row's time, the tick's time on the inspection's schedule.
+    void log_tick(const QTime& at);
     QTimer& timer2() { return timer2_; }
     bool inspecting() const { return inspecting_; }
 
     // Sound switched off by its icon: the repetition stops at once.
     void sound_off();
-    // A time scale for the inspection interval (tests and benchmarks).
+    // A time scale for the inspection interval (tests and benchmarks): the
+    // ticks come that much faster, and the log's times still step by the
+    // interval as set, as on a clock running that much faster.
     void set_time_scale(double s) { time_scale_ = s; }
 
     QString task_title() const;
@@ -108,6 +113,8 @@ private:
     void after_stop_exchange();
     // The boxes of a tick, shown after it.
     void tell_after_tick(QStringList boxes);
+    // Timer2 set for the next tick on the schedule after tick_due_.
+    void arm_next_tick();
 
     VirtualInstrumentPane* vi_;
     RtChartPane* rt_;
@@ -128,6 +135,14 @@ private:
     QString tick_failure_;        // the error box a tick's poll met
     bool failure_told_ = false;   // since the last good tick
     double time_scale_ = 1.0;
+    // The inspection's schedule: tick k falls due k intervals after its
+    // start on the monotonic clock and logs the time of day of the start
+    // plus k intervals as set.
+    QElapsedTimer schedule_;
+    QTime schedule_start_;
+    qint64 tick_ns_ = 0;          // the timer's interval (scaled)
+    qint64 logged_step_ms_ = 0;   // the interval as set
+    qint64 tick_due_ = 0;         // the last tick that fell due
 };
 
 }  // namespace realtime

@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTime>
 #include <QTimer>
 
 using metersim::Fault;
@@ -27,7 +28,14 @@ protected:
         panel_->xpcmdbutton1_0->click();
     }
     int ticks() const { return *rt_->books().tick_count; }
+    // The time of day of a log row, in seconds since midnight.
+    int row_second(int row) const
+    {
+        return QTime(0, 0).secsTo(QTime::fromString(rt_->books().rt->text(1, row, 1), QStringLiteral("hh:mm:ss")));
+    }
 };
+
+int seconds_between(int from, int to) { return (to - from + 86400) % 86400; }
 
 }  // namespace
 
@@ -65,6 +73,26 @@ TEST_F(InspectionTest, EachSuccessfulTickAppendsAPointAndALogRow)
     EXPECT_FALSE(rtp_->GXLight2_0->lit());
     ASSERT_FALSE(sim_.requests().empty());
     EXPECT_TRUE(is_release(sim_.requests().back()));
+}
+
+// The rows keep the inspection's schedule: each one's time is one interval
+// after the one before, however long each tick's poll took, and the first
+// is one interval after the start.
+TEST_F(InspectionTest, EachRowIsOneIntervalAfterThePrevious)
+{
+    const int started = QTime(0, 0).secsTo(QTime::currentTime());
+    start("1", 0.5);  // a tick every 500 ms on a clock running twice as fast
+    const int started_by = QTime(0, 0).secsTo(QTime::currentTime());
+    ASSERT_TRUE(wait_for([&] { return ticks() >= 2; }));
+    // A read of a later tick answered late: that tick's poll takes longer.
+    sim_.fault_at(3, Fault{Fault::Delay, 100});
+    ASSERT_TRUE(wait_for([&] { return ticks() >= 6; }, 10000));
+    panel_->CurtButton3->click();
+    const int first = row_second(1);
+    EXPECT_GE(seconds_between(started, first), 1);
+    EXPECT_LE(seconds_between(started, first), seconds_between(started, started_by) + 1);
+    for (int row = 2; row <= ticks(); ++row)
+        EXPECT_EQ(seconds_between(row_second(row - 1), row_second(row)), 1) << "row " << row;
 }
 
 // Row 65501 is the last of the log; the tick after it writes row 1 again,
