@@ -13,6 +13,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 namespace perfreport {
@@ -115,7 +116,10 @@ bool PerformanceReportWindow::bg_refresh(int nlanguage, QString* error)
     shown_language_ = nlanguage != 0 ? 1 : 0;
     // The report's own page setup (A4 landscape, each sheet fitted to a
     // page) replaces the template's, so that the book prints and exports
-    // alike.
+    // alike; the template's is kept for the template save.
+    template_setups_.clear();
+    for (int s = 1; s <= book_.sheet_count(); ++s)
+        template_setups_.push_back(book_.page_setup(s));
     book_.set_page_setup_all(report_page_setup);
     ReportSources src;
     src.steady = host_.steady();
@@ -213,8 +217,12 @@ void PerformanceReportWindow::xpcmdbutton9_Click()
         return;
     }
     const QString name = shown_language_ == 1 ? QStringLiteral("bge.vts") : QStringLiteral("bg.vts");
+    // The template keeps the page setup it was read with.
+    Workbook kept = book_;
+    for (int s = 1; s <= std::min(kept.sheet_count(), int(template_setups_.size())); ++s)
+        kept.set_page_setup(s, template_setups_[std::size_t(s - 1)]);
     QString error;
-    if (!book_.save(QDir(app().home).filePath(name), &error))
+    if (!kept.save(QDir(app().home).filePath(name), &error))
         dialogs().message(QStringLiteral("模板保存失败：%1").arg(error));
 }
 

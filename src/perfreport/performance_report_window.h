@@ -10,6 +10,7 @@
 
 #include <QWidget>
 #include <functional>
+#include <vector>
 
 class QCheckBox;
 class QLabel;
@@ -79,6 +80,7 @@ private:
     PerformanceReportHost host_;
     Workbook book_;
     int shown_language_ = -1;  // of the template the book was read from; -1 none
+    std::vector<wb::PageSetup> template_setups_;  // its sheets' page setups, as read
 };
 
 }  // namespace perfreport

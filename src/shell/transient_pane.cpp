@@ -256,27 +256,55 @@ void fit_columns(SheetView* v, Workbook& book, int first_sheet, int last_sheet, 
     v->refresh();
 }
 
+// The twips of sheets 1..last up to column last_col, row headings
+// included: the widest of them.
+int book_extent(const Workbook& book, int last, int last_col)
+{
+    int widest = 0;
+    for (int s = 1; s <= std::min(last, book.sheet_count()); ++s) {
+        int w = book.row_heading_width(s);
+        for (int c = 1; c <= last_col; ++c)
+            w += book.col_width(s, c);
+        widest = std::max(widest, w);
+    }
+    return widest;
+}
+
+// The steady-state and transient books keep the column widths the pane
+// layout gives them, in proportion to the book's width. Our views draw the
+// row headings, the first column and the scroll bar wider than the design
+// counted beside those columns, so a book whose sized columns would run
+// past its view is drawn that much smaller instead (to 80 % at most; a
+// narrower view then scrolls).
+void show_whole(SheetView* v, const Workbook& book, int last_sheet, int last_col)
+{
+    if (!v)
+        return;
+    // A pixel spare, for the columns' rounding to whole pixels.
+    const QWidget* canvas = v->findChild<QWidget*>(QStringLiteral("sheet_canvas"));
+    const int room = canvas ? int((canvas->width() - 1) * 1440.0 / canvas->logicalDpiX()) : 0;
+    const int need = book_extent(book, last_sheet, last_col);
+    v->set_zoom(room > 0 && need > room ? std::max(0.8, double(room) / need) : 1.0);
+    v->refresh();
+}
+
 }  // namespace
 
 void MainWindow::fit_pane_books()
 {
     if (!record_.attached())
         return;
-    Workbook& steady_book = *record_.steady;
-    Workbook& tran_book = *record_.tran;
+    show_whole(pane_book("F1Book1_3"), *record_.steady, 11, 5);
+    show_whole(pane_book("F1Book1_0"), *record_.tran, 8, 8);
+    // The real-time log does not span its pane as the design's did (the
+    // chart's trace boxes stand beside it): its columns fill its view.
     Workbook& rt_log = *record_.rt_log;
-    Workbook& alarm_log = *record_.alarm_log;
-    // The pane layout's widths, scaled to what the views show.
-    const pane_layout::Result& r = last_layout_;
-    auto same = [](std::optional<std::int16_t> w, int n) { return std::vector<int>(std::size_t(n), *w); };
-    if (r.steady_col)
-        fit_columns(pane_book("F1Book1_3"), steady_book, 1, 11, 1, same(r.steady_col, 5), 0.8);
-    if (r.tran_col)
-        fit_columns(pane_book("F1Book1_0"), tran_book, 1, 8, 2, same(r.tran_col, 7), 0.8);
-    if (r.rt_col) {
+    if (last_layout_.rt_col) {
         const int s = rt_log.active_sheet();
-        fit_columns(pane_book("F1Book2"), rt_log, s, s, 2, same(r.rt_col, 9), 0.8);
+        fit_columns(pane_book("F1Book2"), rt_log, s, s, 2,
+                    std::vector<int>(9, *last_layout_.rt_col), 0.8);
     }
+    Workbook& alarm_log = *record_.alarm_log;
     const int s = alarm_log.active_sheet();
     fit_columns(pane_book("F1Book1_4"), alarm_log, s, s, 1, k_alarm_widths, 1.0);
 }

@@ -294,7 +294,12 @@ void paint_block(QPainter& p, const Workbook& book, int s, const SheetGrid& g,
         const QRectF r = g.anchor_rect(pic.anchor);
         if (!r.intersects(area) || r.isEmpty() || per_px <= 0)
             continue;
-        const QImage& img = pic.image.at(r.size() / per_px, std::min(per_px * device, kFinestPicture));
+        // A painter takes an image's pixel ratio below 1 as 1 (the picture
+        // would come out at full size, cut by its cells): in a view zoomed
+        // out, a picture is laid out at the size it is shown instead.
+        const double scale = per_px * device;
+        const QImage& img = scale >= 1 ? pic.image.at(r.size() / per_px, std::min(scale, kFinestPicture))
+                                       : pic.image.at(r.size() * device, 1.0);
         if (img.isNull())
             continue;
         // A fixed picture drawn finer than the sheet shows it stays

@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlQuery>
+#include <functional>
 #include <gtest/gtest.h>
 
 class PerfInstall : public HomeTest {
@@ -90,6 +91,56 @@ TEST_F(PerfInstall, ToolbarReportIsTheMainFillSoTheTemplateSaveKeepsTheEnglishTe
     ASSERT_TRUE(bg.load(path("bg.vts")));
     EXPECT_EQ(bg.text(1, 4, 3), "GX-8");
     r->close();
+}
+
+// A template save after each kind of fill writes the filled report with the
+// page setup its template had; the report shown keeps its own (A4
+// landscape, each sheet on one page) for its print and export.
+TEST_F(PerfInstall, ATemplateSaveKeepsThePageSetupItsTemplateWasReadWith)
+{
+    app().user_level = 1;
+    set_serial("GX-5");
+    struct Fill {
+        const char* name;
+        const char* file;  // the template it reads and the save writes
+        std::function<void(perfreport::PerformanceReportWindow*)> then;
+    };
+    const Fill fills[] = {
+        {"opened from the menu", "bg.vts", [](perfreport::PerformanceReportWindow*) {}},
+        {"the toolbar's report", "bg.vts", [this](auto*) { w_->toolbar_button(10)->trigger(); }},
+        {"刷新数据", "bg.vts", [](auto* r) { r->xpcmdbutton4->click(); }},
+        {"英文报表", "bge.vts", [](auto* r) { r->xpcmdbutton11->click(); }},
+    };
+    for (const Fill& fill : fills) {
+        SCOPED_TRACE(fill.name);
+        Workbook before;
+        ASSERT_TRUE(before.load(path(fill.file)));
+        w_->action("ixn")->trigger();
+        perfreport::PerformanceReportWindow* r = perfreport::report_window(*w_);
+        fill.then(r);
+        dialogs_.push(Answer::Ok);
+        r->xpcmdbutton9->click();
+        EXPECT_EQ(dialogs_.messages().back(), "更改模板后不可恢复，确认吗？");
+
+        Workbook saved;
+        ASSERT_TRUE(saved.load(path(fill.file)));
+        EXPECT_EQ(saved.text(1, 4, 3), "GX-5");  // the filled report
+        ASSERT_EQ(saved.sheet_count(), 4);
+        for (int s = 1; s <= 4; ++s) {
+            const wb::PageSetup& p = saved.page_setup(s);
+            EXPECT_EQ(p, before.page_setup(s)) << "sheet " << s;
+            // The factory templates' margins: L0.50 R0.50 T0.60 B0.60 H0.30 F0.30, no fit.
+            EXPECT_EQ(std::vector<double>({p.margin_left, p.margin_right, p.margin_top, p.margin_bottom,
+                                           p.margin_header, p.margin_footer}),
+                      std::vector<double>({0.5, 0.5, 0.6, 0.6, 0.3, 0.3}))
+                << "sheet " << s;
+            EXPECT_FALSE(p.fit_to_page) << "sheet " << s;
+            const wb::PageSetup& shown = r->book().page_setup(s);
+            EXPECT_TRUE(shown.landscape && shown.fit_to_page && shown.paper == wb::PaperA4) << "sheet " << s;
+        }
+        r->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 TEST_F(PerfInstall, ASaveThatIsRefusedOrHasNoReportStoresNothing)

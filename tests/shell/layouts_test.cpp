@@ -1,14 +1,21 @@
 #include "records/install.h"
+#include "realtime/install.h"
 #include "started_main.h"
 #include "shell/factory_layouts.h"
 #include "shell/main_window.h"
 #include "shell/layouts.h"
 #include "support/fixtures.h"
+#include "support/settle.h"
 #include "widgets/navigation_menu.h"
 
 #include <QDir>
 #include <QDockWidget>
 #include <QFile>
+#include <QImage>
+#include <QTabBar>
+#include <QToolButton>
+#include <QtTest/QTest>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -35,6 +42,62 @@ protected:
         StartedMainTest::SetUp();
         w->show();
         testing_support::pump(20);
+    }
+    // "恢复默认布局" of the menu, which the configured super-user sees.
+    void restore_from_menu()
+    {
+        QAction* relay = w->action(QStringLiteral("mnurelay"));
+        ASSERT_TRUE(relay->isVisible());
+        ASSERT_TRUE(relay->isEnabled());
+        relay->trigger();
+    }
+};
+
+// The window's picture, with the panes' contents in them.
+class LayoutPictures : public Layouts {
+protected:
+    void install_more(MainWindow& m) override { realtime::install(m); }
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(Layouts::SetUp());
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+        ASSERT_TRUE(testing_support::settled());
+    }
+    QImage shot() const
+    {
+        EXPECT_TRUE(testing_support::settled());
+        return w->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    }
+    // The window's picture shows c where c stands: c is in front, not a tab
+    // behind another pane nor covered.
+    bool in_front(const QImage& window, QWidget* c) const
+    {
+        if (!c->isVisible())
+            return false;
+        const QRect r(c->mapTo(w.get(), QPoint(0, 0)), c->size());
+        if (r.isEmpty() || !window.rect().contains(r))
+            return false;
+        return window.copy(r) == c->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    }
+    // The panes the picture shows in front, by id.
+    std::vector<int> in_front(const QImage& window) const
+    {
+        std::vector<int> ids;
+        for (int id = 1; id <= 6; ++id)
+            if (in_front(window, w->pane(id)))
+                ids.push_back(id);
+        return ids;
+    }
+    // A pane is at hand: in front, or its tab on screen.
+    bool at_hand(const QImage& window, int id) const
+    {
+        if (in_front(window, w->pane(id)))
+            return true;
+        for (QTabBar* tabs : w->findChildren<QTabBar*>(Qt::FindDirectChildrenOnly))
+            for (int i = 0; tabs->isVisible() && i < tabs->count(); ++i)
+                if (tabs->tabText(i) == w->pane(id)->windowTitle())
+                    return true;
+        return false;
     }
 };
 
@@ -130,17 +193,17 @@ TEST_F(Layouts, DataPanesDecideTheTestPanels)
 
 TEST_F(Layouts, FactoryRestoreCancelLeavesFilesAndOkCopiesThem)
 {
-    app().user_level = 1;
+    w->apply_user(UserKind::SuperUser, "admin");
     for (int n : layouts::factory_schemes)
         put(path(layouts::file_name(n)), "mine");
     dialogs_.push(Answer::Cancel);
-    w->restore_factory_layouts();
+    ASSERT_NO_FATAL_FAILURE(restore_from_menu());
     for (int n : layouts::factory_schemes)
         EXPECT_EQ(bytes_of(path(layouts::file_name(n))), "mine") << n;
     EXPECT_EQ(dialogs_.messages().back(), "确定要恢复全部显示方案的默认布局？");
 
     dialogs_.push(Answer::Ok);
-    w->restore_factory_layouts();
+    ASSERT_NO_FATAL_FAILURE(restore_from_menu());
     for (int n : layouts::factory_schemes)
         EXPECT_EQ(bytes_of(path(layouts::file_name(n))),
                   bytes_of(path("mode/" + layouts::file_name(n)))) << n;
@@ -149,13 +212,13 @@ TEST_F(Layouts, FactoryRestoreCancelLeavesFilesAndOkCopiesThem)
 
 TEST_F(Layouts, FactoryRestoreTellsWhichFactoryCopiesItCouldNotRead)
 {
-    app().user_level = 1;
+    w->apply_user(UserKind::SuperUser, "admin");
     for (int n : layouts::factory_schemes)
         put(path(layouts::file_name(n)), "mine");
     ASSERT_TRUE(QFile::remove(path("mode/Layout5.lay")));
     dialogs_.clear();
     dialogs_.push(Answer::Ok);
-    w->restore_factory_layouts();
+    ASSERT_NO_FATAL_FAILURE(restore_from_menu());
     EXPECT_EQ(dialogs_.messages().back(),
               "已恢复 7 个方案的默认布局；以下出厂布局无法读取，对应方案的布局未改变：\n无法读取 "
                   + path("mode/Layout5.lay") + "：文件或文件夹不存在");
@@ -169,29 +232,73 @@ TEST_F(Layouts, FactoryRestoreTellsWhichFactoryCopiesItCouldNotRead)
     for (int n : layouts::factory_schemes)
         QFile::remove(path("mode/" + layouts::file_name(n)));
     dialogs_.push(Answer::Ok);
-    w->restore_factory_layouts();
+    ASSERT_NO_FATAL_FAILURE(restore_from_menu());
     EXPECT_EQ(dialogs_.messages().back(), "恢复默认布局失败，原有布局未改变：\n没有可用的出厂布局文件");
 }
 
-TEST_F(Layouts, ModeSwitchToAutomaticAndBack)
+// The scheme on screen is laid out anew from its factory arrangement at
+// once; a cancelled restore leaves the picture as it was.
+TEST_F(LayoutPictures, FactoryRestoreShowsTheCurrentSchemesFactoryArrangement)
+{
+    // Scheme 2 as this home keeps it: the default arrangement, the steady
+    // sheet in front.
+    w->apply_user(UserKind::SuperUser, "admin");
+    put(path("Layout2.lay"), bytes_of(path("Layout.def")));
+    w->menu_left()->SetClickButton("CheckDnb1", "wp_02");
+    ASSERT_EQ(w->cur_item, 2);
+    const QImage mine = shot();
+    ASSERT_EQ(in_front(mine), (std::vector<int>{1, 2, 6}));
+
+    dialogs_.push(Answer::Cancel);
+    ASSERT_NO_FATAL_FAILURE(restore_from_menu());
+    EXPECT_EQ(shot(), mine);
+
+    dialogs_.push(Answer::Ok);
+    ASSERT_NO_FATAL_FAILURE(restore_from_menu());
+    ASSERT_EQ(dialogs_.messages().back(), "恢复默认布局成功！");
+    // The factory scheme 2: the virtual instrument in front of the sheets.
+    EXPECT_EQ(in_front(shot()), (std::vector<int>{1, 5, 6}));
+}
+
+TEST_F(LayoutPictures, ModeSwitchToAutomaticAndBack)
 {
     app().user_level = 1;
-    w->mode_switch(0);
+    auto* to_automatic = qobject_cast<QToolButton*>(w->image3(0));
+    auto* to_manual = qobject_cast<QToolButton*>(w->image3(1));
+    ASSERT_TRUE(to_automatic && to_manual);
+    // The switch's place on the toolbar, as the window shows it.
+    const QRect place(to_automatic->mapTo(w.get(), QPoint(0, 0)), to_automatic->size());
+    const QImage manual_switch = shot().copy(place);
+
+    QTest::mouseClick(to_automatic, Qt::LeftButton);
+    const QImage automatic = shot();
     EXPECT_EQ(w->cur_item, 6);
     EXPECT_EQ(w->task_title, "全自动试验：");
-    EXPECT_TRUE(w->image3(0)->isHidden());
-    EXPECT_FALSE(w->image3(1)->isHidden());
+    // "手动试验" stands where "全自动试验界面" stood.
+    EXPECT_FALSE(to_automatic->isVisible());
+    EXPECT_TRUE(to_manual->isVisible());
+    EXPECT_EQ(QRect(to_manual->mapTo(w.get(), QPoint(0, 0)), to_manual->size()), place);
+    EXPECT_NE(automatic.copy(place), manual_switch);
     EXPECT_TRUE(w->frame4(0)->isHidden());
     // The automatic arrangement keeps every pane at hand (the alarm log,
     // the instrument and the real-time chart among them).
     for (int id = 1; id <= 6; ++id)
-        EXPECT_FALSE(w->pane(id)->isHidden()) << id;
+        EXPECT_TRUE(at_hand(automatic, id)) << id;
+    const std::vector<int> front = in_front(automatic);
+    EXPECT_FALSE(front.empty());
+
     QFile::remove(path("Layout6.lay"));
-    w->mode_switch(1);
+    QTest::mouseClick(to_manual, Qt::LeftButton);
+    const QImage manual = shot();
     EXPECT_TRUE(QFile::exists(path("Layout6.lay")));
     EXPECT_EQ(w->cur_item, 6);
-    EXPECT_FALSE(w->image3(0)->isHidden());
+    EXPECT_EQ(manual.copy(place), manual_switch);
+    EXPECT_FALSE(to_manual->isVisible());
     EXPECT_FALSE(w->frame4(0)->isHidden());
+    // No other scheme is loaded: the panes stay as they were.
+    EXPECT_EQ(in_front(manual), front);
+    for (int id : front)
+        EXPECT_EQ(manual.copy(w->pane(id)->geometry()), automatic.copy(w->pane(id)->geometry())) << id;
     w->exit_command();
     settings_->sync();
     EXPECT_EQ(settings_->raw("zd"), "False");
@@ -205,8 +312,43 @@ TEST_F(Layouts, ModeSwitchToAutomaticAndBack)
         EXPECT_FALSE(again.pane(id)->isHidden()) << id;
 }
 
-TEST_F(Layouts, SideLabelBringsThePaneForward)
+// The side strip's "报警记录" brings the alarm log to the front, also when it
+// is a tab behind another pane or closed; "参数设置" the parameters.
+TEST_F(LayoutPictures, SideLabelsBringTheirPanesToTheFront)
 {
-    w->bring_forward(1);
-    EXPECT_FALSE(w->pane(6)->isHidden());
+    QWidget* alarm_label = w->findChild<QWidget*>("Label8_1");
+    QWidget* params_label = w->findChild<QWidget*>("Label8_0");
+    ASSERT_TRUE(alarm_label && params_label);
+    ASSERT_TRUE(alarm_label->isVisible()) << "the operator's side strip";
+    QDockWidget* params = w->pane(1);
+    QDockWidget* alarm = w->pane(6);
+
+    struct Row {
+        const char* name;
+        std::function<void()> arrange;
+    };
+    const Row rows[] = {
+        {"a tab behind 参数设置",
+         [&] {
+             w->tabifyDockWidget(params, alarm);
+             params->raise();
+         }},
+        {"closed", [&] { alarm->close(); }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        row.arrange();
+        const QImage before = shot();
+        ASSERT_FALSE(in_front(before, alarm));
+        QTest::mouseClick(alarm_label, Qt::LeftButton);
+        const QImage after = shot();
+        EXPECT_TRUE(in_front(after, alarm));
+        EXPECT_TRUE(in_front(after, alarm->widget()));
+    }
+    // Tabbed with the alarm log in front, "参数设置" brings the parameters back.
+    ASSERT_FALSE(in_front(shot(), params));
+    QTest::mouseClick(params_label, Qt::LeftButton);
+    const QImage last = shot();
+    EXPECT_TRUE(in_front(last, params));
+    EXPECT_FALSE(in_front(last, alarm));
 }

@@ -173,12 +173,23 @@ TEST_P(TransientPanePicture, FillsItsCellsWithReadableCurves)
     EXPECT_GE(plot.width(), 0.75 * cells.width()) << "plot " << plot.width() << " of " << cells.width();
 
     // The curves run across the plot: the average on top of the phases,
-    // which show between its dashes.
-    const QImage inside = pic.copy(plot);
+    // which show between its dashes. The phases lie within a volt of each
+    // other, so where one hides another changes with the plot's height: they
+    // show together in the gaps, each of them somewhere.
+    const QImage inside = pic.copy(plot).convertToFormat(QImage::Format_RGB32);
     EXPECT_GE(chart_probe::columns_with(inside, QColor(0, 0, 255), 0, plot.width(), 45), 0.4 * plot.width());
-    for (const QColor& c : {QColor(0, 255, 0), QColor(255, 0, 0)})
-        EXPECT_GE(chart_probe::columns_with(inside, c, 0, plot.width(), 45), 0.05 * plot.width())
-            << c.name().toStdString();
+    const QColor phases[2] = {QColor(0, 255, 0), QColor(255, 0, 0)};
+    int phase_columns = 0;
+    for (int x = 0; x < inside.width(); ++x) {
+        bool seen_here = false;
+        for (int y = 0; y < inside.height() && !seen_here; ++y)
+            for (const QColor& c : phases)
+                seen_here = seen_here || chart_probe::near(inside.pixelColor(x, y), c, 45);
+        phase_columns += seen_here ? 1 : 0;
+    }
+    EXPECT_GE(phase_columns, 0.05 * plot.width());
+    for (const QColor& c : phases)
+        EXPECT_GT(chart_probe::columns_with(inside, c, 0, plot.width(), 45), 0) << c.name().toStdString();
 
     // The time labels under the plot read as text: a line of labels as
     // wide and high as their font draws them ("|||" when squeezed).
