@@ -64,6 +64,7 @@ private:
     bool reading_ = false;
     bool stop_pending_ = false;  // stopped while a reading waited
     int printed_pages_ = 0;
+    bool print_failure_said_ = false;  // this run's page prints failed and were told
 };
 
 }  // namespace reports

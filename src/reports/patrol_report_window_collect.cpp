@@ -41,6 +41,7 @@ void PatrolReportWindow::start()
         return;
     job_.set_close_stop([this] { stop(); });  // the program's shut-down
     running = true;
+    print_failure_said_ = false;
     const int s = book_.active_sheet();
     if (!Check1->isChecked()) {
         row_no = first_log_row;
@@ -228,8 +229,15 @@ void PatrolReportWindow::print_page()
     book_.apply_format(s, {1, 1, row_no - 1, 18}, cell_format0_);
     book_.set_selection(s, {1, 1, 1, 1});
     auto printer = wb::make_printer(app().print_pdf_dir);
-    if (wb::print_sheets(book_, printer, wb::PrintWhich::Active) > 0)
-        ++printed_pages_;  // a printer fault does not stop the run
+    QString error;
+    if (wb::print_sheets(book_, printer, wb::PrintWhich::Active, &error) > 0) {
+        ++printed_pages_;
+    } else if (!error.isEmpty() && !print_failure_said_) {
+        // A printer fault does not stop the run, and an unattended run is
+        // told of it once, not with a box for every page.
+        print_failure_said_ = true;
+        dialogs().message(error);
+    }
     for (int c = 1; c <= 18; ++c)
         book_.set_col_width(s, c, scaled(book_.col_width(s, c), 0.9));
 }

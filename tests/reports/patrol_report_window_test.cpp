@@ -87,6 +87,32 @@ TEST_F(ReportSimTest, ReloadsOnANewChoiceOffersRecoveryAndKeepsItOnClose)
     EXPECT_TRUE(QFile::exists(recovery_path(home())));
 }
 
+TEST_F(ReportSimTest, UnattendedPagePrintsThatFailAreToldOncePerRun)
+{
+    PatrolReportWindow w(host_);
+    activate(w);
+    w.Check2->setChecked(true);
+    w.Text2->setText("1");  // past row 40, every row ends a page
+    w.Combo2->setEditText("x");
+    app().print_pdf_dir = temp_path("no such folder");
+    const auto run_to = [&](int row) {
+        while (w.row_no < row) w.Timer2_Timer();
+    };
+    w.xpcmdbutton5->click();
+    run_to(43);  // pages end at rows 40, 41 and 42: none can be written
+    EXPECT_EQ(w.printed_pages(), 0);
+    ASSERT_EQ(dialogs_.messages().size(), 1u);
+    EXPECT_TRUE(dialogs_.messages()[0].startsWith("打印失败："));
+    EXPECT_TRUE(w.running);  // the run goes on
+    w.xpcmdbutton5->click();
+
+    w.Check1->setChecked(true);  // a new run, from where this one stopped, is told again
+    w.xpcmdbutton5->click();
+    run_to(w.row_no + 2);
+    EXPECT_EQ(dialogs_.messages().size(), 2u);
+    w.xpcmdbutton5->click();
+}
+
 TEST_F(ReportSimTest, CollectionWritesRowsGrowsSavesPrintsAndFails)
 {
     PatrolReportWindow w(host_);
