@@ -145,7 +145,7 @@ QString chart_call(WaveLink& link, Workbook& report, WaveformData& data, const W
         if (!all_read) {
             // After the wave part's own end: the fetch as a whole failed.
             link.end_status(title, false);
-            press().finish(title + QStringLiteral("通讯失败!"));
+            if (BusyDialog* d = press_if_loaded()) d->finish(title + QStringLiteral("通讯失败!"));
         }
         return QStringLiteral("ok");
     } catch (const std::exception& e) {
