@@ -6,6 +6,9 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
+#include <cmath>
+
 namespace meter {
 
 namespace {
@@ -49,6 +52,12 @@ ReadResult decode(const QByteArray& rx, int tp, int reg_c)
     return r;
 }
 
+// A NaN or an infinity is no value the meter can have measured.
+bool all_finite(const ReadResult& r)
+{
+    return std::all_of(r.values.begin(), r.values.end(), [](double v) { return std::isfinite(v); });
+}
+
 const QString lock_title = QStringLiteral("锁定数据");
 
 }  // namespace
@@ -84,6 +93,21 @@ ReadResult LinkEndpoint::failed(const QString& why, bool count)
     if (count) link().count_failure();
     ReadResult r;
     r.error = why;
+    return r;
+}
+
+ReadResult LinkEndpoint::decoded(const QByteArray& reply, int tp, int reg_c, const QString& port)
+{
+    ReadResult r = decode(reply, tp, reg_c);
+    if (!all_finite(r)) {
+        // Every window takes values from here: a value that cannot be a
+        // measurement fails the read as a damaged reply does, so it is
+        // never stored or shown, and the job ends as after a failed read.
+        reply_state_ = reply_bad;
+        link().note_failure(port + QStringLiteral("通讯失败：仪表应答数值无效"));
+        return failed(link().last_failure(), true);
+    }
+    link().note_good_read();
     return r;
 }
 
@@ -123,16 +147,15 @@ ReadResult LinkEndpoint::TX(std::uint8_t addr, std::int32_t cmd, std::uint8_t tp
                 a ? std::function<int(int)>([](int k) { return 20 * k; }) : std::function<int(int)>(),
                 &reply_state_);
             if (out.reply_state != reply_good_state) return failed(link().last_failure(), true);
-            link().note_good_read();
-            return decode(out.reply, tp, reg_c);
+            const int port = port_number(link().settings().port);
+            return decoded(out.reply, tp, reg_c, port_label(port, link().port_device(port)));
         }
         const auto reply = link().usb_transfer(frame, n);
         const bool good = reply && reply_good(*reply, frame, n);
         reply_state_ = good ? reply_good_state : (reply ? reply_bad : reply_none);
         if (reply && !good) link().note_failure(usb_label() + QStringLiteral("通讯失败：仪表应答有误"));
         if (!good) return failed(link().last_failure(), true);
-        link().note_good_read();
-        return decode(*reply, tp, reg_c);
+        return decoded(*reply, tp, reg_c, usb_label());
     };
 
     ReadResult r;

@@ -51,7 +51,9 @@ public:
 
     // Register read of reg_c registers from cmd at station addr, decoded by
     // tp (1 byte, 2 int16, 3 int32, 4 float). Forms B and C throw LinkError
-    // for a frame or port error (counter unchanged); form A counts it.
+    // for a frame or port error (counter unchanged); form A counts it. A
+    // float that is NaN or infinite fails the read (counted), as a damaged
+    // reply does: no window gets a value the meter cannot have measured.
     ReadResult TX(std::uint8_t addr, std::int32_t cmd, std::uint8_t tp, std::uint8_t reg_c);
 
     // Register write of para to cmd at the station of the settings as tp 1,
@@ -85,6 +87,9 @@ private:
     enum class Path { Serial, Usb };
     Path path() const;
     ReadResult failed(const QString& why, bool count);
+    // The values of a good reply; a reply holding a NaN or an infinity is a
+    // failed read, noted for port (the label the link's status line names).
+    ReadResult decoded(const QByteArray& reply, int tp, int reg_c, const QString& port);
     bool prompt_allows();  // the refusal and the failure prompt
     bool write_frame_once(const QByteArray& frame);
     void light(int state);

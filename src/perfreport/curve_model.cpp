@@ -18,7 +18,7 @@ CurveModel load_curve(const Workbook& db, int ds, const Workbook& print_book, in
     m.freq_f2 = float(value_of(db.text(ds, 3, s)));
     const int k = s > 3 ? 2 : 1;
     // A stored count beyond the block would read the next phase's rows.
-    m.points = std::clamp(int(value_of(db.text(ds, k, 8))), 0, kMaxCurvePoints);
+    m.points = fmt::stored_count(value_of(db.text(ds, k, 8)), kMaxCurvePoints);
     m.phases = s != 2 && s != 5;
     const int first[4] = {51, 851, 1651, 2451};
     double hi = 0, lo = 0;

@@ -1,5 +1,6 @@
 #include "platform/format.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -178,6 +179,13 @@ double leading_number(const QString& text)
         if (ed) num += ex;
     }
     return std::strtod(num.c_str(), nullptr);
+}
+
+int stored_count(double stored, int most)
+{
+    if (!(stored > 0))
+        return 0;  // 0, negative, NaN
+    return static_cast<int>(std::min(stored, double(most)));
 }
 
 }  // namespace fmt

@@ -29,4 +29,9 @@ QString single_text(float value);
 // ignored, "5abc" gives 5, "-2.5e1x" gives -25, "" or "abc" gives 0.
 double leading_number(const QString& text);
 
+// A count kept as a number in a book cell, in whole units within 0 to most.
+// Clamped before it becomes an int: a damaged cell may hold any number, and
+// only a value within the int's range may be converted.
+int stored_count(double stored, int most);
+
 }  // namespace fmt

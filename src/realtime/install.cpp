@@ -131,14 +131,28 @@ Realtime* install(MainWindow& w)
         }
         WavePollHost wh;
         wh.status = [](const QString& t) { meter::JobHandle::status(t); };
+        // The dialog is the fetch's now: the poll's auto-close before it
+        // would take it away while the fetch waits or ends.
         wh.busy_text = [](const QString& t) {
-            if (BusyDialog* d = press_if_loaded()) d->Label2->setText(t);
+            if (BusyDialog* d = press_if_loaded()) {
+                d->Timer1.stop();
+                d->Label2->setText(t);
+            }
         };
         wh.busy_finish = [](const QString& t) {
             if (BusyDialog* d = press_if_loaded()) d->finish(t);
         };
+        wh.busy_stopped = [](const QString& t) {
+            if (BusyDialog* d = press_if_loaded()) {
+                d->Label2->setText(t);
+                d->Command1->setEnabled(true);
+            }
+        };
         wh.set_task_title = [rt](const QString& t) { rt->set_task_title(t); };
-        wh.set_trace = [vi](int ch, const std::vector<float>& samples) { vi->Pego2->set_trace(ch, samples); };
+        wh.set_samples = [vi](int ch, int first, const std::vector<float>& samples) {
+            vi->Pego2->set_samples(ch, first, samples);
+        };
+        wh.redraw = [vi] { vi->Pego2->redraw(); };
         wh.patrol = panel->Check1->isChecked();
         *wave_running = true;
         poll_waves(rt->endpoint(), station, wh);

@@ -362,16 +362,27 @@ void WaveChart::build()
     }
 }
 
-void WaveChart::set_trace(int k, const std::vector<float>& samples)
+void WaveChart::set_samples(int k, int first, const std::vector<float>& samples)
 {
-    samples_[static_cast<std::size_t>(k)] = samples;
+    std::vector<float>& kept = samples_[static_cast<std::size_t>(k)];
+    for (std::size_t j = 0; j < samples.size(); ++j) {
+        const std::size_t p = static_cast<std::size_t>(first) + j;
+        if (p < kept.size()) kept[p] = samples[j];
+    }
+}
+
+void WaveChart::redraw()
+{
     if (!chart_)
-        return;
-    QList<QPointF> pts;
-    pts.reserve(static_cast<qsizetype>(samples.size()));
-    for (std::size_t i = 0; i < samples.size(); ++i)
-        pts.append({double(i), samples[i]});
-    series_[static_cast<std::size_t>(k)]->replace(pts);
+        return;  // a chart built later draws what is kept
+    for (std::size_t k = 0; k < samples_.size(); ++k) {
+        const std::vector<float>& samples = samples_[k];
+        QList<QPointF> pts;
+        pts.reserve(static_cast<qsizetype>(samples.size()));
+        for (std::size_t i = 0; i < samples.size(); ++i)
+            pts.append({double(i), samples[i]});
+        series_[k]->replace(pts);
+    }
     fit_axes();
 }
 

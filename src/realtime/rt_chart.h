@@ -113,7 +113,14 @@ class WaveChart : public QWidget {
 public:
     explicit WaveChart(QWidget* parent = nullptr);
     void ensure_built() const;
-    void set_trace(int k, const std::vector<float>& samples);
+    // Samples into trace k from point `first` on (points past 511 are
+    // dropped). The chart keeps them; they are drawn by redraw().
+    void set_samples(int k, int first, const std::vector<float>& samples);
+    // The chart takes the samples it keeps: every trace drawn anew, the
+    // axes fitted to them.
+    void redraw();
+    // The samples trace k keeps (drawn or not yet).
+    const std::vector<float>& samples(int k) const { return samples_[static_cast<std::size_t>(k)]; }
     // The traces of the ticked boxes (indexes 0..5, in order).
     void show_traces(const std::vector<int>& traces);
     bool trace_visible(int k) const;

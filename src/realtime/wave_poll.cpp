@@ -5,6 +5,8 @@
 #include "platform/app_state.h"
 #include "platform/dialogs.h"
 
+#include <vector>
+
 namespace realtime {
 
 namespace {
@@ -23,11 +25,14 @@ bool poll_waves(meter::LinkEndpoint& ep, std::uint8_t station, const WavePollHos
     if (host.set_task_title) host.set_task_title(title);
     say(title + QStringLiteral("请等待!"));
 
-    std::array<std::vector<float>, 6> traces;
+    // The failure exit: the status keeps its "请等待!", the dialog its
+    // button for the user, and nothing is redrawn.
+    auto stopped = [&](const QString& why) {
+        if (!host.patrol && host.busy_stopped) host.busy_stopped(why);
+        return false;
+    };
     try {
         for (int ch = 0; ch < kWaves.members; ++ch) {
-            std::vector<float>& t = traces[static_cast<std::size_t>(ch)];
-            t.assign(kSamples, 0.0f);
             for (int k = 0; k < 5; ++k) {
                 meter::ReadResult r;
                 for (;;) {
@@ -37,23 +42,22 @@ bool poll_waves(meter::LinkEndpoint& ep, std::uint8_t station, const WavePollHos
                         break;
                     if (dialogs().message(QStringLiteral("召测波形曲线，失败！"), Buttons::RetryCancel,
                                           Icon::None, QStringLiteral("提示"))
-                        != Answer::Retry) {
-                        if (!host.patrol && host.busy_finish) host.busy_finish(QString());
-                        return false;
-                    }
+                        != Answer::Retry)
+                        return stopped(QString());
                 }
-                for (int j = 0; j < kPerRead; ++j) {
-                    const int p = kPerRead * k + j;
-                    if (p < kSamples) t[static_cast<std::size_t>(p)] = static_cast<float>(r.values[static_cast<std::size_t>(j)]);
-                }
+                const int first = kPerRead * k;
+                std::vector<float> samples;
+                for (int j = 0; j < kPerRead && first + j < kSamples; ++j)
+                    samples.push_back(static_cast<float>(r.values[static_cast<std::size_t>(j)]));
+                if (host.set_samples) host.set_samples(ch, first, samples);
             }
-            if (host.set_trace) host.set_trace(ch, t);
         }
     } catch (const meter::LinkError& e) {
-        if (!host.patrol && host.busy_finish) host.busy_finish(e.text());
+        stopped(e.text());
         dialogs().message(e.text());
         return false;
     }
+    if (host.redraw) host.redraw();
     const QString done = title + QStringLiteral("成功!");
     if (host.status) host.status(done);
     if (!host.patrol && host.busy_finish) host.busy_finish(done);

@@ -29,15 +29,6 @@ constexpr Copy kCopies[] = {
     {5, 10, 1, 5, 3}, {5, 11, 1, 5, 6}, {5, 15, 1, 5, 8},
 };
 
-// The stored point count, whole points, within 0 to kMaxCurvePoints. Clamped
-// before it becomes an int: a damaged cell may hold any number (or none).
-int point_count(double stored)
-{
-    if (!(stored > 0))
-        return 0;  // 0, negative, NaN
-    return static_cast<int>(std::min(stored, double(kMaxCurvePoints)));
-}
-
 }  // namespace
 
 TransientCurve transient_curve(const Workbook& data_book, int sheet)
@@ -45,7 +36,7 @@ TransientCurve transient_curve(const Workbook& data_book, int sheet)
     TransientCurve c;
     c.sheet = sheet;
     const bool removal = sheet > 3;
-    const int n = point_count(value(data_book, removal ? 2 : 1, 8));
+    const int n = fmt::stored_count(value(data_book, removal ? 2 : 1, 8), kMaxCurvePoints);
     c.rated = value(data_book, 1, sheet);
     double largest = 0;
     for (auto& curve : c.y)

@@ -185,7 +185,7 @@ TransientCurves TransientFetch::curves_of(const Workbook& data, int sheet)
     t.sheet = sheet;
     const int r = sheet <= 3 ? 1 : 2;
     // The areas hold 800 points; a larger count would draw rows of other data.
-    t.points = std::clamp(static_cast<int>(fmt::leading_number(data.text(kSheet, r, 8))), 0, 800);
+    t.points = fmt::stored_count(fmt::leading_number(data.text(kSheet, r, 8)), 800);
     const double rated = fmt::leading_number(data.text(kSheet, 1, sheet));
     double top = 0;
     for (int j = 1; j <= t.points; ++j) {

@@ -101,10 +101,14 @@ HarmonicsOutcome run(WaveLink& link, Workbook& book, const std::function<void(in
                               value_text(static_cast<float>(r[k]) * factor[static_cast<std::size_t>(ch)]));
         }
     }
+    // A quality read that fails leaves its cell empty, not a measured 0;
+    // the fetch goes on.
+    bool all_read = true;
     for (int i = 0; i < 8; ++i)
         for (int p = 0; p < 3; ++p) {
-            const float v = link.read(quality_reg(i, p), blocks::bx_figures.tp, 2).single(0);
-            book.set_text(3, 1 + 9 * p + i, 3, fmt::number(v, i == 5 || i >= 6 ? p3 : p2));
+            const meter::ReadResult r = link.read(quality_reg(i, p), blocks::bx_figures.tp, 2);
+            all_read = all_read && r.ok;
+            book.set_text(3, 1 + 9 * p + i, 3, r.ok ? fmt::number(r.single(0), i == 5 || i >= 6 ? p3 : p2) : QString());
         }
     pump();
     for (int s = 1; s <= 2; ++s)
@@ -114,7 +118,7 @@ HarmonicsOutcome run(WaveLink& link, Workbook& book, const std::function<void(in
                               fmt::number(i, QStringLiteral("000: "))
                                   + book.text(s, kXbThdRow + i, 2 + p));
     step(95);
-    return HarmonicsOutcome::Done;
+    return all_read ? HarmonicsOutcome::Done : HarmonicsOutcome::Incomplete;
 }
 }  // namespace
 
@@ -163,7 +167,8 @@ HarmonicsOutcome fetch_harmonics(WaveLink& link, Workbook& book, const std::func
         error = QString::fromStdString(e.what());
         out = HarmonicsOutcome::Failed;
     }
-    if (out == HarmonicsOutcome::Done) {
+    const bool read_through = out == HarmonicsOutcome::Done || out == HarmonicsOutcome::Incomplete;
+    if (read_through) {
         const int active = book.active_sheet();
         book = std::move(staged);
         book.set_active_sheet(active);
@@ -179,7 +184,8 @@ HarmonicsOutcome fetch_harmonics(WaveLink& link, Workbook& book, const std::func
         // The end path runs once; a release that cannot be sent is left.
     }
     link.end_status(title, out == HarmonicsOutcome::Done);
-    if (out == HarmonicsOutcome::Done) dialogs().message(title + QStringLiteral("成功!"));
+    if (read_through)
+        dialogs().message(title + (out == HarmonicsOutcome::Done ? QStringLiteral("成功!") : QStringLiteral("通讯失败!")));
     return out;
 }
 

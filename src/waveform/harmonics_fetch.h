@@ -18,11 +18,15 @@ constexpr int kXbStoreCol = 15;
 // labels of the display tables and the labels of sheet 3; sheet 1 active.
 Workbook make_xb_book();
 
-enum class HarmonicsOutcome { Done, Failed, Cancelled };
+// Incomplete: read to the end, but a quality figure could not be read; its
+// cell is empty and the rest of the fetch is in the book.
+enum class HarmonicsOutcome { Done, Incomplete, Failed, Cancelled };
 
 // The fetch into book: lock, page 0, distortion, spectra, factors, waves,
 // quality figures, display tables, release. Messages as the window shows
-// them; a fetch that does not reach the end leaves book as it was.
+// them, the last one its end: "召测波形曲线:成功!", or "…通讯失败!" when
+// a quality figure failed; a fetch that does not reach the end leaves book
+// as it was.
 // progress(0..100) after every step; redraw runs once the new data is in.
 HarmonicsOutcome fetch_harmonics(WaveLink& link, Workbook& book, const std::function<void(int)>& progress,
                    const std::function<void()>& redraw = {});

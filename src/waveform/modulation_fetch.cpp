@@ -63,7 +63,16 @@ ModulationOutcome fetch_modulation(WaveLink& link, ModulationData& out)
         next.values[static_cast<std::size_t>(k)] = fmt::number(v.single(k), QStringLiteral("######0.00"));
     press().show();
     const std::array<float, 3> factor{v.single(9), v.single(10), v.single(11)};
-    int count = static_cast<std::int16_t>(link.read(blocks::tz_count.reg, blocks::tz_count.tp, 2).integer(0));  // the word and the one after
+    const meter::ReadResult c = link.read(blocks::tz_count.reg, blocks::tz_count.tp, 2);  // the word and the one after
+    if (!c.ok) {
+        // Without the count the curves' end is unknown: points past it would
+        // pass for measured ones. Nothing is kept, as after the figures.
+        if (BusyDialog* shown = press_if_loaded()) shown->hide();
+        link.end_status(title, false);
+        dialogs().message(QStringLiteral("召测调制数据失败！"));
+        return ModulationOutcome::ValuesFailed;
+    }
+    int count = static_cast<std::int16_t>(c.integer(0));
     // A count outside 1..72 (0, or a word with its top bit set) is taken
     // as the full curve.
     if (count <= 0 || count > kTzMaxPoints) count = kTzMaxPoints;

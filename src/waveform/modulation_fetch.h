@@ -26,6 +26,7 @@ int tz_value_col(int k);
 // The print sheet with its captions (rows 31-33).
 Workbook make_tz_report();
 
+// ValuesFailed: the figures or the point count could not be read.
 enum class ModulationOutcome { Done, LockFailed, ValuesFailed, Cancelled };
 
 // fetch_modulation. Only a complete fetch reaches the store and data;

@@ -7,6 +7,7 @@
 #include "records/record_books.h"
 
 #include <cmath>
+#include <optional>
 
 namespace waveform {
 
@@ -36,11 +37,13 @@ bool read_channel(WaveLink& link, const meter::RegisterBlock& channel, float sca
     return true;
 }
 
-// member 0 voltage, 1 current
-float scale_at(WaveLink& link, int member)
+// member 0 voltage, 1 current. A scale word of 0 keeps the raw values; a
+// failed read gives none, since raw values would pass for scaled ones.
+std::optional<float> scale_at(WaveLink& link, int member)
 {
-    const float s = link.read(blocks::lb_scale.address(member), blocks::lb_scale.tp, blocks::lb_scale.size).single(0);
-    return s == 0.0f ? 1.0f : s;
+    const meter::ReadResult r = link.read(blocks::lb_scale.address(member), blocks::lb_scale.tp, blocks::lb_scale.size);
+    if (!r.ok) return std::nullopt;
+    return r.single(0) == 0.0f ? 1.0f : r.single(0);
 }
 }  // namespace
 
@@ -86,12 +89,14 @@ RecordingOutcome fetch_phase_wave(WaveLink& link, int p, RecordingPhase& out)
     ph.phase = p;
     ph.divisor = lb_mode_divisor(info.integer(1));
     ph.count = static_cast<std::int16_t>(info.integer(2));
-    const float vscale = scale_at(link, 0);
-    if (!read_channel(link, blocks::lb_voltage, vscale, ph.count,
+    const std::optional<float> vscale = scale_at(link, 0);
+    if (!vscale) return RecordingOutcome::ScaleFailed;
+    if (!read_channel(link, blocks::lb_voltage, *vscale, ph.count,
                       QStringLiteral("召测电压录波波形曲线，失败！"), ph.voltage, ph.max))
         return RecordingOutcome::Cancelled;
-    const float cscale = scale_at(link, 1);
-    if (!read_channel(link, blocks::lb_current, cscale, ph.count,
+    const std::optional<float> cscale = scale_at(link, 1);
+    if (!cscale) return RecordingOutcome::ScaleFailed;
+    if (!read_channel(link, blocks::lb_current, *cscale, ph.count,
                       QStringLiteral("召测电流录波波形曲线，失败！"), ph.current, ph.max))
         return RecordingOutcome::Cancelled;
     out = std::move(ph);

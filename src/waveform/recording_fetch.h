@@ -33,7 +33,9 @@ struct RecordingPhase {
     std::vector<float> voltage, current;
 };
 
-enum class RecordingOutcome { Done, LockFailed, WrongPage, Cancelled };
+// ScaleFailed: a scale could not be read, so no sample of the phase can be
+// given in its unit; nothing of the phase is kept.
+enum class RecordingOutcome { Done, LockFailed, WrongPage, ScaleFailed, Cancelled };
 
 // fetch_phase_wave: locks page p + 2, checks it, reads the scales and the
 // 428 blocks (Retry/Cancel "提示" on a block that cannot be read). Shows

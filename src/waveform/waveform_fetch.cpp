@@ -11,6 +11,8 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include <optional>
+
 namespace waveform {
 
 namespace {
@@ -95,20 +97,29 @@ QString chart_call(WaveLink& link, Workbook& report, WaveformData& data, const W
         show_press(title + QStringLiteral("进行中，请等待!"));
         QCoreApplication::processEvents();
         if (!link.lock()) {
+            // Ended as every failure of the fetch: no progress text stays up.
+            if (BusyDialog* d = press_if_loaded()) d->hide();
             link.end_status(title, false);
             dialogs().message(QStringLiteral("锁定数据失败，请重试！"));
-            // The dialog would otherwise wait for a close that never comes.
-            press().finish(press().Label2->text());
             // A lock whose echo was lost or damaged may still hold the meter.
             link.release();
             return {};
         }
+        // A read that fails leaves its cells empty (report, print block and
+        // store): a zero there would pass for a measurement. The fetch goes
+        // on and ends saying that it failed.
+        bool all_read = true;
+        auto read_single = [&](int reg, int tp, int reg_c) -> std::optional<float> {
+            const meter::ReadResult r = link.read(reg, tp, reg_c);
+            all_read = all_read && r.ok;
+            return r.ok ? std::optional<float>(r.single(0)) : std::nullopt;
+        };
         QStringList texts;
         for (const WaveformItem& it : bx_items()) {
             for (int k = 0; k < 3; ++k) {
-                const float v = link.read(it.regs[static_cast<std::size_t>(k)], blocks::bx_figures.tp, 2).single(0);
+                const std::optional<float> v = read_single(it.regs[static_cast<std::size_t>(k)], blocks::bx_figures.tp, 2);
                 report.set_text(1, it.row, kBxValueCols[static_cast<std::size_t>(k)],
-                                fmt::number(v, QString::fromUtf8(it.pattern)));
+                                v ? fmt::number(*v, QString::fromUtf8(it.pattern)) : QString());
             }
             for (int k = 0; k < 3; ++k) {
                 const QString t = report.text(1, it.row, kBxValueCols[static_cast<std::size_t>(k)]);
@@ -119,17 +130,23 @@ QString chart_call(WaveLink& link, Workbook& report, WaveformData& data, const W
         for (int n = 0; n < texts.size(); ++n) book.set_text(kSheet, n + 1, kBxCol, texts[n]);
         for (int k = 0; k < 3; ++k)
             book.set_text(kSheet, kBxFactorRow + k, kBxCol, texts[kBxAngleRow - 1 + k]);
-        const float b = link.read(blocks::bx_angles.address(0), blocks::bx_angles.tp, blocks::bx_angles.size).single(0);
-        const float c = link.read(blocks::bx_angles.address(1), blocks::bx_angles.tp, blocks::bx_angles.size).single(0);
+        const std::optional<float> b = read_single(blocks::bx_angles.address(0), blocks::bx_angles.tp, blocks::bx_angles.size);
+        const std::optional<float> c = read_single(blocks::bx_angles.address(1), blocks::bx_angles.tp, blocks::bx_angles.size);
         book.set_text(kSheet, kBxAngleRow, kBxCol, QStringLiteral("0"));
-        book.set_text(kSheet, kBxAngleRow + 1, kBxCol, value_text(b));
-        book.set_text(kSheet, kBxAngleRow + 2, kBxCol, value_text(c));
-        data.angle_b = b;
-        data.angle_c = c;
-        if (hooks.creat_pepso) hooks.creat_pepso(b, c);
+        book.set_text(kSheet, kBxAngleRow + 1, kBxCol, b ? value_text(*b) : QString());
+        book.set_text(kSheet, kBxAngleRow + 2, kBxCol, c ? value_text(*c) : QString());
+        // The diagram draws an unread angle as the restore does its empty cell.
+        data.angle_b = b.value_or(0.0f);
+        data.angle_c = c.value_or(0.0f);
+        if (hooks.creat_pepso) hooks.creat_pepso(data.angle_b, data.angle_c);
         fetch_waves(link, data, hooks);
         if (hooks.cr_chart) hooks.cr_chart();
         link.release();
+        if (!all_read) {
+            // After the wave part's own end: the fetch as a whole failed.
+            link.end_status(title, false);
+            if (BusyDialog* d = press_if_loaded()) d->finish(title + QStringLiteral("通讯失败!"));
+        }
         return QStringLiteral("ok");
     } catch (const std::exception& e) {
         if (BusyDialog* d = press_if_loaded()) d->hide();

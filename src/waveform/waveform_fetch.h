@@ -52,7 +52,9 @@ struct WaveformHooks {
 
 // The fetch behind "召测数据": "ok" after a completed fetch (also when the
 // wave part was cancelled), "cancel" after a failure, "" when the lock was
-// refused (nothing read, nothing released).
+// refused (nothing read; the release follows the lock). A figure or angle
+// whose read fails leaves its cells empty, and the fetch then ends with
+// "召测波形数据:通讯失败!".
 QString chart_call(WaveLink& link, Workbook& report, WaveformData& data, const WaveformHooks& hooks);
 // The 30 wave requests; the waves are stored and shown only when all were
 // read. false after Cancel or a failure.

@@ -5,6 +5,8 @@
 #include "platform/usb_bridge.h"
 #include "support/fixtures.h"
 
+#include <limits>
+
 using namespace meter;
 
 class UsbLinkTest : public HomeTest {
@@ -121,6 +123,16 @@ TEST_F(UsbLinkTest, ReadsGoOnceWithoutPauseAndAreJudgedLikeSerial)
     EXPECT_EQ(usb_.written.size(), 1u);
     EXPECT_EQ(meter::meter_link().failure_count(), 1);
     expect_closed();
+
+    // A float the meter cannot have measured fails the read as well.
+    usb_.responder = [this](const QByteArray& q) -> std::optional<QByteArray> { return model_.handle(q); };
+    model_.set_float(0, 12, std::numeric_limits<float>::infinity());
+    const ReadResult inf = ep.TX(1, 10, tp_single, 4);
+    EXPECT_FALSE(inf.ok);
+    EXPECT_EQ(link_->last_failure(), QStringLiteral("USB通讯口通讯失败：仪表应答数值无效"));
+    EXPECT_EQ(meter::meter_link().failure_count(), 2);
+    EXPECT_TRUE(ep.TX(1, 10, tp_single, 2).ok);
+    EXPECT_EQ(link_->last_failure(), QString());
 }
 
 TEST_F(UsbLinkTest, ParallelRunWritesShowTheirOutcome)

@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <fcntl.h>
 #include <functional>
+#include <limits>
 #include <poll.h>
 #include <unistd.h>
 
@@ -151,6 +152,32 @@ TEST_F(LinkSimTest, BadRepliesEndAnAttemptAtOnce)
     sim_.set_fault({Fault::ShortReply, 5});
     EXPECT_FALSE(LinkEndpoint(QStringLiteral("t"), 150, ReadForm::C).TX(1, 30, tp_single, 66).ok);
     EXPECT_EQ(meter::meter_link().failure_count(), 1);
+}
+
+// A NaN or an infinity in a float reply is no measurement: the read fails
+// and is counted, as a damaged reply is, and the status line says why.
+TEST_F(LinkSimTest, AValueTheMeterCannotHaveMeasuredFailsTheRead)
+{
+    LinkEndpoint ep = LinkEndpoint::for_window(QStringLiteral("frm_main"));
+    const float kInf = std::numeric_limits<float>::infinity();
+    for (float v : {std::numeric_limits<float>::quiet_NaN(), kInf, -kInf}) {
+        sim_.with_model([v](metersim::MeterModel& m) { m.set_float(0, 34, v); });
+        sim_.clear_log();
+        meter::meter_link().set_failure_count(0);
+        const ReadResult r = ep.TX(1, reg::steady_block_a, tp_single, 66);
+        EXPECT_FALSE(r.ok) << v;
+        EXPECT_EQ(r.size(), 1) << v;  // the empty reply, nothing of the frame
+        EXPECT_EQ(ep.reply_state(), reply_bad) << v;
+        EXPECT_EQ(meter::meter_link().failure_count(), 1) << v;
+        EXPECT_EQ(meter::meter_link().last_failure(),
+                  "通讯口1（" + sim_.device() + "）通讯失败：仪表应答数值无效") << v;
+        EXPECT_EQ(sim_.requests().size(), 1u) << v;
+        // Integers of the same registers are values.
+        EXPECT_TRUE(ep.TX(1, reg::steady_block_a, tp_integer, 8).ok) << v;
+    }
+    sim_.with_model([](metersim::MeterModel& m) { m.set_float(0, 34, 230.5f); });
+    EXPECT_TRUE(ep.TX(1, reg::steady_block_a, tp_single, 66).ok);
+    EXPECT_EQ(meter::meter_link().last_failure(), QString());
 }
 
 TEST_F(LinkSimTest, FailurePromptComesBeforeTheReadAndCancelStopsAll)

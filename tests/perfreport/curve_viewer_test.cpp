@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFrame>
+#include <QLineSeries>
 #include <gtest/gtest.h>
 
 using namespace perfreport;
@@ -157,4 +158,36 @@ TEST_F(Viewer, ViewingACurveLeavesTheFullLoadFrequencyOfTheNextRecord)
     w.action("inew")->trigger();
     EXPECT_EQ(w.text2(11)->text(), full_load);
     EXPECT_TRUE(dialogs_.messages().empty());  // no "请填写主要参数！"
+}
+
+// A damaged point count in the record's data book (any number at all) shows
+// the 800 points the curve's block holds, or none.
+TEST_F(Viewer, ADamagedPointCountShowsThePointsTheBlockHolds)
+{
+    MainWindow w;
+    records::install(w);
+    w.on_quit = [] {};
+    perfreport::install(w);
+    QString error;
+    ASSERT_TRUE(w.start_up(&error)) << qPrintable(error);
+    Workbook& data = w.records()->books.data_book;
+    for (int i = 0; i < kMaxCurvePoints; ++i) data.set_text(records::kDataSheet, 51 + i, 1, QString::number(200 + i));
+    const std::pair<const char*, int> counts[] = {{"99999999999", 800}, {"-1e300", 0}, {"1e300", 800}, {"12.9", 12}};
+    for (const auto& [count, shown] : counts) {
+        data.set_text(records::kDataSheet, 1, 8, QString::fromLatin1(count));
+        QComboBox* box = w.combo5();
+        box->setCurrentIndex(0);  // the voltage curve of the load application
+        Q_EMIT box->activated(0);
+        int points = -1, drawn = -1;
+        QTimer::singleShot(0, &w, [&] {
+            if (auto* v = qobject_cast<CurveViewer*>(QApplication::activeModalWidget())) {
+                points = v->model().points;
+                drawn = static_cast<int>(v->parts().curves[0].curve->count());
+                v->Command3->click();
+            }
+        });
+        w.findChild<QPushButton*>("CurtButton4_0")->click();  // "查看曲线"
+        EXPECT_EQ(points, shown) << count;
+        EXPECT_EQ(drawn, shown) << count;
+    }
 }

@@ -178,8 +178,9 @@ TEST(WaveChart, AxesFollowTheSamples)
         std::vector<float> s(512);
         const double amp = k < 3 ? 2000 : 300;
         for (int i = 0; i < 512; ++i) s[std::size_t(i)] = float(amp * std::sin(i / 512.0 * 4 * M_PI + k * 2.1));
-        c.set_trace(k, s);
+        c.set_samples(k, 0, s);
     }
+    c.redraw();
     EXPECT_LE(c.voltage_axis()->min(), -2000);
     EXPECT_GE(c.voltage_axis()->max(), 2000);
     EXPECT_LT(c.voltage_axis()->max(), 2400);
