@@ -163,7 +163,8 @@ void ParallelRunWindow::form_init()
     xpcmdbutton14->show();
     read_template();
     Frame1_0->show();
-    const int s = int(fmt::leading_number(host_.station_text()));
+    // A station is one byte on the wire; a typed number past it names no station.
+    const int s = fmt::stored_count(fmt::leading_number(host_.station_text()), 255);
     book_.set_sheet_name(1, station_name(s));
     if (s >= 1 && s <= 6)
         station_on[std::size_t(s - 1)] = print_on[std::size_t(s - 1)] = true;
