@@ -73,8 +73,9 @@ int set_super_user(const QString& name)
         return 2;
     }
     SettingsStore store;
-    if (!store.set_super_user(name, QString::fromStdString(p1))) {
-        std::fprintf(stderr, "gentest: cannot write %s\n", qPrintable(store.file_name()));
+    QString error;
+    if (!store.set_super_user(name, QString::fromStdString(p1), &error)) {
+        std::fprintf(stderr, "gentest: %s\n", qPrintable(error));
         return 1;
     }
     std::fprintf(stderr, "gentest: super-user stored in %s\n", qPrintable(store.file_name()));
