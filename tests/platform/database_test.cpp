@@ -92,10 +92,10 @@ TEST_F(DatabaseTest, PasswordsAreNotStoredInTheClear)
     auto a = acc.find("Admin");
     ASSERT_TRUE(a);
     EXPECT_EQ(a->level, 1);
-    EXPECT_TRUE(acc.check_password(a->rowid, "Secret77"));
-    EXPECT_FALSE(acc.check_password(a->rowid, "secret77"));
+    EXPECT_EQ(acc.check_password(a->rowid, "Secret77"), password::Check::Match);
+    EXPECT_EQ(acc.check_password(a->rowid, "secret77"), password::Check::Mismatch);
     ASSERT_TRUE(acc.update(a->rowid, "admin", "", 1));  // empty: password kept
-    EXPECT_TRUE(acc.check_password(a->rowid, "Secret77"));
+    EXPECT_EQ(acc.check_password(a->rowid, "Secret77"), password::Check::Match);
     db.close();
 
     QFile f(path("fdj97.mdb"));
