@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -116,9 +117,18 @@ SettingsStore::~SettingsStore() { (void)sync(); }
 
 QByteArray SettingsStore::file_text() const
 {
-    QByteArray text;
+    struct stat st {};
+    Seen now;
+    if (::stat(QFile::encodeName(path_).constData(), &st) == 0)
+        now = {quint64(st.st_dev), quint64(st.st_ino), qint64(st.st_size),
+               qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+    if (now == seen_)
+        return text_;
     // An unreadable file reads as an empty one; its write says why.
-    return durable::read_file(path_, &text) ? text : QByteArray();
+    if (!durable::read_file(path_, &text_))
+        text_.clear();
+    seen_ = now;
+    return text_;
 }
 
 std::optional<QString> SettingsStore::value(const QByteArray& text, const QString& name) const

@@ -80,4 +80,14 @@ private:
 
     QString path_;
     QMap<QString, QString> unwritten_;
+    // The file's text as last read, and which file that was: it is read
+    // again only once the file has changed (the link asks for the port's
+    // device at every exchange).
+    struct Seen {
+        quint64 device = 0, inode = 0;
+        qint64 size = -1, modified_ns = -1;
+        bool operator==(const Seen&) const = default;
+    };
+    mutable Seen seen_;
+    mutable QByteArray text_;
 };

@@ -66,6 +66,18 @@ TEST_F(SettingsTest, WritesTrueFalseTextsAndPorts)
     EXPECT_EQ(SettingsStore(ini()).port_device(2), "/dev/pts/7");
 }
 
+// The simulated meter's --set-port, or an edit by hand, while the program
+// runs: the next exchange opens the device the file names then.
+TEST_F(SettingsTest, APortIsTheDeviceTheFileNamesNow)
+{
+    SettingsStore s(ini());
+    EXPECT_EQ(s.port_device(2), "/dev/ttyS1");
+    for (const char* device : {"/dev/pts/4", "/dev/pts/5", "/dev/pts/6"}) {
+        put("Ports/2", device);
+        EXPECT_EQ(s.port_device(2), device);
+    }
+}
+
 TEST_F(SettingsTest, SuperUserMatchesAllUpperOrAllLowerAndIsStoredHashed)
 {
     {
