@@ -140,9 +140,10 @@ bool Database::open(const QString& path, QString* error, QString* details)
         close();
         return false;
     };
-    if (!db_.open())
-        return refuse(QStringLiteral("无法打开数据库 %1：%2").arg(path, open_reason(path, db_.lastError())),
-                      db_.lastError());
+    if (!db_.open()) {
+        const QSqlError e = db_.lastError();
+        return refuse(QStringLiteral("无法打开数据库 %1：%2").arg(path, open_reason(path, e)), e);
+    }
     path_ = path;
     // A file that is not a database, or one that another program holds
     // locked, only shows itself on the first read.

@@ -267,7 +267,8 @@ QByteArray escaped(const QString& value)
                 out += char(ch);
             } else {
                 // A character beyond the BMP is its two halves at once.
-                const qsizetype len = QChar::isHighSurrogate(ch) && i + 1 < s.size() && s[i + 1].isLowSurrogate() ? 2 : 1;
+                const bool pair = QChar::isHighSurrogate(ch) && i + 1 < s.size() && s[i + 1].isLowSurrogate();
+                const qsizetype len = pair ? 2 : 1;
                 out += s.mid(i, len).toUtf8();
                 i += len - 1;
             }

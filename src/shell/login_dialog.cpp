@@ -24,10 +24,11 @@ namespace login {
 Outcome check(Accounts& accounts, const QString& name, const QString& password, bool* exist)
 {
     const SettingsStore* s = app().settings;
-    const SettingsStore::SuperUser super = s ? s->check_super_user(name, password) : SettingsStore::SuperUser::No;
-    const bool super_damaged = super == SettingsStore::SuperUser::Damaged;
+    using SuperUser = SettingsStore::SuperUser;
+    const SuperUser super = s ? s->check_super_user(name, password) : SuperUser::No;
+    const bool super_damaged = super == SuperUser::Damaged;
     *exist = !accounts.names().isEmpty();
-    if (super == SettingsStore::SuperUser::Yes)
+    if (super == SuperUser::Yes)
         return Outcome::SuperUser;
     if (!*exist)
         return super_damaged ? Outcome::SuperUserDamaged : Outcome::Nothing;
