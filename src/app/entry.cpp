@@ -73,8 +73,9 @@ int set_super_user(const QString& name)
         return 2;
     }
     SettingsStore store;
-    if (!store.set_super_user(name, QString::fromStdString(p1))) {
-        std::fprintf(stderr, "gentest: cannot write %s\n", qPrintable(store.file_name()));
+    QString error;
+    if (!store.set_super_user(name, QString::fromStdString(p1), &error)) {
+        std::fprintf(stderr, "gentest: %s\n", qPrintable(error));
         return 1;
     }
     std::fprintf(stderr, "gentest: super-user stored in %s\n", qPrintable(store.file_name()));
@@ -211,9 +212,10 @@ int run_program(int argc, char** argv)
     MainWindow window;
     qt_dialogs.set_parent(&window);
     install_subsystems(window);
-    if (!window.start_up(&error)) {
+    QString details;  // the library's own words, shown on request
+    if (!window.start_up(&error, &details)) {
         std::fprintf(stderr, "gentest: %s\n", qPrintable(error));
-        dialogs().message(error, Buttons::Ok, Icon::Critical);
+        dialogs().message_with_details(error, details, Buttons::Ok, Icon::Critical);
         return 1;
     }
     st.main_loaded = true;

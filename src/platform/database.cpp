@@ -1,5 +1,6 @@
 #include "platform/database.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <algorithm>
 #include <QSqlError>
@@ -58,6 +59,50 @@ QString new_connection_name()
     return QStringLiteral("gentest-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
 }
 
+// The file holds the accounts' password hashes: readable by its owner only.
+// SQLite gives its journal the permissions of the database file.
+void keep_private(const QString& path)
+{
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup
+                                            | QFileDevice::ExeGroup | QFileDevice::ReadOther
+                                            | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    const QFileDevice::Permissions now = QFile::permissions(path);
+    if (now & others)
+        QFile::setPermissions(path, now & ~others);
+}
+
+int primary_code(const QSqlError& e)
+{
+    bool numeric = false;
+    const int code = e.nativeErrorCode().toInt(&numeric) & 0xff;
+    return numeric ? code : -1;
+}
+
+// Why the file could not be opened: most often it is not the program's to
+// read and write.
+QString open_reason(const QString& path, const QSqlError& e)
+{
+    const QFileInfo f(path);
+    if (!f.isReadable() || !f.isWritable() || !QFileInfo(f.absolutePath()).isWritable())
+        return QStringLiteral("没有访问权限");
+    return Database::reason(e);
+}
+
+// Why the first read of an opened file failed, in a whole sentence.
+QString first_read_failure(const QString& path, const QSqlError& e)
+{
+    switch (primary_code(e)) {
+    case 5:  // SQLITE_BUSY: another program's transaction holds the file
+    case 6:  // SQLITE_LOCKED
+        return QStringLiteral("无法打开数据库 %1：数据库正被其他程序占用，请关闭后重试").arg(path);
+    case 11:  // SQLITE_CORRUPT
+    case 26:  // SQLITE_NOTADB
+        return QStringLiteral("%1 不是有效的数据库：文件已损坏").arg(path);
+    default:
+        return QStringLiteral("无法打开数据库 %1：%2").arg(path, Database::reason(e));
+    }
+}
+
 }  // namespace
 
 Database::~Database() { close(); }
@@ -72,35 +117,54 @@ void Database::close()
     connection_.clear();
 }
 
-bool Database::open(const QString& path, QString* error)
+bool Database::open(const QString& path, QString* error, QString* details)
 {
     close();
-    QString dummy;
+    QString dummy, dummy_details;
     if (!error)
         error = &dummy;
+    if (!details)
+        details = &dummy_details;
+    details->clear();
     if (!QFileInfo(path).isFile()) {
         *error = QStringLiteral("找不到数据库文件 %1").arg(path);
         return false;
     }
+    keep_private(path);
     connection_ = new_connection_name();
     db_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection_);
     db_.setDatabaseName(path);
-    if (!db_.open()) {
-        *error = QStringLiteral("无法打开数据库 %1：%2").arg(path, db_.lastError().text());
+    const auto refuse = [&](const QString& why, const QSqlError& e) {
+        *error = why;
+        *details = e.text();
         close();
         return false;
+    };
+    if (!db_.open()) {
+        const QSqlError e = db_.lastError();
+        return refuse(QStringLiteral("无法打开数据库 %1：%2").arg(path, open_reason(path, e)), e);
     }
     path_ = path;
-    // A file that is not a database only shows itself on the first read.
+    // A file that is not a database, or one that another program holds
+    // locked, only shows itself on the first read.
     QSqlQuery q(db_);
-    if (!q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"))) {
-        *error = QStringLiteral("%1 不是有效的数据库：%2").arg(path, q.lastError().text());
-        close();
-        return false;
-    }
+    if (!q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'")))
+        return refuse(first_read_failure(path, q.lastError()), q.lastError());
     QStringList tables;
     while (q.next())
         tables << q.value(0).toString();
+    opened_version_ = q.exec(QStringLiteral("PRAGMA user_version")) && q.next() ? q.value(0).toInt() : 0;
+    // A later program's file may hold what this one would break: it is
+    // left as it is.
+    if (opened_version_ > schema_version) {
+        *error = QStringLiteral("数据库 %1 由较新版本的程序建立（格式版本 %2），"
+                                "本程序只能使用版本 %3 及以前的数据库")
+                     .arg(path)
+                     .arg(opened_version_)
+                     .arg(schema_version);
+        close();
+        return false;
+    }
     for (const char* t : {"sys", "user", "fdj"}) {
         if (!tables.contains(QLatin1String(t))) {
             *error = QStringLiteral("数据库 %1 缺少表 %2").arg(path, QLatin1String(t));
@@ -112,7 +176,6 @@ bool Database::open(const QString& path, QString* error)
     // the disk too: otherwise a power cut can bring the journal back and
     // with it the rows of before the commit.
     q.exec(QStringLiteral("PRAGMA synchronous = EXTRA"));
-    opened_version_ = q.exec(QStringLiteral("PRAGMA user_version")) && q.next() ? q.value(0).toInt() : 0;
     if (opened_version_ < schema_version)
         upgrade();
     return true;
@@ -145,9 +208,8 @@ bool Database::own_refusal(const QSqlError& e)
 
 QString Database::reason(const QSqlError& e)
 {
-    bool numeric = false;
-    const int code = e.nativeErrorCode().toInt(&numeric) & 0xff;  // the primary result code
-    if (!numeric)
+    const int code = primary_code(e);  // the primary result code
+    if (code < 0)
         return e.type() == QSqlError::ConnectionError ? QStringLiteral("无法打开数据库")
                                                       : QStringLiteral("数据库操作失败");
     switch (code) {

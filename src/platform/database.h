@@ -20,17 +20,22 @@ public:
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
 
-    // Opens an existing database. Fails (with the reason) when the file is
-    // missing, is not a database, or lacks the program's tables. A file of
-    // an earlier schema is brought up to date where it can be written.
-    bool open(const QString& path, QString* error);
+    // Opens an existing database. Fails (with the reason, in Chinese, and
+    // the driver's own text in *details) when the file is missing, cannot be
+    // opened, is in use by another program, is not a database, is of a
+    // later schema than this program knows (left unwritten), or lacks the
+    // program's tables. A file of an earlier schema is brought up to date
+    // where it can be written. The file holds the accounts' password
+    // hashes: one that others could read is narrowed to its owner.
+    bool open(const QString& path, QString* error, QString* details = nullptr);
     // The schema version the file had when it was opened, before the upgrade.
     int opened_version() const { return opened_version_; }
     void close();
     bool is_open() const { return db_.isOpen(); }
 
     // Makes a new database with the program's tables and the one sys row of
-    // factory settings, and no accounts.
+    // factory settings, and no accounts (the factory file every home's is
+    // copied from, readable by all).
     static bool create(const QString& path, QString* error);
 
     QSqlDatabase& sql() { return db_; }

@@ -71,7 +71,7 @@ bool write_file(const QString& path, const QByteArray& bytes, int* err)
     return write_synced(path, bytes, 0666, err);
 }
 
-bool replace_file(const QString& path, const QByteArray& bytes, int* err)
+bool replace_file(const QString& path, const QByteArray& bytes, int* err, Access access)
 {
     const QFileInfo target(path);
     const QString dir = target.absolutePath();
@@ -82,12 +82,16 @@ bool replace_file(const QString& path, const QByteArray& bytes, int* err)
     const bool had = ::stat(native(path).constData(), &st) == 0;
     if (had)
         mode = st.st_mode & 07777;
+    if (access == Access::OwnerOnly)
+        mode &= ~mode_t(077);
     if (!write_synced(temp, bytes, mode, err)) {
         ::unlink(native(temp).constData());
         return false;
     }
-    if (had)
-        ::chmod(native(temp).constData(), mode);  // past the umask, as it was
+    // Past the umask, as it was; and a temporary left over from an earlier
+    // try keeps no wider permissions than asked.
+    if (had || access == Access::OwnerOnly)
+        ::chmod(native(temp).constData(), mode);
     if (std::rename(native(temp).constData(), native(path).constData()) != 0) {
         const int e = errno;
         ::unlink(native(temp).constData());

@@ -13,11 +13,17 @@ namespace durable {
 // ".~<name>.saving". Recovery knows it by this name.
 QString temporary_name(const QString& name);
 
+// The permissions of a replacement: those of the file it replaces (a new
+// file gets the umask's), or those without any for others (a file of
+// secrets; a new one is readable by its owner only).
+enum class Access { AsBefore, OwnerOnly };
+
 // Replaces the file at path as a whole: the bytes go to its temporary, are
 // synced, the temporary is renamed over path and the folder is synced. On
 // failure the old file is whole, the temporary is gone and *err holds the
 // system's error number.
-bool replace_file(const QString& path, const QByteArray& bytes, int* err = nullptr);
+bool replace_file(const QString& path, const QByteArray& bytes, int* err = nullptr,
+                  Access access = Access::AsBefore);
 // Writes a file that nothing reads before the caller moves it into place
 // (a staging file): written and synced in place; the caller syncs the
 // folder after its moves.

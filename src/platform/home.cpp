@@ -1,5 +1,7 @@
 #include "platform/home.h"
 
+#include "platform/database.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
@@ -84,6 +86,11 @@ bool prepare(const QString& dir, const QString& factory, QString* error)
         *error = QStringLiteral("无法写入程序文件夹 %1").arg(QDir::toNativeSeparators(dir));
         return false;
     }
+    // The database holds the accounts' password hashes: the home's copy is
+    // its owner's alone from the start (the stage is too).
+    const QString db = QDir(stage.path()).filePath(QLatin1String(Database::file_name));
+    if (QFileInfo::exists(db))
+        QFile::setPermissions(db, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     const QStringList entries = QDir(stage.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
     QStringList moved;
     for (const QString& e : entries) {

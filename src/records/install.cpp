@@ -56,10 +56,10 @@ RecordAccess access_of(RecordSession& s)
     return a;
 }
 
-std::shared_ptr<RecordSession> attach(MainWindow& w, QString* error)
+std::shared_ptr<RecordSession> attach(MainWindow& w, QString* error, QString* details)
 {
     auto s = std::make_shared<RecordSession>(w.db(), app().home);
-    if (!s->start_up(app().report_title, error))
+    if (!s->start_up(app().report_title, error, details))
         return nullptr;
     RecordSession* rs = s.get();
     MainWindow* win = &w;
@@ -146,7 +146,7 @@ void install(MainWindow& w)
 {
     MainWindow::Hooks& wh = w.hooks();
     wh.recover_records = [&w](QString* why) { return RecordStore(w.db(), app().home).recover_at_start(why); };
-    wh.attach_records = [&w](QString* error) { return attach(w, error); };
+    wh.attach_records = [&w](QString* error, QString* details) { return attach(w, error, details); };
     // "查询" of the menu and of the toolbar.
     wh.show_record_browser = [&w](bool maximised) {
         if (RecordSession* rs = w.records())

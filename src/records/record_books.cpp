@@ -14,25 +14,25 @@ const std::array<const char*, 11> kStepSheetNames = {
 
 namespace {
 
-bool load_into(Workbook& book, const QString& path, QString* error)
+bool load_into(Workbook& book, const QString& path, QString* error, QString* details = nullptr)
 {
     // The error names the file and says why.
-    return book.load(path, error);
+    return book.load(path, error, details);
 }
 
 }  // namespace
 
-bool RecordBooks::load_design(const QString& home, QString* error)
+bool RecordBooks::load_design(const QString& home, QString* error, QString* details)
 {
     const QDir design(QDir(home).filePath(QLatin1String(kDesignFolder)));
-    return load_into(tran_book, design.filePath(QLatin1String(kTranDesign)), error) &&
-           load_into(print_book, design.filePath(QLatin1String(kPrintDesign)), error) &&
-           load_into(alarm_log, design.filePath(QLatin1String(kAlarmDesign)), error) &&
-           load_into(rt_log, design.filePath(QLatin1String(kRtDesign)), error) &&
-           load_data_template(home, error);
+    return load_into(tran_book, design.filePath(QLatin1String(kTranDesign)), error, details) &&
+           load_into(print_book, design.filePath(QLatin1String(kPrintDesign)), error, details) &&
+           load_into(alarm_log, design.filePath(QLatin1String(kAlarmDesign)), error, details) &&
+           load_into(rt_log, design.filePath(QLatin1String(kRtDesign)), error, details) &&
+           load_data_template(home, error, details);
 }
 
-bool RecordBooks::load_data_template(const QString& home, QString* error)
+bool RecordBooks::load_data_template(const QString& home, QString* error, QString* details)
 {
     const QString path = QDir(home).filePath(QLatin1String(kDataTemplate));
     QByteArray bytes;
@@ -43,7 +43,7 @@ bool RecordBooks::load_data_template(const QString& home, QString* error)
         return true;
     }
     Workbook book;
-    if (!book.load_file_bytes(path, bytes, error))
+    if (!book.load_file_bytes(path, bytes, error, details))
         return false;
     data_template_ = book;
     data_template_bytes_ = bytes;

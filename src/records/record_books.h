@@ -55,10 +55,11 @@ public:
     std::int32_t alarm_count = 0;
     std::int32_t tick_count = 0;
 
-    // Start-up: the four design books and "save.vts". false with the reason.
-    bool load_design(const QString& home, QString* error);
+    // Start-up: the four design books and "save.vts". false with the reason
+    // (details: Workbook::load()'s).
+    bool load_design(const QString& home, QString* error, QString* details = nullptr);
     // A new record's data book ("save.vts") and steady-state book.
-    bool load_data_template(const QString& home, QString* error);
+    bool load_data_template(const QString& home, QString* error, QString* details = nullptr);
     bool load_steady_template(const QString& home, bool three_phase, QString* error);
 
     // The sheet of data_book that holds the test plan (its active sheet).

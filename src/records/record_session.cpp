@@ -13,9 +13,9 @@ RecordSession::~RecordSession()
     delete browser.data();
 }
 
-bool RecordSession::start_up(const QString& report_title, QString* error)
+bool RecordSession::start_up(const QString& report_title, QString* error, QString* details)
 {
-    if (!books.load_design(home, error))
+    if (!books.load_design(home, error, details))
         return false;
     books.set_report_title(report_title);
     books.tran_book.set_active_sheet(1);

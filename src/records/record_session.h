@@ -24,8 +24,8 @@ public:
     ~RecordSession();
 
     // The load step's part: the design books, "save.vts" and the report
-    // title in print_book. false with the reason.
-    bool start_up(const QString& report_title, QString* error);
+    // title in print_book. false with the reason (details: load()'s).
+    bool start_up(const QString& report_title, QString* error, QString* details = nullptr);
 
     const QString home;
     GenParams params;

@@ -33,12 +33,12 @@ QString cannot_save_password()
 }
 }  // namespace
 
-bool Accounts::check_password(qint64 rowid, const QString& pw)
+password::Check Accounts::check_password(qint64 rowid, const QString& pw)
 {
     QSqlQuery q = db_.query(QStringLiteral("SELECT pass FROM user WHERE rowid = ?"), {rowid});
     if (!q.exec() || !q.next())
-        return false;
-    return password::verify(q.value(0).toString(), pw);
+        return password::Check::Mismatch;
+    return password::check(q.value(0).toString(), pw);
 }
 
 bool Accounts::name_taken(const QString& name, qint64 except_rowid)

@@ -1,6 +1,8 @@
 #pragma once
 // Operator accounts: the rows of table user. Passwords are kept as hashes;
 // a name is looked up without regard to letter case, first row wins.
+#include "platform/password.h"
+
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -23,7 +25,9 @@ public:
 
     QStringList names();                          // table order
     std::optional<Account> find(const QString& name);  // first match, case ignored
-    bool check_password(qint64 rowid, const QString& password);
+    // Damaged: the stored hash is not one the program writes (or is missing),
+    // so the password cannot be checked.
+    password::Check check_password(qint64 rowid, const QString& password);
 
     // add, update and remove return false with a user-facing message in error().
     bool add(const QString& name, const QString& password, int level);

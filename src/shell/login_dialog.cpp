@@ -24,17 +24,22 @@ namespace login {
 Outcome check(Accounts& accounts, const QString& name, const QString& password, bool* exist)
 {
     const SettingsStore* s = app().settings;
-    const bool super = s && s->is_super_user(name, password);
+    using SuperUser = SettingsStore::SuperUser;
+    const SuperUser super = s ? s->check_super_user(name, password) : SuperUser::No;
+    const bool super_damaged = super == SuperUser::Damaged;
     *exist = !accounts.names().isEmpty();
-    if (!*exist)
-        return super ? Outcome::SuperUser : Outcome::Nothing;
-    if (super)
+    if (super == SuperUser::Yes)
         return Outcome::SuperUser;
+    if (!*exist)
+        return super_damaged ? Outcome::SuperUserDamaged : Outcome::Nothing;
     const auto row = accounts.find(name);
     if (!row)
-        return Outcome::BadName;
-    if (!accounts.check_password(row->rowid, password))
-        return Outcome::BadPassword;
+        return super_damaged ? Outcome::SuperUserDamaged : Outcome::BadName;
+    switch (accounts.check_password(row->rowid, password)) {
+    case password::Check::Damaged: return Outcome::AccountDamaged;
+    case password::Check::Mismatch: return super_damaged ? Outcome::SuperUserDamaged : Outcome::BadPassword;
+    case password::Check::Match: break;
+    }
     return row->level > 0 ? Outcome::Administrator : Outcome::Operator;
 }
 
@@ -238,6 +243,19 @@ void LoginDialog::login_clicked()
                           QStringLiteral("登录"));
         txt1_->setFocus();
         txt1_->lineEdit()->selectAll();
+        return;
+    case login::Outcome::SuperUserDamaged:
+        dialogs().message(QStringLiteral("超级用户的密码记录已损坏，请用 --set-superuser 重新设置"),
+                          Buttons::Ok, Icon::None, QStringLiteral("登录"));
+        txt2_->setFocus();
+        txt2_->clear();
+        return;
+    case login::Outcome::AccountDamaged:
+        dialogs().message(
+            QStringLiteral("操作员“%1”的密码记录已损坏，请管理员在“操作员管理”中重新设置密码").arg(name),
+            Buttons::Ok, Icon::None, QStringLiteral("登录"));
+        txt2_->setFocus();
+        txt2_->clear();
         return;
     case login::Outcome::BadPassword:
         dialogs().message(QStringLiteral("无效的密码，请重试!注意大小写"), Buttons::Ok, Icon::None,

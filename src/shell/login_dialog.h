@@ -15,9 +15,20 @@ class QTimer;
 
 namespace login {
 
-enum class Outcome { Nothing, BadName, BadPassword, Operator, Administrator, SuperUser };
+enum class Outcome {
+    Nothing,
+    BadName,
+    BadPassword,
+    Operator,
+    Administrator,
+    SuperUser,
+    SuperUserDamaged,  // the super-user's record could not be checked
+    AccountDamaged,    // the account's password record could not be checked
+};
 // Checks a typed name and password against the super-user and table user.
-// accounts_exist tells the caller whether the table had rows.
+// accounts_exist tells the caller whether the table had rows. A damaged
+// super-user record stands in the way only of a login that no account lets
+// in: it may be the super-user's.
 Outcome check(Accounts& accounts, const QString& name, const QString& password,
               bool* accounts_exist);
 

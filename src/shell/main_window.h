@@ -73,11 +73,13 @@ public:
         // false with the reason. Set by records/install.cpp.
         std::function<bool(QString* why)> recover_records;
         // Makes the record session of the window, fills record_access() and
-        // binds the record's controls; nullptr with the reason when a book is
-        // missing or damaged. Unset: the window runs without a record. The
-        // window owns what it returns (shared only for its deleter: the
-        // window never sees the class). Set by records/install.cpp.
-        std::function<std::shared_ptr<records::RecordSession>(QString* error)> attach_records;
+        // binds the record's controls; nullptr with the reason (and the
+        // reader's own words in details) when a book is missing or damaged.
+        // Unset: the window runs without a record. The window owns what it
+        // returns (shared only for its deleter: the window never sees the
+        // class). Set by records/install.cpp.
+        std::function<std::shared_ptr<records::RecordSession>(QString* error, QString* details)>
+            attach_records;
         // Transient chart and result tables. Set by testcontrol/install.cpp.
         std::function<void()> chart_init;
         // tran_book sheet 1, report title into print_book. Set by records/install.cpp.
@@ -140,8 +142,10 @@ public:
     void set_item_action(int item, std::function<void()> action);
 
     // ---- load step and shut-down ---------------------------------------
-    // false with the reason when the program must not go on.
-    bool start_up(QString* error);
+    // false with the reason when the program must not go on, in Chinese;
+    // details: the database's or the file reader's own words, where a
+    // library said more.
+    bool start_up(QString* error, QString* details = nullptr);
     // The exit command "退出": refuses while a job runs.
     void exit_command();
     // Shut-down proper (also when the session ends); true when it ran. With

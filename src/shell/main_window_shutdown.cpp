@@ -48,7 +48,9 @@ bool MainWindow::shut_down()
         s->set_auto_layout_shown(!image3_[1]->isHidden());
         s->set_alarm_sound(st.alarm_sound);
         s->set_alarm_flash(st.alarm_flash);
-        s->sync();
+        QString error;
+        if (!s->sync(&error))
+            dialogs().message(error);
     }
     if (hooks_.stop_chime)
         hooks_.stop_chime();

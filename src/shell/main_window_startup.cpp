@@ -24,7 +24,7 @@
 #include <QPushButton>
 #include <QToolButton>
 
-bool MainWindow::start_up(QString* error)
+bool MainWindow::start_up(QString* error, QString* details)
 {
     AppState& st = app();
     st.desk_width_offset = 300;
@@ -49,13 +49,13 @@ bool MainWindow::start_up(QString* error)
         tour_tip_->looks.style = 1;
         tour_tip_->Shadow = true;
     }
-    if (!db_->open(QDir(st.home).filePath(QLatin1String(Database::file_name)), error))
+    if (!db_->open(QDir(st.home).filePath(QLatin1String(Database::file_name)), error, details))
         return false;
     recover_interrupted_saves();
     read_preferences();
 
     QStringList names;
-    if (!scheme_names::from_file(QDir(st.home).filePath(QStringLiteral("save.vts")), &names, error))
+    if (!scheme_names::from_file(QDir(st.home).filePath(QStringLiteral("save.vts")), &names, error, details))
         return false;
     st.scheme_names = names;
     if (menu_left_)
@@ -66,14 +66,14 @@ bool MainWindow::start_up(QString* error)
     load_state(0);
 
     SysRow row;
-    if (!sys_settings::read(*db_, &row, error))
+    if (!sys_settings::read(*db_, &row, error, details))
         return false;
     apply_sys_row(row);
     st.three_phase = true;
     setWindowTitle(QStringLiteral("发电机测试[%1]").arg(st.report_title));
     panels_[0]->setText(st.report_title);
     if (hooks_.attach_records) {
-        records_ = hooks_.attach_records(error);
+        records_ = hooks_.attach_records(error, details);
         if (!records_)
             return false;
         attach_record_views();

@@ -16,10 +16,10 @@ QStringList from_cells(const std::function<QString(int col)>& cell)
     return out;
 }
 
-bool from_file(const QString& path, QStringList* names, QString* error)
+bool from_file(const QString& path, QStringList* names, QString* error, QString* details)
 {
     wb::Workbook book;
-    if (!book.load(path, error))
+    if (!book.load(path, error, details))
         return false;
     const int sheet = book.active_sheet();
     *names = from_cells([&](int col) { return book.text(sheet, 2001, col); });

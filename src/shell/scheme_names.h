@@ -8,7 +8,8 @@
 namespace scheme_names {
 
 QStringList from_cells(const std::function<QString(int col)>& cell);
-// Reads them from the workbook file; false with the reason when it cannot be read.
-bool from_file(const QString& path, QStringList* names, QString* error);
+// Reads them from the workbook file; false with the reason when it cannot be
+// read (details: Workbook::load()'s).
+bool from_file(const QString& path, QStringList* names, QString* error, QString* details = nullptr);
 
 }  // namespace scheme_names

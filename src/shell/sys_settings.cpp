@@ -20,11 +20,13 @@ bool as_bool(const QVariant& v) { return fmt::leading_number(v.toString()) != 0;
 
 namespace sys_settings {
 
-bool read(Database& db, SysRow* row, QString* error)
+bool read(Database& db, SysRow* row, QString* error, QString* details)
 {
     QSqlQuery q = db.query(QStringLiteral("SELECT * FROM sys ORDER BY rowid LIMIT 1"));
     if (!q.exec()) {
         *error = QStringLiteral("无法读取设置表 sys：%1").arg(Database::reason(q.lastError()));
+        if (details)
+            *details = q.lastError().text();
         return false;
     }
     if (!q.next()) {

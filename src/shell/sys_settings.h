@@ -24,7 +24,7 @@ namespace sys_settings {
 
 // Reads the first row. false with the reason when the row is missing, a
 // field other than f2 and b1 is Null, or the port position is outside -1..6.
-bool read(Database& db, SysRow* row, QString* error);
+bool read(Database& db, SysRow* row, QString* error, QString* details = nullptr);
 // Writes every field of the first row. false with the reason on failure.
 // On failure *error says why in Chinese and *details keeps the database
 // driver's own text.

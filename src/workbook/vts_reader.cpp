@@ -229,7 +229,10 @@ bool VtsReader::check_sum(const QByteArray& data)
 
 bool VtsReader::run(const QByteArray& data)
 {
-    if (!valid_utf8(data)) return fail(QStringLiteral("the file is not valid UTF-8 text"));
+    const QString not_a_book = QStringLiteral("不是工作簿文件");
+    if (!valid_utf8(data))
+        return fail(QStringLiteral("the file is not valid UTF-8 text"),
+                    data.startsWith("vts ") ? QStringLiteral("文件已损坏") : not_a_book);
     book.sheets_.clear();
     const char* p = data.constData();
     const char* end = p + data.size();
@@ -249,12 +252,14 @@ bool VtsReader::run(const QByteArray& data)
         if (seen_end) return fail(QStringLiteral("text after the end line"));
         if (!seen_header) {
             if (!tokenize(q, e, tokens) || tokens.size() != 2 || tokens[0].key != "vts")
-                return fail(QStringLiteral("not a .vts workbook file"));
+                return fail(QStringLiteral("not a .vts workbook file"), not_a_book);
             int v = 0;
-            if (!to_num(tokens[1].key, v)) return fail(QStringLiteral("not a .vts workbook file"));
+            if (!to_num(tokens[1].key, v)) return fail(QStringLiteral("not a .vts workbook file"), not_a_book);
             if (v != vts::kVersion)
                 return fail(QStringLiteral("unsupported .vts version %1 (this program reads version %2)")
-                                .arg(text(tokens[1].key)).arg(vts::kVersion));
+                                .arg(text(tokens[1].key)).arg(vts::kVersion),
+                            v > vts::kVersion ? QStringLiteral("文件由较新版本的程序保存，本程序不能读取")
+                                              : QStringLiteral("不支持的工作簿文件版本"));
             seen_header = true;
             if (!check_sum(data)) return false;
             continue;
@@ -277,7 +282,7 @@ bool VtsReader::run(const QByteArray& data)
         if (!command(tokens)) return false;
     }
     line_ = 0;
-    if (!seen_header) return fail(QStringLiteral("not a .vts workbook file (empty)"));
+    if (!seen_header) return fail(QStringLiteral("not a .vts workbook file (empty)"), QStringLiteral("文件为空"));
     if (!seen_end) return fail(QStringLiteral("the file is truncated (no end line)"));
     return finish();
 }

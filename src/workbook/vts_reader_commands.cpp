@@ -307,11 +307,12 @@ bool VtsReader::finish()
     return true;
 }
 
-bool Workbook::load_from_bytes(const QByteArray& data, QString* error)
+bool Workbook::load_from_bytes(const QByteArray& data, QString* error, QString* reason)
 {
     VtsReader reader;
     if (!reader.run(data)) {
         if (error) *error = reader.error;
+        if (reason) *reason = reader.reason;
         return false;
     }
     *this = std::move(reader.book);

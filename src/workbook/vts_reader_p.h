@@ -71,13 +71,15 @@ template <std::size_t N> Parts<N> split(std::string_view s, char sep)
 class VtsReader {
 public:
     bool run(const QByteArray& data);
-    QString error;
+    QString error;   // what is wrong, where: the reader's own words
+    QString reason;  // what that means to the user ("文件已损坏")
     Workbook book;
 
 private:
-    bool fail(const QString& why)
+    bool fail(const QString& why, const QString& means = QStringLiteral("文件已损坏"))
     {
         error = line_ ? QStringLiteral("line %1: %2").arg(line_).arg(why) : why;
+        reason = means;
         return false;
     }
     bool command(const std::vector<vts::Token>& t);

@@ -326,10 +326,10 @@ void Workbook::set_col_count(int s, int n)
     if (auto* sh = sheet(s)) sh->col_count = std::clamp(n, 1, kMaxCol);
 }
 
-bool Workbook::load(const QString& path, QString* error)
+bool Workbook::load(const QString& path, QString* error, QString* details)
 {
     QByteArray bytes;
-    return read_file(path, &bytes, error) && load_file_bytes(path, bytes, error);
+    return read_file(path, &bytes, error) && load_file_bytes(path, bytes, error, details);
 }
 
 bool Workbook::read_file(const QString& path, QByteArray* bytes, QString* error)
@@ -342,11 +342,13 @@ bool Workbook::read_file(const QString& path, QByteArray* bytes, QString* error)
     return true;
 }
 
-bool Workbook::load_file_bytes(const QString& path, const QByteArray& bytes, QString* error)
+bool Workbook::load_file_bytes(const QString& path, const QByteArray& bytes, QString* error,
+                               QString* details)
 {
-    QString why;
-    if (!load_from_bytes(bytes, &why)) {
-        if (error) *error = QStringLiteral("无法读取 %1：%2").arg(QDir::toNativeSeparators(path), why);
+    QString found, reason;
+    if (!load_from_bytes(bytes, &found, &reason)) {
+        if (error) *error = QStringLiteral("无法读取 %1：%2").arg(QDir::toNativeSeparators(path), reason);
+        if (details) *details = found;
         return false;
     }
     return true;

@@ -144,17 +144,22 @@ public:
 
     // --- files ----------------------------------------------------------
     // On failure *error (if given) says why and the book is unchanged.
-    // The errors name the file and say why in Chinese ("无法写入 <path>：磁盘空间不足").
-    bool load(const QString& path, QString* error = nullptr);
+    // The errors name the file and say why in Chinese ("无法写入 <path>：磁盘空间不足",
+    // "无法读取 <path>：文件已损坏"); where the content is at fault, *details
+    // (if given) says what the reader found, where, in its own words.
+    bool load(const QString& path, QString* error = nullptr, QString* details = nullptr);
     // load() in its two steps, for a caller that looks at the bytes before
     // they are read as a book (a template loaded again for each record);
     // the errors are load()'s.
     static bool read_file(const QString& path, QByteArray* bytes, QString* error = nullptr);
-    bool load_file_bytes(const QString& path, const QByteArray& bytes, QString* error = nullptr);
+    bool load_file_bytes(const QString& path, const QByteArray& bytes, QString* error = nullptr,
+                         QString* details = nullptr);
     // Atomic and durable: on the disk when it returns true; a failure
     // leaves the old file whole.
     bool save(const QString& path, QString* error = nullptr) const;
-    bool load_from_bytes(const QByteArray& data, QString* error = nullptr);
+    // *error: what the reader found, where ("line 3: bad width line");
+    // *reason: what that means to the user ("文件已损坏", "文件为空", "不是工作簿文件").
+    bool load_from_bytes(const QByteArray& data, QString* error = nullptr, QString* reason = nullptr);
     QByteArray to_bytes() const;
 
     // --- sheets ---------------------------------------------------------

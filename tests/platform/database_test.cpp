@@ -1,4 +1,5 @@
 #include "platform/database.h"
+#include "platform/home.h"
 #include "shell/accounts.h"
 #include "support/fixtures.h"
 
@@ -6,6 +7,7 @@
 #include <QSqlError>
 #include <QSqlRecord>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 class DatabaseTest : public HomeTest {
 protected:
@@ -92,10 +94,10 @@ TEST_F(DatabaseTest, PasswordsAreNotStoredInTheClear)
     auto a = acc.find("Admin");
     ASSERT_TRUE(a);
     EXPECT_EQ(a->level, 1);
-    EXPECT_TRUE(acc.check_password(a->rowid, "Secret77"));
-    EXPECT_FALSE(acc.check_password(a->rowid, "secret77"));
+    EXPECT_EQ(acc.check_password(a->rowid, "Secret77"), password::Check::Match);
+    EXPECT_EQ(acc.check_password(a->rowid, "secret77"), password::Check::Mismatch);
     ASSERT_TRUE(acc.update(a->rowid, "admin", "", 1));  // empty: password kept
-    EXPECT_TRUE(acc.check_password(a->rowid, "Secret77"));
+    EXPECT_EQ(acc.check_password(a->rowid, "Secret77"), password::Check::Match);
     db.close();
 
     QFile f(path("fdj97.mdb"));
@@ -150,4 +152,32 @@ TEST_F(DatabaseTest, ACommitWaitsForItsJournalsRemovalAndAnEmptySerialIsRefused)
     QSqlQuery ro = db.query("INSERT INTO fdj (bianhao) VALUES ('L')");
     EXPECT_FALSE(ro.exec());
     EXPECT_EQ(Database::reason(ro.lastError()).toStdString(), "数据库文件为只读");
+}
+
+// The database holds the accounts' password hashes: a home's copy is its
+// owner's alone from the first start, and one that others could read is
+// narrowed when it is opened, as the settings file is.
+TEST(DatabaseFile, IsReadableByItsOwnerOnly)
+{
+    const mode_t umask_before = ::umask(022);
+    QTemporaryDir tmp;
+    const QString home = tmp.filePath("home");
+    const QString file = QDir(home).filePath("fdj97.mdb");
+    const auto mode = [&file] {
+        struct stat st {};
+        return ::stat(QFile::encodeName(file).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+    };
+    QString error;
+    ASSERT_TRUE(home::prepare(home, testing_support::factory_dir(), &error)) << qPrintable(error);
+    EXPECT_EQ(mode(), 0600);
+
+    ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0644), 0);
+    Database db;
+    ASSERT_TRUE(db.open(file, &error)) << qPrintable(error);
+    EXPECT_EQ(mode(), 0600);
+    Accounts acc(db);
+    ASSERT_TRUE(acc.add("op", "Op1", 0));
+    db.close();
+    EXPECT_EQ(mode(), 0600);
+    ::umask(umask_before);
 }

@@ -119,12 +119,14 @@ TEST(PendingFile, AFullDiskSaysWhyAndLeavesNothing)
         EXPECT_EQ(f.refusal(), EFBIG);
     }
     EXPECT_EQ(entries(dir.path()), QStringList());
+}
 
-    SmallDisk disk(64);
-    if (!disk.mounted())
-        GTEST_SKIP() << "no right to mount a small file system";
-    disk.fill();
-    durable::PendingFile f(disk.file("out.pdf"));
+TEST(PendingFile, OnARealFullFileSystemTheRefusalIsTheFullDisk)
+{
+    GENTEST_ON_SMALL_DISK(64);
+    small_disk::fill(0);
+    int err = 0;
+    durable::PendingFile f(QDir(small_disk::folder()).filePath("out.pdf"));
     ASSERT_TRUE(f.open());
     EXPECT_FALSE(f.write(QByteArray(8192, 'x'), &err));
     EXPECT_EQ(err, ENOSPC);

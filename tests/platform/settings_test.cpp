@@ -1,6 +1,8 @@
 #include "platform/password.h"
 #include "platform/settings_store.h"
+#include "support/full_disk.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -16,6 +18,12 @@ protected:
         QSettings s(ini(), QSettings::IniFormat);
         s.setValue(key, value);
     }
+    QByteArray bytes() const
+    {
+        QFile f(ini());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    }
+    QStringList files() const { return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden); }
 };
 
 TEST_F(SettingsTest, DefaultsWhenNothingIsStored)
@@ -56,6 +64,18 @@ TEST_F(SettingsTest, WritesTrueFalseTextsAndPorts)
     EXPECT_EQ(raw.value("Settings/lamp").toString(), "True");
     EXPECT_EQ(raw.value("Settings/zd").toString(), "False");
     EXPECT_EQ(SettingsStore(ini()).port_device(2), "/dev/pts/7");
+}
+
+// The simulated meter's --set-port, or an edit by hand, while the program
+// runs: the next exchange opens the device the file names then.
+TEST_F(SettingsTest, APortIsTheDeviceTheFileNamesNow)
+{
+    SettingsStore s(ini());
+    EXPECT_EQ(s.port_device(2), "/dev/ttyS1");
+    for (const char* device : {"/dev/pts/4", "/dev/pts/5", "/dev/pts/6"}) {
+        put("Ports/2", device);
+        EXPECT_EQ(s.port_device(2), device);
+    }
 }
 
 TEST_F(SettingsTest, SuperUserMatchesAllUpperOrAllLowerAndIsStoredHashed)
@@ -114,4 +134,53 @@ TEST_F(SettingsTest, TheFileIsReadableByItsOwnerOnly)
         EXPECT_FALSE(s.alarm_sound());
     }
     ::umask(umask_before);
+}
+
+// A write that the disk cannot take whole leaves the file as it was, with
+// nothing beside it, and says which file and why; the values stay to be
+// written once there is room. Room for a lock file (some 70 bytes) but not
+// for the settings is where QSettings, which writes its lock file first,
+// cut the file short and said it was stored.
+TEST_F(SettingsTest, AWriteTheDiskCannotTakeLeavesTheFileAsItWas)
+{
+    {
+        SettingsStore s(ini());
+        ASSERT_TRUE(s.set_super_user("Boss", "Key9"));
+        s.set_port_device(1, "/dev/pts/3");
+        s.set_export_path("/srv/报告");
+        ASSERT_TRUE(s.sync());
+    }
+    const QByteArray before = bytes();
+    ASSERT_GT(before.size(), 400);
+    const QString want = QStringLiteral("无法写入 %1：文件超出系统允许的大小").arg(ini());
+    for (const rlim_t room : {rlim_t(0), rlim_t(200), rlim_t(before.size() - 1)}) {
+        {
+            QFile f(ini());  // as it was before the last row's store wrote its values at its end
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(before);
+        }
+        SettingsStore s(ini());
+        QString error;
+        {
+            FullDisk full(room);
+            EXPECT_FALSE(s.set_super_user("Other", "Pw2", &error)) << room;
+            EXPECT_EQ(error, want) << room;
+            s.set_alarm_sound(false);
+            error.clear();
+            EXPECT_FALSE(s.sync(&error)) << room;
+            EXPECT_EQ(error, want) << room;
+        }
+        EXPECT_TRUE(bytes() == before) << room << ": " << bytes().constData();
+        EXPECT_EQ(files(), QStringList{"s.ini"}) << room;
+        EXPECT_TRUE(s.is_super_user("BOSS", "KEY9")) << room;
+        EXPECT_FALSE(s.is_super_user("OTHER", "PW2")) << room;
+        EXPECT_FALSE(s.alarm_sound()) << room;  // still to be written
+        EXPECT_EQ(s.port_device(1), "/dev/pts/3");
+        EXPECT_EQ(s.export_path(), "/srv/报告");
+    }
+    SettingsStore s(ini());
+    s.set_alarm_sound(false);
+    EXPECT_TRUE(s.sync());
+    EXPECT_FALSE(SettingsStore(ini()).alarm_sound());
+    EXPECT_TRUE(SettingsStore(ini()).is_super_user("BOSS", "KEY9"));
 }

@@ -150,8 +150,12 @@ TEST(Templates, EachNewDataBookIsTheTemplateAsTheFileHoldsItNow)
             f.write("vts 1\nsheet \"a\"\n");
         }
         const Workbook before = books.data_book;
-        EXPECT_EQ(books.load_data_template(home.path(), &error), !step.damaged) << step.what;
-        if (step.damaged) EXPECT_TRUE(error.contains("truncated")) << error.toStdString();
+        QString details;
+        EXPECT_EQ(books.load_data_template(home.path(), &error, &details), !step.damaged) << step.what;
+        if (step.damaged) {
+            EXPECT_EQ(error, QStringLiteral("无法读取 %1：文件已损坏").arg(path)) << error.toStdString();
+            EXPECT_EQ(details.toStdString(), "the file is truncated (no end line)");
+        }
         EXPECT_TRUE(books.data_book == (step.want ? *step.want : before)) << step.what;
         // What the record then writes stays in its own book.
         books.data_book.set_text(kDataSheet, 1, 1, QStringLiteral("记录"));

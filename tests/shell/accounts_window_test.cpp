@@ -34,7 +34,7 @@ protected:
     {
         Accounts acc(db);
         const auto r = acc.find(name);
-        return r && acc.check_password(r->rowid, pw);
+        return r && acc.check_password(r->rowid, pw) == password::Check::Match;
     }
     template <class T> T* c(AccountsWindow& w, const char* n) { return w.findChild<T*>(n); }
     void press(AccountsWindow& w, const char* n) { c<QPushButton>(w, n)->click(); }

@@ -3,6 +3,7 @@
 #include "platform/database.h"
 #include "shell/login_dialog.h"
 #include "support/fixtures.h"
+#include "support/small_disk.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -100,6 +101,44 @@ TEST(Entry, HelpAndSuperUserNeedNoDisplay)
     const Command unknown(tmp.filePath("cfg"), {"--no-such-option", "--help"});
     EXPECT_TRUE(unknown.ended_with(2)) << qPrintable(unknown.err);
     EXPECT_TRUE(unknown.err.contains("no-such-option")) << qPrintable(unknown.err);
+}
+
+// "--set-superuser" on a disk that fills up: with no room the file stays as
+// it was and the command says why and fails; with one page left, which
+// QSettings' lock file used to take before it emptied the file, it is stored.
+TEST(Entry, SuperUserOnAFullDiskIsStoredWholeOrNotAtAll)
+{
+    GENTEST_ON_SMALL_DISK(64);
+    const QString config = small_disk::folder();
+    const QString ini = QDir(config).filePath(QString("gentest/") + application_title() + ".ini");
+    const Command first(config, {"--set-superuser", "Boss"}, "Key9\nKey9\n");
+    ASSERT_TRUE(first.ended_with(0)) << qPrintable(first.err);
+    {
+        SettingsStore s(ini);
+        s.set_port_device(1, "/dev/ttyUSB3");
+        ASSERT_TRUE(s.sync());
+    }
+    const auto bytes = [&ini] {
+        QFile f(ini);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    };
+    const QByteArray before = bytes();
+    ASSERT_GT(before.size(), 400);
+
+    small_disk::fill(0);
+    const Command full(config, {"--set-superuser", "Other"}, "Pw2\nPw2\n");
+    EXPECT_TRUE(full.ended_with(1)) << qPrintable(full.err);
+    EXPECT_TRUE(full.err.endsWith(QString("gentest: 无法写入 %1：磁盘空间不足\n").arg(ini))) << qPrintable(full.err);
+    EXPECT_TRUE(bytes() == before);
+    EXPECT_EQ(QDir(QFileInfo(ini).path()).entryList(QDir::Files | QDir::Hidden), QStringList{QFileInfo(ini).fileName()});
+
+    small_disk::fill(1);
+    const Command room(config, {"--set-superuser", "Other"}, "Pw2\nPw2\n");
+    EXPECT_TRUE(room.ended_with(0)) << qPrintable(room.err);
+    const SettingsStore after(ini);
+    EXPECT_TRUE(after.is_super_user("OTHER", "PW2"));
+    EXPECT_FALSE(after.is_super_user("BOSS", "KEY9"));
+    EXPECT_EQ(after.port_device(1), "/dev/ttyUSB3");
 }
 
 // A super-user stored from the command line while the program runs is

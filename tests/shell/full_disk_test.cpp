@@ -46,7 +46,8 @@ struct Row {
     rlim_t room;  // the bytes a file may hold while the disk is full
     // The user's save, on the full disk.
     std::function<void(FullDiskSaves&)> save;
-    // The boxes it shows, exactly ("%h" stands for the home folder).
+    // The boxes it shows, exactly ("%h" stands for the home folder, "%s"
+    // for the settings file).
     std::vector<const char*> boxes;
     const char* details = "";  // of the last box
 };
@@ -141,7 +142,8 @@ TEST_P(FullDiskSaves, NothingIsReportedSavedAndNothingOldIsLost)
     }
     std::vector<std::string> want;
     for (const char* b : row.boxes)
-        want.push_back(QString::fromUtf8(b).replace("%h", home()).toStdString());
+        want.push_back(
+            QString::fromUtf8(b).replace("%h", home()).replace("%s", settings_->file_name()).toStdString());
     std::vector<std::string> got;
     for (const QString& m : dialogs_.messages())
         got.push_back(m.toStdString());
@@ -257,8 +259,10 @@ const Row kRows[] = {
      },
      {"确定要恢复全部显示方案的默认布局？",
       "恢复默认布局失败，原有布局未改变：\n无法写入 %h/.~files.journal：文件超出系统允许的大小"}},
-    {"the layouts at exit", nothing, 0, [](FullDiskSaves& t) { t.w->exit_command(); },
-     {"显示方案的布局未保存：\n无法写入 %h/Layout0.lay：文件超出系统允许的大小"}},
+    {"the settings file and the layouts at exit", nothing, 0,
+     [](FullDiskSaves& t) { t.w->action("mnuexit")->trigger(); },
+     {"无法写入 %s：文件超出系统允许的大小",
+      "显示方案的布局未保存：\n无法写入 %h/Layout0.lay：文件超出系统允许的大小"}},
     {"the settings row at exit",
      [](FullDiskSaves& t) { t.w->findChild<QComboBox*>("Combo1")->setEditText("3"); }, 0,
      [](FullDiskSaves& t) { t.w->exit_command(); }, {"无法保存设置表 sys：磁盘读写出错"},

@@ -13,6 +13,7 @@
 #include <QDockWidget>
 #include <QLineEdit>
 #include <QMenu>
+#include <QSettings>
 #include <QSqlQuery>
 #include <QKeyEvent>
 #include <gtest/gtest.h>
@@ -168,6 +169,64 @@ TEST_F(Login, TableHoldsNoPasswordInTheClear)
         EXPECT_NE(q.value(0).toString(), "pw");
     }
     EXPECT_EQ(rows, 2);
+}
+
+// A stored hash not of the form the program writes is a damaged record: the
+// login refuses at once and says whose record it is, instead of handing the
+// library a cost taken from the damaged text (t=4294967295 never returned).
+// An account still logs in past a damaged super-user record.
+TEST_F(Login, ADamagedPasswordRecordIsRefusedAtOnce)
+{
+    using Damage = QString (*)(const QString&);
+    const struct {
+        const char* what;
+        Damage damage;
+    } damages[] = {
+        {"an endless cost", [](const QString& h) { return QString(h).replace(",t=2,", ",t=4294967295,"); }},
+        {"a memory cost of 4 GiB", [](const QString& h) { return QString(h).replace("m=65536,", "m=4194304,"); }},
+        {"another algorithm", [](const QString& h) { return QString(h).replace("$argon2id$", "$argon2i$"); }},
+        {"a hash cut short", [](const QString& h) { return h.chopped(5); }},
+        {"a password in the clear", [](const QString&) { return QString("KEY9"); }},
+    };
+    const struct {
+        const char* where;  // the super-user's key, or "user" for op's row
+        const char* name;
+        const char* pass;
+        const char* box;
+    } records[] = {
+        {"SuperUser/password_upper", "BOSS", "KEY9", "超级用户的密码记录已损坏，请用 --set-superuser 重新设置"},
+        {"SuperUser/name_lower", "boss", "key9", "超级用户的密码记录已损坏，请用 --set-superuser 重新设置"},
+        {"user", "op", "Op1", "操作员“op”的密码记录已损坏，请管理员在“操作员管理”中重新设置密码"},
+    };
+    QSqlQuery q = w->db().query("SELECT pass FROM user WHERE name = 'op'");
+    ASSERT_TRUE(q.exec() && q.next());
+    const QString op_hash = q.value(0).toString();
+    QSettings ini(settings_->file_name(), QSettings::IniFormat);
+    for (const auto& r : records) {
+        const bool account = QString(r.where) == "user";
+        const QString intact = account ? op_hash : ini.value(r.where).toString();
+        ASSERT_TRUE(password::well_formed(intact)) << r.where;
+        const auto put = [&](const QString& stored) {
+            if (account) {
+                ASSERT_TRUE(w->db().exec("UPDATE user SET pass = ? WHERE name = 'op'", {stored}));
+            } else {
+                ini.setValue(r.where, stored);
+                ini.sync();
+            }
+        };
+        for (const auto& d : damages) {
+            put(d.damage(intact));
+            dialogs_.clear();
+            EXPECT_FALSE(login(r.name, r.pass)) << r.where << ", " << d.what;
+            EXPECT_EQ(dialogs_.messages(), std::vector<QString>{r.box}) << r.where << ", " << d.what;
+            if (!account) {
+                EXPECT_TRUE(login("op", "Op1")) << r.where << ", " << d.what;
+                EXPECT_EQ(app().user_level, 0);
+            }
+        }
+        put(intact);
+        EXPECT_TRUE(login(r.name, r.pass)) << r.where;
+    }
 }
 
 TEST(ShapeRegion, PureRedAndTheFirstRowAndColumnAreCutAway)

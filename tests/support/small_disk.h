@@ -1,57 +1,47 @@
 #pragma once
-// A real file system that is full: a small tmpfs mounted on a temporary
-// folder for the life of a SmallDisk, filled up by fill(). It needs the right
-// to mount (root); where the test has none, mounted() is false and the test
-// skips. A full disk then fails a write with ENOSPC, as the user's disk does
-// (FullDisk's RLIMIT_FSIZE gives EFBIG instead).
-#include <QByteArray>
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
+// A real file system that fills up, without root: the test runs again in a
+// child process of its own, in a user and mount namespace (unshare) where a
+// tmpfs of a few pages is mounted on a folder. The child's run of the test
+// works on that folder and the disk it fills; the parent's run only checks
+// that the child's passed. Where the system allows no such namespace the
+// test is skipped.
+//
+//     TEST_F(Suite, Name)
+//     {
+//         GENTEST_ON_SMALL_DISK(64);  // KiB; returns in the parent
+//         const QString dir = small_disk::folder();
+//         ...
+//     }
+#include <QString>
+#include <gtest/gtest.h>
 
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/mount.h>
-#include <unistd.h>
+namespace small_disk {
 
-class SmallDisk {
-public:
-    explicit SmallDisk(int kilobytes = 256)
-    {
-        const QByteArray options = "size=" + QByteArray::number(kilobytes) + "k";
-        mounted_ = dir_.isValid()
-                   && ::mount("tmpfs", QFile::encodeName(dir_.path()).constData(), "tmpfs", 0,
-                              options.constData())
-                          == 0;
-    }
-    ~SmallDisk()
-    {
-        if (mounted_)
-            ::umount2(QFile::encodeName(dir_.path()).constData(), MNT_DETACH);
-    }
-    SmallDisk(const SmallDisk&) = delete;
-    SmallDisk& operator=(const SmallDisk&) = delete;
+// The folder of the tmpfs in the child; empty in the parent.
+QString folder();
 
-    bool mounted() const { return mounted_; }
-    QString path() const { return dir_.path(); }
-    QString file(const QString& name) const { return QDir(dir_.path()).filePath(name); }
-
-    // Takes every free byte with a file of its own (".filler").
-    void fill()
-    {
-        const int fd = ::open(QFile::encodeName(file(QStringLiteral(".filler"))).constData(),
-                              O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-        if (fd < 0)
-            return;
-        const QByteArray block(4096, 'f');
-        while (::write(fd, block.constData(), size_t(block.size())) > 0) {
-        }
-        while (::write(fd, "f", 1) > 0) {
-        }
-        ::close(fd);
-    }
-
-private:
-    QTemporaryDir dir_;
-    bool mounted_ = false;
+struct Run {
+    bool available = false;
+    QString why;     // when not available
+    int exit_code = -1;
+    QString output;  // the child's gtest output
 };
+// Runs the current test in the child on a tmpfs of kib KiB.
+Run rerun_on_small_disk(int kib);
+
+// Fills the tmpfs up to the last page but `pages_left` (of 4 KiB), with a
+// file of its own at its top; fill(0) leaves no room at all.
+void fill(int pages_left);
+
+}  // namespace small_disk
+
+#define GENTEST_ON_SMALL_DISK(kib)                                               \
+    do {                                                                         \
+        if (small_disk::folder().isEmpty()) {                                    \
+            const small_disk::Run run_ = small_disk::rerun_on_small_disk(kib);   \
+            if (!run_.available)                                                 \
+                GTEST_SKIP() << qPrintable(run_.why);                            \
+            EXPECT_EQ(run_.exit_code, 0) << qPrintable(run_.output);             \
+            return;                                                              \
+        }                                                                        \
+    } while (false)

@@ -43,8 +43,8 @@ struct Disk {
 const Disk kDisks[] = {
     {"no byte", 0, false, "文件超出系统允许的大小"},
     {"a few kilobytes", 3000, false, "文件超出系统允许的大小"},
-    {"a real full file system", 0, true, "磁盘空间不足"},
 };
+const Disk kRealDisk = {"a real full file system", 0, true, "磁盘空间不足"};
 
 // One output: what it writes into path, and the error it reports.
 struct Output {
@@ -115,53 +115,62 @@ const Output kOutputs[] = {
 
 class FullDiskOutputs : public HomeTest {};
 
+// Every output on disk d, each in a folder of its own under root.
+void each_fails_and_leaves_nothing(const Disk& d, const QString& root)
+{
+    for (const Output& o : kOutputs) {
+        // A folder of its own, which holds nothing else.
+        const QString dir = QDir(root).filePath(o.name);
+        QDir().mkpath(dir);
+        const QString path = QDir(dir).filePath(o.file);
+        const QString label = QStringLiteral("%1 on %2").arg(o.name, d.name);
+        const QString want = QString(o.name).contains("Excel")
+                                 ? QStringLiteral("导出数据失败！文件“%1”：%2。").arg(o.file, d.reason)
+                                 : QStringLiteral("打印失败：无法写入 %1：%2").arg(path, d.reason);
+        // First into a new file, then over an old one, which stays whole.
+        for (const char* old : {"", "old"}) {
+            QFile::remove(path);
+            if (*old) {
+                QFile f(path);
+                ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+                f.write(old);
+            }
+            QString error, details;
+            bool ok;
+            if (d.small) {
+                small_disk::fill(0);
+                ok = o.write(path, &error, &details);
+                QFile::remove(QDir(small_disk::folder()).filePath(".fill"));
+            } else {
+                FullDisk full(d.room);
+                ok = o.write(path, &error, &details);
+            }
+            EXPECT_FALSE(ok) << qPrintable(label);
+            EXPECT_EQ(error, want) << qPrintable(label);
+            EXPECT_EQ(entries(dir), *old ? QStringList({o.file}) : QStringList()) << qPrintable(label);
+            if (*old)
+                EXPECT_EQ(read_all(path), old) << qPrintable(label);
+            EXPECT_EQ(details, o.details) << qPrintable(label);
+        }
+        // With room the same output is written whole, in place of the old file.
+        QString error, details;
+        EXPECT_TRUE(o.write(path, &error, &details)) << qPrintable(label) << qPrintable(error);
+        EXPECT_EQ(entries(dir), QStringList({o.file})) << qPrintable(label);
+        EXPECT_TRUE(read_all(path).startsWith(QString(o.file).endsWith(".pdf") ? "%PDF" : "PK"))
+            << qPrintable(label);
+    }
+}
+
 TEST_F(FullDiskOutputs, EachFailsWithItsReasonAndLeavesNothing)
 {
-    for (const Disk& d : kDisks) {
-        SmallDisk small;
-        if (d.small && !small.mounted())
-            continue;  // no right to mount one here
-        for (const Output& o : kOutputs) {
-            // A folder of its own, which holds nothing else.
-            const QString dir = QDir(d.small ? small.path() : temp_path(d.name)).filePath(o.name);
-            QDir().mkpath(dir);
-            const QString path = QDir(dir).filePath(o.file);
-            const QString label = QStringLiteral("%1 on %2").arg(o.name, d.name);
-            const QString want = QString(o.name).contains("Excel")
-                                     ? QStringLiteral("导出数据失败！文件“%1”：%2。").arg(o.file, d.reason)
-                                     : QStringLiteral("打印失败：无法写入 %1：%2").arg(path, d.reason);
-            // First into a new file, then over an old one, which stays whole.
-            for (const char* old : {"", "old"}) {
-                QFile::remove(path);
-                if (*old) {
-                    QFile f(path);
-                    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-                    f.write(old);
-                }
-                QString error, details;
-                bool ok;
-                if (d.small) {
-                    small.fill();
-                    ok = o.write(path, &error, &details);
-                    QFile::remove(small.file(".filler"));
-                } else {
-                    FullDisk full(d.room);
-                    ok = o.write(path, &error, &details);
-                }
-                EXPECT_FALSE(ok) << qPrintable(label);
-                EXPECT_EQ(error, want) << qPrintable(label);
-                EXPECT_EQ(entries(dir), *old ? QStringList({o.file}) : QStringList()) << qPrintable(label);
-                if (*old)
-                    EXPECT_EQ(read_all(path), old) << qPrintable(label);
-                EXPECT_EQ(details, o.details) << qPrintable(label);
-            }
-            // With room the same output is written whole, in place of the old file.
-            QString error, details;
-            EXPECT_TRUE(o.write(path, &error, &details)) << qPrintable(label) << qPrintable(error);
-            EXPECT_EQ(entries(dir), QStringList({o.file})) << qPrintable(label);
-            EXPECT_TRUE(read_all(path).startsWith(QString(o.file).endsWith(".pdf") ? "%PDF" : "PK"))
-                << qPrintable(label);
-        }
-    }
+    for (const Disk& d : kDisks)
+        each_fails_and_leaves_nothing(d, temp_path(d.name));
+    EXPECT_TRUE(dialogs_.shown().empty());
+}
+
+TEST_F(FullDiskOutputs, OnARealFullFileSystemTheReasonIsTheFullDisk)
+{
+    GENTEST_ON_SMALL_DISK(256);
+    each_fails_and_leaves_nothing(kRealDisk, small_disk::folder());
     EXPECT_TRUE(dialogs_.shown().empty());
 }

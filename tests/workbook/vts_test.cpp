@@ -102,13 +102,17 @@ TEST(WorkbookVts, DamagedFilesAreRefusedAndLeaveTheBook)
     bad_sum.replace("δu%: 12.34", "δu%: 12.35");
     QByteArray v2 = good;
     v2.replace(0, 5, "vts 2");
-    struct Case { const char* name; QByteArray data; const char* says; };
+    // says: the reader's own words, kept as the details; means: the reason
+    // the user is given.
+    struct Case { const char* name; QByteArray data; const char* says; const char* means = "文件已损坏"; };
     std::vector<Case> cases = {
-        {"empty", QByteArray(), "not a .vts"},
-        {"garbage", QByteArray("\x89PNG\r\n\x1a\n garbage \xff\xfe"), "UTF-8"},
-        {"other text", QByteArray("hello world\n"), "not a .vts"},
-        {"version 2", v2, "version 2"},
+        {"empty", QByteArray(), "not a .vts workbook file (empty)", "文件为空"},
+        {"only blank lines", QByteArray("\n  \n"), "not a .vts workbook file (empty)", "文件为空"},
+        {"garbage", QByteArray("\x89PNG\r\n\x1a\n garbage \xff\xfe"), "UTF-8", "不是工作簿文件"},
+        {"other text", QByteArray("hello world\n"), "not a .vts", "不是工作簿文件"},
+        {"version 2", v2, "version 2", "文件由较新版本的程序保存，本程序不能读取"},
         {"changed cell", bad_sum, "checksum"},
+        {"a damaged byte", QByteArray(good).replace("δ", "\xff"), "UTF-8"},
         {"no end", QByteArray("vts 1\nsheet \"a\"\nA1 1\n"), "truncated"},
         {"bad line", QByteArray("vts 1\nsheet \"a\"\nfrobnicate 3\nend\n"), "line 3"},
         {"cell before sheet", QByteArray("vts 1\nA1 1\nend\n"), "before the first sheet"},
@@ -120,17 +124,17 @@ TEST(WorkbookVts, DamagedFilesAreRefusedAndLeaveTheBook)
     };
     for (qsizetype cut : {qsizetype(3), good.size() / 4, good.size() / 2, good.size() - 30,
                           good.size() - 2, good.size() - 3})
-        cases.push_back({"truncated", good.left(cut), ""});
+        cases.push_back({"truncated", good.left(cut), "", cut == 3 ? "不是工作簿文件" : "文件已损坏"});
     QTemporaryDir dir;
     for (const auto& c : cases) {
         Workbook b = workbook_sample::report_book();
         const Workbook before = b;
         const QString path = dir.filePath("bad.vts");
         write_all(path, c.data);
-        QString error;
-        EXPECT_FALSE(b.load(path, &error)) << c.name;
-        EXPECT_TRUE(error.contains(QString::fromUtf8(c.says))) << c.name << ": " << error.toStdString();
-        EXPECT_TRUE(error.startsWith("无法读取 " + path + "：")) << error.toStdString();
+        QString error, details;
+        EXPECT_FALSE(b.load(path, &error, &details)) << c.name;
+        EXPECT_EQ(error, "无法读取 " + path + "：" + QString::fromUtf8(c.means)) << c.name;
+        EXPECT_TRUE(details.contains(QString::fromUtf8(c.says))) << c.name << ": " << details.toStdString();
         EXPECT_TRUE(b == before) << c.name;
     }
     Workbook b;

@@ -72,7 +72,10 @@ int main(int argc, char** argv)
     if (p.isSet(QStringLiteral("set-port"))) {
         SettingsStore store;
         store.set_port_device(p.value(QStringLiteral("set-port")).toInt(), sim.device());
-        store.sync();
+        if (!store.sync(&error)) {
+            std::fprintf(stderr, "metersim: %s\n", qPrintable(error));
+            return 1;
+        }
     }
     std::printf("%s\n", qPrintable(sim.device()));
     std::fflush(stdout);

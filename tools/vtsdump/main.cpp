@@ -15,8 +15,9 @@ int main(int argc, char** argv)
     int rc = 0;
     for (const QString& path : args) {
         Workbook book;
-        QString error;
-        if (!book.load(path, &error)) {
+        QString error, details;
+        if (!book.load(path, &error, &details)) {
+            if (!details.isEmpty()) error += QStringLiteral(" (%1)").arg(details);
             std::fprintf(stderr, "vtsdump: %s\n", error.toUtf8().constData());
             rc = 1;
             continue;
