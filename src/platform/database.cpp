@@ -1,5 +1,7 @@
 #include "platform/database.h"
 
+#include "platform/durable_file.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
@@ -57,18 +59,6 @@ const char* const k_schema[] = {
 QString new_connection_name()
 {
     return QStringLiteral("gentest-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
-}
-
-// The file holds the accounts' password hashes: readable by its owner only.
-// SQLite gives its journal the permissions of the database file.
-void keep_private(const QString& path)
-{
-    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup
-                                            | QFileDevice::ExeGroup | QFileDevice::ReadOther
-                                            | QFileDevice::WriteOther | QFileDevice::ExeOther;
-    const QFileDevice::Permissions now = QFile::permissions(path);
-    if (now & others)
-        QFile::setPermissions(path, now & ~others);
 }
 
 int primary_code(const QSqlError& e)
@@ -130,7 +120,9 @@ bool Database::open(const QString& path, QString* error, QString* details)
         *error = QStringLiteral("找不到数据库文件 %1").arg(path);
         return false;
     }
-    keep_private(path);
+    // The file holds the accounts' password hashes; SQLite gives its
+    // journal the permissions of the database file.
+    durable::keep_private(path);
     connection_ = new_connection_name();
     db_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection_);
     db_.setDatabaseName(path);

@@ -30,6 +30,9 @@ bool replace_file(const QString& path, const QByteArray& bytes, int* err = nullp
 bool write_file(const QString& path, const QByteArray& bytes, int* err = nullptr);
 // The whole content of a file.
 bool read_file(const QString& path, QByteArray* bytes, int* err = nullptr);
+// Takes every permission of the group and of others off a file that holds
+// secrets (password hashes); a file already private is left untouched.
+void keep_private(const QString& path);
 // Makes the renames and removals inside a folder survive a power cut.
 bool sync_folder(const QString& dir, int* err = nullptr);
 

@@ -19,18 +19,6 @@
 
 namespace {
 
-// The file holds the super-user's password hashes: it is readable by its
-// owner only. Each write makes it so (durable::Access::OwnerOnly), and a
-// file that others could read is narrowed as soon as it is opened.
-void narrow(const QString& file)
-{
-    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup
-                                            | QFileDevice::ExeGroup | QFileDevice::ReadOther
-                                            | QFileDevice::WriteOther | QFileDevice::ExeOther;
-    const QFileDevice::Permissions now = QFile::permissions(file);
-    if (now & others)
-        QFile::setPermissions(file, now & ~others);
-}
 
 // Holds the folder's lock while it lives: one writer at a time, so that the
 // program's write at its exit and a "gentest --set-superuser" beside it do
@@ -110,7 +98,10 @@ SettingsStore::SettingsStore() : SettingsStore(user_file()) {}
 SettingsStore::SettingsStore(const QString& ini_path) : path_(QFileInfo(ini_path).absoluteFilePath())
 {
     if (QFileInfo::exists(path_))
-        narrow(path_);
+        // The file holds the super-user's password hash: each write makes it
+        // its owner's alone (durable::Access::OwnerOnly), and a file that
+        // others could read is narrowed as soon as it is opened.
+        durable::keep_private(path_);
 }
 
 SettingsStore::~SettingsStore() { (void)sync(); }
