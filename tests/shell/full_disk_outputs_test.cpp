@@ -10,6 +10,7 @@
 #include "reports/patrol_report_window.h"
 #include "reports/report_kinds.h"
 #include "shell/main_window.h"
+#include "shell/started_main.h"
 #include "support/fixtures.h"
 #include "support/full_disk.h"
 #include "waveform/curve_chart.h"
@@ -51,28 +52,18 @@ const char* const kZipError = "Zip generic error ZIP_ERRNO while creating the xl
 
 }  // namespace
 
-class FullDiskOutputs : public HomeTest, public ::testing::WithParamInterface<Row> {
+class FullDiskOutputs : public InstalledMainTest, public ::testing::WithParamInterface<Row> {
 public:
+    using InstalledMainTest::w;  // the rows drive it
     void SetUp() override
     {
-        HomeTest::SetUp();
-        w = std::make_unique<MainWindow>();
-        w->on_quit = [] {};
-        install_subsystems(*w);
-        QString error;
-        ASSERT_TRUE(w->start_up(&error)) << qPrintable(error);
+        ASSERT_NO_FATAL_FAILURE(InstalledMainTest::SetUp());
         w->text2(1)->setText("A123");
         out = temp_path("out");
         QDir().mkpath(out);
         app().export_path = out + "/";
         app().print_pdf_dir = out;
         dialogs_.clear();
-    }
-    void TearDown() override
-    {
-        w.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        HomeTest::TearDown();
     }
 
     // Every file of the output folder, hidden ones too, and its bytes.
@@ -112,7 +103,6 @@ public:
     }
     ScriptedDialogs& boxes() { return dialogs_; }
 
-    std::unique_ptr<MainWindow> w;
     QString out;
 };
 

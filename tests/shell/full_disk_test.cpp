@@ -14,6 +14,7 @@
 #include "reports/install.h"
 #include "reports/report_menu.h"
 #include "shell/main_window.h"
+#include "shell/started_main.h"
 #include "support/fixtures.h"
 #include "support/full_disk.h"
 #include "testcontrol/test_plan_editor.h"
@@ -54,24 +55,14 @@ struct Row {
 
 }  // namespace
 
-class FullDiskSaves : public HomeTest, public ::testing::WithParamInterface<Row> {
+class FullDiskSaves : public InstalledMainTest, public ::testing::WithParamInterface<Row> {
 public:
+    using InstalledMainTest::w;  // the rows drive it
     void SetUp() override
     {
-        HomeTest::SetUp();
-        w = std::make_unique<MainWindow>();
-        w->on_quit = [] {};
-        install_subsystems(*w);
-        QString error;
-        ASSERT_TRUE(w->start_up(&error)) << qPrintable(error);
+        ASSERT_NO_FATAL_FAILURE(InstalledMainTest::SetUp());
         app().user_level = 1;  // templates and layouts are the administrator's
         dialogs_.clear();
-    }
-    void TearDown() override
-    {
-        w.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        HomeTest::TearDown();
     }
 
     // Every file of the home and its bytes.
@@ -126,7 +117,6 @@ public:
 
     ScriptedDialogs& boxes() { return dialogs_; }
 
-    std::unique_ptr<MainWindow> w;
 };
 
 TEST_P(FullDiskSaves, NothingIsReportedSavedAndNothingOldIsLost)

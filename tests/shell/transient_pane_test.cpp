@@ -5,6 +5,7 @@
 #include "app/entry.h"
 #include "records/record_session.h"
 #include "shell/main_window.h"
+#include "shell/started_main.h"
 #include "support/fixtures.h"
 #include "support/settle.h"
 #include "widgets/chart_probe.h"
@@ -42,22 +43,12 @@ const Sized k_sized[2] = {
     {"F1Book1_0", 2, 8, 2, 8, 1700},
 };
 
-class PaneBooks : public HomeTest, public ::testing::WithParamInterface<Row> {
+class PaneBooks : public InstalledMainTest, public ::testing::WithParamInterface<Row> {
 protected:
     void SetUp() override
     {
-        HomeTest::SetUp();
-        w = std::make_unique<MainWindow>();
-        w->on_quit = [] {};
-        install_subsystems(*w);
-        QString error;
-        ASSERT_TRUE(w->start_up(&error)) << qPrintable(error);
+        ASSERT_NO_FATAL_FAILURE(InstalledMainTest::SetUp());
         app().main_loaded = true;  // as the program's entry sets it after the load
-    }
-    void TearDown() override
-    {
-        w.reset();
-        HomeTest::TearDown();
     }
     void click_tab(const QString& title)
     {
@@ -70,7 +61,6 @@ protected:
                 }
         FAIL() << "no tab " << qPrintable(title);
     }
-    std::unique_ptr<MainWindow> w;
 };
 
 }  // namespace
