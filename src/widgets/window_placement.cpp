@@ -41,7 +41,11 @@ QMargins frame_margins(const QWidget* like)
     auto margins_of = [](const QWidget* w) -> QMargins {
         if (!w || !w->isVisible() || !w->windowHandle())
             return {};
-        return w->windowHandle()->frameMargins();
+        // Read while the window manager is still building a frame, the
+        // margins can come out negative (a frame yet smaller than the
+        // window): they are not known then.
+        const QMargins m = w->windowHandle()->frameMargins();
+        return m.left() < 0 || m.top() < 0 || m.right() < 0 || m.bottom() < 0 ? QMargins() : m;
     };
     QMargins m = margins_of(like ? like->window() : nullptr);
     if (m.isNull())
@@ -68,7 +72,7 @@ void Keeper::place(QWidget* w)
     const QRect area = screen->availableGeometry();
     // A plain window that nobody placed opens centred on its owner.
     const bool centre = !w->testAttribute(Qt::WA_Moved) && w->windowType() == Qt::Window;
-    const QRect owner_frame = owner && owner->isVisible() ? owner->frameGeometry() : area;
+    const QRect owner_frame = owner && owner->isVisible() ? owner->geometry().marginsAdded(frame_margins(owner)) : area;
     const QRect frame = w->geometry().marginsAdded(m);
     const QSize min_frame = w->minimumSize().grownBy(m);
     const QRect r = on_screen(frame, min_frame, centre, owner_frame, area);

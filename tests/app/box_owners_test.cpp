@@ -5,6 +5,7 @@
 // dialogs the program shows, answered as they come up.
 #include "app/qt_dialogs.h"
 #include "platform/qt_translations.h"
+#include "support/placed.h"
 #include "waveform/install.h"
 #include "testcontrol/wired_main.h"
 #include "widgets/screen_capture.h"
@@ -13,7 +14,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
-#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QScreen>
@@ -49,6 +49,7 @@ public:  // the rows reach the windows through these
         const QRect area = w->screen()->availableGeometry();
         w->setGeometry(area.adjusted(20, 40, -20, -20));
         w->show();
+        ASSERT_TRUE(testing_support::placed(w.get()));
         activate(w.get());
         connect_answerer();
     }
@@ -92,29 +93,22 @@ public:  // the rows reach the windows through these
                 QWidget* owner = d->parentWidget() ? d->parentWidget()->window() : nullptr;
                 const auto* box = qobject_cast<QMessageBox*>(d);
                 met_.push_back({d->windowTitle(), box ? box->text() : QString(),
-                                owner ? owner->objectName() : QString(), d->frameGeometry(),
-                                owner ? owner->frameGeometry() : QRect(),
-                                owner ? owner->geometry().top() - owner->frameGeometry().top() : 0});
-                settled_.start();
+                                owner ? owner->objectName() : QString(), {}, {}, 0});
                 waited_ = 0;
                 return;  // answered at a later pass, as a user reads first
             }
-            // Where it lies once the window manager has framed and placed
-            // it: a busy machine may take a while, so wait until the frame
-            // has stayed put for 200 ms (at most about four seconds).
-            const QRect frame = d->frameGeometry();
-            const bool managed = QGuiApplication::platformName() == QLatin1String("xcb");
-            const bool framed = !managed || (frame != d->geometry() && frame.width() > 1);
-            if (frame != met_.back().frame)
-                settled_.restart();
-            met_.back().frame = frame;
-            // The owner's frame as the window manager last reported it (a
-            // busy X server may report a window's size as 1x1 for a moment).
-            if (QWidget* owner = d->parentWidget() ? d->parentWidget()->window() : nullptr;
-                owner && owner->frameGeometry().width() > 1)
-                met_.back().owner_frame = owner->frameGeometry();
-            if (++waited_ < 400 && (settled_.elapsed() < 200 || !framed)) return;
+            // Where it and its owner lie once the window manager has placed
+            // them (a busy machine may take a while; at most 30 s).
+            QWidget* owner = d->parentWidget() ? d->parentWidget()->window() : nullptr;
+            const bool placed = testing_support::placed_now(d) && (!owner || testing_support::placed_now(owner));
+            if (++waited_ < 3000 && !placed) return;
             waited_ = 0;
+            Met& m = met_.back();
+            m.frame = testing_support::frame_on_screen(d);
+            if (owner) {
+                m.owner_frame = testing_support::frame_on_screen(owner);
+                m.owner_title = owner->geometry().top() - m.owner_frame.top();
+            }
             if (auto* box = qobject_cast<QMessageBox*>(d)) {
                 box->defaultButton()->click();
             } else if (auto* fd = qobject_cast<QFileDialog*>(d); fd && !save_as_.isEmpty()) {
@@ -151,7 +145,6 @@ public:  // the rows reach the windows through these
     QtDialogs qt_;
     QTimer answerer_;
     QWidget* noted_ = nullptr;
-    QElapsedTimer settled_;
     int waited_ = 0;
     std::vector<Met> met_;
     QString save_as_, close_with_;
@@ -175,6 +168,7 @@ public:
         r.open(*this);
         QWidget* asker = window_named(QString::fromUtf8(r.window));
         ASSERT_NE(asker, nullptr) << r.window;
+        ASSERT_TRUE(testing_support::placed(asker)) << r.window;
         activate(asker);
         met_.clear();
         close_with_ = r.close_with ? QString::fromUtf8(r.close_with) : QString();

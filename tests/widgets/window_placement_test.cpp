@@ -3,10 +3,13 @@
 // under a real window manager (WindowManager.* in CTest), where Qt learns a
 // window's frame only after it is shown and stacking is the manager's.
 #include "support/fixtures.h"
+#include "support/placed.h"
+#include "support/settle.h"
 #include "widgets/screen_capture.h"
 #include "widgets/window_placement.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDialog>
 #include <QGuiApplication>
 #include <QScreen>
@@ -25,21 +28,24 @@ TEST(WindowKeeper, WindowsOpenOverTheirOwnerWithTheTitleBarOnTheScreen)
     QWidget owner;
     owner.setGeometry(area.adjusted(40, 40, -40, -40));
     owner.show();
-    testing_support::pump(20);
+    ASSERT_TRUE(testing_support::placed(&owner));
     QWidget tall(&owner, Qt::Window);  // as high as the screen's free area less a little
     tall.resize(area.width() / 2, area.height() - 10);
     tall.show();
     QDialog dialog(&owner);
     dialog.resize(area.width() / 3, area.height() / 3);
     dialog.show();
-    testing_support::pump(20);
+    ASSERT_TRUE(testing_support::placed(&tall));
+    ASSERT_TRUE(testing_support::placed(&dialog));
     qApp->removeEventFilter(&keeper);
 
-    EXPECT_GE(tall.frameGeometry().top(), area.top());
+    using testing_support::frame_on_screen;
+    const QRect owner_frame = frame_on_screen(&owner);
+    EXPECT_GE(frame_on_screen(&tall).top(), area.top());
     EXPECT_TRUE(area.contains(tall.geometry())) << tall.geometry().y() << " " << tall.height();
-    EXPECT_NEAR(tall.frameGeometry().center().x(), owner.frameGeometry().center().x(), 2);
-    EXPECT_NEAR(dialog.frameGeometry().center().x(), owner.frameGeometry().center().x(), 12);
-    EXPECT_NEAR(dialog.frameGeometry().center().y(), owner.frameGeometry().center().y(), 40);
+    EXPECT_NEAR(frame_on_screen(&tall).center().x(), owner_frame.center().x(), 2);
+    EXPECT_NEAR(frame_on_screen(&dialog).center().x(), owner_frame.center().x(), 12);
+    EXPECT_NEAR(frame_on_screen(&dialog).center().y(), owner_frame.center().y(), 40);
 }
 
 // A window of the program's own stays in front of the window that owns it
@@ -54,15 +60,20 @@ TEST(WindowKeeper, OwnedWindowsStayInFrontOfTheirOwner)
     owner.setObjectName(QStringLiteral("owner"));
     owner.setGeometry(area.adjusted(40, 40, -40, -40));
     owner.show();
-    testing_support::pump(50);
+    ASSERT_TRUE(testing_support::placed(&owner));
     QWidget owned(&owner, Qt::Window);
     owned.setObjectName(QStringLiteral("owned"));
     owned.resize(area.width() / 2, area.height() / 2);
     owned.show();
-    testing_support::pump(50);
+    ASSERT_TRUE(testing_support::placed(&owned));
     owner.raise();
     owner.activateWindow();
-    testing_support::pump(200);
+    // The click into the owner is done once the window system has made it
+    // the active window.
+    for (QDeadlineTimer dl(30000); QApplication::activeWindow() != &owner && !dl.hasExpired();)
+        testing_support::pump(10);
+    ASSERT_EQ(QApplication::activeWindow(), &owner);
+    ASSERT_TRUE(testing_support::settled());
     qApp->removeEventFilter(&keeper);
     const QList<QWidget*> order = screen_capture::stacking_order();
     ASSERT_TRUE(order.contains(&owner) && order.contains(&owned));
