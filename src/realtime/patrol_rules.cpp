@@ -11,6 +11,10 @@ IntervalChoice interval_from_text(const QString& text)
     const double d = fmt::leading_number(text);
     if (d > kMaxIntervalSeconds)
         return {IntervalChoice::TooLong, 0};
+    // A negative number of any size ticks never (and must not reach the
+    // conversion to int).
+    if (!(d > 0))
+        return {IntervalChoice::NoTick, 0};
     const auto ms = static_cast<int>(std::nearbyint(d * 1000.0));
     if (!(ms > 0))
         return {IntervalChoice::NoTick, 0};

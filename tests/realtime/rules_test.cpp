@@ -15,6 +15,7 @@ TEST(InspectionRules, Interval)
         {"65.5", IntervalChoice::TooLong, 0}, {"0", IntervalChoice::NoTick, 0},
         {"-3", IntervalChoice::NoTick, 0},    {"abc", IntervalChoice::NoTick, 0},
         {"", IntervalChoice::NoTick, 0},      {"0.0004", IntervalChoice::NoTick, 0},
+        {"-1e30", IntervalChoice::NoTick, 0}, {"1e999", IntervalChoice::TooLong, 0},
     };
     for (const C& c : cases) {
         auto r = interval_from_text(QString::fromUtf8(c.text));
