@@ -13,6 +13,8 @@
 #include <QPrinter>
 #include <QPushButton>
 
+#include <utility>
+
 namespace reports {
 
 PatrolReportWindow::PatrolReportWindow(ReportHost host, QWidget* parent)
@@ -82,6 +84,16 @@ void PatrolReportWindow::reload_inspection()
 }
 
 void PatrolReportWindow::xpcmdbutton1_Click()
+{
+    manual_print_ = true;
+    print_sheet();
+    manual_print_ = false;
+    // Pages completed meanwhile print now, from the sheet as it is shown.
+    for (const int at_row : std::exchange(pages_due_, {}))
+        print_page(at_row);
+}
+
+void PatrolReportWindow::print_sheet()
 {
     const int kind = last_kind;  // the report the sheet holds
     page_setup_.header.clear();

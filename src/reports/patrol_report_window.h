@@ -9,6 +9,7 @@
 
 #include <QTimer>
 #include <array>
+#include <vector>
 
 class QCheckBox;
 class QLineEdit;
@@ -57,7 +58,8 @@ private:
     void stop();
     void failure_end();
     bool read_once();  // the tick's reading; false when the read failed
-    void print_page();
+    void print_sheet();  // "打  印": the sheet as the report it holds
+    void print_page(int at_row);  // the page that row at_row completed
     void reload_inspection();
 
     RecoverySaver saver_;
@@ -65,6 +67,10 @@ private:
     bool stop_pending_ = false;  // stopped while a reading waited
     int printed_pages_ = 0;
     bool print_failure_said_ = false;  // this run's page prints failed and were told
+    // While "打  印" has the sheet rescaled and a row hidden, the pages that
+    // fall due wait for it to finish (the row_no that completed each).
+    bool manual_print_ = false;
+    std::vector<int> pages_due_;
 };
 
 }  // namespace reports

@@ -60,6 +60,13 @@ void PatrolReportWindow::start()
             failure_end();
             return;
         }
+        // The first reading goes to sheet row start + 11, which must be one.
+        constexpr int most = wb::kMaxRow - first_log_row + 1;
+        if (!(n >= 0.5 && n < most + 0.5)) {
+            dialogs().message(QStringLiteral("起始序号“%1”超出范围（1 至 %2）。").arg(Text1->text()).arg(most));
+            failure_end();
+            return;
+        }
         row_no = int(std::lround(n)) + first_log_row - 1;
     }
     tick_count = 0;
@@ -157,8 +164,12 @@ void PatrolReportWindow::Timer2_Timer()
         return;
     }
     const int rpp = rows_per_page(Text2->text());
-    if (page_full(row_no, rpp) && Check2->isChecked())
-        print_page();
+    if (page_full(row_no, rpp) && Check2->isChecked()) {
+        if (manual_print_)
+            pages_due_.push_back(row_no);
+        else
+            print_page(row_no);
+    }
 }
 
 bool PatrolReportWindow::read_once()
@@ -207,11 +218,11 @@ void PatrolReportWindow::bg_result(const QString& status)
     refresh_sheet();
 }
 
-void PatrolReportWindow::print_page()
+void PatrolReportWindow::print_page(int at_row)
 {
     const int s = book_.active_sheet();
     const int rpp = rows_per_page(Text2->text());
-    book_.set_print_area(s, page_area(row_no, rpp));
+    book_.set_print_area(s, page_area(at_row, rpp));
     std::array<QString, 4> labels, texts;
     for (std::size_t i = 0; i < 4; ++i) {
         labels[i] = Label4[i]->text();
@@ -226,7 +237,7 @@ void PatrolReportWindow::print_page()
     book_.set_page_setup(s, page_setup_);
     for (int c = 1; c <= 18; ++c)
         book_.set_col_width(s, c, scaled(book_.col_width(s, c), 1 / 0.9));
-    book_.apply_format(s, {1, 1, row_no - 1, 18}, cell_format0_);
+    book_.apply_format(s, {1, 1, at_row - 1, 18}, cell_format0_);
     book_.set_selection(s, {1, 1, 1, 1});
     auto printer = wb::make_printer(app().print_pdf_dir);
     QString error;

@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 
 using namespace reports;
 
@@ -216,6 +217,68 @@ TEST_F(ReportSimTest, CollectionWritesRowsGrowsSavesPrintsAndFails)
     EXPECT_FALSE(w.running);
     EXPECT_FALSE(app().link_busy);
     EXPECT_EQ(w.xpcmdbutton5->text(), "循环测试");
+}
+
+// A page that the collection completes while "打  印" has its dialog up
+// prints once that print is done, from the sheet as it is shown: not with
+// the print's rescaled columns and the row it hid.
+TEST_F(ReportSimTest, APageCompletedDuringAPrintPrintsAfterIt)
+{
+    NEED_POPPLER();
+    PatrolReportWindow w(host_);
+    activate(w);
+    w.Check2->setChecked(true);
+    w.Combo2->setEditText("x");  // every tick reads
+    w.xpcmdbutton5->click();
+    while (w.row_no < 38) w.Timer2_Timer();
+    const Workbook& b = w.book();
+    const int width = b.col_width(1, 3), height = b.row_height(1, 37);
+    // Readings come in under the print dialog, into row 38, which the print
+    // hid, and on to row 40, which completes the first page.
+    StandingPrintDialog standing(dialogs_, [&] { return w.row_no > 40; });
+    app().dialogs = &standing;
+    dialogs_.push(true);
+    w.xpcmdbutton1->click();
+    app().dialogs = &dialogs_;
+    w.xpcmdbutton5->click();
+    const QStringList pdfs = pdf_probe::files(app().print_pdf_dir);
+    ASSERT_EQ(pdfs.size(), 2);
+    EXPECT_EQ(w.printed_pages(), 1);
+    // The page holds its 28 log rows, row 38 among them, each with its time.
+    const QString page = pdf_probe::text(pdfs[1]);
+    EXPECT_EQ(page.count(QRegularExpression(QStringLiteral("\\b\\d\\d:\\d\\d:\\d\\d\\b"))), 28) << page.toStdString();
+    EXPECT_EQ(b.print_area(1), "$A$1:$r$39");
+    EXPECT_EQ(b.col_width(1, 3), width);
+    EXPECT_EQ(b.row_height(1, 38), height);
+}
+
+// A continued start numbers its first row from the start number: one that
+// no sheet row can take is refused with a box, and no reading is made.
+TEST_F(ReportSimTest, AContinuedStartFromANumberNoRowCanTakeIsRefused)
+{
+    PatrolReportWindow w(host_);
+    activate(w);
+    w.Check1->setChecked(true);
+    const struct {
+        const char* typed;
+        const char* box;
+    } rows[] = {
+        {"65526", "起始序号“65526”超出范围（1 至 65525）。"},
+        {"2147483647", "起始序号“2147483647”超出范围（1 至 65525）。"},
+        {"1e20", "起始序号“1e20”超出范围（1 至 65525）。"},
+        {"5x", "起始序号“5x”不是数字。"},
+    };
+    for (const auto& r : rows) {
+        w.Text1->setText(QString::fromUtf8(r.typed));
+        const qsizetype frames = received().size();
+        w.xpcmdbutton5->click();
+        ASSERT_FALSE(dialogs_.messages().empty()) << r.typed;
+        EXPECT_EQ(dialogs_.messages().back().toStdString(), r.box) << r.typed;
+        EXPECT_FALSE(w.running) << r.typed;
+        EXPECT_FALSE(app().link_busy) << r.typed;
+        EXPECT_EQ(w.xpcmdbutton5->text(), "循环测试") << r.typed;
+        EXPECT_EQ(received().size(), frames) << r.typed;
+    }
 }
 
 TEST_F(ReportSimTest, PrintExportCaptureAndTemplateSave)
