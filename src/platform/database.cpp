@@ -116,8 +116,9 @@ bool Database::open(const QString& path, QString* error, QString* details)
     if (!details)
         details = &dummy_details;
     details->clear();
-    if (!QFileInfo(path).isFile()) {
-        *error = QStringLiteral("找不到数据库文件 %1").arg(path);
+    if (const QFileInfo f(path); !f.isFile()) {
+        *error = f.exists() ? QStringLiteral("无法打开数据库 %1：它是一个文件夹").arg(path)
+                            : QStringLiteral("找不到数据库文件 %1").arg(path);
         return false;
     }
     // The file holds the accounts' password hashes; SQLite gives its

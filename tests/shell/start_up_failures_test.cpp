@@ -96,6 +96,13 @@ TEST_F(StartUpFailure, SaysWhyInChineseAndWritesNothing)
              put(h.filePath("design/rt_log.vts"), b.insert(b.indexOf('\n') + 1, "frobnicate 3\n"));
          },
          "无法读取 %h/design/rt_log.vts：文件已损坏", "line 2: 'frobnicate' before the first sheet"},
+        // Last: the folder stays.
+        {"a folder where the database goes",
+         [](const QDir& h) {
+             QFile::remove(h.filePath("fdj97.mdb"));
+             h.mkdir("fdj97.mdb");
+         },
+         "无法打开数据库 %h/fdj97.mdb：它是一个文件夹", ""},
     };
     const QMap<QString, QByteArray> factory = files();
     for (const Row& row : rows) {
