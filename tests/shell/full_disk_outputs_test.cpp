@@ -13,6 +13,7 @@
 #include "shell/started_main.h"
 #include "support/fixtures.h"
 #include "support/full_disk.h"
+#include "support/small_disk.h"
 #include "waveform/curve_chart.h"
 #include "waveform/harmonics_window.h"
 #include "waveform/modulation_window.h"
@@ -59,11 +60,16 @@ public:
     {
         ASSERT_NO_FATAL_FAILURE(InstalledMainTest::SetUp());
         w->text2(1)->setText("A123");
-        out = temp_path("out");
+        use_folder(temp_path("out"));
+        dialogs_.clear();
+    }
+    // Where the exports and prints go.
+    void use_folder(const QString& folder)
+    {
+        out = folder;
         QDir().mkpath(out);
         app().export_path = out + "/";
         app().print_pdf_dir = out;
-        dialogs_.clear();
     }
 
     // Every file of the output folder, hidden ones too, and its bytes.
@@ -127,6 +133,27 @@ TEST_P(FullDiskOutputs, SayWhyAndLeaveTheFolderAsItWas)
     EXPECT_EQ(got, std::vector<std::string>{QString::fromUtf8(row.box).replace("%o", out).toStdString()});
     if (!dialogs_.shown().empty())
         EXPECT_EQ(dialogs_.shown().back().details.toStdString(), std::string(row.details));
+    const QMap<QString, QByteArray> after = files();
+    EXPECT_EQ(after.keys(), before.keys());
+    EXPECT_TRUE(after == before) << "a file of the folder changed";
+}
+
+// The same on a real file system that has filled up: the reason is the
+// full disk.
+TEST_P(FullDiskOutputs, OnARealFullDiskTheReasonIsTheFullDisk)
+{
+    GENTEST_ON_SMALL_DISK(256);
+    use_folder(small_disk::folder());
+    const Row& row = GetParam();
+    row.before(*this);
+    small_disk::fill(0);
+    const QMap<QString, QByteArray> before = files();
+    row.act(*this);
+    std::vector<std::string> got;
+    for (const QString& m : dialogs_.messages())
+        got.push_back(m.toStdString());
+    const QString box = QString::fromUtf8(row.box).replace("%o", out).replace("文件超出系统允许的大小", "磁盘空间不足");
+    EXPECT_EQ(got, std::vector<std::string>{box.toStdString()});
     const QMap<QString, QByteArray> after = files();
     EXPECT_EQ(after.keys(), before.keys());
     EXPECT_TRUE(after == before) << "a file of the folder changed";
