@@ -132,7 +132,8 @@ int main(int argc, char** argv)
                 bench::quantile(ratio, 0.25), bench::quantile(ratio, 0.75));
     std::printf("peak resident memory: program %.1f MiB, bare window %.1f MiB\n", bench::median(pr) / 1048576,
                 bench::median(br) / 1048576);
-    bench::result(QStringLiteral("start-up of the program to its painted idle window / a bare Qt window (wall)"),
+    bench::result(QStringLiteral("start-up of the program to its painted idle window / a bare Qt window"
+                                 " with the same six docks and two charts (wall)"),
                   QStringLiteral("%1 / %2 ms, paired starts %3x")
                       .arg(bench::num(bench::median(pm), 0), bench::num(bench::median(bm), 0), bench::num(wall, 2)),
                   QStringLiteral("<= 1.3x"), wall <= 1.3, kChildPlatform);

@@ -1,6 +1,5 @@
 #include "app/qt_dialogs.h"
 
-#include "platform/printing.h"
 #include "workbook/page_setup_dialog.h"
 #include "workbook/workbook.h"
 
@@ -10,6 +9,7 @@
 #include <QGridLayout>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QScreen>
 
@@ -139,7 +139,8 @@ QString QtDialogs::do_save_file(const QString& title, const QString& dir, const 
 
 bool QtDialogs::do_print_setup(QPrinter& printer, QWidget* owner)
 {
-    return printing::choose(printer, owner);
+    QPrintDialog dlg(&printer, owner);
+    return dlg.exec() == QDialog::Accepted;
 }
 
 bool QtDialogs::do_page_setup(wb::PageSetup& setup, QWidget* owner)

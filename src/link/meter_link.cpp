@@ -1,7 +1,6 @@
 #include "link/meter_link.h"
 
 #include "link/port_problems.h"
-#include "link/serial_port.h"
 #include "platform/dialogs.h"
 #include "platform/format.h"
 #include "platform/settings_store.h"
@@ -9,6 +8,7 @@
 #include "platform/wait.h"
 
 #include <QEventLoop>
+#include <QSerialPort>
 #include <QTimer>
 
 #include <algorithm>
@@ -127,18 +127,18 @@ SerialOutcome MeterLink::serial_exchange(const QByteArray& frame, int expected, 
     const QString label = port_label(n, device);
     const QString settings_text = serial_settings(s);
     if (!port_) {
-        QString why;
-        port_ = serial_port::make(&why);
-        if (!port_) throw fail(label + QStringLiteral("无法打开：") + why);
+        port_ = std::make_unique<QSerialPort>();
+        // The longest read reply (255 registers) must fit the input buffer.
+        port_->setReadBufferSize(0);
     }
-    QIODevice& port = *port_;
+    QSerialPort& port = *port_;
 
     const QString path = device_path(device);
     // The port stays open between exchanges while it is the same device with
     // the same settings; anything else, or a port in error, starts afresh.
     if (port.isOpen()
         && (path != open_path_ || settings_text != open_settings_
-            || serial_port::error(port) != QSerialPort::NoError))
+            || port.error() != QSerialPort::NoError))
         close_port();
 
     SerialOutcome out;
@@ -153,14 +153,19 @@ SerialOutcome MeterLink::serial_exchange(const QByteArray& frame, int expected, 
             const int baud = baud_of(settings_text);
             if (baud == 0)
                 throw fail(label + QStringLiteral("无法设置：“%1”不是有效的通讯设置").arg(settings_text));
-            serial_port::set_up(port, path, baud);
+            port.setPortName(path);
+            port.setBaudRate(baud);
+            port.setDataBits(QSerialPort::Data8);
+            port.setParity(QSerialPort::NoParity);
+            port.setStopBits(QSerialPort::OneStop);
+            port.setFlowControl(QSerialPort::NoFlowControl);
             if (!port.open(QIODevice::ReadWrite))
-                throw fail(label + QStringLiteral("无法打开：") + serial_error_reason(serial_port::error(port)));
+                throw fail(label + QStringLiteral("无法打开：") + serial_error_reason(port.error()));
             open_path_ = path;
             open_settings_ = settings_text;
         }
         // Bytes that came between exchanges belong to nobody.
-        serial_port::clear_input(port);
+        port.clear(QSerialPort::Input);
         port.readAll();
         out.reply.clear();
 
@@ -183,24 +188,25 @@ SerialOutcome MeterLink::serial_exchange(const QByteArray& frame, int expected, 
                 finish(reply_bad);
         };
         const auto c1 = QObject::connect(&port, &QIODevice::readyRead, &loop, take);
-        const auto c2 = serial_port::on_error(port, &loop, [&](QSerialPort::SerialPortError e) {
-            // The device went away mid-wait.
-            if (e == QSerialPort::ResourceError) {
-                gone = true;
-                finish(reply_bad);
-            }
-        });
+        const auto c2 = QObject::connect(&port, &QSerialPort::errorOccurred, &loop,
+                                         [&](QSerialPort::SerialPortError e) {
+                                             // The device went away mid-wait.
+                                             if (e == QSerialPort::ResourceError) {
+                                                 gone = true;
+                                                 finish(reply_bad);
+                                             }
+                                         });
         QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
             // On a loaded machine the reply can be on the device with its
             // notification not yet handled when the time-out comes up: take
             // what is there before judging (nothing there is no error).
-            if (!port.waitForReadyRead(0) && serial_port::error(port) == QSerialPort::TimeoutError)
-                serial_port::clear_error(port);
+            if (!port.waitForReadyRead(0) && port.error() == QSerialPort::TimeoutError)
+                port.clearError();
             take();
             finish(out.reply.isEmpty() ? reply_none : reply_bad);
         });
         port.write(frame);
-        serial_port::flush(port);
+        port.flush();
         ++out.attempts;
         timer.start(std::max(1, static_cast<int>(std::lround(timeout_ms * time_scale_))));
         if (port.bytesAvailable() > 0) take();

@@ -20,7 +20,7 @@
 #include <optional>
 
 class Dialogs;
-class QIODevice;
+class QSerialPort;
 class SettingsStore;
 class UsbBridge;
 
@@ -138,7 +138,7 @@ private:
     LinkSettingsSource source_;
     LinkParts parts_;
     int fail_count_ = 0;
-    std::unique_ptr<QIODevice> port_;  // made by the first exchange on a serial port
+    std::unique_ptr<QSerialPort> port_;  // made by the first exchange on a serial port
     bool in_flight_ = false;
     double time_scale_ = 1.0;
     QString open_path_, open_settings_;  // of the open port

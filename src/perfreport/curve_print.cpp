@@ -54,7 +54,7 @@ int print_curve_sheets(Workbook& tran, Workbook& print, const CurvePrintInputs& 
     if (!sheets.empty()) {
         auto printer = wb::make_printer(app().print_pdf_dir);
         QString error;
-        pages = wb::print_sheets_with_dialog(dialogs(), print, printer, wb::PrintWhich::Flagged,
+        pages = wb::print_sheets_with_dialog(dialogs(), print, *printer, wb::PrintWhich::Flagged,
                                              &error);
         if (pages < 0) {
             dialogs().message(error);

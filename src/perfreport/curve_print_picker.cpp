@@ -141,7 +141,7 @@ void CurvePrintPicker::Command1_Click()
     if (c.print) {
         // Print failures end the click silently, as the picker always did.
         auto printer = wb::make_printer(app().print_pdf_dir);
-        wb::print_sheets_with_dialog(dialogs(), c.book, printer, wb::PrintWhich::Active);
+        wb::print_sheets_with_dialog(dialogs(), c.book, *printer, wb::PrintWhich::Active);
     }
     accept();
 }

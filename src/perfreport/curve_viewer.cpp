@@ -276,7 +276,7 @@ void CurveViewer::Command1_Click()
     const int s = books_.tran ? books_.tran->active_sheet() : model_.sheet;
     const Workbook b = print_book_for(s);
     auto printer = wb::make_printer(app().print_pdf_dir);
-    wb::print_sheets_with_dialog(dialogs(), b, printer, wb::PrintWhich::Active);
+    wb::print_sheets_with_dialog(dialogs(), b, *printer, wb::PrintWhich::Active);
 }
 
 }  // namespace perfreport

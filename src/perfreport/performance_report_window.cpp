@@ -157,7 +157,7 @@ void PerformanceReportWindow::prnt(bool whole)
     copy.set_selection(s, {1, 1, 1, 1});
     auto printer = wb::make_printer(app().print_pdf_dir);
     // A print that fails says so itself.
-    wb::print_sheets_with_dialog(dialogs(), copy, printer,
+    wb::print_sheets_with_dialog(dialogs(), copy, *printer,
                                  whole ? wb::PrintWhich::All : wb::PrintWhich::Active);
 }
 

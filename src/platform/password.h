@@ -17,8 +17,8 @@ Check check(const QString& stored_hash, const QString& plain);
 bool verify(const QString& stored_hash, const QString& plain);
 // Whether a stored value has the exact form hash() writes.
 bool well_formed(const QString& stored);
-// Why no password can be hashed or checked (the hashing library cannot be
-// loaded), in words for the user; empty when they can.
+// Why no password can be hashed or checked (the hashing library did not
+// start), in words for the user; empty when they can.
 QString unavailable();
 // Whether a stored value is one of our hashes (never a password in the clear).
 bool looks_hashed(const QString& stored);

@@ -1,22 +1,13 @@
 #pragma once
-// A library the program opens when it first needs it rather than at its
-// start. Every library linked into the program is mapped and has its
-// symbols bound before the main window can show; those that only a command
-// uses (the Excel export's libxlsxwriter and the libcrypto it pulls in, the
-// metafile reader, password hashing, libusb, and the program's own modules
-// over Qt's print and serial port support) would make every start pay for
-// them.
-#include <QByteArray>
+// A library opened at run time because a machine may lack it: libusb, the
+// driver of the optional USB bridge (platform/usb_bridge.h). The program
+// starts and works without it; only the bridge then cannot open, and says
+// why. Every other library is linked.
 #include <QString>
-
-// The file of one of the program's own modules (e.g. "gentest-printing.so"),
-// for a SharedLibrary: beside the program in a build tree, under
-// lib/gentest in an install (cmake --install).
-QByteArray program_module(const char* file);
 
 class SharedLibrary {
 public:
-    // file: the library's run-time name, e.g. "libxlsxwriter.so.4".
+    // file: the library's run-time name, e.g. "libusb-1.0.so.0".
     explicit SharedLibrary(const char* file) : file_(file) {}
     SharedLibrary(const SharedLibrary&) = delete;
     SharedLibrary& operator=(const SharedLibrary&) = delete;

@@ -13,9 +13,9 @@ namespace {
 constexpr std::array<std::pair<std::uint16_t, std::uint16_t>, 2> bridge_ids{{
     {0x4348, 0x5537}, {0x1a86, 0x5537}}};
 
-// libusb's functions, bound when the bridge is first needed: the library
-// (with the libudev it pulls in) and its start, which scans the buses and
-// starts a thread, are not for every start of the program.
+// libusb's functions, bound when the bridge is first needed: a machine
+// without the bridge may lack the library, and its start, which scans the
+// buses and starts a thread, is not for every start of the program.
 #define GENTEST_LIBUSB_FUNCTIONS(X)                                                               \
     X(libusb_init) X(libusb_exit) X(libusb_error_name) X(libusb_get_device_list)                  \
     X(libusb_free_device_list) X(libusb_get_device_descriptor)                                    \

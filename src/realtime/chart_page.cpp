@@ -70,7 +70,7 @@ void print_chart_sheet(wb::Workbook& book, const wb::Workbook& rt_log, const QIm
 
     if (print) {
         auto printer = wb::make_printer(app().print_pdf_dir);
-        wb::print_sheets_with_dialog(dialogs(), book, printer, wb::PrintWhich::Active);
+        wb::print_sheets_with_dialog(dialogs(), book, *printer, wb::PrintWhich::Active);
     }
     book.set_active_sheet(previous);
 }

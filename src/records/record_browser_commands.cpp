@@ -173,7 +173,7 @@ void RecordBrowserWindow::print_book()
     const Workbook book = printable(books[std::size_t(tab)], tab);
     auto printer = wb::make_printer(app().print_pdf_dir);
     if (tab != 1) {
-        wb::print_sheets_with_dialog(dialogs(), book, printer, wb::PrintWhich::Flagged);
+        wb::print_sheets_with_dialog(dialogs(), book, *printer, wb::PrintWhich::Flagged);
         return;
     }
     // The transient book: the chosen curve sheets with the print dialog, then
@@ -188,7 +188,7 @@ void RecordBrowserWindow::print_book()
         (s <= 6 ? any_curve : any_harmonic) |= on && s <= 8;
     }
     if (any_curve)
-        wb::print_sheets_with_dialog(dialogs(), curves, printer, wb::PrintWhich::Flagged);
+        wb::print_sheets_with_dialog(dialogs(), curves, *printer, wb::PrintWhich::Flagged);
     if (any_harmonic) {
         for (int s = 7; s <= std::min(8, harmonics.sheet_count()); ++s) {
             wb::PageSetup p = harmonics.page_setup(s);
@@ -196,7 +196,7 @@ void RecordBrowserWindow::print_book()
             harmonics.set_page_setup(s, p);
         }
         auto second = wb::make_printer(app().print_pdf_dir);
-        wb::print_sheets_direct(dialogs(), harmonics, second, wb::PrintWhich::Flagged);
+        wb::print_sheets_direct(dialogs(), harmonics, *second, wb::PrintWhich::Flagged);
     }
 }
 
@@ -204,7 +204,7 @@ void RecordBrowserWindow::mnuprn_Click()
 {
     auto printer = wb::make_printer(app().print_pdf_dir);
     const int tab = TabStrip1->currentIndex();
-    wb::print_sheets_with_dialog(dialogs(), printable(books[std::size_t(tab)], tab), printer,
+    wb::print_sheets_with_dialog(dialogs(), printable(books[std::size_t(tab)], tab), *printer,
                                  wb::PrintWhich::All);
 }
 

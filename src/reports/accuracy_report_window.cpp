@@ -133,7 +133,7 @@ void AccuracyReportWindow::xpcmdbutton1_Click()
 {
     F1Book1->setUpdatesEnabled(false);
     auto printer = wb::make_printer(app().print_pdf_dir);
-    wb::print_sheets_with_dialog(dialogs(), book_, printer, wb::PrintWhich::Active);
+    wb::print_sheets_with_dialog(dialogs(), book_, *printer, wb::PrintWhich::Active);
     F1Book1->setUpdatesEnabled(true);
 }
 

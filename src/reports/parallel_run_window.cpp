@@ -227,7 +227,7 @@ void ParallelRunWindow::Command1_Click(int index)
         }
         print_pos = 1;
         auto printer = wb::make_printer(app().print_pdf_dir);
-        wb::print_sheets_with_dialog(dialogs(), book_, printer, wb::PrintWhich::Flagged);
+        wb::print_sheets_with_dialog(dialogs(), book_, *printer, wb::PrintWhich::Flagged);
         Frame3_1->hide();
         F1Book1->refresh();
         break;

@@ -134,7 +134,7 @@ void PatrolReportWindow::print_sheet()
     F1Book1->setUpdatesEnabled(false);  // the rescaled sheet is not shown
     auto printer = wb::make_printer(app().print_pdf_dir);
     // Failures are ignored.
-    wb::print_sheets_with_dialog(dialogs(), book_, printer, wb::PrintWhich::Active);
+    wb::print_sheets_with_dialog(dialogs(), book_, *printer, wb::PrintWhich::Active);
 
     for (int c = 1; c <= plan.cols; ++c)
         book_.set_col_width(s, c, scaled(book_.col_width(s, c), 1.0 / plan.width_factor));

@@ -241,7 +241,7 @@ void PatrolReportWindow::print_page(int at_row)
     book_.set_selection(s, {1, 1, 1, 1});
     auto printer = wb::make_printer(app().print_pdf_dir);
     QString error;
-    if (wb::print_sheets(book_, printer, wb::PrintWhich::Active, &error) > 0) {
+    if (wb::print_sheets(book_, *printer, wb::PrintWhich::Active, &error) > 0) {
         ++printed_pages_;
     } else if (!error.isEmpty() && !print_failure_said_) {
         // A printer fault does not stop the run, and an unattended run is

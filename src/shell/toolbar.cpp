@@ -248,7 +248,7 @@ void MainWindow::print_menu_click(int index)
         // dialog and the other windows of the program with the main window.
         const QImage shot = screen_capture::capture_screen(this);
         QString error;
-        if (printer && dialogs().print_setup(*printer) && !wb::print_picture(*printer, shot, &error))
+        if (dialogs().print_setup(*printer) && !wb::print_picture(*printer, shot, &error))
             dialogs().message(error);
         for (auto& [d, on] : leds)
             d->set_blinking(on);
@@ -258,7 +258,7 @@ void MainWindow::print_menu_click(int index)
         if (b)
             with_pane_shown(QStringLiteral("稳态数据"), [&] {
                 wb::print_sheets_with_dialog(dialogs(), steady_print::print_book(*b->steady),
-                                             printer, wb::PrintWhich::All);
+                                             *printer, wb::PrintWhich::All);
             });
         break;
     case 4:
@@ -292,7 +292,7 @@ void MainWindow::print_menu_click(int index)
                 pb.set_active_sheet(b->chart_sheet);
                 pb.set_print_area(b->chart_sheet,
                                   QStringLiteral("$a$1:$l$%1").arg(*b->tick_count + 31));
-                wb::print_sheets_with_dialog(dialogs(), pb, printer, wb::PrintWhich::Active);
+                wb::print_sheets_with_dialog(dialogs(), pb, *printer, wb::PrintWhich::Active);
             });
         break;
     case 7:
@@ -301,7 +301,7 @@ void MainWindow::print_menu_click(int index)
         break;
     case 9:
         if (b && *b->alarm_count != 0)
-            wb::print_sheets_with_dialog(dialogs(), *b->alarm_log, printer,
+            wb::print_sheets_with_dialog(dialogs(), *b->alarm_log, *printer,
                                          wb::PrintWhich::Active);
         else
             dialogs().message(QStringLiteral("没有报警数据，无须打印！"));
@@ -323,7 +323,7 @@ void MainWindow::alarm_print()
 {
     if (record_.attached() && *record_.alarm_count >= 1) {
         auto printer = wb::make_printer(app().print_pdf_dir);
-        wb::print_sheets_with_dialog(dialogs(), *record_.alarm_log, printer,
+        wb::print_sheets_with_dialog(dialogs(), *record_.alarm_log, *printer,
                                      wb::PrintWhich::Active);
     } else {
         dialogs().message(QStringLiteral("没有报警记录！"));

@@ -175,7 +175,7 @@ void MainWindow::CurtButton4_Click(int index)
         if (b) {
             auto printer = wb::make_printer(app().print_pdf_dir);
             wb::print_sheets_with_dialog(dialogs(), steady_print::print_book(*b->steady),
-                                         printer, wb::PrintWhich::Active);
+                                         *printer, wb::PrintWhich::Active);
         }
         break;
     default:

@@ -209,7 +209,7 @@ void TestChartWindow::Command3_Click()
     auto printer = wb::make_printer(app().print_pdf_dir);
     // A failed or cancelled print is not reported: the window's print always
     // ignored its errors.
-    wb::print_sheets_with_dialog(dialogs(), own, printer, wb::PrintWhich::Active);
+    wb::print_sheets_with_dialog(dialogs(), own, *printer, wb::PrintWhich::Active);
 }
 
 void TestChartWindow::F1Book1_Scroll(int top_row)

@@ -172,7 +172,7 @@ void ModulationWindow::Command5_Click()
     tz_report.set_print_area(1, QStringLiteral("$a$1:$o$33"));
     auto printer = wb::make_printer(app().print_pdf_dir);
     // Failures are left.
-    wb::print_sheets_with_dialog(dialogs(), tz_report, printer, wb::PrintWhich::Active);
+    wb::print_sheets_with_dialog(dialogs(), tz_report, *printer, wb::PrintWhich::Active);
 }
 
 }  // namespace waveform

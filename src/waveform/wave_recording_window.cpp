@@ -362,7 +362,7 @@ void WaveRecordingWindow::Command5_Click()
     lb_report.set_print_area(1, QStringLiteral("$a$1:$o$30"));
     auto printer = wb::make_printer(app().print_pdf_dir);
     // Without a printer the print dialog offers a PDF file instead.
-    wb::print_sheets_direct(dialogs(), lb_report, printer, wb::PrintWhich::Active);  // a failure says so
+    wb::print_sheets_direct(dialogs(), lb_report, *printer, wb::PrintWhich::Active);  // a failure says so
 }
 
 void WaveRecordingWindow::exp_pic()

@@ -181,7 +181,7 @@ void WaveformQualityWindow::prnx()
     QString error;
     // Straight to the printer; without one the print dialog offers a PDF
     // file instead.
-    if (wb::print_sheets_direct(dialogs(), page_of(bx_report), printer, wb::PrintWhich::Active, &error) < 0)
+    if (wb::print_sheets_direct(dialogs(), page_of(bx_report), *printer, wb::PrintWhich::Active, &error) < 0)
         dialogs().message(error);
 }
 

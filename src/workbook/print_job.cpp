@@ -2,7 +2,6 @@
 
 #include "platform/durable_file.h"
 #include "platform/pending_file.h"
-#include "platform/printing.h"
 
 #include <QImage>
 #include <QPainter>
@@ -19,6 +18,14 @@ QString cannot_write(const QString& file, int err)
     return QStringLiteral("打印失败：") + durable::cannot_write(file, err);
 }
 
+// The pending file's name need not end in ".pdf", from which alone QPrinter
+// would take the format.
+void print_to_pdf(QPrinter& printer, const QString& file)
+{
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(file);
+}
+
 }  // namespace
 
 PrintJob::PrintJob(QPrinter& printer) : printer_(printer) {}
@@ -26,7 +33,7 @@ PrintJob::PrintJob(QPrinter& printer) : printer_(printer) {}
 PrintJob::~PrintJob()
 {
     if (pending_)
-        printing::print_to_pdf(printer_, file_);
+        print_to_pdf(printer_, file_);
 }
 
 bool PrintJob::begin(QPainter& painter, QString* error)
@@ -37,9 +44,9 @@ bool PrintJob::begin(QPainter& painter, QString* error)
         return false;
     };
     // A printer that goes nowhere (none installed) is not started.
-    if (!printing::has_destination(printer_))
+    if (!has_destination(printer_))
         return failed(QStringLiteral("打印失败：打印机未能开始打印！"));
-    file_ = printing::output_file(printer_);
+    file_ = printer_.outputFileName();
     if (!file_.isEmpty()) {
         pending_ = std::make_unique<durable::PendingFile>(file_);
         int err = 0;
@@ -47,7 +54,7 @@ bool PrintJob::begin(QPainter& painter, QString* error)
             pending_.reset();
             return failed(cannot_write(file_, err));
         }
-        printing::print_to_pdf(printer_, pending_->writer_path());
+        print_to_pdf(printer_, pending_->writer_path());
     }
     return painter.begin(&printer_) || failed(QStringLiteral("打印失败：打印机未能开始打印！"));
 }
@@ -87,6 +94,13 @@ bool PrintJob::end(QPainter& painter, QString* error)
     if (error)
         *error = cannot_write(file_, err);
     return false;
+}
+
+bool has_destination(const QPrinter& printer)
+{
+    if (!printer.outputFileName().isEmpty())
+        return true;
+    return printer.outputFormat() == QPrinter::NativeFormat && !printer.printerName().isEmpty();
 }
 
 bool print_picture(QPrinter& printer, const QImage& picture, QString* error)

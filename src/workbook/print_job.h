@@ -42,6 +42,10 @@ private:
     QString unwritten() const;
 };
 
+// Whether printer goes anywhere: a file, or a printer of the system. With
+// no printer installed the default printer goes nowhere.
+bool has_destination(const QPrinter& printer);
+
 // Prints picture on one page, as large as the page takes it keeping its
 // shape; false with *error when it could not be printed.
 bool print_picture(QPrinter& printer, const QImage& picture, QString* error);

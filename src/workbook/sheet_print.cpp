@@ -3,7 +3,6 @@
 #include "platform/app_state.h"
 #include "platform/dialogs.h"
 #include "platform/format.h"
-#include "platform/printing.h"
 #include "workbook/print_job.h"
 #include "workbook/sheet_paint.h"
 #include "workbook/workbook_sheet.h"
@@ -205,9 +204,9 @@ int print_pages(const Workbook& book, QPrinter& printer, PrintWhich which, QStri
         const QPageLayout layout(page_size(ps.paper),
                                  ps.landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
                                  QMarginsF(0, 0, 0, 0), QPageLayout::Inch);
-        if (printed == 0) printing::set_full_page(printer, true);
+        if (printed == 0) printer.setFullPage(true);
         printer.setPageLayout(layout);
-        const double res = printing::resolution(printer);
+        const double res = printer.resolution();
         const QRectF full = layout.fullRectPixels(int(res));
         const QRectF content(full.left() + ps.margin_left * res, full.top() + ps.margin_top * res,
                              full.width() - (ps.margin_left + ps.margin_right) * res,
@@ -304,8 +303,6 @@ int print_sheets_with_dialog(Dialogs& d, const Workbook& book, QPrinter& printer
     return print_sheets(book, printer, which, error);
 }
 
-bool has_destination(const QPrinter& printer) { return printing::has_destination(printer); }
-
 int print_sheets_direct(Dialogs& d, const Workbook& book, QPrinter& printer, PrintWhich which,
                         QString* error)
 {
@@ -315,17 +312,13 @@ int print_sheets_direct(Dialogs& d, const Workbook& book, QPrinter& printer, Pri
 
 std::unique_ptr<QPrinter> make_printer(const QString& pdf_dir)
 {
-    QString error;
-    auto printer = printing::new_printer(&error);
-    if (!printer) {
-        dialogs().message(error, Buttons::Ok, Icon::Critical);
-        return nullptr;
-    }
+    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
     if (!pdf_dir.isEmpty()) {
         const QDir dir(pdf_dir);
         int n = 1;
         while (dir.exists(QStringLiteral("print-%1.pdf").arg(n))) ++n;
-        printing::print_to_pdf(*printer, dir.filePath(QStringLiteral("print-%1.pdf").arg(n)));
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(dir.filePath(QStringLiteral("print-%1.pdf").arg(n)));
     }
     return printer;
 }

@@ -38,10 +38,6 @@ int print_sheets(const Workbook& book, QPrinter& printer, PrintWhich which,
 int print_sheets_with_dialog(Dialogs& d, const Workbook& book, QPrinter& printer,
                              PrintWhich which, QString* error = nullptr);
 
-// Whether printer goes anywhere: a file, or a printer of the system. With
-// no printer installed the default printer goes nowhere.
-bool has_destination(const QPrinter& printer);
-
 // Prints straight to printer, as a print without a dialog does; where it
 // goes nowhere (no printer installed), asks through the print dialog first,
 // which offers printing to a PDF file. 0 when the user cancelled, else as
@@ -52,30 +48,7 @@ int print_sheets_direct(Dialogs& d, const Workbook& book, QPrinter& printer, Pri
 // The printer every print job uses: the default printer, or, when pdf_dir
 // is given (AppState::print_pdf_dir: tests, headless runs), a PDF file
 // "print-<n>.pdf" in that folder with the next free n.
-// nullptr, after a box that says why, when the print module cannot be
-// opened: the job then prints nothing.
 std::unique_ptr<QPrinter> make_printer(const QString& pdf_dir);
-
-// The three prints on a printer of make_printer, which is none when the
-// print module could not be opened (make_printer said so): then nothing
-// prints and they return 0.
-inline int print_sheets(const Workbook& book, const std::unique_ptr<QPrinter>& printer,
-                        PrintWhich which, QString* error = nullptr)
-{
-    return printer ? print_sheets(book, *printer, which, error) : 0;
-}
-inline int print_sheets_with_dialog(Dialogs& d, const Workbook& book,
-                                    const std::unique_ptr<QPrinter>& printer, PrintWhich which,
-                                    QString* error = nullptr)
-{
-    return printer ? print_sheets_with_dialog(d, book, *printer, which, error) : 0;
-}
-inline int print_sheets_direct(Dialogs& d, const Workbook& book,
-                               const std::unique_ptr<QPrinter>& printer, PrintWhich which,
-                               QString* error = nullptr)
-{
-    return printer ? print_sheets_direct(d, book, *printer, which, error) : 0;
-}
 
 // The printed block of sheet s: its print area, or the used cells when it
 // has none; an empty range when nothing prints.

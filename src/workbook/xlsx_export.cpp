@@ -4,7 +4,6 @@
 #include "workbook/sheet_print.h"
 #include "workbook/workbook_sheet.h"
 #include "workbook/xlsx_sizes.h"
-#include "workbook/xlsxwriter_api.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -16,6 +15,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <xlsxwriter.h>
 
 namespace wb {
 namespace {
@@ -38,10 +38,7 @@ std::uint8_t lxw_border(Border b)
 
 class Exporter {
 public:
-    Exporter(const XlsxWriterApi& api, lxw_workbook* wb, bool constant_memory)
-        : lxw(api), wb_(wb), constant_memory_(constant_memory)
-    {
-    }
+    Exporter(lxw_workbook* wb, bool constant_memory) : wb_(wb), constant_memory_(constant_memory) {}
     lxw_format* format(const CellFormat& f);
     void sheet(const Workbook& book, int s, const QString& name);
     std::vector<QByteArray> keep;  // image and text buffers alive until close
@@ -71,7 +68,6 @@ private:
                    const std::vector<std::uint16_t>& ids, bool blanks, bool values);
     void value(lxw_worksheet* ws, lxw_row_t row, const CellView& cell, std::uint16_t id);
     void pictures(lxw_worksheet* ws, const Sheet& sh);
-    const XlsxWriterApi& lxw;
     lxw_workbook* wb_;
     const bool constant_memory_;
     const Sheet* current_ = nullptr;  // the sheet being written
@@ -89,34 +85,34 @@ lxw_format* Exporter::format(const CellFormat& f)
     if (f == CellFormat{}) return nullptr;
     for (const auto& [g, out] : formats_)
         if (g == f) return out;
-    lxw_format* x = lxw.workbook_add_format(wb_);
-    if (!f.font_family.isEmpty()) lxw.format_set_font_name(x, c_str(f.font_family));
-    lxw.format_set_font_size(x, f.font_size > 0 ? f.font_size : 10);
-    if (f.bold) lxw.format_set_bold(x);
-    if (f.italic) lxw.format_set_italic(x);
-    if (f.underline) lxw.format_set_underline(x, LXW_UNDERLINE_SINGLE);
-    if ((f.color & 0xffffff) != 0) lxw.format_set_font_color(x, f.color & 0xffffff);
+    lxw_format* x = workbook_add_format(wb_);
+    if (!f.font_family.isEmpty()) format_set_font_name(x, c_str(f.font_family));
+    format_set_font_size(x, f.font_size > 0 ? f.font_size : 10);
+    if (f.bold) format_set_bold(x);
+    if (f.italic) format_set_italic(x);
+    if (f.underline) format_set_underline(x, LXW_UNDERLINE_SINGLE);
+    if ((f.color & 0xffffff) != 0) format_set_font_color(x, f.color & 0xffffff);
     if (qAlpha(f.fill)) {
-        lxw.format_set_pattern(x, LXW_PATTERN_SOLID);
-        lxw.format_set_bg_color(x, f.fill & 0xffffff);
+        format_set_pattern(x, LXW_PATTERN_SOLID);
+        format_set_bg_color(x, f.fill & 0xffffff);
     }
-    if (f.halign == HAlign::Left) lxw.format_set_align(x, LXW_ALIGN_LEFT);
-    if (f.halign == HAlign::Center) lxw.format_set_align(x, LXW_ALIGN_CENTER);
-    if (f.halign == HAlign::Right) lxw.format_set_align(x, LXW_ALIGN_RIGHT);
-    lxw.format_set_align(x, f.valign == VAlign::Top      ? LXW_ALIGN_VERTICAL_TOP
+    if (f.halign == HAlign::Left) format_set_align(x, LXW_ALIGN_LEFT);
+    if (f.halign == HAlign::Center) format_set_align(x, LXW_ALIGN_CENTER);
+    if (f.halign == HAlign::Right) format_set_align(x, LXW_ALIGN_RIGHT);
+    format_set_align(x, f.valign == VAlign::Top      ? LXW_ALIGN_VERTICAL_TOP
                         : f.valign == VAlign::Center ? LXW_ALIGN_VERTICAL_CENTER
                                                      : LXW_ALIGN_VERTICAL_BOTTOM);
-    if (f.wrap) lxw.format_set_text_wrap(x);
-    lxw.format_set_left(x, lxw_border(f.left));
-    lxw.format_set_top(x, lxw_border(f.top));
-    lxw.format_set_right(x, lxw_border(f.right));
-    lxw.format_set_bottom(x, lxw_border(f.bottom));
+    if (f.wrap) format_set_text_wrap(x);
+    format_set_left(x, lxw_border(f.left));
+    format_set_top(x, lxw_border(f.top));
+    format_set_right(x, lxw_border(f.right));
+    format_set_bottom(x, lxw_border(f.bottom));
     if ((f.border_color & 0xffffff) != 0) {
-        for (auto set : {lxw.format_set_left_color, lxw.format_set_top_color, lxw.format_set_right_color,
-                         lxw.format_set_bottom_color})
+        for (auto set : {format_set_left_color, format_set_top_color, format_set_right_color,
+                         format_set_bottom_color})
             set(x, f.border_color & 0xffffff);
     }
-    if (!f.number_pattern.isEmpty()) lxw.format_set_num_format(x, c_str(excel_number_format(f.number_pattern)));
+    if (!f.number_pattern.isEmpty()) format_set_num_format(x, c_str(excel_number_format(f.number_pattern)));
     formats_.emplace_back(f, x);
     return x;
 }
@@ -137,7 +133,7 @@ void Exporter::value(lxw_worksheet* ws, lxw_row_t row, const CellView& cell, std
 {
     const lxw_col_t col = lxw_col_t(cell.col - 1);
     if (cell.kind == Cell::Number) {
-        lxw.worksheet_write_number(ws, row, col, cell.num, format_by_id(id));
+        worksheet_write_number(ws, row, col, cell.num, format_by_id(id));
         return;
     }
     // A text the row keeps as a plain decimal is that number (but a
@@ -147,15 +143,15 @@ void Exporter::value(lxw_worksheet* ws, lxw_row_t row, const CellView& cell, std
     bool negative;
     if (cell.packed_decimal(&digits, &decimals, &negative) && (digits || !negative)) {
         const double v = double(digits) / kTens[decimals];
-        lxw.worksheet_write_number(ws, row, col, negative ? -v : v, number_format(id, decimals ? decimals : -1));
+        worksheet_write_number(ws, row, col, negative ? -v : v, number_format(id, decimals ? decimals : -1));
         return;
     }
     const QByteArrayView utf8 = cell.bytes();
     if (const auto n = number_in_text(utf8)) {
-        lxw.worksheet_write_number(ws, row, col, n->value, number_format(id, n->decimals));
+        worksheet_write_number(ws, row, col, n->value, number_format(id, n->decimals));
     } else {
         text_.assign(utf8.data(), std::size_t(utf8.size()));
-        lxw.worksheet_write_string(ws, row, col, text_.c_str(), format_by_id(id));
+        worksheet_write_string(ws, row, col, text_.c_str(), format_by_id(id));
     }
 }
 
@@ -169,7 +165,7 @@ void Exporter::row_cells(lxw_worksheet* ws, lxw_row_t row, const SheetRow* cells
     const auto blanks_before = [&](int c) {
         for (; k < formatted.size() && formatted[k] < c; ++k)
             if (const std::uint16_t id = ids[std::size_t(formatted[k] - 1)])
-                lxw.worksheet_write_blank(ws, row, lxw_col_t(formatted[k] - 1), format_by_id(id));
+                worksheet_write_blank(ws, row, lxw_col_t(formatted[k] - 1), format_by_id(id));
         if (k < formatted.size() && formatted[k] == c) ++k;
     };
     if (cells)
@@ -214,7 +210,7 @@ void Exporter::cells(lxw_worksheet* ws, const Sheet& sh, int last_formatted)
     if (!constant_memory_)
         // Written first: a merge writes its own first cell.
         for (const auto& m : merges)
-            lxw.worksheet_merge_range(ws, lxw_row_t(m.r1 - 1), lxw_col_t(m.c1 - 1), lxw_row_t(m.r2 - 1),
+            worksheet_merge_range(ws, lxw_row_t(m.r1 - 1), lxw_col_t(m.c1 - 1), lxw_row_t(m.r2 - 1),
                                   lxw_col_t(m.c2 - 1), "", format_of(sh, m.r1, m.c1));
 
     for (int r = 1; r <= last; ++r) {
@@ -222,7 +218,7 @@ void Exporter::cells(lxw_worksheet* ws, const Sheet& sh, int last_formatted)
         if (heights != sh.row_heights.end() && heights->first == r) {
             lxw_row_col_options hidden{};
             hidden.hidden = heights->second == 0;
-            lxw.worksheet_set_row_opt(ws, row, heights->second / 20.0, nullptr, &hidden);
+            worksheet_set_row_opt(ws, row, heights->second / 20.0, nullptr, &hidden);
             ++heights;
         }
         for (Runs& col : runs)
@@ -238,7 +234,7 @@ void Exporter::cells(lxw_worksheet* ws, const Sheet& sh, int last_formatted)
         for (std::size_t i = 0; i < open.size();) {
             const CellRange& m = *open[i];
             lxw_format* f = format_of(sh, m.r1, m.c1);
-            for (int c = m.c1; c <= m.c2; ++c) lxw.worksheet_write_blank(ws, row, lxw_col_t(c - 1), f);
+            for (int c = m.c1; c <= m.c2; ++c) worksheet_write_blank(ws, row, lxw_col_t(c - 1), f);
             if (m.r2 != r) {
                 ++i;
                 continue;
@@ -247,7 +243,7 @@ void Exporter::cells(lxw_worksheet* ws, const Sheet& sh, int last_formatted)
             // to the rows above are refused, its blanks here are the ones
             // just written.
             if (constant_memory_)
-                lxw.worksheet_merge_range(ws, lxw_row_t(m.r1 - 1), lxw_col_t(m.c1 - 1), row, lxw_col_t(m.c2 - 1), "", f);
+                worksheet_merge_range(ws, lxw_row_t(m.r1 - 1), lxw_col_t(m.c1 - 1), row, lxw_col_t(m.c2 - 1), "", f);
             open.erase(open.begin() + std::ptrdiff_t(i));
         }
         row_cells(ws, row, values, formatted, ids, false, true);
@@ -274,7 +270,7 @@ void Exporter::pictures(lxw_worksheet* ws, const Sheet& sh)
         opt.y_scale = xlsx_picture_scale(pl.height, img.height());
         opt.object_position = LXW_OBJECT_MOVE_AND_SIZE;
         opt.description = const_cast<char*>("");
-        lxw.worksheet_insert_image_buffer_opt(ws, lxw_row_t(pl.row), lxw_col_t(pl.col),
+        worksheet_insert_image_buffer_opt(ws, lxw_row_t(pl.row), lxw_col_t(pl.col),
                                           reinterpret_cast<const unsigned char*>(keep.back().constData()),
                                           std::size_t(keep.back().size()), &opt);
     }
@@ -283,13 +279,13 @@ void Exporter::pictures(lxw_worksheet* ws, const Sheet& sh)
 void Exporter::sheet(const Workbook& book, int s, const QString& name)
 {
     const Sheet& sh = *book.sheet(s);
-    lxw_worksheet* ws = lxw.workbook_add_worksheet(wb_, c_str(name));
+    lxw_worksheet* ws = workbook_add_worksheet(wb_, c_str(name));
     if (!ws) return;
-    if (s == book.active_sheet()) lxw.worksheet_activate(ws);
+    if (s == book.active_sheet()) worksheet_activate(ws);
     for (const auto& [c, w] : sh.col_widths) {
         lxw_row_col_options hidden{};
         hidden.hidden = w == 0;
-        lxw.worksheet_set_column_opt(ws, lxw_col_t(c - 1), lxw_col_t(c - 1), excel_width(w), nullptr, &hidden);
+        worksheet_set_column_opt(ws, lxw_col_t(c - 1), lxw_col_t(c - 1), excel_width(w), nullptr, &hidden);
     }
     // Formats of empty cells, as far down as the sheet is used.
     const CellRange printed = print_block(book, s);
@@ -297,32 +293,32 @@ void Exporter::sheet(const Workbook& book, int s, const QString& name)
     pictures(ws, sh);
     // Page setup. Excel reads the same "&" codes in headers and footers.
     const PageSetup& ps = sh.page;
-    if (ps.landscape) lxw.worksheet_set_landscape(ws);
-    else lxw.worksheet_set_portrait(ws);
-    lxw.worksheet_set_paper(ws, std::uint8_t(ps.paper));
-    lxw.worksheet_set_margins(ws, ps.margin_left, ps.margin_right, ps.margin_top, ps.margin_bottom);
+    if (ps.landscape) worksheet_set_landscape(ws);
+    else worksheet_set_portrait(ws);
+    worksheet_set_paper(ws, std::uint8_t(ps.paper));
+    worksheet_set_margins(ws, ps.margin_left, ps.margin_right, ps.margin_top, ps.margin_bottom);
     lxw_header_footer_options hopt{};
     hopt.margin = ps.margin_header;
-    if (!ps.header.isEmpty()) lxw.worksheet_set_header_opt(ws, c_str(ps.header.left(255)), &hopt);
+    if (!ps.header.isEmpty()) worksheet_set_header_opt(ws, c_str(ps.header.left(255)), &hopt);
     hopt.margin = ps.margin_footer;
-    if (!ps.footer.isEmpty()) lxw.worksheet_set_footer_opt(ws, c_str(ps.footer.left(255)), &hopt);
-    lxw.worksheet_set_print_scale(ws, std::uint16_t(ps.scale));
-    if (ps.fit_to_page) lxw.worksheet_fit_to_pages(ws, 1, 1);
-    else if (ps.fit_to_width) lxw.worksheet_fit_to_pages(ws, 1, 0);
+    if (!ps.footer.isEmpty()) worksheet_set_footer_opt(ws, c_str(ps.footer.left(255)), &hopt);
+    worksheet_set_print_scale(ws, std::uint16_t(ps.scale));
+    if (ps.fit_to_page) worksheet_fit_to_pages(ws, 1, 1);
+    else if (ps.fit_to_width) worksheet_fit_to_pages(ws, 1, 0);
     if (ps.title_row_first > 0)
-        lxw.worksheet_repeat_rows(ws, lxw_row_t(ps.title_row_first - 1), lxw_row_t(ps.title_row_last - 1));
-    if (ps.gridlines) lxw.worksheet_gridlines(ws, LXW_SHOW_ALL_GRIDLINES);
-    if (ps.headings) lxw.worksheet_print_row_col_headers(ws);
-    if (ps.center_h) lxw.worksheet_center_horizontally(ws);
-    if (ps.center_v) lxw.worksheet_center_vertically(ws);
+        worksheet_repeat_rows(ws, lxw_row_t(ps.title_row_first - 1), lxw_row_t(ps.title_row_last - 1));
+    if (ps.gridlines) worksheet_gridlines(ws, LXW_SHOW_ALL_GRIDLINES);
+    if (ps.headings) worksheet_print_row_col_headers(ws);
+    if (ps.center_h) worksheet_center_horizontally(ws);
+    if (ps.center_v) worksheet_center_vertically(ws);
     if (!sh.print_area.isEmpty() && !printed.empty())
-        lxw.worksheet_print_area(ws, lxw_row_t(printed.r1 - 1), lxw_col_t(printed.c1 - 1),
+        worksheet_print_area(ws, lxw_row_t(printed.r1 - 1), lxw_col_t(printed.c1 - 1),
                              lxw_row_t(printed.r2 - 1), lxw_col_t(printed.c2 - 1));
     if (!sh.row_breaks.empty()) {
         std::vector<lxw_row_t> breaks;
         for (int r : sh.row_breaks) breaks.push_back(lxw_row_t(r - 1));
         breaks.push_back(0);
-        lxw.worksheet_set_h_pagebreaks(ws, breaks.data());
+        worksheet_set_h_pagebreaks(ws, breaks.data());
     }
 }
 
@@ -362,11 +358,6 @@ bool export_xlsx(const Workbook& book, const QString& path, ExportError* error)
         return false;
     };
     const auto system_text = [](int err) { return QString::fromLocal8Bit(std::strerror(err)); };
-    QString why;
-    const XlsxWriterApi* api = xlsxwriter(&why);
-    if (!api)
-        return failed(QStringLiteral("Excel 导出库无法载入"), why);
-    const XlsxWriterApi& lxw = *api;
     // The earlier versions' temporary beside the file, which an export cut
     // short left behind.
     const QFileInfo info(path);
@@ -380,21 +371,21 @@ bool export_xlsx(const Workbook& book, const QString& path, ExportError* error)
     // of rows written before it to be placed exactly.
     const bool constant_memory = pictures_fit_constant_memory(book);
     opts.constant_memory = constant_memory ? LXW_TRUE : LXW_FALSE;
-    lxw_workbook* x = lxw.workbook_new_opt(QFile::encodeName(file.writer_path()).constData(), &opts);
+    lxw_workbook* x = workbook_new_opt(QFile::encodeName(file.writer_path()).constData(), &opts);
     if (!x)
         return failed(export_reason(file.refusal()), QStringLiteral("libxlsxwriter: cannot create the workbook"));
     const QStringList names = excel_sheet_names(book);
     lxw_error rc;
     {
-        Exporter ex(lxw, x, constant_memory);
+        Exporter ex(x, constant_memory);
         for (int s = 1; s <= book.sheet_count(); ++s) ex.sheet(book, s, names[s - 1]);
-        rc = lxw.workbook_close(x);
+        rc = workbook_close(x);
     }
     // A whole zip ends with its end record (no comment follows it): a file
     // cut short is told by its bytes, whatever the library returned.
     if (rc != LXW_NO_ERROR || !file.tail(22).startsWith("PK\x05\x06"))
         return failed(export_reason(file.refusal()),
-                      rc != LXW_NO_ERROR ? QString::fromUtf8(lxw.lxw_strerror(rc))
+                      rc != LXW_NO_ERROR ? QString::fromUtf8(lxw_strerror(rc))
                                          : QStringLiteral("the xlsx file was written incomplete"));
     if (!file.commit(&err))
         return failed(export_reason(err), system_text(err));

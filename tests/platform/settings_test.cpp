@@ -102,6 +102,7 @@ TEST_F(SettingsTest, SuperUserMatchesAllUpperOrAllLowerAndIsStoredHashed)
 
 TEST(Password, HashVerifies)
 {
+    EXPECT_EQ(password::unavailable(), QString());
     const QString h = password::hash("Op1");
     EXPECT_TRUE(password::looks_hashed(h));
     EXPECT_TRUE(password::verify(h, "Op1"));

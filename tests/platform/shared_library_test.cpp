@@ -1,4 +1,3 @@
-#include "platform/password.h"
 #include "platform/shared_library.h"
 
 #include <gtest/gtest.h>
@@ -30,11 +29,6 @@ TEST(SharedLibraryTest, BindsAFunctionAndNamesOneItLacks)
     EXPECT_FALSE(lib.bind(len, "gentest_no_such_function"));
     EXPECT_EQ(len, nullptr);
     EXPECT_EQ(lib.error(), QStringLiteral("libc.so.6 中没有函数 gentest_no_such_function"));
-}
-
-TEST(SharedLibraryTest, PasswordsAreAvailableWhenTheLibraryLoads)
-{
-    EXPECT_EQ(password::unavailable(), QString());
 }
 
 }  // namespace

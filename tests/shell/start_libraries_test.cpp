@@ -67,8 +67,7 @@ TEST(StartLibraries, TheIdleWindowIsReachedWithoutPictureFormatsSvgOrUsb)
     const QStringList opened = libraries_of_a_start();
     ASSERT_FALSE(opened.isEmpty());
     ASSERT_FALSE(opened.filter("libQt6Widgets").isEmpty()) << qPrintable(opened.join('\n'));
-    for (const char* unwanted : {"/imageformats/", "/iconengines/", "libQt6Svg", "libusb", "libQt6PrintSupport",
-                                 "libQt6SerialPort", "gentest-printing", "gentest-serial"}) {
+    for (const char* unwanted : {"/imageformats/", "/iconengines/", "libQt6Svg", "libusb"}) {
         EXPECT_TRUE(opened.filter(QLatin1String(unwanted)).isEmpty())
             << unwanted << " in:\n" << qPrintable(opened.join('\n'));
     }
