@@ -120,7 +120,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), db_(std::make_uni
     QStatusBar* bar = statusBar();
     bar->setObjectName(QStringLiteral("StatusBar2"));
     for (int i = 0; i < 3; ++i) {
-        panels_[i] = new QLabel(bar);
+        panels_[i] = new StatusPanel(bar);
         panels_[i]->setObjectName(QStringLiteral("StatusBar2_%1").arg(i + 1));
         bar->addWidget(panels_[i], i == 0 ? 0 : 1);
     }
@@ -159,7 +159,7 @@ MainWindow::~MainWindow()
     }
 }
 
-QLabel* MainWindow::status_panel(int n) const { return n >= 1 && n <= 3 ? panels_[n - 1] : nullptr; }
+StatusPanel* MainWindow::status_panel(int n) const { return n >= 1 && n <= 3 ? panels_[n - 1] : nullptr; }
 QComboBox* MainWindow::combo(int n) const { return n >= 1 && n <= 3 ? combos_[n - 1] : nullptr; }
 QString MainWindow::station_text() const { return combos_[0]->currentText(); }
 QString MainWindow::port_text() const { return combos_[1]->currentText(); }

@@ -21,6 +21,7 @@
 #include "platform/app_state.h"
 #include "shell/pane_layout.h"
 #include "shell/record_access.h"
+#include "widgets/status_panel.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -220,7 +221,7 @@ public:
     // attach_records fills it.
     const RecordAccess& record_access() const { return record_; }
     void set_record_access(RecordAccess access) { record_ = std::move(access); }
-    QLabel* status_panel(int n) const;  // StatusBar2 panels 1..3
+    StatusPanel* status_panel(int n) const;  // StatusBar2 panels 1..3
     QComboBox* combo(int n) const;      // Combo1 station, Combo2 port, Combo3 baud
     QString station_text() const;
     QString port_text() const;
@@ -348,7 +349,7 @@ private:
     QTimer* closing_ = nullptr;  // watches the running job's end at shut-down
     bool quit_pending_ = false;
 
-    QLabel* panels_[3] = {};
+    StatusPanel* panels_[3] = {};
     QComboBox* combos_[3] = {};
     std::array<QLineEdit*, 19> text2_{};
     std::array<QDockWidget*, 6> panes_{};

@@ -32,7 +32,7 @@ bool MainWindow::start_up(QString* error, QString* details)
         link->set_settings_source([this] { return link_settings(); });
         // The link's failures (port, device, reason) show in the middle panel
         // of the status bar, beside the task's own text.
-        link->on_status = [panel = QPointer<QLabel>(panels_[1])](const QString& t) {
+        link->on_status = [panel = QPointer<StatusPanel>(panels_[1])](const QString& t) {
             if (panel) panel->setText(t);
         };
         // A changed port or baud lets go of the port held open until now.
