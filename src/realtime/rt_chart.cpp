@@ -12,6 +12,7 @@
 #include <QGuiApplication>
 #include <QChartView>
 #include <QEvent>
+#include <QGraphicsLayout>
 #include <QGraphicsRectItem>
 #include <QLineSeries>
 #include <QMouseEvent>
@@ -218,6 +219,12 @@ void RtChart::rebuild_view()
     traces_->set_window(first, last);
     const double from = std::max<double>(1.0, double(last) - shown_ + 1);
     ax_->set_view_range(from, from + shown_ - 1);  // relabels the new point where the range stays
+    // On the screen, the new time labels are laid out now rather than at
+    // the chart's next turn of the event loop: the plot and the labels are
+    // repainted together, where the plot went first and the labels in a
+    // second repaint around it.
+    if (QGraphicsLayout* l = chart_->layout(); l && view_->isVisible())
+        l->activate();
 }
 
 QImage RtChart::whole_run_picture(const QSizeF& size, qreal scale) const
