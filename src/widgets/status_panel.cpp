@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <QStyle>
 
+#include <cmath>
+
 namespace {
 constexpr int kFlags = Qt::AlignLeft | Qt::AlignVCenter;
 }
@@ -44,15 +46,35 @@ void StatusPanel::setText(const QString& text)
 
 void StatusPanel::paintEvent(QPaintEvent*)
 {
+    if (text_.isEmpty())
+        return;
+    const QRect r = contentsRect();
+    const qreal ratio = devicePixelRatioF();
+    Drawn* d = nullptr;
+    for (Drawn& t : drawn_)
+        if (t.text == text_ && t.size == r.size() && t.ratio == ratio && t.enabled == isEnabled())
+            d = &t;
+    if (!d) {
+        d = &drawn_[next_slot_];
+        next_slot_ = (next_slot_ + 1) % drawn_.size();
+        *d = {text_, r.size(), ratio, isEnabled(), QImage(r.size() * ratio, QImage::Format_ARGB32_Premultiplied)};
+        d->picture.setDevicePixelRatio(ratio);
+        d->picture.fill(Qt::transparent);
+        QPainter ip(&d->picture);
+        ip.setFont(font());
+        style()->drawItemText(&ip, QRect(QPoint(0, 0), r.size()), kFlags, palette(), isEnabled(), text_, foregroundRole());
+    }
     QPainter p(this);
-    style()->drawItemText(&p, contentsRect(), kFlags, palette(), isEnabled(), text_, foregroundRole());
+    p.drawImage(r.topLeft(), d->picture);
 }
 
 void StatusPanel::changeEvent(QEvent* event)
 {
     // A new font or style measures the text anew.
-    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+        drawn_ = {};
         updateGeometry();
+    }
     QWidget::changeEvent(event);
 }
 

@@ -10,8 +10,11 @@
 // gives it. Otherwise its new size is told when the bar is next laid out
 // for any other reason, so that the layout always reckons with the texts
 // shown.
+#include <QImage>
 #include <QString>
 #include <QWidget>
+
+#include <array>
 
 class StatusPanel : public QWidget {
 public:
@@ -33,6 +36,18 @@ private:
     QSize hint_for(const QString& text) const;
     void watch_parent();
     QString text_;
+    // The last texts drawn, each drawn once: a poll comes back to the same
+    // few texts every second, and laying out Chinese text costs far more
+    // than copying its picture.
+    struct Drawn {
+        QString text;
+        QSize size;
+        qreal ratio = 0;
+        bool enabled = true;
+        QImage picture;
+    };
+    std::array<Drawn, 4> drawn_;
+    std::size_t next_slot_ = 0;
     mutable int laid_out_width_ = -1;  // the width of the hint the layout last read
     bool untold_ = false;              // the text changed and the layout was not told
 };

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdlib>
 #include <string>
 
 namespace {
@@ -53,6 +54,21 @@ struct LayoutRequests : QObject {
     }
 };
 
+// The same picture, but for a step of rounding where text is blended.
+::testing::AssertionResult alike(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size())
+        return ::testing::AssertionFailure() << "sizes differ";
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            if (std::abs(qRed(p) - qRed(q)) > 1 || std::abs(qGreen(p) - qGreen(q)) > 1
+                || std::abs(qBlue(p) - qBlue(q)) > 1)
+                return ::testing::AssertionFailure() << "pixel " << x << "," << y << " differs";
+        }
+    return ::testing::AssertionSuccess();
+}
+
 }  // namespace
 
 TEST(StatusPanel, LiesAndLooksAsALabelDoesWhateverItsTexts)
@@ -77,6 +93,7 @@ TEST(StatusPanel, LiesAndLooksAsALabelDoesWhateverItsTexts)
         {0, QStringLiteral("某某发电设备有限公司 发电机组测试"), 900},  // a longer title
         {1, QString()},
         {0, QString()},
+        {2, QStringLiteral("召测波形曲线:通讯失败!")},  // a text shown before, at that size
     };
     for (const auto& s : steps) {
         labels.panels[s.panel]->setText(s.text);
@@ -87,7 +104,7 @@ TEST(StatusPanel, LiesAndLooksAsALabelDoesWhateverItsTexts)
         for (int i = 0; i < 3; ++i)
             EXPECT_EQ(panels.panels[i]->geometry(), labels.panels[i]->geometry())
                 << "panel " << i << " after \"" << s.text.toStdString() << "\"";
-        EXPECT_EQ(panels.w.statusBar()->grab().toImage(), labels.w.statusBar()->grab().toImage())
+        EXPECT_TRUE(alike(panels.w.statusBar()->grab().toImage(), labels.w.statusBar()->grab().toImage()))
             << "after \"" << s.text.toStdString() << "\"";
     }
 }
