@@ -1,5 +1,6 @@
 #include "realtime/displays.h"
 
+#include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -35,20 +36,32 @@ QSize IndicatorLamp::sizeHint() const
 
 void IndicatorLamp::paintEvent(QPaintEvent*)
 {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const int d = std::min(height(), 16);
-    const QRect lamp(1, (height() - d) / 2, d, d);
     QColor c = alarm_ ? QColor(230, 0, 0) : (lit_ ? color_ : QColor(60, 60, 60));
     if (lit_ && state_ == 3 && !alarm_)
         c = QColor(255, 200, 0);
-    p.setBrush(c);
-    p.setPen(QColor(30, 30, 30));
-    p.drawEllipse(lamp);
-    if (!caption_.isEmpty()) {
-        p.setPen(alarm_ ? QColor(230, 0, 0) : palette().color(QPalette::WindowText));
-        p.drawText(rect().adjusted(d + 5, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, caption_);
-    }
+    const QColor text = alarm_ ? QColor(230, 0, 0) : palette().color(QPalette::WindowText);
+    QPainter p(this);
+    const QString look = QStringLiteral("%1 %2 ").arg(c.rgba()).arg(text.rgba()) + caption_;
+    looks_.paint(p, {0, 0}, size(), look, [&](QPainter& lp) {
+        lp.setRenderHint(QPainter::Antialiasing);
+        lp.setFont(font());
+        const int d = std::min(height(), 16);
+        const QRect lamp(1, (height() - d) / 2, d, d);
+        lp.setBrush(c);
+        lp.setPen(QColor(30, 30, 30));
+        lp.drawEllipse(lamp);
+        if (!caption_.isEmpty()) {
+            lp.setPen(text);
+            lp.drawText(rect().adjusted(d + 5, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, caption_);
+        }
+    });
+}
+
+void IndicatorLamp::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::PaletteChange)
+        looks_.clear();
+    QWidget::changeEvent(event);
 }
 
 }  // namespace realtime

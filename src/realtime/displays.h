@@ -2,6 +2,8 @@
 // The lamps of the measuring panes that carry a state beyond lit and
 // unlit: the link lamp (state 3 while a read is under way) and the
 // read-out lights of the real-time chart (alarm state).
+#include "widgets/picture_cache.h"
+
 #include <QColor>
 #include <QWidget>
 
@@ -28,9 +30,11 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     template <class T> void change(T& field, const T& value);
+    PictureCache looks_{4};  // off, lit, busy, alarm
     QString caption_;
     bool lit_ = false, alarm_ = false;
     int state_ = 0;

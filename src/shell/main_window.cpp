@@ -6,6 +6,7 @@
 #include "widgets/indicators.h"
 #include "widgets/navigation_menu.h"
 #include "widgets/painted_icon.h"
+#include "widgets/picture_group_box.h"
 #include "widgets/typing_limit.h"
 #include "widgets/window_placement.h"
 
@@ -354,7 +355,7 @@ void MainWindow::build_central()
     menu_left_->setObjectName(QStringLiteral("Menu_Left"));
     nav_widget_ = menu_left_;
     for (int i = 0; i < 2; ++i) {
-        auto* box = new QGroupBox(column_);
+        auto* box = new PictureGroupBox(column_);
         box->setObjectName(QStringLiteral("Frame4_%1").arg(i));
         box->setMinimumHeight(60);
         auto* bl = new QVBoxLayout(box);

@@ -196,18 +196,28 @@ QColor TrafficLight::lamp_color(int lamp, bool lit) const
     return lit ? on[i] : off[i];
 }
 
+void TrafficLight::set_value(int v)
+{
+    if (v == value_)
+        return;
+    value_ = v;
+    update();
+}
+
 void TrafficLight::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(40, 40, 40));
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
-    const double slot = height() / 3.0;
-    const double d = std::max(3.0, std::min(double(width()) - 4, slot - 4));
-    for (int i = 0; i < 3; ++i) {
-        const QRectF lamp((width() - d) / 2, i * slot + (slot - d) / 2, d, d);
-        p.setBrush(lamp_color(i, i == lit_lamp()));
-        p.drawEllipse(lamp);
-    }
+    looks_.paint(p, {0, 0}, size(), QString::number(lit_lamp()), [this](QPainter& lp) {
+        lp.setRenderHint(QPainter::Antialiasing);
+        lp.setPen(Qt::NoPen);
+        lp.setBrush(QColor(40, 40, 40));
+        lp.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
+        const double slot = height() / 3.0;
+        const double d = std::max(3.0, std::min(double(width()) - 4, slot - 4));
+        for (int i = 0; i < 3; ++i) {
+            const QRectF lamp((width() - d) / 2, i * slot + (slot - d) / 2, d, d);
+            lp.setBrush(lamp_color(i, i == lit_lamp()));
+            lp.drawEllipse(lamp);
+        }
+    });
 }

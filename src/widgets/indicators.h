@@ -2,6 +2,8 @@
 // Painted indicators of the measuring panes: a seven-segment number display
 // that can blink, a round indicator light with a short caption, and a
 // three-lamp traffic light. Generic: the panes set texts, colours and states.
+#include "widgets/picture_cache.h"
+
 #include <QColor>
 #include <QString>
 #include <QTimer>
@@ -93,7 +95,7 @@ class TrafficLight : public QWidget {
     Q_OBJECT
 public:
     explicit TrafficLight(QWidget* parent = nullptr);
-    void set_value(int v) { value_ = v; update(); }
+    void set_value(int v);
     int value() const { return value_; }
     // The lamp (0 top, 1 middle, 2 bottom) lit for the value, -1 none.
     int lit_lamp() const;
@@ -105,4 +107,5 @@ protected:
 
 private:
     int value_ = 0;
+    PictureCache looks_{4};  // one a lit lamp, and none lit
 };

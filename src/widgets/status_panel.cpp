@@ -5,7 +5,6 @@
 #include <QPainter>
 #include <QStyle>
 
-#include <cmath>
 
 namespace {
 constexpr int kFlags = Qt::AlignLeft | Qt::AlignVCenter;
@@ -15,10 +14,16 @@ StatusPanel::StatusPanel(QWidget* parent) : QWidget(parent) { watch_parent(); }
 
 QSize StatusPanel::hint_for(const QString& text) const
 {
+    for (const Measured& m : measured_)
+        if (m.hint.isValid() && m.text == text)
+            return m.hint;
     // As a QLabel without frame, margin or indent measures one line.
     const QRect r = fontMetrics().boundingRect(0, 0, QWIDGETSIZE_MAX, QWIDGETSIZE_MAX, kFlags, text);
     const QMargins m = contentsMargins();
-    return {r.width() + m.left() + m.right(), r.height() + m.top() + m.bottom()};
+    const QSize hint(r.width() + m.left() + m.right(), r.height() + m.top() + m.bottom());
+    measured_[next_measured_] = {text, hint};
+    next_measured_ = (next_measured_ + 1) % measured_.size();
+    return hint;
 }
 
 QSize StatusPanel::sizeHint() const
@@ -49,32 +54,24 @@ void StatusPanel::paintEvent(QPaintEvent*)
     if (text_.isEmpty())
         return;
     const QRect r = contentsRect();
-    const qreal ratio = devicePixelRatioF();
-    Drawn* d = nullptr;
-    for (Drawn& t : drawn_)
-        if (t.text == text_ && t.size == r.size() && t.ratio == ratio && t.enabled == isEnabled())
-            d = &t;
-    if (!d) {
-        d = &drawn_[next_slot_];
-        next_slot_ = (next_slot_ + 1) % drawn_.size();
-        *d = {text_, r.size(), ratio, isEnabled(), QImage(r.size() * ratio, QImage::Format_ARGB32_Premultiplied)};
-        d->picture.setDevicePixelRatio(ratio);
-        d->picture.fill(Qt::transparent);
-        QPainter ip(&d->picture);
-        ip.setFont(font());
-        style()->drawItemText(&ip, QRect(QPoint(0, 0), r.size()), kFlags, palette(), isEnabled(), text_, foregroundRole());
-    }
     QPainter p(this);
-    p.drawImage(r.topLeft(), d->picture);
+    looks_.paint(p, r.topLeft(), r.size(), text_ + (isEnabled() ? u'1' : u'0'), [this, r](QPainter& ip) {
+        ip.setFont(font());
+        style()->drawItemText(&ip, QRect(QPoint(0, 0), r.size()), kFlags, palette(), isEnabled(), text_,
+                              foregroundRole());
+    });
 }
 
 void StatusPanel::changeEvent(QEvent* event)
 {
     // A new font or style measures the text anew.
     if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
-        drawn_ = {};
+        looks_.clear();
+        measured_ = {};
         updateGeometry();
     }
+    if (event->type() == QEvent::PaletteChange)
+        looks_.clear();
     QWidget::changeEvent(event);
 }
 

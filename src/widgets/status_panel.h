@@ -10,7 +10,9 @@
 // gives it. Otherwise its new size is told when the bar is next laid out
 // for any other reason, so that the layout always reckons with the texts
 // shown.
-#include <QImage>
+#include "widgets/picture_cache.h"
+
+#include <QSize>
 #include <QString>
 #include <QWidget>
 
@@ -36,18 +38,15 @@ private:
     QSize hint_for(const QString& text) const;
     void watch_parent();
     QString text_;
-    // The last texts drawn, each drawn once: a poll comes back to the same
-    // few texts every second, and laying out Chinese text costs far more
-    // than copying its picture.
-    struct Drawn {
+    // The last texts shown, and their sizes: a poll comes back to the same
+    // few every second.
+    PictureCache looks_{4};
+    struct Measured {
         QString text;
-        QSize size;
-        qreal ratio = 0;
-        bool enabled = true;
-        QImage picture;
+        QSize hint;
     };
-    std::array<Drawn, 4> drawn_;
-    std::size_t next_slot_ = 0;
+    mutable std::array<Measured, 4> measured_;
+    mutable std::size_t next_measured_ = 0;
     mutable int laid_out_width_ = -1;  // the width of the hint the layout last read
     bool untold_ = false;              // the text changed and the layout was not told
 };
