@@ -30,8 +30,8 @@ Pattern parse(const QString& p)
     bool quoted = false;
     for (qsizetype i = 0; i < p.size(); ++i) {
         QChar c = p[i];
-        QString* lit = after_digits || (in_digits && !QStringLiteral("#0.,").contains(c))
-                           ? &out.suffix : &out.prefix;
+        const bool digit_char = c == u'#' || c == u'0' || c == u'.' || c == u',';
+        QString* lit = after_digits || (in_digits && !digit_char) ? &out.suffix : &out.prefix;
         if (quoted) {
             if (c == u'"') quoted = false; else *lit += c;
             continue;
@@ -63,9 +63,13 @@ Pattern parse(const QString& p)
 // taken from the value's 15 significant digits so that 2.675 rounds up.
 std::string round_digits(double v, int decimals, int& int_len)
 {
+    // The digits printf's "%.14e" gives, without its cost (numbers are
+    // formatted by the hundred at every poll).
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.14e", std::fabs(v));
+    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf - 1, std::fabs(v), std::chars_format::scientific, 14);
+    *end = '\0';
     std::string mant;
+    mant.reserve(32);
     for (const char* q = buf; *q && *q != 'e'; ++q)
         if (*q >= '0' && *q <= '9') mant += *q;
     int exp = std::atoi(std::strchr(buf, 'e') + 1);
@@ -108,13 +112,14 @@ QString number(double value, const QString& pattern)
                       && dp.find_first_not_of('0') == std::string::npos;
     if (p.thousands)
         for (int i = static_cast<int>(ip.size()) - 3; i > 0; i -= 3) ip.insert(static_cast<std::size_t>(i), 1, ',');
+    // The point stays when no decimal is left to show: "0.###" gives "380.".
+    if (p.point) ip += '.';
+    ip += dp;
     QString out;
+    out.reserve(p.prefix.size() + qsizetype(ip.size()) + p.suffix.size() + 1);
     if (value < 0 && !zero) out += u'-';
     out += p.prefix;
-    out += QString::fromStdString(ip);
-    // The point stays when no decimal is left to show: "0.###" gives "380.".
-    if (p.point) out += u'.';
-    out += QString::fromStdString(dp);
+    out += QLatin1StringView(ip.data(), qsizetype(ip.size()));
     out += p.suffix;
     return out;
 }
