@@ -15,11 +15,13 @@ class QPainter;
 
 class PictureCache {
 public:
-    explicit PictureCache(std::size_t looks = 4) : slots_(looks) {}
+    explicit PictureCache(std::size_t looks = 4) : slots_(looks), seen_(looks) {}
 
-    // Draws the look `key` at `at`, `size` large: its picture, drawn by
-    // `draw` into a transparent picture of that size the first time (or
-    // again once it is the oldest of more looks than the cache keeps).
+    // Draws the look `key` at `at`, `size` large, by `draw` the first time
+    // it is asked for (many looks are shown once, at the start); from its
+    // second time on, its picture, drawn by `draw` into a transparent
+    // picture of that size (again once it is the oldest of more looks than
+    // the cache keeps).
     void paint(QPainter& p, QPoint at, QSize size, const QString& key,
                const std::function<void(QPainter&)>& draw);
     // Forgets every picture (the control's palette, font or style changed).
@@ -34,4 +36,6 @@ private:
     };
     std::vector<Look> slots_;
     std::size_t next_ = 0;
+    std::vector<Look> seen_;  // the last looks drawn without a picture
+    std::size_t next_seen_ = 0;
 };
