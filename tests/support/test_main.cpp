@@ -1,6 +1,7 @@
 // main() of every test program: a QApplication on the offscreen platform,
 // and a Qt message handler under which any Qt warning or critical message
-// fails the test that caused it.
+// fails the test that caused it. Text cursors do not blink, so two pictures
+// of one window taken a moment apart are alike whatever the moment.
 #include "platform/qt_messages.h"
 
 #include <QApplication>
@@ -53,6 +54,7 @@ int main(int argc, char** argv)
         qputenv("XDG_RUNTIME_DIR", runtime_dir.path().toLocal8Bit());
     qInstallMessageHandler(fail_on_qt_warnings);
     QApplication app(argc, argv);
+    QApplication::setCursorFlashTime(0);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
