@@ -1,6 +1,5 @@
 #include "realtime/displays.h"
 
-#include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -59,8 +58,7 @@ void IndicatorLamp::paintEvent(QPaintEvent*)
 
 void IndicatorLamp::changeEvent(QEvent* event)
 {
-    if (event->type() == QEvent::FontChange || event->type() == QEvent::PaletteChange)
-        looks_.clear();
+    looks_.forget_on(event);
     QWidget::changeEvent(event);
 }
 

@@ -1,5 +1,6 @@
 #include "widgets/picture_cache.h"
 
+#include <QEvent>
 #include <QPaintDevice>
 #include <QPainter>
 
@@ -47,4 +48,11 @@ void PictureCache::clear()
     for (std::vector<Look>* looks : {&slots_, &seen_})
         for (Look& l : *looks)
             l = {};
+}
+
+void PictureCache::forget_on(const QEvent* event)
+{
+    const QEvent::Type t = event->type();
+    if (t == QEvent::FontChange || t == QEvent::PaletteChange || t == QEvent::StyleChange)
+        clear();
 }

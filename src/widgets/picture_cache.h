@@ -11,6 +11,7 @@
 #include <functional>
 #include <vector>
 
+class QEvent;
 class QPainter;
 
 class PictureCache {
@@ -24,8 +25,11 @@ public:
     // the cache keeps).
     void paint(QPainter& p, QPoint at, QSize size, const QString& key,
                const std::function<void(QPainter&)>& draw);
-    // Forgets every picture (the control's palette, font or style changed).
+    // Forgets every picture.
     void clear();
+    // Forgets every picture when event changes how the control draws (its
+    // font, palette or style); a control passes it each change event.
+    void forget_on(const QEvent* event);
 
 private:
     struct Look {

@@ -1,6 +1,5 @@
 #include "widgets/picture_group_box.h"
 
-#include <QEvent>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionGroupBox>
@@ -24,8 +23,6 @@ void PictureGroupBox::paintEvent(QPaintEvent*)
 
 void PictureGroupBox::changeEvent(QEvent* event)
 {
-    if (event->type() == QEvent::FontChange || event->type() == QEvent::PaletteChange
-        || event->type() == QEvent::StyleChange)
-        looks_.clear();
+    looks_.forget_on(event);
     QGroupBox::changeEvent(event);
 }

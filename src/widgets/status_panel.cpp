@@ -64,14 +64,12 @@ void StatusPanel::paintEvent(QPaintEvent*)
 
 void StatusPanel::changeEvent(QEvent* event)
 {
+    looks_.forget_on(event);
     // A new font or style measures the text anew.
     if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
-        looks_.clear();
         measured_ = {};
         updateGeometry();
     }
-    if (event->type() == QEvent::PaletteChange)
-        looks_.clear();
     QWidget::changeEvent(event);
 }
 

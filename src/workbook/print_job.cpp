@@ -18,14 +18,6 @@ QString cannot_write(const QString& file, int err)
     return QStringLiteral("打印失败：") + durable::cannot_write(file, err);
 }
 
-// The pending file's name need not end in ".pdf", from which alone QPrinter
-// would take the format.
-void print_to_pdf(QPrinter& printer, const QString& file)
-{
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(file);
-}
-
 }  // namespace
 
 PrintJob::PrintJob(QPrinter& printer) : printer_(printer) {}
@@ -94,6 +86,12 @@ bool PrintJob::end(QPainter& painter, QString* error)
     if (error)
         *error = cannot_write(file_, err);
     return false;
+}
+
+void print_to_pdf(QPrinter& printer, const QString& file)
+{
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(file);
 }
 
 bool has_destination(const QPrinter& printer)

@@ -42,6 +42,10 @@ private:
     QString unwritten() const;
 };
 
+// Prints into file as PDF. The format is set, not left to the file's name
+// (a pending file's name need not end in ".pdf").
+void print_to_pdf(QPrinter& printer, const QString& file);
+
 // Whether printer goes anywhere: a file, or a printer of the system. With
 // no printer installed the default printer goes nowhere.
 bool has_destination(const QPrinter& printer);

@@ -317,8 +317,7 @@ std::unique_ptr<QPrinter> make_printer(const QString& pdf_dir)
         const QDir dir(pdf_dir);
         int n = 1;
         while (dir.exists(QStringLiteral("print-%1.pdf").arg(n))) ++n;
-        printer->setOutputFormat(QPrinter::PdfFormat);
-        printer->setOutputFileName(dir.filePath(QStringLiteral("print-%1.pdf").arg(n)));
+        print_to_pdf(*printer, dir.filePath(QStringLiteral("print-%1.pdf").arg(n)));
     }
     return printer;
 }

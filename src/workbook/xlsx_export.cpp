@@ -100,8 +100,8 @@ lxw_format* Exporter::format(const CellFormat& f)
     if (f.halign == HAlign::Center) format_set_align(x, LXW_ALIGN_CENTER);
     if (f.halign == HAlign::Right) format_set_align(x, LXW_ALIGN_RIGHT);
     format_set_align(x, f.valign == VAlign::Top      ? LXW_ALIGN_VERTICAL_TOP
-                        : f.valign == VAlign::Center ? LXW_ALIGN_VERTICAL_CENTER
-                                                     : LXW_ALIGN_VERTICAL_BOTTOM);
+                    : f.valign == VAlign::Center ? LXW_ALIGN_VERTICAL_CENTER
+                                                 : LXW_ALIGN_VERTICAL_BOTTOM);
     if (f.wrap) format_set_text_wrap(x);
     format_set_left(x, lxw_border(f.left));
     format_set_top(x, lxw_border(f.top));

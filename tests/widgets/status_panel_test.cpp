@@ -2,6 +2,7 @@
 // there do, whatever texts come and go, and a new text that fits is
 // repainted without laying the window out again.
 #include "support/fixtures.h"
+#include "support/pictures_alike.h"
 #include "support/settle.h"
 #include "widgets/status_panel.h"
 
@@ -14,10 +15,11 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <cstdlib>
 #include <string>
 
 namespace {
+
+using testing_support::pictures_alike;
 
 // A main window with docks and a status bar of three panels of type Panel,
 // the first without stretch (as the program's: its title, then two status
@@ -54,21 +56,6 @@ struct LayoutRequests : QObject {
     }
 };
 
-// The same picture, but for a step of rounding where text is blended.
-::testing::AssertionResult alike(const QImage& a, const QImage& b)
-{
-    if (a.size() != b.size())
-        return ::testing::AssertionFailure() << "sizes differ";
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-            if (std::abs(qRed(p) - qRed(q)) > 1 || std::abs(qGreen(p) - qGreen(q)) > 1
-                || std::abs(qBlue(p) - qBlue(q)) > 1)
-                return ::testing::AssertionFailure() << "pixel " << x << "," << y << " differs";
-        }
-    return ::testing::AssertionSuccess();
-}
-
 }  // namespace
 
 TEST(StatusPanel, LiesAndLooksAsALabelDoesWhateverItsTexts)
@@ -104,7 +91,7 @@ TEST(StatusPanel, LiesAndLooksAsALabelDoesWhateverItsTexts)
         for (int i = 0; i < 3; ++i)
             EXPECT_EQ(panels.panels[i]->geometry(), labels.panels[i]->geometry())
                 << "panel " << i << " after \"" << s.text.toStdString() << "\"";
-        EXPECT_TRUE(alike(panels.w.statusBar()->grab().toImage(), labels.w.statusBar()->grab().toImage()))
+        EXPECT_TRUE(pictures_alike(panels.w.statusBar()->grab().toImage(), labels.w.statusBar()->grab().toImage()))
             << "after \"" << s.text.toStdString() << "\"";
     }
 }
