@@ -1,5 +1,6 @@
 #include "app/qt_dialogs.h"
 
+#include "widgets/window_placement.h"
 #include "workbook/page_setup_dialog.h"
 #include "workbook/workbook.h"
 
@@ -13,7 +14,6 @@
 #include <QPrinter>
 #include <QScreen>
 
-#include <algorithm>
 
 static QMessageBox::StandardButton standard_button(Answer a)
 {
@@ -46,14 +46,17 @@ protected:
         const QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
         if (!owner || !owner->isVisible())
             return;
-        QRect r = frameGeometry();
-        r.moveCenter(owner->frameGeometry().center());
-        if (const QScreen* screen = owner->screen()) {
-            const QRect avail = screen->availableGeometry();
-            r.moveLeft(std::clamp(r.left(), avail.left(), std::max(avail.left(), avail.right() - r.width() + 1)));
-            r.moveTop(std::clamp(r.top(), avail.top(), std::max(avail.top(), avail.bottom() - r.height() + 1)));
-        }
-        move(r.topLeft());
+        const QScreen* screen = owner->screen();
+        if (!screen)
+            return;
+        // The frames as the placement counts them: Qt's own frameGeometry()
+        // of the owner can hold margins read while the window manager was
+        // rebuilding its frame.
+        const QMargins m = placement::frame_margins(this);
+        const QRect frame = geometry().marginsAdded(m);
+        const QRect owner_frame = owner->geometry().marginsAdded(placement::frame_margins(owner));
+        const QRect r = placement::on_screen(frame, frame.size(), true, owner_frame, screen->availableGeometry());
+        move(r.topLeft() + QPoint(m.left(), m.top()) - (geometry().topLeft() - frameGeometry().topLeft()));
     }
 };
 
