@@ -32,6 +32,8 @@ namespace {
 // The cells periodic inspection logs, in the order of the log's columns 2-10.
 constexpr std::array<std::array<int, 2>, 9> k_rt_cells{
     {{1, 2}, {1, 3}, {1, 4}, {3, 2}, {3, 3}, {3, 4}, {4, 5}, {7, 5}, {11, 5}}};
+// How soon a tick kept out by another window's exchange tries again.
+constexpr int kExchangeRetryMs = 20;
 }
 
 Realtime::Realtime(VirtualInstrumentPane* vi, RtChartPane* rt, TestControlPanel* panel, QObject* parent)
@@ -198,15 +200,15 @@ void Realtime::poll_button()
         tick_due_ = 0;
         schedule_start_ = QTime::currentTime();
         schedule_.start();
-        arm_next_tick();
+        arm_tick(1);
     }
     // An interval of 0 or below never ticks; inspection stands until "停止".
     if (rt_) rt_->GXLight2_0->set_lit(true);
 }
 
-void Realtime::arm_next_tick()
+void Realtime::arm_tick(qint64 tick)
 {
-    const qint64 left = (tick_due_ + 1) * tick_ns_ - schedule_.nsecsElapsed();
+    const qint64 left = tick * tick_ns_ - schedule_.nsecsElapsed();
     // Whole milliseconds rounded up: the timer never comes before the tick.
     timer2_.start(static_cast<int>(std::max<qint64>(0, (left + 999999) / 1000000)));
 }
@@ -216,19 +218,32 @@ void Realtime::Timer2_Timer()
     if (!inspecting_ || tick_ns_ <= 0) return;
     const qint64 due = schedule_.nsecsElapsed() / tick_ns_;
     if (due <= tick_due_) {
-        arm_next_tick();  // before its time: this tick was handled already
+        arm_tick(tick_due_ + 1);  // before its time: this tick was handled already
         return;
     }
-    // Ticks that fell due while an earlier one ran are not made up for:
-    // this one is the newest on the schedule, and the next follows it.
-    tick_due_ = due;
-    arm_next_tick();
-    // One exchange at a time: a tick that falls due while a poll, a
-    // waveform fetch, the chime's wait or another window's exchange runs is
-    // skipped.
-    if (ticking_ || polling_ || chime_.playing() || endpoint().link().in_flight()
-        || (host_.waveform_running && host_.waveform_running()))
+    // One exchange at a time. A tick that falls due while the previous
+    // tick's poll or waveform fetch still runs waits for its end, which
+    // sets Timer2 again; one falling due while another window's exchange
+    // runs tries again shortly. Either way it is not lost: it runs as the
+    // newest tick on the schedule (ticks that fell due in between are not
+    // made up for). The chime's tone waits keep the windows alive, so a
+    // tick falling due during a tone polls inside that wait.
+    if (ticking_) {
+        arm_tick(due + 1);
         return;
+    }
+    if (polling_ || endpoint().link().in_flight() || (host_.waveform_running && host_.waveform_running())) {
+        timer2_.start(kExchangeRetryMs);
+        return;
+    }
+    tick_due_ = due;
+    run_tick(due);
+    if (inspecting_)
+        arm_tick(tick_due_ + 1);  // at once if another fell due meanwhile
+}
+
+void Realtime::run_tick(qint64 due)
+{
     const QTime at = schedule_start_.addMSecs(static_cast<int>(due * logged_step_ms_ % (24 * 3600 * 1000)));
     ticking_ = true;
     struct Done {

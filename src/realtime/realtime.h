@@ -113,8 +113,9 @@ private:
     void after_stop_exchange();
     // The boxes of a tick, shown after it.
     void tell_after_tick(QStringList boxes);
-    // Timer2 set for the next tick on the schedule after tick_due_.
-    void arm_next_tick();
+    // Timer2 set for tick number `tick` of the schedule (at once when past).
+    void arm_tick(qint64 tick);
+    void run_tick(qint64 due);  // one tick's poll, log row and waveforms
 
     VirtualInstrumentPane* vi_;
     RtChartPane* rt_;

@@ -5,6 +5,8 @@
 #include "link/register_map.h"
 #include "support/box_check.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -234,29 +236,56 @@ TEST_F(InspectionTest, IntervalRules)
     }
 }
 
-TEST_F(InspectionTest, ATickFallingDueDuringTheChimeIsSkipped)
+// A standing violation keeps the chime repeating (Timer3, tones that wait
+// as the speaker's do); the inspection still polls once every interval, its
+// ticks running inside the tones' waits, and the sheet follows the meter.
+// The first poll that finds no new violation stops the chime.
+class InspectionUnderTheChime : public InspectionTest, public testing::WithParamInterface<int> {};
+
+TEST_P(InspectionUnderTheChime, PollsOncePerIntervalAndTheChimeEndsWithTheViolation)
 {
-    RecordingBeeper slow(true);
-    app().beeper = &slow;
-    start("1");
-    // The chime plays while ticks fall due: none of them polls.
-    int at = -1;
-    std::size_t frames = 0;
-    bool quiet = true;
-    QTimer probe;
-    probe.setInterval(5);
-    QObject::connect(&probe, &QTimer::timeout, [&] {
-        if (!rt_->chime().playing()) return;
-        if (at < 0) { at = ticks(); frames = sim_.requests().size(); }
-        quiet = quiet && ticks() == at && sim_.requests().size() == frames;
-    });
-    ASSERT_TRUE(wait_for([&] { return ticks() >= 1; }));
-    probe.start();
-    QTimer::singleShot(0, [&] { rt_->chime().alarm_chime(); });
-    testing_support::pump(50);
-    ASSERT_TRUE(wait_for([&] { return at >= 0 && !rt_->chime().playing(); }));
-    EXPECT_TRUE(quiet);
-    probe.stop();
+    const int seconds = GetParam();
+    RecordingBeeper speaker(true);
+    app().beeper = &speaker;
+    app().alarm_sound = true;
+    scenario("steady_over.json");
+    rt_->set_time_scale(1.0);
+    panel_->Check1->setChecked(true);
+    panel_->Text3->setText(QString::number(seconds));
+    panel_->xpcmdbutton1_0->click();
+    ASSERT_TRUE(rt_->inspecting());
+    const int deadline = (seconds * 6 + 10) * 1000;
+    // The first tick's poll raises the alarms and starts the repetition.
+    ASSERT_TRUE(wait_for([&] { return ticks() >= 1; }, deadline));
+    EXPECT_TRUE(rt_->chime().repeating());
+    // The meter's reading moves while the violation stands.
+    sim_.with_model([](metersim::MeterModel& m) { m.set_float(0, 30, 270.25f); });
+    ASSERT_TRUE(wait_for([&] { return ticks() >= 3; }, deadline));
+    EXPECT_EQ(steady().text(1, 1, 2), "270.25");
+    EXPECT_EQ(rt_->books().rt->text(1, 3, 2), "270.25");
+    EXPECT_TRUE(rt_->chime().repeating());
+    EXPECT_GE(speaker.tones.size(), 6u);
+    // Back within the limits: the next poll ends the chime.
+    scenario("steady.json");
+    ASSERT_TRUE(wait_for([&] { return ticks() >= 5; }, deadline));
+    EXPECT_EQ(steady().text(1, 1, 2), "230.01");
+    EXPECT_FALSE(rt_->chime().repeating());
+    const std::size_t tones = speaker.tones.size();
     panel_->CurtButton3->click();
+    ASSERT_TRUE(wait_for([&] { return !app().link_busy; }));
+    EXPECT_EQ(speaker.tones.size(), tones);
+    // One poll and one row per interval: the rows' times follow each other
+    // by one interval, and every poll of the meter (one for the start, one
+    // per tick) left its row.
+    for (int row = 2; row <= ticks(); ++row)
+        EXPECT_EQ(seconds_between(row_second(row - 1), row_second(row)), seconds) << "row " << row;
+    const std::vector<QByteArray> requests = sim_.requests();
+    const auto reads = std::count_if(requests.begin(), requests.end(), [](const QByteArray& q) {
+        return q.size() == 8 && q[1] == 0x03 && q[2] == 0 && q[3] == 30;
+    });
+    EXPECT_EQ(reads, ticks() + 1);
     app().beeper = &beeper_;
 }
+
+INSTANTIATE_TEST_SUITE_P(Intervals, InspectionUnderTheChime, testing::Values(1, 2, 3, 4),
+                         [](const testing::TestParamInfo<int>& i) { return std::to_string(i.param) + "s"; });
