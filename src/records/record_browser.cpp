@@ -88,7 +88,7 @@ bool RecordBrowser::read_days(std::vector<DateRow>* days, QString* error)
 {
     QSqlQuery last(db_.sql());
     if (!last.exec(QStringLiteral("SELECT max(rowid) FROM fdj")) || !last.next()) {
-        *error = last.lastError().text();
+        *error = db_.read_failure(last.lastError());
         return false;
     }
     last_row_ = last.value(0).toLongLong();
@@ -96,7 +96,7 @@ bool RecordBrowser::read_days(std::vector<DateRow>* days, QString* error)
     q.setForwardOnly(true);
     if (!q.exec(QStringLiteral("SELECT nian, yue, ri FROM fdj GROUP BY nian, yue, ri "
                                "ORDER BY nian DESC, yue DESC, ri DESC"))) {
-        *error = q.lastError().text();
+        *error = db_.read_failure(q.lastError());
         return false;
     }
     days->clear();
@@ -113,7 +113,7 @@ bool RecordBrowser::read_day(const DateRow& day, std::vector<QString>* serials, 
                                            "AND rowid <= ? ORDER BY bianhao DESC"),
                             {day.nian, day.yue, day.ri, last_row_});
     if (!q.exec()) {
-        *error = q.lastError().text();
+        *error = db_.read_failure(q.lastError());
         return false;
     }
     serials->clear();

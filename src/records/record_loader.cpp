@@ -128,7 +128,8 @@ RecordLoader::Outcome RecordLoader::load_record(const QString& serial)
         QStringLiteral("SELECT %1 FROM fdj WHERE bianhao = ? LIMIT 1").arg(stored_columns()),
         {serial});
     if (!q.exec()) {
-        dialogs().message(q.lastError().text());
+        // Told as the save and the delete tell it: another program may hold the file.
+        dialogs().message(db_.read_failure(q.lastError()));
         return Outcome::Failed;
     }
     if (!q.next()) {

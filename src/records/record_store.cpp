@@ -56,8 +56,7 @@ std::optional<bool> RecordStore::exists(const QString& serial, QString* error)
     QSqlQuery q = db_.query(QStringLiteral("SELECT 1 FROM fdj WHERE bianhao = ? LIMIT 1"), {serial});
     if (!q.exec()) {
         if (error)
-            *error = QStringLiteral("无法读取数据库 %1：%2")
-                         .arg(QDir::toNativeSeparators(db_.path()), Database::reason(q.lastError()));
+            *error = db_.read_failure(q.lastError());
         return std::nullopt;
     }
     return q.next();
