@@ -40,8 +40,9 @@ void RecordBrowserWindow::tree_pressed(Qt::MouseButton button, const QPoint& pos
             dialogs().message(QStringLiteral("未找到数据记录!"));
             // A record that cannot be shown is not chosen, with either
             // button: the books, Text1 and the commands stay on the record
-            // they were on, and so it stays highlighted. No menu opens, as
-            // it would act on that record. A further click tries again.
+            // they were on, and so it stays highlighted. No menu opens: its
+            // commands would act on that record, not on the one pressed. A
+            // further click tries again.
             highlight_current();
             return;
         }
