@@ -2,6 +2,7 @@
 
 #include "platform/durable_file.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
@@ -221,6 +222,11 @@ QString Database::reason(const QSqlError& e)
     case 23: return QStringLiteral("没有访问权限");                  // SQLITE_AUTH
     default: return QStringLiteral("数据库错误 %1").arg(code);
     }
+}
+
+QString Database::read_failure(const QSqlError& e) const
+{
+    return QStringLiteral("无法读取数据库 %1：%2").arg(QDir::toNativeSeparators(path_), reason(e));
 }
 
 bool Database::create(const QString& path, QString* error)

@@ -53,6 +53,9 @@ public:
     static QString reason(const QSqlError& e);
     // Whether the failure is one of our constraints refusing a value.
     static bool own_refusal(const QSqlError& e);
+    // A read of this database that failed, as the user is told of it:
+    // "无法读取数据库 <file>：<reason>".
+    QString read_failure(const QSqlError& e) const;
 
 private:
     void upgrade();

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <cstdio>
 #include <string>
 
@@ -145,6 +146,48 @@ QString single_text(float value)
     return QString::fromStdString(mant + ex);
 }
 
+namespace {
+
+// The number at the start of a text as the fields are read: blanks
+// anywhere are skipped, then an optional sign, digits with "." as the
+// decimal point and an optional exponent ("e" or "d"), up to the first
+// character that cannot continue the number.
+struct LeadingNumber {
+    std::string number;     // its C-locale text, empty when the text has none
+    bool rest = false;      // something other than blanks follows it
+};
+
+LeadingNumber scan_leading(const QString& text)
+{
+    std::string s;
+    for (QChar c : text)
+        if (c != u' ' && c != u'\t' && c != u'\n' && c != u'\r') s += c.unicode() < 128 ? static_cast<char>(c.unicode()) : '\x7f';
+    std::size_t i = 0;
+    std::string num;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) num += s[i++];
+    bool digits = false;
+    while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) { num += s[i++]; digits = true; }
+    if (i < s.size() && s[i] == '.') {
+        num += s[i++];
+        while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) { num += s[i++]; digits = true; }
+    }
+    if (!digits) return {{}, !s.empty()};
+    if (i < s.size() && (s[i] == 'e' || s[i] == 'E' || s[i] == 'd' || s[i] == 'D')) {
+        std::string ex = "e";
+        std::size_t j = i + 1;
+        if (j < s.size() && (s[j] == '+' || s[j] == '-')) ex += s[j++];
+        bool ed = false;
+        while (j < s.size() && std::isdigit(static_cast<unsigned char>(s[j]))) { ex += s[j++]; ed = true; }
+        if (ed) {
+            num += ex;
+            i = j;
+        }
+    }
+    return {num, i < s.size()};
+}
+
+}  // namespace
+
 double leading_number(const QString& text)
 {
     // A plain decimal ("230.01", "-0.5"), as the logs hold them, read at once.
@@ -162,28 +205,32 @@ double leading_number(const QString& text)
         double v = 0;
         if (ok && digits && std::from_chars(plain, plain + n, v).ptr == plain + n) return v;
     }
-    std::string s;
-    for (QChar c : text)
-        if (c != u' ' && c != u'\t' && c != u'\n' && c != u'\r') s += c.unicode() < 128 ? static_cast<char>(c.unicode()) : '\x7f';
-    std::size_t i = 0;
-    std::string num;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-')) num += s[i++];
-    bool digits = false;
-    while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) { num += s[i++]; digits = true; }
-    if (i < s.size() && s[i] == '.') {
-        num += s[i++];
-        while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) { num += s[i++]; digits = true; }
+    const LeadingNumber lead = scan_leading(text);
+    return lead.number.empty() ? 0.0 : std::strtod(lead.number.c_str(), nullptr);
+}
+
+TypedFloat typed_float(const QString& text, NumberSpan span)
+{
+    TypedFloat out;
+    const LeadingNumber lead = scan_leading(text);
+    // Blanks inside a number are no part of it when the whole text is the number.
+    const QString trimmed = text.trimmed();
+    const bool inner_blank = std::any_of(trimmed.begin(), trimmed.end(), [](QChar c) { return c.isSpace(); });
+    if (lead.number.empty() || (span == NumberSpan::Whole && (lead.rest || inner_blank))) {
+        out.outcome = TypedFloat::Outcome::NotANumber;
+        out.reason = QStringLiteral("“%1”不是有效的数字").arg(text);
+        return out;
     }
-    if (!digits) return 0.0;
-    if (i < s.size() && (s[i] == 'e' || s[i] == 'E' || s[i] == 'd' || s[i] == 'D')) {
-        std::string ex = "e";
-        std::size_t j = i + 1;
-        if (j < s.size() && (s[j] == '+' || s[j] == '-')) ex += s[j++];
-        bool ed = false;
-        while (j < s.size() && std::isdigit(static_cast<unsigned char>(s[j]))) { ex += s[j++]; ed = true; }
-        if (ed) num += ex;
+    const double v = std::strtod(lead.number.c_str(), nullptr);
+    if (!std::isfinite(v) || std::fabs(v) > double(std::numeric_limits<float>::max())) {
+        out.outcome = TypedFloat::Outcome::OutOfRange;
+        out.reason = QStringLiteral("“%1”超出数值范围（绝对值不能大于%2）")
+                         .arg(text, single_text(std::numeric_limits<float>::max()));
+        return out;
     }
-    return std::strtod(num.c_str(), nullptr);
+    out.outcome = TypedFloat::Outcome::Number;
+    out.value = v;
+    return out;
 }
 
 int stored_count(double stored, int most)

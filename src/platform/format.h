@@ -29,6 +29,23 @@ QString single_text(float value);
 // ignored, "5abc" gives 5, "-2.5e1x" gives -25, "" or "abc" gives 0.
 double leading_number(const QString& text);
 
+// A number typed into a box whose value the program keeps as a 32-bit
+// float (a meter parameter, a rated value, the plan's rated load). A text
+// without a number, and a number a float cannot hold, are refused with the
+// reason, so a typo never becomes 0 and 1e39 never becomes inf.
+enum class NumberSpan {
+    Whole,    // the whole text is the number, blanks around it allowed: "380V" is refused
+    Leading,  // its leading number, as leading_number reads it: "380V" is 380
+};
+struct TypedFloat {
+    enum class Outcome { Number, NotANumber, OutOfRange };
+    Outcome outcome = Outcome::NotANumber;
+    double value = 0;  // the number as typed (not rounded to a float) when accepted
+    QString reason;    // when refused: "“abc”不是有效的数字", "“1e39”超出数值范围（…）"
+    bool ok() const { return outcome == Outcome::Number; }
+};
+TypedFloat typed_float(const QString& text, NumberSpan span);
+
 // A count kept as a number in a book cell, in whole units within 0 to most.
 // Clamped before it becomes an int: a damaged cell may hold any number, and
 // only a value within the int's range may be converted.

@@ -76,8 +76,6 @@ QLineEdit* edit(QWidget* parent, const QString& name, const char* design)
     return e;
 }
 
-double value_of(const QLineEdit* e) { return fmt::leading_number(e->text()); }
-
 }  // namespace
 
 MeterParamsWindow::MeterParamsWindow(QWidget* parent)
@@ -306,20 +304,34 @@ void MeterParamsWindow::setting_click(int n)
                                  [n](const Setting& s) { return s.button == n; });
     if (it == std::end(k_settings))
         return;
+    // The number typed into a box goes to the meter only as typed: a text
+    // that is not wholly a number, or one a float cannot hold, is refused
+    // and nothing is sent.
+    QString refused;
+    auto typed = [&refused](const QLineEdit* box, const char* name = "") {
+        const fmt::TypedFloat t = fmt::typed_float(box->text(), fmt::NumberSpan::Whole);
+        if (!t.ok() && refused.isEmpty())
+            refused = QString::fromUtf8(name) + t.reason;
+        return t.value;
+    };
     double v = 0;
     switch (n) {
     case 2: v = Combo1->currentIndex() + 1; break;
     case 6: v = Combo3->currentIndex() + 1; break;
-    case 17: v = value_of(Text7[1]) * 60 + value_of(Text7[2]); break;
-    case 12: v = value_of(Text5); break;
-    case 13: v = value_of(Text6); break;
-    case 10: v = value_of(Text3); break;
-    case 11: v = value_of(Text4); break;
-    case 15: v = value_of(Text7[0]); break;
+    case 17: {
+        const double hours = typed(Text7[1], "小时");
+        v = hours * 60 + typed(Text7[2], "分钟");
+        break;
+    }
+    case 12: v = typed(Text5); break;
+    case 13: v = typed(Text6); break;
+    case 10: v = typed(Text3); break;
+    case 11: v = typed(Text4); break;
+    case 15: v = typed(Text7[0]); break;
     // The bands are shown in per cent of the fraction the meter reports;
     // they go back as that fraction, so a read and a write keep the value.
-    case 8: v = value_of(Text1) / 100; break;
-    case 9: v = value_of(Text2) / 100; break;
+    case 8: v = typed(Text1) / 100; break;
+    case 9: v = typed(Text2) / 100; break;
     case 4: v = Combo2->currentIndex() + meter::codes::energy_start; break;
     case 16: {
         const int x = Combo5->currentIndex();
@@ -328,6 +340,10 @@ void MeterParamsWindow::setting_click(int n)
     }
     }
     const QString title = QString::fromUtf8(it->title);
+    if (!refused.isEmpty()) {
+        dialogs().message(title + QStringLiteral(":") + refused + QStringLiteral("，未设置！"));
+        return;
+    }
     if (!job_.take(title + u':'))
         return;
     try {

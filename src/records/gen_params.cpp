@@ -52,23 +52,55 @@ void GenParams::set_text(int i, const QString& t)
         set_text(kSerialBox, t);
 }
 
+namespace {
+
+constexpr int kNumberBoxes[] = {2, 3, 4, 5, 10, 11};
+
+// The rated value a box gives: its leading number (0 when it has none),
+// kept only when a float holds it.
+void take_rated(const QString& text, float& rated)
+{
+    const fmt::TypedFloat t = fmt::typed_float(text, fmt::NumberSpan::Leading);
+    if (t.outcome != fmt::TypedFloat::Outcome::OutOfRange)
+        rated = float(t.value);
+}
+
+}  // namespace
+
 bool GenParams::check() const
 {
     for (int i : {1, 2, 3, 4, 5, 10, 11})
         if (text_[i].isEmpty())
             return false;
-    for (int i : {2, 3, 4, 5, 10, 11})
+    for (int i : kNumberBoxes)
         if (fmt::leading_number(text_[i]) == 0)
             return false;
     return true;
+}
+
+QString GenParams::range_problem() const
+{
+    for (int i : kNumberBoxes) {
+        const fmt::TypedFloat t = fmt::typed_float(text_[i], fmt::NumberSpan::Leading);
+        if (t.outcome == fmt::TypedFloat::Outcome::OutOfRange)
+            return QString::fromUtf8(param_fields()[i].caption) + t.reason;
+    }
+    return {};
+}
+
+void GenParams::take_rated_values() const
+{
+    AppState& st = app();
+    take_rated(text_[2], st.rated_voltage);
+    take_rated(text_[3], st.rated_frequency);
 }
 
 void GenParams::focus_left(int i)
 {
     AppState& st = app();
     switch (i) {
-    case 2: st.rated_voltage = float(fmt::leading_number(text_[2])); break;
-    case 3: st.rated_frequency = float(fmt::leading_number(text_[3])); break;
+    case 2: take_rated(text_[2], st.rated_voltage); break;
+    case 3: take_rated(text_[3], st.rated_frequency); break;
     case kSerialBox: set_text(kSerialMirror, text_[kSerialBox]); break;
     case kSerialMirror: set_text(kSerialBox, text_[kSerialMirror]); break;
     default: break;

@@ -44,9 +44,19 @@ public:
     // (blanks count as text) and the leading numbers of 2-5, 10 and 11 not 0.
     bool check() const;
 
+    // The first of the number boxes (2-5, 10, 11) whose leading number a
+    // float cannot hold, as its caption and the reason ("额定电压“1e39”超出
+    // 数值范围…"); empty when there is none. The check behind "确定"
+    // refuses such a box, and so does the save.
+    QString range_problem() const;
+
     // The box leaves the focus: box 2 / 3 give rated_voltage /
     // rated_frequency their leading number; 1 and 18 re-sync the mirror.
+    // A number a float cannot hold is not taken: the rated value keeps what
+    // it was rather than become infinite.
     void focus_left(int i);
+    // rated_voltage and rated_frequency from boxes 2 and 3, as leaving them does.
+    void take_rated_values() const;
 
     // The start of a new record: boxes 0-11 reset from the program's rated
     // values; 12 to 17 keep their texts; 18 follows 1.

@@ -88,7 +88,7 @@ bool RecordBrowser::read_days(std::vector<DateRow>* days, QString* error)
 {
     QSqlQuery last(db_.sql());
     if (!last.exec(QStringLiteral("SELECT max(rowid) FROM fdj")) || !last.next()) {
-        *error = last.lastError().text();
+        *error = db_.read_failure(last.lastError());
         return false;
     }
     last_row_ = last.value(0).toLongLong();
@@ -96,7 +96,7 @@ bool RecordBrowser::read_days(std::vector<DateRow>* days, QString* error)
     q.setForwardOnly(true);
     if (!q.exec(QStringLiteral("SELECT nian, yue, ri FROM fdj GROUP BY nian, yue, ri "
                                "ORDER BY nian DESC, yue DESC, ri DESC"))) {
-        *error = q.lastError().text();
+        *error = db_.read_failure(q.lastError());
         return false;
     }
     days->clear();
@@ -113,7 +113,7 @@ bool RecordBrowser::read_day(const DateRow& day, std::vector<QString>* serials, 
                                            "AND rowid <= ? ORDER BY bianhao DESC"),
                             {day.nian, day.yue, day.ri, last_row_});
     if (!q.exec()) {
-        *error = q.lastError().text();
+        *error = db_.read_failure(q.lastError());
         return false;
     }
     serials->clear();
@@ -139,10 +139,12 @@ bool RecordBrowser::find(const QString& serial, DateRow* date)
 bool RecordBrowser::preview_load(const QString& serial, int sheets, std::array<Workbook, 3>& books,
                                  QString* error)
 {
+    // Read into books of their own: a record is shown whole or not at all.
+    std::array<Workbook, 3> fresh;
     const char* prefixes[3] = {"d", "s", "bg"};
     for (int b = 0; b < 3; ++b) {
         const QString path = record_file(home_, QLatin1String(prefixes[b]), serial, error);
-        Workbook& book = books[std::size_t(b)];
+        Workbook& book = fresh[std::size_t(b)];
         if (path.isEmpty() || !book.load(path, error))
             return false;
         book.set_active_sheet(1);
@@ -160,6 +162,8 @@ bool RecordBrowser::preview_load(const QString& serial, int sheets, std::array<W
         }
         book.set_active_sheet(1);
     }
+    for (std::size_t b = 0; b < 3; ++b)
+        books[b] = std::move(fresh[b]);
     return true;
 }
 

@@ -70,9 +70,10 @@ public:
 
     // Reads the d, s and bg files of serial into the three preview books
     // and prepares them; `sheets` is how many sheets of the transient book
-    // get their row heights and column widths. Stops at the first file that
-    // cannot be read (false with the reason): the books before it show the
-    // record, the others keep what they showed.
+    // get their row heights and column widths. The books change only when
+    // all three files were read: a file that cannot be read (false with the
+    // reason) leaves every book as it was, so the books never show parts of
+    // two records.
     bool preview_load(const QString& serial, int sheets, std::array<Workbook, 3>& books,
                       QString* error);
 

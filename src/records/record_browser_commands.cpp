@@ -35,12 +35,14 @@ void RecordBrowserWindow::tree_pressed(Qt::MouseButton button, const QPoint& pos
     if (!is_record_key(key))
         return;
     if (key != session_.browser_key) {
-        Text1->setText(serial_of(key));
         QString error;
-        if (!preview_load(6, &error) && !right) {
+        if (!preview_load(serial_of(key), 6, &error)) {
             dialogs().message(QStringLiteral("未找到数据记录!"));
-            // The record of the commands stays, and so it stays highlighted;
-            // a further click on the node tries again.
+            // A record that cannot be shown is not chosen, with either
+            // button: the books, Text1 and the commands stay on the record
+            // they were on, and so it stays highlighted. No menu opens: its
+            // commands would act on that record, not on the one pressed. A
+            // further click tries again.
             highlight_current();
             return;
         }
@@ -117,12 +119,18 @@ void RecordBrowserWindow::search()
         dialogs().message(QStringLiteral("未搜到所选纪录！"));
         return;
     }
+    QString error;
+    if (!preview_load(Text1->text(), 8, &error)) {
+        // Nothing of it is shown, so the record shown stays the one chosen.
+        dialogs().message(error);
+        if (shown_)
+            Text1->setText(*shown_);
+        highlight_current();
+        return;
+    }
     // The record found is highlighted, so it is the record of the commands.
     SSTree1->setCurrentItem(found);
     session_.browser_key = key;
-    QString error;
-    if (!preview_load(8, &error))
-        dialogs().message(error);
 }
 
 void RecordBrowserWindow::export_book()

@@ -194,18 +194,24 @@ void RecordBrowserWindow::fill_tree()
     QTreeWidgetItem* newest = tree_->first_record();
     if (!newest)
         return;
+    const QString key = RecordTree::key_of(newest);
+    // A newest record that cannot be shown leaves the books empty, and
+    // nothing chosen.
+    if (!preview_load(serial_of(key), 8, &error))
+        return;
     SSTree1->setCurrentItem(newest);
-    session_.browser_key = RecordTree::key_of(newest);
-    Text1->setText(serial_of(session_.browser_key));
-    preview_load(8, &error);
+    session_.browser_key = key;
 }
 
-bool RecordBrowserWindow::preview_load(int sheets, QString* error)
+bool RecordBrowserWindow::preview_load(const QString& serial, int sheets, QString* error)
 {
-    const bool ok = browser_.preview_load(Text1->text(), sheets, books, error);
+    if (!browser_.preview_load(serial, sheets, books, error))
+        return false;
+    shown_ = serial;
+    Text1->setText(serial);
     for (SheetView* v : F1Book1)
         v->refresh();
-    return ok;
+    return true;
 }
 
 bool RecordBrowserWindow::eventFilter(QObject* watched, QEvent* event)

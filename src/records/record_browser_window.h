@@ -12,6 +12,7 @@
 
 #include <QWidget>
 #include <array>
+#include <optional>
 
 class QAction;
 class QLabel;
@@ -71,7 +72,9 @@ private:
     void tree_pressed(Qt::MouseButton button, const QPoint& pos);
     // Highlights the record of the commands again (none when there is none).
     void highlight_current();
-    bool preview_load(int sheets, QString* error);
+    // Shows serial's record in the three books and Text1; a record that
+    // cannot be read whole changes neither (false with the reason).
+    bool preview_load(const QString& serial, int sheets, QString* error);
     void search();
     void export_book();
     void print_book();
@@ -80,6 +83,7 @@ private:
     RecordBrowser browser_;
     RecordTree* tree_ = nullptr;
     QStackedWidget* stack_ = nullptr;
+    std::optional<QString> shown_;  // the serial of the record the books show
 };
 
 }  // namespace records

@@ -102,7 +102,12 @@ void RecordLifecycle::CurtButton1_Click(int index)
         dialogs().message(QStringLiteral("请填写主要参数！"));
         return;
     }
-    AppState& st = app();
+    // A rated value a float cannot hold would become infinite in every
+    // result computed from it.
+    if (const QString problem = params_.range_problem(); !problem.isEmpty()) {
+        dialogs().message(problem + QStringLiteral("，请修改后重试！"));
+        return;
+    }
     // While a meter job runs the check must not release it: link_busy and
     // the controls the job disabled stay as the job left them.
     const bool busy = meter::JobHandle::busy();
@@ -115,8 +120,7 @@ void RecordLifecycle::CurtButton1_Click(int index)
     if (!busy)
         c.curve_chooser = true;
     set_controls(c);
-    st.rated_voltage = float(fmt::leading_number(params_.text(2)));
-    st.rated_frequency = float(fmt::leading_number(params_.text(3)));
+    params_.take_rated_values();
 }
 
 void RecordLifecycle::record_loaded(const QString& serial)

@@ -128,7 +128,8 @@ RecordLoader::Outcome RecordLoader::load_record(const QString& serial)
         QStringLiteral("SELECT %1 FROM fdj WHERE bianhao = ? LIMIT 1").arg(stored_columns()),
         {serial});
     if (!q.exec()) {
-        dialogs().message(q.lastError().text());
+        // Told as the save and the delete tell it: another program may hold the file.
+        dialogs().message(db_.read_failure(q.lastError()));
         return Outcome::Failed;
     }
     if (!q.next()) {
@@ -157,8 +158,7 @@ void RecordLoader::install(Stored& s)
     for (int i = 0; i < kStoredParams; ++i)
         params_.set_text(i, s.boxes[std::size_t(i)]);
     params_.set_text(kSerialMirror, params_.text(kSerialBox));
-    st.rated_voltage = float(fmt::leading_number(params_.text(2)));
-    st.rated_frequency = float(fmt::leading_number(params_.text(3)));
+    params_.take_rated_values();
     st.three_phase = true;
 
     books_.steady_book = std::move(s.steady);
@@ -185,8 +185,7 @@ void RecordLoader::install(Stored& s)
     // The copies do not depend on the sheet: once is the same as per pass.
     rebuild_transient_results(books_.data_book, books_.tran_book, books_.print_book);
 
-    st.rated_voltage = float(fmt::leading_number(params_.text(2)));
-    st.rated_frequency = float(fmt::leading_number(params_.text(3)));
+    params_.take_rated_values();
     call(life_.hooks.enable_job_controls);
     books_.tran_book.set_active_sheet(1);
     books_.print_book.set_active_sheet(1);

@@ -1,6 +1,7 @@
 #include "records/record_store.h"
 
 #include "platform/database.h"
+#include "platform/format.h"
 #include "records/record_files.h"
 
 #include <QDir>
@@ -16,20 +17,17 @@ namespace records {
 namespace {
 
 // The number a whole box text denotes: blanks around it are allowed,
-// anything else that is not part of the number makes it no number.
-std::optional<double> whole_number(const QString& text)
+// anything else that is not part of the number makes it no number, and so
+// does a number a float cannot hold (the rated values are kept as floats).
+fmt::TypedFloat whole_number(const QString& text)
 {
-    bool ok = false;
-    const double v = text.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(v))
-        return std::nullopt;
-    return v;
+    return fmt::typed_float(text, fmt::NumberSpan::Whole);
 }
 
 QVariant bound(int box, const QString& text)
 {
     if (param_fields()[box].numeric)
-        return QVariant(*whole_number(text));
+        return QVariant(whole_number(text).value);
     return QVariant(text);
 }
 
@@ -42,10 +40,11 @@ bool RecordStore::validate(const RecordRow& row, QString* error)
     if (!serial_usable(row.serial(), error))
         return false;
     for (int i = 0; i < kStoredParams; ++i) {
-        if (param_fields()[i].numeric && !whole_number(row.boxes[i])) {
+        if (!param_fields()[i].numeric)
+            continue;
+        if (const fmt::TypedFloat t = whole_number(row.boxes[i]); !t.ok()) {
             if (error)
-                *error = QStringLiteral("%1“%2”不是有效的数字，无法保存！")
-                             .arg(QString::fromUtf8(param_fields()[i].caption), row.boxes[i]);
+                *error = QString::fromUtf8(param_fields()[i].caption) + t.reason + QStringLiteral("，无法保存！");
             return false;
         }
     }
@@ -57,8 +56,7 @@ std::optional<bool> RecordStore::exists(const QString& serial, QString* error)
     QSqlQuery q = db_.query(QStringLiteral("SELECT 1 FROM fdj WHERE bianhao = ? LIMIT 1"), {serial});
     if (!q.exec()) {
         if (error)
-            *error = QStringLiteral("无法读取数据库 %1：%2")
-                         .arg(QDir::toNativeSeparators(db_.path()), Database::reason(q.lastError()));
+            *error = db_.read_failure(q.lastError());
         return std::nullopt;
     }
     return q.next();

@@ -49,8 +49,21 @@ double PlanForm::level_sum(int k) const
     return s;
 }
 
+QString rated_load_problem(const PlanForm& f)
+{
+    const fmt::TypedFloat t = fmt::typed_float(f.rated_text, fmt::NumberSpan::Leading);
+    if (t.outcome != fmt::TypedFloat::Outcome::OutOfRange) return {};
+    return QStringLiteral("额定负载") + t.reason;
+}
+
 bool load_calc(PlanForm& f)
 {
+    // A rated load a float cannot hold would make every set value infinite
+    // and every actual value "nan": refused before anything changes.
+    if (const QString problem = rated_load_problem(f); !problem.isEmpty()) {
+        dialogs().message(problem + QStringLiteral("，请重新填写！"));
+        return false;
+    }
     // Unticking a box shows its level's sum, so only the levels that had a
     // box ticked end at 0; the others keep the value they showed.
     for (int k = 0; k < kLevels; ++k)
@@ -82,9 +95,11 @@ PlanForm read_plan(const Workbook& book, const QStringList& scheme_names)
         f.actual_caption[k] = k_actual + stored[k];
     }
     f.rated_text = book.entry(2007, 1);
-    // An empty or non-numeric rated load counts as 0: nothing to rebuild.
-    const double rated = fmt::leading_number(f.rated_text);
-    if (rated == 0) return f;
+    // An empty or non-numeric rated load counts as 0, and so does one a
+    // float cannot hold: nothing to rebuild.
+    const fmt::TypedFloat typed = fmt::typed_float(f.rated_text, fmt::NumberSpan::Leading);
+    const double rated = typed.value;
+    if (!typed.ok() || rated == 0) return f;
     for (int k = 0; k < kLevels; ++k) {
         f.set_caption[k] = k_set + (k == 3 ? f.rated_text : general_text(set_value(rated, k)));
         select(f, k, fmt::leading_number(stored[k]));

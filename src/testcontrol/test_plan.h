@@ -32,10 +32,16 @@ struct PlanForm {
     double level_sum(int k) const;
 };
 
+// The rated load's text is refused when its number is one a float cannot
+// hold: the reason naming the field ("额定负载“1e400”超出数值范围…"), empty
+// when it may be used. A text without a number counts as 0 (not refused here).
+QString rated_load_problem(const PlanForm& f);
+
 // "重新核算": for each level, the highest-numbered outputs that still fit
 // the rest of its set value. false (and the message) when the rated load is
 // 0; every box is unticked first either way, and a level that had a box
-// ticked then shows 0 as its actual value.
+// ticked then shows 0 as its actual value. A rated load refused by
+// rated_load_problem is false with its message, and nothing changes.
 bool load_calc(PlanForm& f);
 
 // Opening: the plan read back from the book's active sheet; the matrix is

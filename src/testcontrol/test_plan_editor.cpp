@@ -351,6 +351,10 @@ void TestPlanEditor::NiceButton1_Click(int index)
         return;
     }
     if (index == 0) {
+        if (const QString problem = rated_load_problem(form_); !problem.isEmpty()) {
+            dialogs().message(problem + QStringLiteral("，方案未保存！"));
+            return;
+        }
         const QString path = QDir(app().home).filePath(QStringLiteral("save.vts"));
         if (!plan_read_) {
             // The plan is one block of the record template: writing it into

@@ -91,4 +91,55 @@ TEST(Format, LeadingNumericPart)
         EXPECT_EQ(fmt::leading_number(QString::fromLatin1(text)), std::strtod(text, nullptr)) << text;
 }
 
+// Each row: a typed text, read whole and by its leading number.
+TEST(Format, TypedFloatsRefuseWhatIsNoNumberAndWhatAFloatCannotHold)
+{
+    using O = fmt::TypedFloat::Outcome;
+    struct Row {
+        const char* text;
+        O whole, leading;
+        double value;  // when accepted
+    };
+    const Row rows[] = {
+        {"5.00", O::Number, O::Number, 5},
+        {" 220 ", O::Number, O::Number, 220},
+        {"-2.5e1", O::Number, O::Number, -25},
+        {"1D3", O::Number, O::Number, 1000},
+        {".5", O::Number, O::Number, 0.5},
+        {"3.4e38", O::Number, O::Number, 3.4e38},
+        {"1e-50", O::Number, O::Number, 1e-50},  // a float holds it as 0
+        {"380V", O::NotANumber, O::Number, 380},
+        {"3e", O::NotANumber, O::Number, 3},
+        {"1 2", O::NotANumber, O::Number, 12},
+        {"abc", O::NotANumber, O::NotANumber, 0},
+        {"", O::NotANumber, O::NotANumber, 0},
+        {"  ", O::NotANumber, O::NotANumber, 0},
+        {"-", O::NotANumber, O::NotANumber, 0},
+        {"inf", O::NotANumber, O::NotANumber, 0},
+        {"nan", O::NotANumber, O::NotANumber, 0},
+        {"额定", O::NotANumber, O::NotANumber, 0},
+        {"1e39", O::OutOfRange, O::OutOfRange, 0},
+        {"-3.5e38", O::OutOfRange, O::OutOfRange, 0},
+        {"1e400", O::OutOfRange, O::OutOfRange, 0},
+        {"1e400kW", O::NotANumber, O::OutOfRange, 0},
+    };
+    for (const Row& r : rows) {
+        const QString text = QString::fromUtf8(r.text);
+        for (auto [span, want] : {std::pair{fmt::NumberSpan::Whole, r.whole}, std::pair{fmt::NumberSpan::Leading, r.leading}}) {
+            const fmt::TypedFloat t = fmt::typed_float(text, span);
+            const char* how = span == fmt::NumberSpan::Whole ? "whole" : "leading";
+            EXPECT_EQ(t.outcome, want) << r.text << " " << how;
+            EXPECT_EQ(t.ok(), want == O::Number) << r.text << " " << how;
+            if (want == O::Number) {
+                EXPECT_DOUBLE_EQ(t.value, r.value) << r.text << " " << how;
+                EXPECT_TRUE(t.reason.isEmpty()) << r.text << " " << how;
+                EXPECT_DOUBLE_EQ(t.value, fmt::leading_number(text)) << r.text << " " << how;
+            }
+        }
+    }
+    EXPECT_EQ(fmt::typed_float("abc", fmt::NumberSpan::Whole).reason, "“abc”不是有效的数字");
+    EXPECT_EQ(fmt::typed_float("1e39", fmt::NumberSpan::Leading).reason,
+              "“1e39”超出数值范围（绝对值不能大于3.402823E+38）");
+}
+
 }  // namespace

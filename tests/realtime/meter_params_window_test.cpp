@@ -9,6 +9,7 @@
 #include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QtTest/QTest>
 
 using metersim::Fault;
 using metersim::MeterModel;
@@ -123,7 +124,7 @@ TEST_F(MeterParamsWindowTest, SettingButtonsWriteOneRegisterEach)
     w_->button(17)->click();
     w_->Text1->setText("5.00");
     w_->button(8)->click();
-    w_->Text3->setText("400x");
+    w_->Text3->setText("400");
     w_->button(10)->click();
     EXPECT_EQ(received(), (QStringList{write(0, 133, 2), write(0, 0, 2), write(0, 18, 2),
                                        write(5, 125, 2), write(16, 0.05, 4), write(10, 400, 4)}));
@@ -145,6 +146,63 @@ TEST_F(MeterParamsWindowTest, SettingButtonsWriteOneRegisterEach)
     w_->button(1)->click();
     EXPECT_EQ(dialogs_.messages().back(), "突加实验:,进行中!请勿操做此项!");
     EXPECT_TRUE(received().isEmpty());
+}
+
+// Each row: a text typed into a box, then its row's "设置": the box is
+// refused with the field's name and the meter receives nothing.
+TEST_F(MeterParamsWindowTest, ATypoInAParameterIsRefusedAndNothingIsSent)
+{
+    w_->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w_.get()));
+    const QString too_big = "超出数值范围（绝对值不能大于3.402823E+38），未设置！";
+    struct Row {
+        int button;
+        QLineEdit* box;
+        const char* typed;
+        QString box_text;  // the one box shown
+        const char* field; // what it names
+    };
+    const Row rows[] = {
+        {8, w_->Text1, "abc", "设置电压容差带:“abc”不是有效的数字，未设置！", "电压容差带"},
+        {8, w_->Text1, "1e39", "设置电压容差带:“1e39”" + too_big, "电压容差带"},
+        {9, w_->Text2, "", "设置频率容差带:“”不是有效的数字，未设置！", "频率容差带"},
+        {10, w_->Text3, "400x", "设置额定电压:“400x”不是有效的数字，未设置！", "额定电压"},
+        {10, w_->Text3, "1e39", "设置额定电压:“1e39”" + too_big, "额定电压"},
+        {11, w_->Text4, "5,00", "设置额定频率:“5,00”不是有效的数字，未设置！", "额定频率"},
+        {15, w_->Text7[0], "5O.00", "设置额定空载频率:“5O.00”不是有效的数字，未设置！", "空载频率"},
+        {12, w_->Text5, "-1e40", "设置电压变比:“-1e40”" + too_big, "电压变比"},
+        {13, w_->Text6, "1 0", "设置电流变比:“1 0”不是有效的数字，未设置！", "电流变比"},
+        {17, w_->Text7[1], "x", "设置累计时间:小时“x”不是有效的数字，未设置！", "累计时间"},
+        {17, w_->Text7[2], "1e39", "设置累计时间:分钟“1e39”" + too_big, "累计时间"},
+    };
+    for (const Row& r : rows) {
+        const QString typed = QString::fromUtf8(r.typed);
+        dialogs_.clear();
+        sim_.clear_log();
+        r.box->selectAll();
+        if (typed.isEmpty())
+            QTest::keyClick(r.box, Qt::Key_Delete);
+        else
+            QTest::keyClicks(r.box, typed);
+        ASSERT_EQ(r.box->text(), typed) << r.typed;
+        QTest::mouseClick(w_->button(r.button), Qt::LeftButton);
+        EXPECT_EQ(dialogs_.messages(), std::vector<QString>{r.box_text}) << r.button << " " << r.typed;
+        EXPECT_TRUE(dialogs_.messages().front().contains(QString::fromUtf8(r.field))) << r.typed;
+        EXPECT_TRUE(received().isEmpty()) << r.button << " " << r.typed;
+        EXPECT_EQ(r.box->text(), typed) << "the box keeps what was typed";
+        EXPECT_FALSE(meter::JobHandle::busy()) << r.typed;
+        r.box->setText(r.button == 17 ? "1" : "5.00");
+    }
+    // The other set buttons take a choice from a list, which takes no typing.
+    for (QComboBox* c : {w_->Combo1, w_->Combo2, w_->Combo3, w_->Combo5})
+        EXPECT_FALSE(c->isEditable()) << qPrintable(c->objectName());
+    // Corrected, the same boxes are written.
+    dialogs_.clear();
+    sim_.clear_log();
+    w_->Text3->setText(" 1e3 ");
+    w_->button(10)->click();
+    EXPECT_EQ(received(), QStringList{write(10, 1000, 4)});
+    EXPECT_EQ(dialogs_.messages(), std::vector<QString>{"设置额定电压:设置成功！"});
 }
 
 TEST_F(MeterParamsWindowTest, AlarmLimitsAreCheckedPairByPair)

@@ -296,3 +296,64 @@ TEST_F(MainWindowRecords, ASaveAfterTheRecordWasDeletedInTheBrowserWritesNoOrpha
     for (const char* p : kSaveOrder)
         EXPECT_TRUE(QFile::exists(record_file(home(), p, "DEL-1"))) << p;
 }
+
+// Each row: a number a float cannot hold typed into a number box of
+// "发电机参数". Leaving the box keeps the rated values, "确定" and "保存"
+// refuse it naming the box, and nothing is stored.
+TEST_F(MainWindowRecords, ANumberAFloatCannotHoldIsRefusedWhereItIsTyped)
+{
+    MainWindow w;
+    records::install(w);
+    w.on_quit = [] {};
+    QString error;
+    ASSERT_TRUE(w.start_up(&error)) << qPrintable(error);
+    box(w, 18)->setText("BIG-1");
+    auto* ok = w.findChild<QPushButton*>("CurtButton1_1");
+    ASSERT_NE(ok, nullptr);
+    const QString range = "超出数值范围（绝对值不能大于3.402823E+38）";
+    struct Row {
+        int box;
+        const char* typed;
+        const char* caption;
+    };
+    const Row rows[] = {
+        {2, "1e39", "额定电压"},   {3, "1e400", "额定频率"}, {4, "-1e39", "电压倍率"},
+        {5, "4e38", "电流倍率"},   {10, "1e39", "功率因数"}, {11, "1e39", "满载频率"},
+    };
+    for (const Row& r : rows) {
+        QLineEdit* b = box(w, r.box);
+        const QString before = b->text();
+        b->selectAll();
+        QTest::keyClicks(b, r.typed);
+        QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason);
+        QCoreApplication::sendEvent(b, &leave);
+        EXPECT_EQ(app().rated_voltage, 380.0f) << r.typed;
+        EXPECT_EQ(app().rated_frequency, 50.0f) << r.typed;
+
+        dialogs_.clear();
+        ok->click();
+        const QString named = QString::fromUtf8(r.caption) + "“" + r.typed + "”" + range;
+        EXPECT_EQ(dialogs_.messages(), std::vector<QString>{named + "，请修改后重试！"}) << r.typed;
+        EXPECT_EQ(app().rated_voltage, 380.0f) << r.typed;
+        EXPECT_EQ(app().rated_frequency, 50.0f) << r.typed;
+
+        dialogs_.clear();
+        w.action("isave")->trigger();
+        EXPECT_EQ(dialogs_.messages(), std::vector<QString>{named + "，无法保存！"}) << r.typed;
+        EXPECT_TRUE(app().new_record) << r.typed;
+        b->setText(before);
+    }
+    QSqlQuery q = w.db().query("SELECT count(*) FROM fdj");
+    ASSERT_TRUE(q.exec() && q.next());
+    EXPECT_EQ(q.value(0).toInt(), 0);
+    EXPECT_EQ(QDir(record_folder(home())).entryList(QDir::Files | QDir::Hidden), QStringList{".keep"});
+
+    // What a float holds is taken as before.
+    box(w, 2)->setText("415");
+    QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason);
+    QCoreApplication::sendEvent(box(w, 2), &leave);
+    EXPECT_EQ(app().rated_voltage, 415.0f);
+    dialogs_.clear();
+    ok->click();
+    EXPECT_TRUE(dialogs_.messages().empty());
+}

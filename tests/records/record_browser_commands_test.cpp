@@ -9,7 +9,9 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QSqlDatabase>
 #include <QSqlQuery>
+#include <functional>
 #include <QTabBar>
 
 TEST_F(RecordBrowserTest, DeleteIsForAdministratorsAndLeavesNothingChosen)
@@ -80,6 +82,55 @@ TEST_F(RecordBrowserTest, DeleteIsForAdministratorsAndLeavesNothingChosen)
         EXPECT_FALSE(QFile::exists(record_file(home(), p, "A1"))) << p;
         EXPECT_TRUE(QFile::exists(record_file(home(), p, "B2"))) << p;
     }
+}
+
+// Another program holds the database in a transaction of its own: each
+// command that needs it says so in Chinese, naming the file, and the record
+// stays where it was. Each row: the command and what it shows.
+TEST_F(RecordBrowserTest, WithTheDatabaseInUseTheCommandsSaySoInChinese)
+{
+    app().user_level = 1;
+    saved("B1", "2026", "12", "15");
+    s->lifecycle.data_new();
+    s->params.set_text(1, "ON-SCREEN");
+    auto w = open();
+    press(*w, "wpB1", Qt::RightButton);
+    w->mnu->hide();
+    ASSERT_EQ(s->browser_key, "wpB1");
+
+    QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "other program");
+    other.setDatabaseName(path("fdj97.mdb"));
+    ASSERT_TRUE(other.open());
+    {
+        QSqlQuery lock(other);
+        ASSERT_TRUE(lock.exec("BEGIN EXCLUSIVE"));
+        const QString file = QDir::toNativeSeparators(path("fdj97.mdb"));
+        struct Row {
+            const char* what;
+            std::function<void()> act;
+            std::vector<QString> boxes;
+        };
+        const Row rows[] = {
+            {"详细", [&] { w->SmartButton1[0]->click(); },
+             {"主界面中当前试验数据未保存，继续吗？", "无法读取数据库 " + file + "：数据库正被占用"}},
+            {"删除",
+             [&] { w->mnudel->trigger(); },  // its menu opened on the record before
+             {"确定删除此记录吗？", "无法写入数据库 " + file + "：数据库正被占用,删除记录失败！\""}},
+        };
+        for (const Row& r : rows) {
+            dialogs_.clear();
+            dialogs_.push(Answer::Ok);
+            r.act();
+            EXPECT_EQ(dialogs_.messages(), r.boxes) << r.what;
+            EXPECT_EQ(s->params.text(1), "ON-SCREEN") << r.what;
+            EXPECT_TRUE(QFile::exists(record_file(home(), "d", "B1"))) << r.what;
+        }
+        ASSERT_TRUE(lock.exec("ROLLBACK"));
+    }
+    other.close();
+    other = QSqlDatabase();
+    QSqlDatabase::removeDatabase("other program");
+    EXPECT_NE(w->node("wpB1"), nullptr) << "the record stays listed";
 }
 
 TEST_F(RecordBrowserTest, SerialsSortWithoutCaseAndDetailHasItsTip)

@@ -1,6 +1,7 @@
 // The record browser as a user meets it: the tree pressed with the mouse,
 // nodes opened, the search typed into its box.
 #include "browser_fixture.h"
+#include "workbook/xlsx_probe.h"
 
 #include <QLineEdit>
 #include <QMenu>
@@ -49,9 +50,10 @@ TEST_F(RecordBrowserTest, PressesOnTheTreeChooseWhatTheyHighlight)
         {"right on a year", "nian2026", Qt::RightButton, {}, "wpA1", "A1", "A1", {"nian2026"}, false},
         {"right on a record", "wpB2", Qt::RightButton, {}, "wpB2", "B2", "B2", {"wpB2"}, true},
         {"below the nodes: the highlighted one", "", Qt::RightButton, {}, "wpB2", "B2", "B2", {"wpB2"}, true},
-        {"left on a record without its steady book", "wpC3", Qt::LeftButton, {"未找到数据记录!"}, "wpB2", "C3",
+        {"left on a record without its steady book", "wpC3", Qt::LeftButton, {"未找到数据记录!"}, "wpB2", "B2",
          "B2", {"wpB2"}, false},
-        {"right on it", "wpC3", Qt::RightButton, {}, "wpC3", "C3", "B2", {"wpC3"}, true},
+        // Not chosen with the right button either: its menu would act on another record.
+        {"right on it", "wpC3", Qt::RightButton, {"未找到数据记录!"}, "wpB2", "B2", "B2", {"wpB2"}, false},
     };
     for (const Row& r : rows) {
         dialogs_.clear();
@@ -71,11 +73,104 @@ TEST_F(RecordBrowserTest, PressesOnTheTreeChooseWhatTheyHighlight)
         w->mnu->hide();
     }
     // A further press on the record of the commands reads nothing again:
-    // no message, although its steady book is still missing.
+    // no message, although its steady book is now missing.
+    ASSERT_TRUE(QFile::remove(record_file(home(), "d", "B2")));
     dialogs_.clear();
-    press(*w, "wpC3", Qt::LeftButton);
+    press(*w, "wpB2", Qt::LeftButton);
     EXPECT_TRUE(dialogs_.messages().empty());
-    EXPECT_EQ(s->browser_key, "wpC3");
+    EXPECT_EQ(s->browser_key, "wpB2");
+    EXPECT_EQ(shown(*w), "B2");
+}
+
+// Each row: a press on a record one of whose books cannot be read. Nothing
+// of it is shown and it is not chosen: the books, Text1, the highlight and
+// what the commands act on stay on the record shown before.
+TEST_F(RecordBrowserTest, APreviewThatFailsHalfWayChangesNothing)
+{
+    app().user_level = 1;
+    saved("H-1", "2026", "12", "13");
+    saved("H-3", "2026", "12", "14");
+    saved("H-2", "2026", "12", "15");
+    ASSERT_TRUE(QFile::remove(record_file(home(), "s", "H-1")));
+    {
+        QFile damaged(record_file(home(), "bg", "H-3"));
+        ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+        damaged.write("not a workbook");
+    }
+    auto w = open();
+    press(*w, "wpH-2", Qt::LeftButton);  // chosen by a click
+    ASSERT_EQ(s->browser_key, "wpH-2");
+    const std::array<Workbook, 3> before = w->books;
+    struct Row {
+        const char* key;
+        Qt::MouseButton button;
+    };
+    const Row rows[] = {
+        {"wpH-1", Qt::LeftButton}, {"wpH-1", Qt::RightButton},
+        {"wpH-3", Qt::LeftButton}, {"wpH-3", Qt::RightButton},
+    };
+    for (const Row& r : rows) {
+        dialogs_.clear();
+        press(*w, r.key, r.button);
+        const std::string what = std::string(r.key) + (r.button == Qt::LeftButton ? " left" : " right");
+        EXPECT_EQ(dialogs_.messages(), std::vector<QString>{"未找到数据记录!"}) << what;
+        EXPECT_EQ(s->browser_key, "wpH-2") << what;
+        EXPECT_EQ(w->Text1->text(), "H-2") << what;
+        for (std::size_t b = 0; b < 3; ++b)
+            EXPECT_TRUE(w->books[b] == before[b]) << what << " book " << b;
+        EXPECT_EQ(highlighted(*w), QStringList{"wpH-2"}) << what;
+        EXPECT_FALSE(w->mnu->isVisible()) << what;
+        w->mnu->hide();
+    }
+
+    // The export proposes the record shown and writes its data.
+    dialogs_.clear();
+    const QString chosen = temp_path("steady.xlsx");
+    dialogs_.push(chosen);
+    w->SmartButton1[1]->click();
+    ASSERT_FALSE(dialogs_.shown().empty());
+    EXPECT_TRUE(dialogs_.shown().front().text.endsWith("/稳态数据H-2.xlsx"));
+    ASSERT_TRUE(QFile::exists(chosen));
+    if (xlsx_probe::have()) {
+        const std::vector<xlsx_probe::Sheet> sheets = xlsx_probe::sheets(chosen);
+        ASSERT_FALSE(sheets.empty());
+        ASSERT_TRUE(sheets[0].cell("B2"));
+        EXPECT_EQ(sheets[0].cell("B2")->value, "H-2");
+    }
+
+    // 删除 from the menu removes the record shown and chosen, nothing else.
+    press(*w, "wpH-2", Qt::RightButton);
+    ASSERT_TRUE(w->mnu->isVisible());
+    dialogs_.clear();
+    dialogs_.push(Answer::Ok);
+    w->mnudel->trigger();
+    w->mnu->hide();
+    EXPECT_EQ(dialogs_.messages(), (std::vector<QString>{"确定删除此记录吗？", "删除记录成功！"}));
+    EXPECT_FALSE(QFile::exists(record_file(home(), "d", "H-2")));
+    for (const char* kept : {"H-1", "H-3"})
+        EXPECT_TRUE(QFile::exists(record_file(home(), "d", kept))) << kept;
+}
+
+// A search that finds a record it cannot show leaves the record shown and
+// chosen as they were.
+TEST_F(RecordBrowserTest, ASearchThatCannotShowItsRecordChangesNothing)
+{
+    saved("H-1", "2026", "12", "13");
+    saved("H-2", "2026", "12", "15");
+    ASSERT_TRUE(QFile::remove(record_file(home(), "bg", "H-1")));
+    auto w = open();
+    press(*w, "wpH-2", Qt::LeftButton);
+    const std::array<Workbook, 3> before = w->books;
+    w->Text1->selectAll();
+    QTest::keyClicks(w->Text1, "H-1");
+    w->SmartButton1[4]->click();
+    ASSERT_EQ(dialogs_.messages().size(), 1u);
+    EXPECT_TRUE(dialogs_.messages().front().contains("bgH-1.vts")) << qPrintable(dialogs_.messages().front());
+    EXPECT_EQ(s->browser_key, "wpH-2");
+    EXPECT_EQ(w->Text1->text(), "H-2");
+    for (std::size_t b = 0; b < 3; ++b)
+        EXPECT_TRUE(w->books[b] == before[b]) << b;
+    EXPECT_EQ(highlighted(*w), QStringList{"wpH-2"});
 }
 
 // The tree holds the years and their months at once; opening a node builds

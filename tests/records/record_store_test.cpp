@@ -131,6 +131,7 @@ TEST_F(RecordStoreTest, RefusedBeforeAnythingIsTouched)
         {"a/b", 2, "400"}, {"..", 2, "400"}, {"x..y", 2, "400"}, {"a\\b", 2, "400"},
         {QString("a") + QChar(0) + "b", 2, "400"}, {"a\tb", 2, "400"},
         {"G-02", 2, "380V"}, {"G-02", 10, ""}, {"G-02", 4, "x"},
+        {"G-02", 2, "1e39"}, {"G-02", 11, "-1e400"},  // more than a float holds
     };
     for (const Case& c : cases) {
         RecordRow r = sample_row(c.serial);

@@ -90,6 +90,63 @@ TEST_F(PlanEditorTest, ZeroRatedLoadRewritesOnlyTheLevelsWhoseBoxesWereTicked)
     EXPECT_EQ(b.entry(2007, 1), QStringLiteral("0"));
 }
 
+// Each row: a rated load a float cannot hold. "重新核算" and "确定" refuse
+// it naming the field, the window and save.vts stay as they were; one
+// stored so by an older save opens with nothing rebuilt from it.
+TEST_F(PlanEditorTest, ARatedLoadAFloatCannotHoldIsRefusedAndChangesNothing)
+{
+    PlanForm f;
+    f.ratings[0] = 50;
+    f.ratings[1] = 30;
+    f.ratings[2] = 20;
+    f.rated_text = QStringLiteral("125");
+    for (int k = 0; k < kLevels; ++k) f.actual_caption[k] = QStringLiteral("实际值:20");
+    store(f);
+    auto bytes = [this] {
+        QFile file(save_vts());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray before = bytes();
+    const QString range = QStringLiteral("超出数值范围（绝对值不能大于3.402823E+38）");
+
+    TestPlanEditor w(nullptr, {});
+    w.show();
+    ASSERT_EQ(w.Label4[0]->text(), QStringLiteral("定值为:31.25"));
+    for (const char* typed : {"1e400", "1e39", "-4e38", "1e400kW"}) {
+        type_into(w.Text1[5], typed);
+        const QString named = QStringLiteral("额定负载“%1”").arg(QString::fromUtf8(typed)) + range;
+        dialogs_.clear();
+        w.NiceButton1[1]->click();
+        EXPECT_EQ(dialogs_.messages(), std::vector<QString>{named + QStringLiteral("，请重新填写！")}) << typed;
+        EXPECT_EQ(w.Label4[0]->text(), QStringLiteral("定值为:31.25")) << typed;
+        EXPECT_EQ(w.Label4[1]->text(), QStringLiteral("实际值:20")) << typed;
+        EXPECT_TRUE(w.Check1[2]->isChecked()) << typed;
+        dialogs_.clear();
+        w.NiceButton1[0]->click();
+        EXPECT_EQ(dialogs_.messages(), std::vector<QString>{named + QStringLiteral("，方案未保存！")}) << typed;
+        EXPECT_TRUE(w.isVisible()) << typed;
+        EXPECT_EQ(bytes(), before) << typed;
+        for (QLabel* l : w.Label4) {
+            EXPECT_FALSE(l->text().contains(QStringLiteral("inf"))) << typed;
+            EXPECT_FALSE(l->text().contains(QStringLiteral("nan"))) << typed;
+        }
+    }
+    // A number a float holds is taken as before.
+    type_into(w.Text1[5], "100kW");
+    dialogs_.clear();
+    w.NiceButton1[1]->click();
+    EXPECT_TRUE(dialogs_.messages().empty());
+    EXPECT_EQ(w.Label4[0]->text(), QStringLiteral("定值为:25"));
+
+    f.rated_text = QStringLiteral("1e400");
+    store(f);
+    TestPlanEditor again(nullptr, {});
+    again.show();
+    EXPECT_EQ(again.Text1[5]->text(), QStringLiteral("1e400"));
+    EXPECT_EQ(again.Label4[0]->text(), QStringLiteral("定值为："));
+    for (int i = 0; i < kLevels * kOutputs; ++i) EXPECT_FALSE(again.Check1[i]->isChecked()) << i;
+}
+
 // Opening the plan and pressing "确定" changes no stored value: a rating the
 // boxes could not hold as it is comes back as it was; one the user edits is
 // stored as typed.
