@@ -3,6 +3,7 @@
 #include "platform/app_state.h"
 #include "platform/dialogs.h"
 #include "testcontrol/tc_common.h"
+#include "widgets/fit_scroll_area.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -102,10 +103,19 @@ TestPlanEditor::TestPlanEditor(Workbook* data_book, std::function<void()> saved,
     setObjectName(QStringLiteral("frm_optsupper"));
     setWindowTitle(QStringLiteral("功能定义管理"));
     setModal(true);
-    auto* lay = new QVBoxLayout(this);
+    // The names and the plan scroll where the screen is lower than they
+    // are; the rated load and the buttons below them stay in view.
+    auto* outer = new QVBoxLayout(this);
+    auto* body = new QWidget(this);
+    body->setObjectName(QStringLiteral("plan_body"));
+    auto* lay = new QVBoxLayout(body);
+    lay->setContentsMargins(0, 0, 0, 0);
     build_names(lay);
     build_plan(lay);
-    build_buttons(lay);
+    auto* scroll = new FitScrollArea(this);
+    scroll->setWidget(body);
+    outer->addWidget(scroll, 1);
+    build_buttons(outer);
 
     // Opening: the plan as "save.vts" holds it (an unreadable file opens
     // empty, and "确定" then refuses to save).
