@@ -183,6 +183,13 @@ void MainWindow::CurtButton4_Click(int index)
     }
 }
 
+void MainWindow::books_replaced()
+{
+    // A template or a stored record brings its own widths; the panes keep
+    // theirs.
+    apply_book_layout(last_layout_);
+}
+
 void MainWindow::apply_book_layout(const pane_layout::Result& r)
 {
     if (!record_.attached())
