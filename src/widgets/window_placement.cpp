@@ -68,6 +68,16 @@ void Keeper::place(QWidget* w)
 {
     if (w->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized))
         return;
+    // The window's layouts settle first, inner ones before outer ones: a
+    // part whose size hint changed as the window was filled would grow the
+    // window only once it is on the screen, and a window manager may move
+    // a window that grows as it is being mapped (to the screen's corner).
+    for (int pass = 0; pass < 2; ++pass) {
+        const QList<QWidget*> parts = w->findChildren<QWidget*>();
+        for (auto it = parts.rbegin(); it != parts.rend(); ++it)
+            QCoreApplication::sendPostedEvents(*it, QEvent::LayoutRequest);
+        QCoreApplication::sendPostedEvents(w, QEvent::LayoutRequest);
+    }
     QWidget* owner = w->parentWidget() ? w->parentWidget()->window() : nullptr;
     QScreen* screen = owner && owner->screen() ? owner->screen() : w->screen();
     if (!screen)

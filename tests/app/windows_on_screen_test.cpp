@@ -22,13 +22,14 @@
 #include <QComboBox>
 #include <QDockWidget>
 #include <QMessageBox>
+#include <QPointer>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTimer>
 #include <QTranslator>
 #include <gtest/gtest.h>
 
-#include <set>
+#include <algorithm>
 
 namespace {
 
@@ -167,25 +168,28 @@ public:
         inspecting_ = true;
         for (QWidget* t : QApplication::topLevelWidgets()) {
             const Qt::WindowType type = t->windowType();
-            if (!t->isVisible() || (type != Qt::Window && type != Qt::Dialog) || seen_.count(t)) continue;
+            if (!t->isVisible() || (type != Qt::Window && type != Qt::Dialog) || seen(t)) continue;
             if (!testing_support::placed_now(t)) continue;
             QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
             Met m{name_of(t), t->windowTitle(), testing_support::frame_on_screen(t), t->geometry(),
                   t->minimumSize().expandedTo(t->minimumSizeHint()), {}};
             check_controls(t, area(), m);
             met_.push_back(m);
-            seen_.insert(t);
+            seen_.push_back(t);
             if (QApplication::activeModalWidget() == t) {
                 if (auto* box = qobject_cast<QMessageBox*>(t))
                     box->defaultButton()->click();
                 else if (auto* d = qobject_cast<QDialog*>(t))
                     accept_prints_ && t->windowTitle() == QStringLiteral("打印") ? d->accept() : d->reject();
-                seen_.erase(t);
+                forget(t);
             }
         }
         inspecting_ = false;
     }
-    void forget(QWidget* t) { seen_.erase(t); }
+    // By guarded pointers: a window made where a deleted one was (the next
+    // busy dialog) is a new one.
+    bool seen(QWidget* t) const { return std::find(seen_.begin(), seen_.end(), t) != seen_.end(); }
+    void forget(QWidget* t) { seen_.erase(std::remove(seen_.begin(), seen_.end(), t), seen_.end()); }
 
     testing_support::TaskBar panel_;
     placement::Keeper keeper_;
@@ -194,7 +198,7 @@ public:
     QTimer inspector_;
     bool inspecting_ = false;
     bool accept_prints_ = false;  // print dialogs print (to PDF) rather than cancel
-    std::set<QWidget*> seen_;
+    std::vector<QPointer<QWidget>> seen_;
     std::vector<Met> met_;
 };
 
