@@ -6,6 +6,7 @@
 #include "widgets/fit_scroll_area.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QDoubleSpinBox>
@@ -122,6 +123,11 @@ TestPlanEditor::TestPlanEditor(Workbook* data_book, std::function<void()> saved,
     plan_read_ = F1Book1.load(QDir(app().home).filePath(QStringLiteral("save.vts")));
     form_ = read_plan(F1Book1, app().scheme_names);
     show_form();
+    // As large as the filled plan asks, as far as the screen's free area
+    // allows (the window keeper fits it there), rather than the two thirds
+    // of the screen Qt opens a large window at.
+    QCoreApplication::sendPostedEvents(body, QEvent::LayoutRequest);
+    resize(sizeHint());
 }
 
 void TestPlanEditor::build_names(QVBoxLayout* lay)

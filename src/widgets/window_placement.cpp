@@ -39,7 +39,9 @@ QSize opening_size(QSize design, QRect screen, QMargins frame)
 QMargins frame_margins(const QWidget* like)
 {
     auto margins_of = [](const QWidget* w) -> QMargins {
-        if (!w || !w->isVisible() || !w->windowHandle())
+        // A maximised window's frame has no borders and maybe a lower
+        // title bar than the frame a window being placed gets.
+        if (!w || !w->isVisible() || !w->windowHandle() || (w->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
             return {};
         // Read while the window manager is still building a frame, the
         // margins can come out negative (a frame yet smaller than the
