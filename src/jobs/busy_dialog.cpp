@@ -74,8 +74,9 @@ BusyDialog::BusyDialog(QWidget* parent) : QDialog(parent)
     row->addWidget(Command1);
     row->addWidget(Command2);
     // One size for both faces: the countdown face does not make the dialog
-    // taller than its cut-corner outline. Never moved by hand: a dialog with
-    // a parent opens centred on it, the main window, each time it is shown.
+    // taller than its cut-corner outline. Never moved by hand: the window
+    // keeper centres it on the main window's frame each time it is shown
+    // (placement::Keeper), whatever that frame is going through then.
     setFixedSize(client_size);
     shape_form_corners(this);
 

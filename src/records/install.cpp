@@ -118,6 +118,7 @@ std::shared_ptr<RecordSession> attach(MainWindow& w, QString* error, QString* de
     // once, and its curve-kind box names the sheet shown ("  全部曲线", the
     // last entry, goes with any sheet and stays).
     h.books_changed = [win, rs] {
+        win->books_replaced();
         QComboBox* box = win->combo5();
         const int s = rs->books.tran_book.active_sheet();
         if (box && box->currentIndex() != box->count() - 1 && s >= 1 && s < box->count())

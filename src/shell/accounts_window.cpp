@@ -3,6 +3,7 @@
 #include "platform/app_state.h"
 #include "platform/dialogs.h"
 #include "shell/accounts.h"
+#include "widgets/window_placement.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -68,8 +69,9 @@ AccountsWindow::AccountsWindow(Database& db, QWidget* parent) : QWidget(parent, 
     own_ok_->setVisible(!admin_mode_);
     chkpow_->setVisible(admin_mode_);
     refresh_list();
-    if (const QScreen* s = screen())
-        move(s->availableGeometry().center() - rect().center());
+    // Its frame centred on the screen's free area, as the window manager
+    // frames it (placement::Keeper, when it is shown).
+    placement::centre_on_screen(this);
 }
 
 void AccountsWindow::refresh_list()

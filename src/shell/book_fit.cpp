@@ -26,4 +26,39 @@ std::vector<int> fill(const std::vector<int>& group, int room, double min_scale)
     return out;
 }
 
+std::vector<int> fill_with_floors(const std::vector<int>& group, const std::vector<int>& floors, int room)
+{
+    std::vector<int> target(group.size());
+    long floor_total = 0, above = 0;
+    for (std::size_t i = 0; i < group.size(); ++i) {
+        const int f = i < floors.size() ? floors[i] : 0;
+        target[i] = std::max(group[i], f);
+        floor_total += f;
+        above += target[i] - f;
+    }
+    const long total = std::accumulate(target.begin(), target.end(), 0L);
+    if (room <= 0)
+        return target;  // a view not shown yet
+    if (room >= total)
+        return fill(target, room, 1.0);
+    if (room <= floor_total || above <= 0) {
+        std::vector<int> out(group.size());
+        for (std::size_t i = 0; i < group.size(); ++i) out[i] = i < floors.size() ? floors[i] : group[i];
+        return out;
+    }
+    // Each column keeps its floor and its share of what is left above them.
+    const double keep = double(room - floor_total) / double(above);
+    std::vector<int> out(group.size());
+    double acc = 0;
+    long given = 0;
+    for (std::size_t i = 0; i < group.size(); ++i) {
+        const int f = i < floors.size() ? floors[i] : 0;
+        acc += f + (target[i] - f) * keep;
+        const long upto = std::lround(acc);
+        out[i] = int(upto - given);
+        given = upto;
+    }
+    return out;
+}
+
 }  // namespace book_fit

@@ -13,4 +13,11 @@ namespace book_fit {
 // min_scale times itself (a narrow view then scrolls instead).
 std::vector<int> fill(const std::vector<int>& group, int room, double min_scale);
 
+// The same group where each column has a floor of its own (what its widest
+// text needs): with room for every column at its width (or its floor, if
+// larger) the group fills the room in proportion to those; with less, the
+// columns give up what they have above their floors, in proportion, down to
+// them; with less still, the floors (a view that narrow scrolls).
+std::vector<int> fill_with_floors(const std::vector<int>& group, const std::vector<int>& floors, int room);
+
 }  // namespace book_fit

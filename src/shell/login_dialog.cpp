@@ -7,6 +7,7 @@
 #include "shell/accounts.h"
 #include "shell/main_window.h"
 #include "shell/icons.h"
+#include "widgets/window_placement.h"
 
 #include <QComboBox>
 #include <QKeyEvent>
@@ -171,8 +172,8 @@ LoginDialog::LoginDialog(MainWindow& main) : QDialog(&main), main_(main)
     txt2_->clear();
 
     setMask(login::shape_region(face.toImage(), qRgb(255, 0, 0)));
-    if (const QScreen* s = main.screen())
-        move(s->geometry().center() - rect().center());
+    // Centred on the screen's free area when shown (placement::Keeper).
+    placement::centre_on_screen(this);
     txt2_->setFocus();
 }
 

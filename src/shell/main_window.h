@@ -208,6 +208,10 @@ public:
 
     // ---- layout of the pane contents and the desk ------------------------
     void refresh_form();
+    // The record's books were replaced (a new record, a load): the steady-
+    // state, transient and real-time books take the pane layout's sizes
+    // again, as the books the panes showed had them (records/install.cpp).
+    void books_replaced();
     pane_layout::Result last_pane_layout() const { return last_layout_; }
     pane_layout::Desk resize_rule(int screen_twips, int menu_twips) const;
     int twips_per_pixel() const;

@@ -3,6 +3,7 @@
 // books' column widths and row heights from the pane contents layout.
 #include "platform/app_state.h"
 #include "platform/dialogs.h"
+#include "workbook/sheet_paint.h"
 #include "workbook/sheet_print.h"
 #include "workbook/sheet_view.h"
 #include "shell/book_fit.h"
@@ -11,12 +12,15 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFontMetricsF>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QPrinter>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace {
 
@@ -183,6 +187,13 @@ void MainWindow::CurtButton4_Click(int index)
     }
 }
 
+void MainWindow::books_replaced()
+{
+    // A template or a stored record brings its own widths; the panes keep
+    // theirs.
+    apply_book_layout(last_layout_);
+}
+
 void MainWindow::apply_book_layout(const pane_layout::Result& r)
 {
     if (!record_.attached())
@@ -233,9 +244,28 @@ int cell_room(SheetView* v, const Workbook& book, int sheet)
     return int(canvas->width() * 1440.0 / canvas->logicalDpiX()) - book.row_heading_width(sheet);
 }
 
-// The alarm log's widths as its template (design/alarm_log.vts) has them:
-// the least the pane shows.
+// The alarm log's widths as its template (design/alarm_log.vts) has them.
 const std::vector<int> k_alarm_widths = {1980, 1500, 850, 850};
+// The widest texts its columns hold: an alarm's time, its longest text, a
+// measured value and a limit.
+const char* const k_alarm_texts[4] = {"2026-12-28 20:08:08", "Σ相电压超上限！", "1250.50", "1250.50"};
+
+// What each column's widest text needs in the font the view draws the
+// column with (a time is never cut to "2026-12-16 12:33:3").
+std::vector<int> alarm_needs(const SheetView* v, const Workbook& book, int s)
+{
+    std::vector<int> need(4, 0);
+    const QWidget* canvas = v->findChild<QWidget*>(QStringLiteral("sheet_canvas"));
+    if (!canvas)
+        return need;
+    const double dpi = canvas->logicalDpiX();
+    for (int c = 1; c <= 4; ++c) {
+        const QFontMetricsF fm(wb::cell_font(book.format(s, 1, c), {}), canvas);
+        const double text = fm.horizontalAdvance(QString::fromUtf8(k_alarm_texts[c - 1]));
+        need[std::size_t(c - 1)] = int(std::ceil((text + 2) * 1440.0 / dpi)) + wb::k_cell_padding_twips;
+    }
+    return need;
+}
 
 // Columns first.. of the sheets (widths `base`) fill what the view shows
 // beside the columns before them; they keep their proportions.
@@ -306,5 +336,11 @@ void MainWindow::fit_pane_books()
     }
     Workbook& alarm_log = *record_.alarm_log;
     const int s = alarm_log.active_sheet();
-    fit_columns(pane_book("F1Book1_4"), alarm_log, s, s, 1, k_alarm_widths, 1.0);
+    if (SheetView* v = pane_book("F1Book1_4")) {
+        const std::vector<int> w = book_fit::fill_with_floors(k_alarm_widths, alarm_needs(v, alarm_log, s),
+                                                              cell_room(v, alarm_log, s));
+        for (int c = 1; c <= 4; ++c)
+            alarm_log.set_col_width(s, c, w[std::size_t(c - 1)]);
+        v->refresh();
+    }
 }

@@ -111,7 +111,12 @@ TestControl* install(MainWindow& w, realtime::Realtime* rt)
             TestPlanEditor dlg(data, [&w] {
                 if (MenuButton* g = w.scheme_group())
                     for (int k = 1; k <= 5 && k <= g->Count(); ++k) g->Nodes[k - 1]->Caption = app().scheme_names.value(k - 1);
-                if (NavigationMenu* m = w.menu_left()) m->SetClickButton(QStringLiteral("CheckDnb1"), QStringLiteral("常规测试"));
+                // The bar shows the new names at once, also where "常规测试"
+                // already was the group in view.
+                if (NavigationMenu* m = w.menu_left()) {
+                    m->SetClickButton(QStringLiteral("CheckDnb1"), QStringLiteral("常规测试"));
+                    m->RefreshCaptions();
+                }
             }, &w);
             dlg.exec();
         });

@@ -3,8 +3,10 @@
 #include "platform/app_state.h"
 #include "platform/dialogs.h"
 #include "testcontrol/tc_common.h"
+#include "widgets/fit_scroll_area.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QDoubleSpinBox>
@@ -102,16 +104,30 @@ TestPlanEditor::TestPlanEditor(Workbook* data_book, std::function<void()> saved,
     setObjectName(QStringLiteral("frm_optsupper"));
     setWindowTitle(QStringLiteral("功能定义管理"));
     setModal(true);
-    auto* lay = new QVBoxLayout(this);
+    // The names and the plan scroll where the screen is lower than they
+    // are; the rated load and the buttons below them stay in view.
+    auto* outer = new QVBoxLayout(this);
+    auto* body = new QWidget(this);
+    body->setObjectName(QStringLiteral("plan_body"));
+    auto* lay = new QVBoxLayout(body);
+    lay->setContentsMargins(0, 0, 0, 0);
     build_names(lay);
     build_plan(lay);
-    build_buttons(lay);
+    auto* scroll = new FitScrollArea(this);
+    scroll->setWidget(body);
+    outer->addWidget(scroll, 1);
+    build_buttons(outer);
 
     // Opening: the plan as "save.vts" holds it (an unreadable file opens
     // empty, and "确定" then refuses to save).
     plan_read_ = F1Book1.load(QDir(app().home).filePath(QStringLiteral("save.vts")));
     form_ = read_plan(F1Book1, app().scheme_names);
     show_form();
+    // As large as the filled plan asks, as far as the screen's free area
+    // allows (the window keeper fits it there), rather than the two thirds
+    // of the screen Qt opens a large window at.
+    QCoreApplication::sendPostedEvents(body, QEvent::LayoutRequest);
+    resize(sizeHint());
 }
 
 void TestPlanEditor::build_names(QVBoxLayout* lay)

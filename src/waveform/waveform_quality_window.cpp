@@ -101,7 +101,7 @@ WaveformQualityWindow::WaveformQualityWindow(WaveHost host, QWidget* parent)
         xb.exec();
     });
     connect(Command2, &QPushButton::clicked, this, [this] { Pego1->undo_zoom(); });
-    resize(1000, 720);
+    resize(1000, 700);  // with its frame, within a 1366 x 768 screen's free area
 
     // Form_Load: the last stored fetch.
     CreateSimpleGraph();

@@ -114,19 +114,33 @@ void LabelAxis::set_tick_target(int ticks)
 
 void LabelAxis::fit_labels_to(QChart* chart)
 {
+    fit_to_ = chart;
     connect(chart, &QChart::plotAreaChanged, this, [this](const QRectF& plot) {
-        const QFontMetricsF fm(labelsFont());
-        double widest = fm.horizontalAdvance(QStringLiteral("00"));
-        for (const QString& s : std::as_const(shown_))
-            widest = std::max(widest, fm.horizontalAdvance(s));
-        const bool across = orientation() == Qt::Horizontal;
-        const double each = across ? widest + fm.height() : 2.2 * fm.height();
-        const int room = std::max(2, int((across ? plot.width() : plot.height()) / each));
-        if (room != room_) {
-            room_ = room;
+        const double extent = orientation() == Qt::Horizontal ? plot.width() : plot.height();
+        if (extent != fitted_extent_) {
+            fitted_extent_ = extent;
             relabel();
         }
     });
+}
+
+// Whether n labels as wide as `widest` stand whole along the plot. The
+// chart gives each label of a horizontal axis its share of the plot's
+// width (the plot over one more than the labels, less a padding either
+// side) and cuts a longer one short with "…"; labels up the side need
+// some height each to stay apart.
+bool LabelAxis::labels_fit(const QStringList& texts) const
+{
+    if (!fit_to_ || fitted_extent_ <= 0 || texts.isEmpty())
+        return true;
+    const QFontMetricsF fm(labelsFont());
+    if (orientation() != Qt::Horizontal)
+        return texts.size() * 2.2 * fm.height() <= fitted_extent_;
+    double widest = 0;
+    for (const QString& t : texts)
+        widest = std::max(widest, fm.horizontalAdvance(t));
+    constexpr double padding = 5;  // the chart's, each side, and a pixel to spare
+    return fitted_extent_ / double(texts.size() + 1) - 2 * padding >= widest + 1;
 }
 
 void LabelAxis::relabel() { label_range(min(), max()); }
@@ -154,17 +168,23 @@ void LabelAxis::label_range(double lo, double hi)
     relabelling_ = true;
     QStringList texts;
     std::vector<double> values;
-    const int target = room_ > 0 ? std::min(target_, room_) : target_;
-    const std::vector<double> ticks =
-        ticker_ ? ticker_(lo, hi, target) : nice_ticks(lo, hi, target, whole_);
-    const double step = ticks.size() >= 2 ? ticks[1] - ticks[0] : 1.0;
-    const int decimals = step > 0 ? std::clamp(int(-std::floor(std::log10(step) + 1e-9)), 0, 6) : 0;
-    for (double t : ticks) {
-        const QString s = labeler_ ? labeler_(t) : QString::number(t, 'f', decimals);
-        if (s.isEmpty())
-            continue;
-        texts.append(s);
-        values.push_back(t);
+    // Fewer labels, further apart, until they stand whole.
+    for (int target = target_;; --target) {
+        texts.clear();
+        values.clear();
+        const std::vector<double> ticks =
+            ticker_ ? ticker_(lo, hi, target) : nice_ticks(lo, hi, target, whole_);
+        const double step = ticks.size() >= 2 ? ticks[1] - ticks[0] : 1.0;
+        const int decimals = step > 0 ? std::clamp(int(-std::floor(std::log10(step) + 1e-9)), 0, 6) : 0;
+        for (double t : ticks) {
+            const QString s = labeler_ ? labeler_(t) : QString::number(t, 'f', decimals);
+            if (s.isEmpty())
+                continue;
+            texts.append(s);
+            values.push_back(t);
+        }
+        if (target <= 1 || labels_fit(texts))
+            break;
     }
     if (texts != shown_ || values != ticks_ || startValue() != lo) {
         for (const QString& old : categoriesLabels())

@@ -50,7 +50,7 @@ public:
     void set_tick_target(int ticks);
     // Fewer ticks when the plot of chart (the chart the axis is added to)
     // is too small for the target number of labels side by side, so that
-    // no label is cut short.
+    // no label is cut short: the labels are measured as they are made.
     void fit_labels_to(QChart* chart);
     // Labels the ticks of the current range afresh (the data behind the
     // labeler changed while the range stayed).
@@ -66,11 +66,13 @@ public:
 
 private:
     void label_range(double lo, double hi);
+    bool labels_fit(const QStringList& texts) const;
     Labeler labeler_;
     Ticker ticker_;
     bool whole_;
     int target_;
-    int room_ = 0;  // labels that fit the plot; 0 = not limited
+    QChart* fit_to_ = nullptr;   // fit_labels_to's chart
+    double fitted_extent_ = 0;   // its plot's width (height up the side); 0 = not known yet
     bool relabelling_ = false;
     QStringList shown_;
     std::vector<double> ticks_;

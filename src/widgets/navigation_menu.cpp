@@ -382,7 +382,17 @@ void NavigationMenu::click_command(int row, bool highlighted)
     MenuButton* button = selectedButton();
     if (!button || row < 1 || row > button->Count())
         return;
-    MenuNode* node = button->Nodes[row - 1];
+    draw_node_frame(row, highlighted);
+    if (highlighted)
+        Q_EMIT CommandClick(button, button->Nodes[row - 1]);
+}
+
+void NavigationMenu::draw_node_frame(int row, bool highlighted)
+{
+    const MenuButton* button = selectedButton();
+    if (!button || row < 1 || row > button->Count())
+        return;
+    const MenuNode* node = button->Nodes[row - 1];
     const QFontMetrics fm(pic_cmd2_->font());
     const int y0 = (row - 1) * 21 + 29;
     const int x2 = fm.horizontalAdvance(node->Caption) + 46;
@@ -400,6 +410,21 @@ void NavigationMenu::click_command(int row, bool highlighted)
     p.drawText(46, y0 + fm.ascent(), node->Caption);
     p.end();
     pic_cmd2_->show_kept();
-    if (highlighted)
-        Q_EMIT CommandClick(button, node);
+}
+
+void NavigationMenu::RefreshCaptions()
+{
+    if (button_count_ == 0)
+        return;
+    pic_button_top_->set_stale();
+    pic_button_->set_stale();
+    if (selected_ < 1)
+        return;
+    const int scrolled = scroll_->Value(1);
+    draw_commands(selected_);
+    if (scroll_->Visible(1)) {
+        scroll_->SetValue(1, std::min(scrolled, scroll_->Max(1)));
+        ScrollBar_Change(1);
+    }
+    draw_node_frame(clicked_node_, true);
 }

@@ -83,6 +83,12 @@ public:
     // key changes nothing; an unknown node key only selects the button.
     void SetClickButton(const QString& buttonKey, const QString& nodeKey = {});
 
+    // Shows the captions the buttons and nodes hold now (the host renamed
+    // some): the strips and the selected group's node list are drawn again
+    // at once, the list where it was scrolled to, its highlighted node
+    // still highlighted. Nothing is raised.
+    void RefreshCaptions();
+
     bool Enabled() const { return isEnabled(); }
     void SetEnabled(bool on);
 
@@ -135,6 +141,7 @@ private:
     void draw_commands(int k);
     void update_scroll_range();
     void click_command(int row, bool highlighted);
+    void draw_node_frame(int row, bool highlighted);
     void draw_header(MenuSurface* bar);
     void frame_outline(QImage& img, int x1, int y1, int x2, int y2);
     void frame_outline(QPainter& p, int x1, int y1, int x2, int y2);

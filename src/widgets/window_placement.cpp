@@ -39,7 +39,9 @@ QSize opening_size(QSize design, QRect screen, QMargins frame)
 QMargins frame_margins(const QWidget* like)
 {
     auto margins_of = [](const QWidget* w) -> QMargins {
-        if (!w || !w->isVisible() || !w->windowHandle())
+        // A maximised window's frame has no borders and maybe a lower
+        // title bar than the frame a window being placed gets.
+        if (!w || !w->isVisible() || !w->windowHandle() || (w->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
             return {};
         // Read while the window manager is still building a frame, the
         // margins can come out negative (a frame yet smaller than the
@@ -56,10 +58,28 @@ QMargins frame_margins(const QWidget* like)
     return m.isNull() ? QMargins(4, 30, 4, 4) : m;
 }
 
+namespace {
+// Dynamic properties the keeper keeps on the windows it places.
+constexpr char k_on_screen[] = "placement_centre_on_screen";
+constexpr char k_centred[] = "placement_centred";
+}  // namespace
+
+void centre_on_screen(QWidget* w) { w->setProperty(k_on_screen, true); }
+
 void Keeper::place(QWidget* w)
 {
     if (w->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized))
         return;
+    // The window's layouts settle first, inner ones before outer ones: a
+    // part whose size hint changed as the window was filled would grow the
+    // window only once it is on the screen, and a window manager may move
+    // a window that grows as it is being mapped (to the screen's corner).
+    for (int pass = 0; pass < 2; ++pass) {
+        const QList<QWidget*> parts = w->findChildren<QWidget*>();
+        for (auto it = parts.rbegin(); it != parts.rend(); ++it)
+            QCoreApplication::sendPostedEvents(*it, QEvent::LayoutRequest);
+        QCoreApplication::sendPostedEvents(w, QEvent::LayoutRequest);
+    }
     QWidget* owner = w->parentWidget() ? w->parentWidget()->window() : nullptr;
     QScreen* screen = owner && owner->screen() ? owner->screen() : w->screen();
     if (!screen)
@@ -70,9 +90,16 @@ void Keeper::place(QWidget* w)
     const QMargins m = w->windowFlags() & Qt::FramelessWindowHint ? QMargins()
                                                                  : frame_margins(owner ? owner : w);
     const QRect area = screen->availableGeometry();
-    // A plain window that nobody placed opens centred on its owner.
-    const bool centre = !w->testAttribute(Qt::WA_Moved) && w->windowType() == Qt::Window;
-    const QRect owner_frame = owner && owner->isVisible() ? owner->geometry().marginsAdded(frame_margins(owner)) : area;
+    const bool on_screen_asked = w->property(k_on_screen).toBool();
+    // Nobody placed it: a dialog is centred on its owner at every showing,
+    // a plain window at its first, and the keeper does it rather than Qt,
+    // whose centring goes by the frame Qt has of the owner, which can hold
+    // margins read while the window manager was still building that frame.
+    const bool unplaced = !w->testAttribute(Qt::WA_Moved);
+    const bool centre = unplaced && (w->windowType() == Qt::Window || w->windowType() == Qt::Dialog);
+    const QRect owner_frame = owner && owner->isVisible() && !on_screen_asked
+                                  ? owner->geometry().marginsAdded(frame_margins(owner))
+                                  : area;
     const QRect frame = w->geometry().marginsAdded(m);
     const QSize min_frame = w->minimumSize().grownBy(m);
     const QRect r = on_screen(frame, min_frame, centre, owner_frame, area);
@@ -81,12 +108,7 @@ void Keeper::place(QWidget* w)
         w->resize(size);
     // A window of its own that nobody placed is left where the window
     // manager puts it: it knows its frame, which Qt learns only later.
-    if (!owner && !w->testAttribute(Qt::WA_Moved))
-        return;
-    // A dialog that nobody placed is centred on its owner (and kept on the
-    // screen) by Qt as it shows, every time; a move here would mark it as
-    // placed, and a new one would stay at the screen's top left.
-    if (w->windowType() == Qt::Dialog && !w->testAttribute(Qt::WA_Moved))
+    if (!owner && unplaced && !on_screen_asked)
         return;
     // move() places the frame as far as Qt knows it: on a window that was
     // never on the screen it knows none yet and places the client area, so
@@ -95,6 +117,18 @@ void Keeper::place(QWidget* w)
     const QPoint client = r.topLeft() + QPoint(m.left(), m.top());
     if (r.topLeft() != frame.topLeft() || centre)
         w->move(client - known_frame);
+    // The move marks the dialog as placed, so that Qt does not centre it
+    // again as it shows; it is unmarked once hidden (forget_place).
+    if (centre && w->windowType() == Qt::Dialog)
+        w->setProperty(k_centred, true);
+}
+
+void Keeper::forget_place(QWidget* dialog)
+{
+    if (!dialog->property(k_centred).toBool())
+        return;
+    dialog->setProperty(k_centred, QVariant());
+    dialog->setAttribute(Qt::WA_Moved, false);
 }
 
 void Keeper::give_back(QWidget* dialog)
@@ -116,6 +150,8 @@ bool Keeper::eventFilter(QObject* watched, QEvent* event)
         auto* w = static_cast<QWidget*>(watched);
         if (w->isWindow() && w->windowModality() != Qt::NonModal)
             give_back(w);
+        if (w->isWindow() && !event->spontaneous())
+            forget_place(w);
     }
     if (event->type() == QEvent::Show && watched->isWidgetType()) {
         auto* w = static_cast<QWidget*>(watched);

@@ -92,8 +92,6 @@ double border_twips(Border b)
     }
 }
 
-namespace {
-
 QFont cell_font(const CellFormat& f, const PaintOptions& opt)
 {
     QFont font;
@@ -104,6 +102,8 @@ QFont cell_font(const CellFormat& f, const PaintOptions& opt)
     font.setUnderline(f.underline);
     return font;
 }
+
+namespace {
 
 void draw_edge(QPainter& p, Border b, QRgb color, QPointF a, QPointF z, double k)
 {
@@ -247,7 +247,7 @@ void paint_block(QPainter& p, const Workbook& book, int s, const SheetGrid& g,
             if (p.hasClipping() && !clip.toAlignedRect().intersects(p.clipBoundingRect().toAlignedRect()))
                 return;
             p.setPen(opt.monochrome ? QColor(Qt::black) : QColor::fromRgba(f.color));
-            const double pad = 30 * g.k();
+            const double pad = k_cell_padding_twips / 2 * g.k();
             QRectF text_rect = clip.adjusted(pad, 0, -pad, 0);
             if (h != HAlign::Left) text_rect = rect.adjusted(pad, 0, -pad, 0);
             p.save();

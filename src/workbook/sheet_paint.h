@@ -8,6 +8,7 @@
 #include <QSizeF>
 #include <vector>
 
+class QFont;
 class QPainter;
 
 namespace wb {
@@ -45,6 +46,12 @@ struct PaintOptions {
     bool white_background = true;
     bool monochrome = false;  // no fills, black text
 };
+
+// The font a cell of format f is drawn with.
+QFont cell_font(const CellFormat& f, const PaintOptions& opt);
+// The room a text of the cell takes beyond its own width: the padding
+// either side, in twips.
+constexpr int k_cell_padding_twips = 2 * 30;
 
 // Draws the cells of grid.block() of sheet s and the pictures over it.
 void paint_block(QPainter& p, const Workbook& book, int s, const SheetGrid& grid,

@@ -36,6 +36,7 @@ public:
     void set_show_gridlines(bool on);
     // Fractional zoom of the cells (1 = the sheet's own sizes at screen dpi).
     void set_zoom(double z);
+    double zoom() const { return zoom_; }
 
     // Pointer geometry, in this widget's coordinates: the row / column
     // under y / x; 0 on the heading column or row, -1 outside the cells.

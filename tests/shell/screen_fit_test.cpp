@@ -2,7 +2,10 @@
 // opens and maximised, each generator-parameter box shows its usual content
 // whole, no control lies outside the window (which fits the screen), the
 // toolbar does not overflow and the sheets show all their columns.
+#include "realtime/rt_chart.h"
 #include "records/record_session.h"
+#include "support/cell_text.h"
+#include "widgets/chart_axes.h"
 #include "shell/book_fit.h"
 #include "app/entry.h"
 #include "shell/main_window.h"
@@ -12,6 +15,10 @@
 #include "widgets/window_placement.h"
 
 #include <QAbstractScrollArea>
+#include <QChart>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
+#include <QTime>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -29,6 +36,24 @@
 #include "workbook/sheet_view.h"
 
 namespace {
+
+// The texts a chart draws under its plot (Qt::Horizontal), left to right.
+QStringList drawn_axis_labels(QChart* chart, Qt::Orientation)
+{
+    const QRectF plot = chart->plotArea();
+    std::vector<std::pair<double, QString>> at;
+    for (QGraphicsItem* i : chart->scene()->items()) {
+        auto* t = dynamic_cast<QGraphicsTextItem*>(i);
+        if (!t || !t->isVisible() || t->toPlainText().isEmpty()) continue;
+        const QRectF r = t->sceneBoundingRect();
+        if (r.top() >= plot.bottom() && r.center().x() > plot.left() - 40 && r.center().x() < plot.right() + 40)
+            at.emplace_back(r.center().x(), t->toPlainText());
+    }
+    std::sort(at.begin(), at.end());
+    QStringList out;
+    for (const auto& [x, text] : at) out.append(text);
+    return out;
+}
 
 struct Screen {
     int width, height;
@@ -149,16 +174,25 @@ void ScreenFit::check_layout(const QString& where)
         EXPECT_FALSE(sigma.isEmpty());
         EXPECT_LE(sigma.right(), canvas->geometry().right()) << "Σ column cut";
     }
+    // Measured in the font the view draws the column with.
     if (in_view(QStringLiteral("报警记录"))) {
         auto* v = w->findChild<SheetView*>("F1Book1_4");
         const QWidget* canvas = v->findChild<QWidget*>("sheet_canvas");
-        const char* usual[4] = {"2026-12-15 08:01:02", "Σ相电压超下限！", "1250.50", "1250.50"};
+        const char* usual[4] = {"2026-12-16 12:33:36", "Σ相电压超下限！", "1250.50", "1250.50"};
         for (int c = 1; c <= 4; ++c) {
             const QRect cell = v->cell_rect(1, c);
             EXPECT_LE(cell.right(), canvas->geometry().right()) << "alarm column " << c;
-            EXPECT_GE(cell.width(), v->fontMetrics().horizontalAdvance(QString::fromUtf8(usual[c - 1])) + 4)
-                << "alarm column " << c;
+            EXPECT_TRUE(testing_support::shows_whole(v, 1, c, QString::fromUtf8(usual[c - 1])));
         }
+    }
+    // The real-time chart draws its time labels whole ("23:21:05", never
+    // "23:21:…").
+    if (in_view(QStringLiteral("实时曲线"))) {
+        auto* chart = w->findChild<realtime::RtChart*>("Pego1");
+        settle_chart(chart->chart());
+        const QStringList drawn = drawn_axis_labels(chart->chart(), Qt::Horizontal);
+        EXPECT_FALSE(drawn.isEmpty());
+        EXPECT_EQ(drawn, chart->time_axis()->shown_labels());
     }
 }
 
@@ -168,6 +202,12 @@ TEST_P(ScreenFit, EveryBoxShowsItsContentAndNothingLiesOffTheScreen)
     const QRect free_area(0, 0, row.screen.width, row.screen.height - k_panel);
     const QSize opening = placement::opening_size(QSize(1360, 860), free_area, k_frame);
     const QSize maximised = free_area.marginsRemoved(QMargins(0, k_frame.top(), 0, 0)).size();
+    // An inspection's worth of points in the real-time chart, late in the
+    // evening (the widest times).
+    auto* chart = w->findChild<realtime::RtChart*>("Pego1");
+    ASSERT_NE(chart, nullptr);
+    for (int i = 0; i < 25; ++i)
+        chart->append(QTime(23, 20, 48).addSecs(i).toString(QStringLiteral("hh:mm:ss")), realtime::ChartPoint{});
     for (const QSize size : {opening, maximised}) {
         w->resize(size);
         w->show();
@@ -330,6 +370,20 @@ TEST(BookFit, GroupFillsTheRoomInProportionAndNotBelowItsFloor)
     EXPECT_EQ(book_fit::fill({1000, 1000}, 1000, 0.8), std::vector<int>({800, 800}));
     EXPECT_EQ(book_fit::fill({1000, 1000, 1000}, 1000, 0.1), std::vector<int>({333, 334, 333}));
     EXPECT_EQ(book_fit::fill({1000}, 0, 0.1), std::vector<int>({1000})) << "a view not shown yet";
+}
+
+// The alarm log's columns: a floor each (its widest text), the template's
+// widths above it where the pane has the room.
+TEST(BookFit, ColumnsKeepTheirFloorsAndShareWhatIsAboveThem)
+{
+    const std::vector<int> base{1980, 1500, 850, 850}, floors{2200, 1400, 700, 700};
+    EXPECT_EQ(book_fit::fill_with_floors(base, floors, 6000), std::vector<int>({2444, 1667, 945, 944}))
+        << "room for all: in proportion to the larger of width and floor";
+    EXPECT_EQ(book_fit::fill_with_floors(base, floors, 5200), std::vector<int>({2200, 1450, 775, 775}))
+        << "less: each gives up what it has above its floor";
+    EXPECT_EQ(book_fit::fill_with_floors(base, floors, 4000), floors) << "less still: the floors";
+    EXPECT_EQ(book_fit::fill_with_floors(base, floors, 0), std::vector<int>({2200, 1500, 850, 850}))
+        << "a view not shown yet";
 }
 
 // A window shown larger than the screen or off it comes back on it.

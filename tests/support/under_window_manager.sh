@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Runs a test program on a virtual X screen of 1366 x 768 under a real window
+# Runs a test program on a virtual X screen of 1366 x 768 (or the size that
+# GENTEST_WM_SCREEN gives, such as 1920x1080) under a real window
 # manager (openbox), where frames, placement and stacking are the window
 # manager's, as a user meets them: the tests of window placement and
 # stacking that the offscreen platform cannot show.
@@ -8,7 +9,7 @@
 set -uo pipefail
 command -v xvfb-run >/dev/null && command -v openbox >/dev/null || { echo "no Xvfb or openbox"; exit 77; }
 export QT_QPA_PLATFORM=xcb
-exec xvfb-run -a -s "-screen 0 1366x768x24" bash -c '
+exec xvfb-run -a -s "-screen 0 ${GENTEST_WM_SCREEN:-1366x768}x24" bash -c '
   ready=$(mktemp -u)
   openbox --startup "touch $ready" >/dev/null 2>&1 & wm=$!
   # Until the window manager manages the screen (a busy machine may take
