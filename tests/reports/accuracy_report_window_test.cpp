@@ -105,9 +105,19 @@ TEST_F(ReportSimTest, AccuracyCapturesIntoRowsHeadedForIt)
     w.xpcmdbutton3->click();
     EXPECT_TRUE(dialogs_.last()->text.endsWith("/精度测试报告p1.xlsx"));
     const QString out = temp_path("accuracy.xlsx");
+    // Exports of earlier runs that were killed while they replaced a file
+    // left their new files under a temporary name: this export clears them.
+    const QStringList leftovers = {temp_path(".~accuracy.xlsx.saving"), temp_path(".~精度测试报告p1.xlsx.saving")};
+    for (const QString& l : leftovers) {
+        QFile f(l);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("PK whole but never moved into place");
+    }
     dialogs_.push(out);
     w.xpcmdbutton3->click();
     ASSERT_TRUE(QFile::exists(out));
+    for (const QString& l : leftovers)
+        EXPECT_FALSE(QFile::exists(l)) << l.toStdString();
     if (xlsx_probe::have()) {
         const auto sheets = xlsx_probe::sheets(out);
         ASSERT_EQ(sheets.size(), 1u);
