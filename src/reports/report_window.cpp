@@ -277,16 +277,8 @@ bool ReportSheetWindow::capture_read(int count, int need, std::vector<float>* ou
 
 void ReportSheetWindow::xpcmdbutton3_Click()
 {
-    if (book_.sheet_count() == 1) {
-        export_book(book_, export_name(), host_.gen_param(1));
-        return;
-    }
-    // A book of several sheets (the accuracy book) exports the one shown.
-    Workbook shown = book_;
-    for (int s = shown.sheet_count(); s >= 1; --s)
-        if (s != book_.active_sheet())
-            shown.delete_sheet(s);
-    export_book(shown, export_name(), host_.gen_param(1));
+    // The whole workbook: both sheets of the accuracy book, whichever is shown.
+    export_book(book_, export_name(), host_.gen_param(1));
 }
 
 void ReportSheetWindow::xpcmdbutton4_Click()

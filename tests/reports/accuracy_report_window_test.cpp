@@ -92,7 +92,7 @@ TEST_F(ReportSimTest, AccuracyCapturesIntoRowsHeadedForIt)
     EXPECT_EQ(b.text(2, 14, 3), "");
     sim_.clear_faults();
 
-    // Print and export take the sheet shown.
+    // Print takes the sheet shown; the export writes the whole workbook.
     dialogs_.push(true);
     w.xpcmdbutton1->click();
     EXPECT_EQ(pdf_count(), 1);
@@ -120,11 +120,18 @@ TEST_F(ReportSimTest, AccuracyCapturesIntoRowsHeadedForIt)
         EXPECT_FALSE(QFile::exists(l)) << l.toStdString();
     if (xlsx_probe::have()) {
         const auto sheets = xlsx_probe::sheets(out);
-        ASSERT_EQ(sheets.size(), 1u);
-        EXPECT_EQ(sheets[0].name, "稳流精度");
-        ASSERT_TRUE(sheets[0].cell("C11"));
-        EXPECT_EQ(sheets[0].cell("C11")->value, "230.07");
+        ASSERT_EQ(sheets.size(), 2u);
+        EXPECT_EQ(sheets[0].name, "稳压精度");
+        EXPECT_EQ(sheets[1].name, "稳流精度");
+        for (const auto& [s, cell] : {std::pair{0, "C10"}, {0, "C12"}, {1, "C11"}, {1, "C13"}}) {
+            ASSERT_TRUE(sheets[s].cell(cell)) << sheets[s].name.toStdString() << " " << cell;
+            EXPECT_EQ(sheets[s].cell(cell)->value, "230.07") << sheets[s].name.toStdString() << " " << cell;
+        }
+        EXPECT_FALSE(sheets[0].cell("C11")) << "sheet 1 has no capture in row 11";
+        EXPECT_EQ(sheets[0].cell("A1")->value, "稳压精度测量报告");
+        EXPECT_EQ(sheets[1].cell("A1")->value, "稳流精度测量报告");
     }
+    EXPECT_EQ(b.active_sheet(), 2);  // the export leaves the sheet shown in front
 
     // "清除数据" renews the sheet shown; the other keeps its captures.
     w.jcbutton1->click();
