@@ -217,6 +217,16 @@ void ReportSheetWindow::reload_factory()
     Frame1_1->show();
 }
 
+void ReportSheetWindow::now_shows(int kind)
+{
+    kind_ = kind;
+    last_kind = kind;
+    last_phase = single_phase_;
+    Frame1_0->hide();
+    Frame1_1->hide();
+    place_logo();
+}
+
 void ReportSheetWindow::refresh_sheet() { F1Book1->refresh(); }
 
 void ReportSheetWindow::write_row(int s, int row, const RowTexts& cells, bool entries)
@@ -283,6 +293,10 @@ void ReportSheetWindow::xpcmdbutton3_Click()
 
 void ReportSheetWindow::xpcmdbutton4_Click()
 {
+    // The load steps are rows of the factory record: another report shown
+    // in their place takes none of them.
+    if (last_kind != kind_factory)
+        return;
     task_title = QStringLiteral("召测稳态数据:");
     const int s = book_.active_sheet();
     std::vector<float> r;

@@ -3,11 +3,13 @@
 #include "report_fixture.h"
 #include "reports/accuracy_report_window.h"
 #include "reports/recovery.h"
+#include "reports/report_menu.h"
 #include "workbook/pdf_probe.h"
 #include "workbook/xlsx_probe.h"
 #include "support/settle.h"
 #include "widgets/chart_probe.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFrame>
 #include <QPushButton>
@@ -155,4 +157,76 @@ TEST_F(ReportSimTest, AccuracyCapturesIntoRowsHeadedForIt)
     ASSERT_TRUE(rec.save(recovery_path(home())));
     w.close();
     EXPECT_TRUE(QFile::exists(recovery_path(home())));
+}
+
+// Opened after "机组出厂记录", the window shows the factory record; once
+// "清除数据" has brought back the accuracy book it is the accuracy window:
+// the load-step panel is gone and writes nothing, the template save writes
+// "jdcx.vts" (the factory template stays as it was), the export proposes
+// the accuracy report's name, and coming back to the window keeps the book.
+TEST_F(ReportSimTest, ClearingTheFactoryRecordMakesItTheAccuracyWindowAgain)
+{
+    const auto bytes = [this](const char* name) {
+        QFile f(QDir(home()).filePath(QString::fromUtf8(name)));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    };
+    const QByteArray factory_template = bytes("vcc.vts");
+    app().user_level = 1;
+    ReportMenu menu(host_);
+    menu.ichu_Click();  // 机组出厂记录
+    menu.show_accuracy_report_window();
+    AccuracyReportWindow* w = menu.accuracy_window();
+    ASSERT_NE(w, nullptr);
+    Workbook& b = w->book();
+    ASSERT_EQ(b.text(1, 1), "机组出厂记录");
+    ASSERT_FALSE(w->Frame1_1->isHidden());
+
+    w->jcbutton1->click();  // 清除数据
+    ASSERT_EQ(b.sheet_count(), 2);
+    EXPECT_EQ(b.text(1, 1), "稳压精度测量报告");
+    EXPECT_TRUE(w->Frame1_1->isHidden());
+    EXPECT_TRUE(w->Frame1_0->isHidden());
+
+    // The load-step rows 12 to 23 of the accuracy sheet stay as the template
+    // has them, even when the capture of the panel that is gone is pressed.
+    const auto rows = [&b] {
+        QStringList out;
+        for (int r = 12; r <= 23; ++r)
+            for (int c = 1; c <= 19; ++c)
+                out << b.text(1, r, c);
+        return out;
+    };
+    const QStringList before = rows();
+    ASSERT_FALSE(b.text(1, 12, 13).isEmpty()) << "the cold/hot column";
+    w->xpcmdbutton4->click();
+    EXPECT_TRUE(received().isEmpty());
+    EXPECT_EQ(rows(), before);
+
+    // Coming back to the window, from the window system or from "精度报告",
+    // keeps the accuracy book.
+    activate(*w);
+    menu.show_accuracy_report_window();
+    EXPECT_EQ(menu.accuracy_window(), w);
+    EXPECT_EQ(b.text(1, 1), "稳压精度测量报告");
+    EXPECT_TRUE(w->Frame1_1->isHidden());
+
+    click_cell(w->F1Book1, 10, 0);  // an accuracy capture
+    ASSERT_EQ(b.text(1, 10, 3), "230.07");
+    dialogs_.push(Answer::Ok);  // "更改模板后不可恢复，确认吗？"
+    w->xpcmdbutton9->click();
+    EXPECT_EQ(dialogs_.messages().back(), "更改模板后不可恢复，确认吗？");
+    EXPECT_TRUE(bytes("vcc.vts") == factory_template);
+    Workbook kept;
+    ASSERT_TRUE(kept.load(QDir(home()).filePath("jdcx.vts")));
+    EXPECT_EQ(kept.sheet_count(), 2);
+    EXPECT_EQ(kept.text(1, 10, 3), "230.07");
+
+    app().export_path = temp_path("");
+    w->xpcmdbutton3->click();  // cancelled in the dialog
+    EXPECT_TRUE(dialogs_.last()->text.endsWith("/精度测试报告p1.xlsx")) << dialogs_.last()->text.toStdString();
+
+    // The factory record still opens from its template.
+    menu.ichu_Click();
+    EXPECT_EQ(menu.report_window(1)->book().text(1, 1), "机组出厂记录");
+    menu.release();
 }
