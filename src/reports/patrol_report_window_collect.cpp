@@ -157,6 +157,9 @@ void PatrolReportWindow::failure_end()
 
 void PatrolReportWindow::stop()
 {
+    // The recovery file's status texts end with the run, before the job's
+    // own end text.
+    const bool removed = saver_.collection_ended(app().home);
     // A reading on the wire finishes first (its tick ends the job then).
     stop_pending_ = reading_;
     if (!reading_)
@@ -166,7 +169,7 @@ void PatrolReportWindow::stop()
     xpcmdbutton5->setText(caption_idle);
     running = false;
     Timer2.stop();
-    if (!saver_.collection_ended(app().home))
+    if (!removed)
         dialogs().message(QStringLiteral("无法删除恢复文件：%1").arg(recovery_path(app().home)));
 }
 

@@ -1,8 +1,11 @@
 // The continuous-run collection at its limits, through the window and its
 // own timer against the simulated meter: the sheet's last row ends it with
-// a box.
+// a box, and a recovery file the disk will not take is told in the status
+// bar, once, and again when it is written.
 #include "report_fixture.h"
 #include "reports/patrol_report_window.h"
+#include "reports/recovery.h"
+#include "support/small_disk.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -39,6 +42,18 @@ protected:
         const QStringList rx = received();
         return int(std::count_if(rx.begin(), rx.end(), [](const QString& f) { return f.startsWith("01 03 00 1E"); }));
     }
+    // The status bar's job panel: what it shows, and every text it was
+    // given (the emptyings aside).
+    void watch_status()
+    {
+        app().show_job_status = [this](const QString& t) {
+            panel_ = t;
+            if (!t.isEmpty())
+                told_ << t;
+        };
+    }
+    QString panel_;
+    QStringList told_;
 };
 
 // A continued start near the end of the sheet: the reading that fills its
@@ -77,4 +92,58 @@ TEST_F(PatrolCollectTest, AtTheSheetsLastRowTheCollectionStopsAndSaysSo)
         EXPECT_EQ(b.text(wb::kMaxRow, 1), "65525") << r.start;
         EXPECT_EQ(b.text(wb::kMaxRow, 3), "230.01") << r.start;
     }
+}
+
+// The recovery file on a real file system that fills up: the collection
+// goes on, the status bar says once that the file could not be saved, and
+// the first reading after room is made saves it and says so; the stop
+// takes the notice back with the file.
+TEST_F(PatrolCollectTest, ARecoveryFileTheDiskWillNotTakeIsToldOnceAndAgainWhenWritten)
+{
+    GENTEST_ON_SMALL_DISK(64);
+    const QString disk_home = QDir(small_disk::folder()).filePath("home");
+    ASSERT_TRUE(QDir().mkpath(disk_home));
+    ASSERT_TRUE(QFile::copy(path("vxj.vts"), QDir(disk_home).filePath("vxj.vts")));
+    app().home = disk_home;
+    const QString file = recovery_path(disk_home);
+    watch_status();
+    const QString& panel = panel_;
+    const QStringList& told = told_;
+
+    PatrolReportWindow w(host_);
+    activate(w);
+    ASSERT_EQ(w.book().text(1, 1), "机组连续工况试验测试报告表");
+    double clock = 1000;
+    w.recovery().set_clock([&] { return clock; });
+    w.Combo2->setEditText("x");  // every tick reads
+    w.xpcmdbutton5->click();
+    ASSERT_TRUE(w.running);
+
+    small_disk::fill(0);
+    clock += 1801;  // the recovery file is due at the next reading
+    const int from = w.row_no;
+    ASSERT_TRUE(wait_until([&] { return w.row_no >= from + 3; }));
+    EXPECT_EQ(told, QStringList({"恢复文件未能保存（采集继续）：无法写入 " + file + "：磁盘空间不足"}));
+    EXPECT_EQ(panel, told.value(0));
+    EXPECT_FALSE(QFile::exists(file));
+    EXPECT_EQ(QDir(disk_home).entryList(QDir::Files | QDir::Hidden), QStringList({"vxj.vts"}));
+    EXPECT_TRUE(w.running);
+    EXPECT_TRUE(dialogs_.shown().empty()) << "no box stalls the collection";
+
+    ASSERT_TRUE(QFile::remove(QDir(small_disk::folder()).filePath(".fill")));
+    ASSERT_TRUE(wait_until([&] { return told.size() == 2; }));
+    EXPECT_EQ(told[1], "恢复文件已保存：" + file);
+    EXPECT_EQ(panel, told[1]);
+    Workbook kept;
+    ASSERT_TRUE(kept.load(file));
+    EXPECT_EQ(kept.text(from + 2, 3), "230.01") << "the rows read while the disk was full";
+
+    // Saved again, it is not due for another half hour: nothing more is told.
+    const int at = w.row_no;
+    ASSERT_TRUE(wait_until([&] { return w.row_no >= at + 2; }));
+    EXPECT_EQ(told.size(), 2);
+    w.xpcmdbutton5->click();
+    EXPECT_FALSE(QFile::exists(file));
+    EXPECT_EQ(panel, "");
+    EXPECT_TRUE(dialogs_.shown().empty());
 }
