@@ -139,7 +139,8 @@ void CurvePrintPicker::Command1_Click()
     Composition c = compose_curves(print_book_, ticked, layout);
     mask_ = c.mask;
     if (c.print) {
-        // Print failures end the click silently, as the picker always did.
+        // A print that fails says why in a box of its own; the dialog closes
+        // all the same, with the mask of the curves left to the toolbar.
         auto printer = wb::make_printer(app().print_pdf_dir);
         wb::print_sheets_with_dialog(dialogs(), c.book, *printer, wb::PrintWhich::Active);
     }

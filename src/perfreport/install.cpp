@@ -112,6 +112,18 @@ PerformanceReportWindow* loaded_report(MainWindow& w, bool show_failure)
     return r;
 }
 
+// The report for the toolbar's print: the window loaded (hidden when it was
+// not open) and holding a report. A window whose template could not be read
+// tries it again; when that fails the box has said why and nothing prints.
+PerformanceReportWindow* report_to_print(MainWindow& w)
+{
+    const bool loaded = w.findChild<PerformanceReportWindow*>(QStringLiteral("frm_bgxn"), Qt::FindDirectChildrenOnly);
+    PerformanceReportWindow* r = loaded_report(w, true);
+    if (loaded && !r->holds_report())
+        r->Form_Load();
+    return r->holds_report() ? r : nullptr;
+}
+
 }  // namespace
 
 PerformanceReportWindow* report_window(MainWindow& w) { return loaded_report(w, true); }
@@ -144,7 +156,10 @@ void install(MainWindow& w)
         r->show();
         r->raise();
     };
-    hk.print_performance_report = [&w] { report_window(w)->prnt(true); };
+    hk.print_performance_report = [&w] {
+        if (PerformanceReportWindow* r = report_to_print(w))
+            r->prnt(true);
+    };
     // "查看曲线" of the transient pane (on a harmonics sheet the harmonics
     // window instead, which waveform/install.cpp sets).
     hk.show_curve_viewer = [&w] { show_curve_viewer(w); };

@@ -49,6 +49,8 @@ public:
     bool main_refresh(QString* error = nullptr);
     // Prints the whole book or the active sheet with the print dialog.
     void prnt(bool whole);
+    // The book was read from a template (and filled): there is a report.
+    bool holds_report() const { return shown_language_ >= 0; }
 
     void xpcmdbutton1_Click();   // print
     void xpcmdbutton2_Click();   // page setup

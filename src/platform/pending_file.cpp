@@ -1,6 +1,7 @@
 #include "platform/pending_file.h"
 
 #include "platform/durable_file.h"
+#include "platform/file_set.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,6 +11,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -27,6 +29,43 @@ bool fail(int* err, int e)
 }
 
 QByteArray fd_link(int fd) { return QByteArrayLiteral("/proc/self/fd/") + QByteArray::number(fd); }
+
+// ".~NAME.saving" with a NAME: what a write of NAME cut short leaves.
+bool leftover_name(const QString& n)
+{
+    const QString prefix = QStringLiteral(".~"), suffix = QStringLiteral(".saving");
+    return n.size() > prefix.size() + suffix.size() && n.startsWith(prefix) && n.endsWith(suffix);
+}
+
+// Removes what writes cut short left in dir: a killed write on a file
+// system without unnamed files, or one killed in the moment a replacement
+// lies beside its target. Only regular files of that form, of this user,
+// that no writer holds (a writer keeps its file locked). A folder with a
+// file set's journal is left to that set's recovery: its staged files have
+// the same form.
+void clear_leftovers(const QString& dir)
+{
+    const QDir d(dir);
+    struct stat st {};
+    if (::lstat(native(d.filePath(fileset::journal_name())).constData(), &st) == 0)
+        return;
+    const QStringList names = d.entryList({QStringLiteral(".~*.saving")},
+                                          QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
+    for (const QString& n : names) {
+        if (!leftover_name(n))
+            continue;
+        const QByteArray path = native(d.filePath(n));
+        const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat held {};
+        if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && held.st_uid == ::geteuid()
+            && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::lstat(path.constData(), &st) == 0
+            && st.st_dev == held.st_dev && st.st_ino == held.st_ino)
+            ::unlink(path.constData());
+        ::close(fd);
+    }
+}
 
 }  // namespace
 
@@ -48,24 +87,26 @@ bool PendingFile::open(int* err)
     const QString dir = target.absolutePath();
     const QString named = QDir(dir).filePath(temporary_name(target.fileName()));
     struct stat st {};
-    // What an earlier write of this file left when it was cut short.
-    if (::lstat(native(named).constData(), &st) == 0 && S_ISREG(st.st_mode))
-        ::unlink(native(named).constData());
     if (::stat(native(path_).constData(), &st) == 0 && S_ISDIR(st.st_mode))
         return fail(err, EISDIR);
+    clear_leftovers(dir);
     fd_ = ::open(native(dir).constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
     if (fd_ >= 0) {
         // Other writers reach the unnamed file through /proc.
-        if (::access(fd_link(fd_).constData(), W_OK) == 0)
+        if (::access(fd_link(fd_).constData(), W_OK) == 0) {
+            ::flock(fd_, LOCK_EX);  // its name beside the target, while it has one, is not a leftover
             return true;
+        }
         ::close(fd_);
         fd_ = -1;
     } else if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
         return fail(err, errno);
     }
-    fd_ = ::open(native(named).constData(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    // A temporary of that name still there is another writer's, at work.
+    fd_ = ::open(native(named).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd_ < 0)
-        return fail(err, errno);
+        return fail(err, errno == EEXIST ? EBUSY : errno);
+    ::flock(fd_, LOCK_EX);
     temporary_ = named;
     return true;
 }

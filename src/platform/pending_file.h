@@ -5,8 +5,12 @@
 // without a name in its folder (Linux O_TMPFILE), so that a process killed
 // while writing leaves nothing behind in the user's folder; commit() syncs
 // it and links it under its name. Where the folder's file system keeps no
-// unnamed files, it is written under the durable writer's temporary name
-// (durable::temporary_name), which the next write of the same file clears.
+// unnamed files (FAT, exFAT), it is written under the durable writer's
+// temporary name (durable::temporary_name) instead; and a file that
+// replaces another is linked under that name beside it for the moment
+// before it is moved over it. A process killed then leaves
+// ".~NAME.saving" in the folder; the next file opened in that folder
+// removes every such leftover that no writer holds.
 #include <QByteArray>
 #include <QString>
 

@@ -116,10 +116,13 @@ void AccuracyReportWindow::jcbutton1_Click()
     }
     // The accuracy book shown: the sheet on screen comes back as the
     // template holds it and the other keeps its captures. Any other book
-    // (the factory record) gives way to the whole accuracy book.
+    // (the factory record) gives way to the whole accuracy book, and the
+    // window is the accuracy window again: no load-step panel, its own
+    // template and export names.
     const int s = book_.active_sheet();
     if (!same_sheets(fresh, book_)) {
-        read_book(name);
+        if (read_book(name))
+            now_shows(kind_inspection);
     } else {
         drop_own_logos(fresh);
         book_.replace_sheet(s, fresh, s);

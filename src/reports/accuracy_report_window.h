@@ -4,7 +4,7 @@
 // of "jdcx.vts", filled one row at a time from the meter by a click on a
 // row heading "召测" or on the floating button shown beside the pointer.
 // For the factory-record choice it shows that record as the report-sheet
-// window does.
+// window does, until "清除数据" brings back the accuracy book.
 #include "reports/report_window.h"
 
 namespace reports {

@@ -39,6 +39,7 @@ ParallelRunWindow::ParallelRunWindow(ReportHost host, QWidget* parent)
 {
     setObjectName(QStringLiteral("frm_bgbl"));
     setWindowModality(Qt::ApplicationModal);
+    saver_.set_notice([](const QString& t) { meter::JobHandle::status(t); });
     build();
     Form_Load();
 }

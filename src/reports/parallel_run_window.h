@@ -83,8 +83,9 @@ private:
     void poll_cycle(bool manual);
     void set_command_buttons(bool on);
     void sync_station_ok();
-    // The collection ended normally: the recovery file it wrote goes.
-    void end_recovery();
+    // The collection ended normally and the recovery file it wrote went:
+    // a file that stays (removed false) is said.
+    void end_recovery(bool removed);
 
     ReportHost host_;
     Workbook book_;

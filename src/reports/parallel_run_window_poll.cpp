@@ -106,9 +106,9 @@ void ParallelRunWindow::sync_station_ok()
     Command1[0]->setEnabled(!running && !cycling_ && !Timer2.isActive());
 }
 
-void ParallelRunWindow::end_recovery()
+void ParallelRunWindow::end_recovery(bool removed)
 {
-    if (!saver_.collection_ended(app().home))
+    if (!removed)
         dialogs().message(QStringLiteral("无法删除恢复文件：%1").arg(recovery_path(app().home)));
 }
 
@@ -121,13 +121,16 @@ void ParallelRunWindow::set_command_buttons(bool on)
 void ParallelRunWindow::xpcmdbutton5_Click()
 {
     if (xpcmdbutton5->text() == QStringLiteral("停止")) {
+        // The recovery file's status texts end with the run, before the
+        // job's own end text.
+        const bool removed = saver_.collection_ended(app().home);
         // A cycle on the wire finishes first and then ends the job.
         if (!cycling_)
             job_.end();
         set_command_buttons(true);
         xpcmdbutton5->setText(QStringLiteral("循环测试"));
         running = false;  // the next tick finishes the stop
-        end_recovery();
+        end_recovery(removed);
         return;
     }
     // The collection holds the busy state until its stop (the program's

@@ -21,6 +21,7 @@ PatrolReportWindow::PatrolReportWindow(ReportHost host, QWidget* parent)
     : ReportSheetWindow(QStringLiteral("frm_bglx"), std::move(host), parent)
 {
     build_panel();
+    saver_.set_notice([](const QString& t) { meter::JobHandle::status(t); });
     connect(xpcmdbutton1, &QPushButton::clicked, this, &PatrolReportWindow::xpcmdbutton1_Click);
     connect(xpcmdbutton5, &QPushButton::clicked, this, &PatrolReportWindow::xpcmdbutton5_Click);
     connect(&Timer2, &QTimer::timeout, this, &PatrolReportWindow::Timer2_Timer);

@@ -55,7 +55,11 @@ protected:
 private:
     void build_panel();
     void start();
+    bool first_reading();  // the start's reading; false after its failure end
     void stop();
+    // Past the sheet's last row no reading can be kept.
+    bool sheet_full() const { return row_no > wb::kMaxRow; }
+    void stop_when_full();  // stops and says why
     void failure_end();
     bool read_once();  // the tick's reading; false when the read failed
     void print_sheet();  // "打  印": the sheet as the report it holds

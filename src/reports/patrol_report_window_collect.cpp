@@ -22,6 +22,14 @@ namespace {
 const QString caption_stop = QStringLiteral("停止");
 const QString caption_idle = QStringLiteral("循环测试");
 
+QString sheet_full_text()
+{
+    return QStringLiteral("报表已写满：第 %1 行（序号 %2）是表格的最后一行，循环检测已停止。"
+                          "请打印或导出本报表后重新开始。")
+        .arg(wb::kMaxRow)
+        .arg(wb::kMaxRow - first_log_row + 1);
+}
+
 }  // namespace
 
 void PatrolReportWindow::xpcmdbutton5_Click()
@@ -75,6 +83,24 @@ void PatrolReportWindow::start()
     Text2->setEnabled(false);
     task_title = QStringLiteral("数据巡检:");
     ep_.task_title = task_title;
+    if (!first_reading())
+        return;
+    bg_result(QStringLiteral("成功"));
+    saver_.mark();
+    if (stop_pending_) {
+        stop_pending_ = false;
+        job_.end();
+        return;
+    }
+    if (sheet_full()) {
+        stop_when_full();
+        return;
+    }
+    Timer2.start(1000);
+}
+
+bool PatrolReportWindow::first_reading()
+{
     // The first reading is under way: a stop meanwhile ends the job after it.
     reading_ = true;
     struct Done {
@@ -85,14 +111,14 @@ void PatrolReportWindow::start()
         std::uint8_t station_no = 0;
         if (!station(&station_no)) {
             failure_end();
-            return;
+            return false;
         }
         meter::DataLock lock(ep_);  // released on every way out
         if (!lock.taken()) {
             dialogs().message(QStringLiteral("锁定数据失败，请重试！"));
             lock.release();
             failure_end();
-            return;
+            return false;
         }
         const meter::ReadResult r = ep_.TX(station_no, meter::blocks::steady_block_a.reg, meter::blocks::steady_block_a.tp, 2 * log_values);
         if (!r.refused)
@@ -100,22 +126,23 @@ void PatrolReportWindow::start()
         if (!r.ok || r.size() < log_values) {
             dialogs().message(QStringLiteral("召测失败，请重试！"));
             failure_end();
-            return;
+            return false;
         }
         reply.assign(r.values.begin(), r.values.end());
+        return true;
     } catch (const meter::LinkError& e) {
         dialogs().message(e.text());
         failure_end();
-        return;
+        return false;
     }
-    bg_result(QStringLiteral("成功"));
-    saver_.mark();
-    if (stop_pending_) {
-        stop_pending_ = false;
-        job_.end();
-        return;
-    }
-    Timer2.start(1000);
+}
+
+void PatrolReportWindow::stop_when_full()
+{
+    // The sheet's last row is written: a further reading would have no row
+    // to go to, so the collection ends here instead of dropping it.
+    stop();
+    dialogs().message(sheet_full_text(), Buttons::Ok, Icon::Warning);
 }
 
 void PatrolReportWindow::failure_end()
@@ -130,6 +157,9 @@ void PatrolReportWindow::failure_end()
 
 void PatrolReportWindow::stop()
 {
+    // The recovery file's status texts end with the run, before the job's
+    // own end text.
+    const bool removed = saver_.collection_ended(app().home);
     // A reading on the wire finishes first (its tick ends the job then).
     stop_pending_ = reading_;
     if (!reading_)
@@ -139,7 +169,7 @@ void PatrolReportWindow::stop()
     xpcmdbutton5->setText(caption_idle);
     running = false;
     Timer2.stop();
-    if (!saver_.collection_ended(app().home))
+    if (!removed)
         dialogs().message(QStringLiteral("无法删除恢复文件：%1").arg(recovery_path(app().home)));
 }
 
@@ -170,6 +200,8 @@ void PatrolReportWindow::Timer2_Timer()
         else
             print_page(row_no);
     }
+    if (sheet_full())
+        stop_when_full();
 }
 
 bool PatrolReportWindow::read_once()

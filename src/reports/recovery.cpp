@@ -16,6 +16,8 @@ double time_of_day()
 
 bool RecoverySaver::due() const
 {
+    if (failing_)
+        return true;
     double elapsed = float(now()) - float(last_save_);
     if (elapsed < 0)
         elapsed += 86400.0;
@@ -27,14 +29,33 @@ bool RecoverySaver::tick(const Workbook& book, const QString& home)
     if (!due())
         return false;
     last_save_ = now();
-    if (!book.save(recovery_path(home)))  // atomic: never half-written
+    const QString path = recovery_path(home);
+    QString error;
+    if (!book.save(path, &error)) {  // atomic: never half-written
+        if (!failing_)
+            say(QStringLiteral("恢复文件未能保存（采集继续）：%1").arg(error));
+        failing_ = true;
         return false;
+    }
     wrote_ = true;
+    if (failing_)
+        say(QStringLiteral("恢复文件已保存：%1").arg(path));
+    failing_ = false;
     return true;
+}
+
+void RecoverySaver::say(const QString& text)
+{
+    told_ = !text.isEmpty();
+    if (notice_)
+        notice_(text);
 }
 
 bool RecoverySaver::collection_ended(const QString& home)
 {
+    failing_ = false;
+    if (told_)
+        say({});
     if (!wrote_)
         return true;
     wrote_ = false;

@@ -217,6 +217,16 @@ void ReportSheetWindow::reload_factory()
     Frame1_1->show();
 }
 
+void ReportSheetWindow::now_shows(int kind)
+{
+    kind_ = kind;
+    last_kind = kind;
+    last_phase = single_phase_;
+    Frame1_0->hide();
+    Frame1_1->hide();
+    place_logo();
+}
+
 void ReportSheetWindow::refresh_sheet() { F1Book1->refresh(); }
 
 void ReportSheetWindow::write_row(int s, int row, const RowTexts& cells, bool entries)
@@ -277,20 +287,16 @@ bool ReportSheetWindow::capture_read(int count, int need, std::vector<float>* ou
 
 void ReportSheetWindow::xpcmdbutton3_Click()
 {
-    if (book_.sheet_count() == 1) {
-        export_book(book_, export_name(), host_.gen_param(1));
-        return;
-    }
-    // A book of several sheets (the accuracy book) exports the one shown.
-    Workbook shown = book_;
-    for (int s = shown.sheet_count(); s >= 1; --s)
-        if (s != book_.active_sheet())
-            shown.delete_sheet(s);
-    export_book(shown, export_name(), host_.gen_param(1));
+    // The whole workbook: both sheets of the accuracy book, whichever is shown.
+    export_book(book_, export_name(), host_.gen_param(1));
 }
 
 void ReportSheetWindow::xpcmdbutton4_Click()
 {
+    // The load steps are rows of the factory record: another report shown
+    // in their place takes none of them.
+    if (last_kind != kind_factory)
+        return;
     task_title = QStringLiteral("召测稳态数据:");
     const int s = book_.active_sheet();
     std::vector<float> r;

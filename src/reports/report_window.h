@@ -83,6 +83,10 @@ protected:
     Workbook kept_book() const;
     // The reload for kind 2 (shared by both windows).
     void reload_factory();
+    // A command of the window itself put the book of kind on the sheet:
+    // from now on the window is that report (its panels, template save and
+    // export name), and its activations keep it.
+    void now_shows(int kind);
     // Lock, read count registers from 30 and check that at least `need`
     // values came back; the messages and the clean-up on failure.
     bool capture_read(int count, int need, std::vector<float>* out);

@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlQuery>
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -206,6 +207,41 @@ TEST_F(PerfInstall, AMissingReportTemplateIsOneBoxInChineseNamingTheFile)
     w_->action("isave")->trigger();
     EXPECT_EQ(dialogs_.messages(), std::vector<QString>({"性能报告无法生成，记录未保存：" + why}));
     EXPECT_EQ(rows(), 0);
+}
+
+// "打印性能报告" of the toolbar's print menu with a report template that
+// cannot be read: the box says why and no print dialog follows, neither
+// when the hidden window is loaded for the print nor when the window the
+// earlier print left is asked again; once the template is back the print
+// dialog offers the report.
+TEST_F(PerfInstall, TheToolbarPrintOfAReportWhoseTemplateCannotBeReadStopsAfterTheBox)
+{
+    app().print_pdf_dir = temp_path("pdf");
+    ASSERT_TRUE(QDir().mkpath(app().print_pdf_dir));
+    const auto pdfs = [] { return QDir(app().print_pdf_dir).entryList({"*.pdf"}, QDir::Files).size(); };
+    const auto prints = [this] {
+        return std::count_if(dialogs_.shown().begin(), dialogs_.shown().end(),
+                             [](const ScriptedDialogs::Shown& s) { return s.kind == ScriptedDialogs::Kind::Print; });
+    };
+    QAction* print = w_->findChild<QAction*>("ButtonMenu_7");
+    ASSERT_NE(print, nullptr);
+    ASSERT_EQ(print->text(), "打印性能报告");
+    ASSERT_TRUE(QFile::rename(path("bg.vts"), temp_path("bg.vts")));
+    const QString why = "无法读取 " + path("bg.vts") + "：文件或文件夹不存在";
+    for (const char* when : {"the window loaded for the print", "the window the last print left"}) {
+        dialogs_.clear();
+        print->trigger();
+        EXPECT_EQ(dialogs_.messages(), std::vector<QString>({why})) << when;
+        EXPECT_EQ(prints(), 0) << when;
+        EXPECT_EQ(pdfs(), 0) << when;
+    }
+    ASSERT_TRUE(QFile::rename(temp_path("bg.vts"), path("bg.vts")));
+    dialogs_.clear();
+    dialogs_.push(true);  // the print dialog
+    print->trigger();
+    EXPECT_TRUE(dialogs_.messages().empty());
+    EXPECT_EQ(prints(), 1);
+    EXPECT_EQ(pdfs(), 1);
 }
 
 TEST_F(PerfInstall, ARefreshComputesWithTheFallbackButKeepsAZeroRatedValue)

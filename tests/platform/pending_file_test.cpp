@@ -8,11 +8,19 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <ostream>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+// Readable failure messages for texts.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace {
 
@@ -102,6 +110,58 @@ TEST(PendingFile, AnEarlierWriteCutShortIsClearedAndBadFoldersAreRefused)
         EXPECT_FALSE(f.open(&err)) << qPrintable(r.path);
         EXPECT_EQ(err, r.err) << qPrintable(r.path);
     }
+}
+
+// A file opened in a folder clears what killed writes of other files left
+// there (".~NAME.saving"): only regular files of exactly that form that no
+// writer holds, and none in a folder whose file set awaits its recovery.
+TEST(PendingFile, TheNextFileInAFolderClearsEveryLeftoverOfAWriteCutShort)
+{
+    QTemporaryDir dir;
+    const auto make = [&dir](const QString& name) {
+        QFile f(dir.filePath(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly)) << qPrintable(name);
+        f.write("a whole new file, never moved into place");
+    };
+    const QStringList leftovers = {".~a.xlsx.saving", ".~报表 2.pdf.saving", ".~x.saving"};
+    const QStringList others = {".~.saving",      "~a.xlsx.saving",   "a.~b.saving",  ".~a.xlsx.saving.old",
+                                ".~a.xlsx.savings", ".~a.xlsx.SAVING", "target"};
+    for (const QString& n : leftovers + others)
+        make(n);
+    ASSERT_TRUE(QDir(dir.path()).mkdir(".~folder.saving"));
+    ASSERT_TRUE(QFile::link(dir.filePath("target"), dir.filePath(".~link.saving")));
+    // Another program's write at work: it holds its file.
+    make(".~busy.xlsx.saving");
+    const int busy = ::open(QFile::encodeName(dir.filePath(".~busy.xlsx.saving")).constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(busy, 0);
+    ASSERT_EQ(::flock(busy, LOCK_EX), 0);
+    {
+        durable::PendingFile f(dir.filePath("new.xlsx"));
+        ASSERT_TRUE(f.open());
+        ASSERT_TRUE(f.write("new"));
+        ASSERT_TRUE(f.commit());
+    }
+    ::close(busy);
+    QStringList kept = others + QStringList{".~busy.xlsx.saving", ".~link.saving", "new.xlsx"};
+    kept.sort();
+    QStringList now = entries(dir.path());
+    now.sort();
+    EXPECT_EQ(now, kept);
+    EXPECT_TRUE(QFileInfo(dir.filePath(".~folder.saving")).isDir());
+
+    // A record folder whose file set was cut short: its staged files are
+    // the set's recovery's to finish or undo.
+    QTemporaryDir set;
+    for (const char* n : {".~files.journal", ".~s7.vts.saving"}) {
+        QFile f(set.filePath(n));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("{}");
+    }
+    {
+        durable::PendingFile f(set.filePath("export.xlsx"));
+        ASSERT_TRUE(f.open());
+    }
+    EXPECT_EQ(entries(set.path()), QStringList({".~files.journal", ".~s7.vts.saving"}));
 }
 
 TEST(PendingFile, AFullDiskSaysWhyAndLeavesNothing)

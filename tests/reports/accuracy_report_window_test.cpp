@@ -3,11 +3,13 @@
 #include "report_fixture.h"
 #include "reports/accuracy_report_window.h"
 #include "reports/recovery.h"
+#include "reports/report_menu.h"
 #include "workbook/pdf_probe.h"
 #include "workbook/xlsx_probe.h"
 #include "support/settle.h"
 #include "widgets/chart_probe.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFrame>
 #include <QPushButton>
@@ -92,7 +94,7 @@ TEST_F(ReportSimTest, AccuracyCapturesIntoRowsHeadedForIt)
     EXPECT_EQ(b.text(2, 14, 3), "");
     sim_.clear_faults();
 
-    // Print and export take the sheet shown.
+    // Print takes the sheet shown; the export writes the whole workbook.
     dialogs_.push(true);
     w.xpcmdbutton1->click();
     EXPECT_EQ(pdf_count(), 1);
@@ -105,16 +107,33 @@ TEST_F(ReportSimTest, AccuracyCapturesIntoRowsHeadedForIt)
     w.xpcmdbutton3->click();
     EXPECT_TRUE(dialogs_.last()->text.endsWith("/精度测试报告p1.xlsx"));
     const QString out = temp_path("accuracy.xlsx");
+    // Exports of earlier runs that were killed while they replaced a file
+    // left their new files under a temporary name: this export clears them.
+    const QStringList leftovers = {temp_path(".~accuracy.xlsx.saving"), temp_path(".~精度测试报告p1.xlsx.saving")};
+    for (const QString& l : leftovers) {
+        QFile f(l);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("PK whole but never moved into place");
+    }
     dialogs_.push(out);
     w.xpcmdbutton3->click();
     ASSERT_TRUE(QFile::exists(out));
+    for (const QString& l : leftovers)
+        EXPECT_FALSE(QFile::exists(l)) << l.toStdString();
     if (xlsx_probe::have()) {
         const auto sheets = xlsx_probe::sheets(out);
-        ASSERT_EQ(sheets.size(), 1u);
-        EXPECT_EQ(sheets[0].name, "稳流精度");
-        ASSERT_TRUE(sheets[0].cell("C11"));
-        EXPECT_EQ(sheets[0].cell("C11")->value, "230.07");
+        ASSERT_EQ(sheets.size(), 2u);
+        EXPECT_EQ(sheets[0].name, "稳压精度");
+        EXPECT_EQ(sheets[1].name, "稳流精度");
+        for (const auto& [s, cell] : {std::pair{0, "C10"}, {0, "C12"}, {1, "C11"}, {1, "C13"}}) {
+            ASSERT_TRUE(sheets[s].cell(cell)) << sheets[s].name.toStdString() << " " << cell;
+            EXPECT_EQ(sheets[s].cell(cell)->value, "230.07") << sheets[s].name.toStdString() << " " << cell;
+        }
+        EXPECT_FALSE(sheets[0].cell("C11")) << "sheet 1 has no capture in row 11";
+        EXPECT_EQ(sheets[0].cell("A1")->value, "稳压精度测量报告");
+        EXPECT_EQ(sheets[1].cell("A1")->value, "稳流精度测量报告");
     }
+    EXPECT_EQ(b.active_sheet(), 2);  // the export leaves the sheet shown in front
 
     // "清除数据" renews the sheet shown; the other keeps its captures.
     w.jcbutton1->click();
@@ -138,4 +157,76 @@ TEST_F(ReportSimTest, AccuracyCapturesIntoRowsHeadedForIt)
     ASSERT_TRUE(rec.save(recovery_path(home())));
     w.close();
     EXPECT_TRUE(QFile::exists(recovery_path(home())));
+}
+
+// Opened after "机组出厂记录", the window shows the factory record; once
+// "清除数据" has brought back the accuracy book it is the accuracy window:
+// the load-step panel is gone and writes nothing, the template save writes
+// "jdcx.vts" (the factory template stays as it was), the export proposes
+// the accuracy report's name, and coming back to the window keeps the book.
+TEST_F(ReportSimTest, ClearingTheFactoryRecordMakesItTheAccuracyWindowAgain)
+{
+    const auto bytes = [this](const char* name) {
+        QFile f(QDir(home()).filePath(QString::fromUtf8(name)));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    };
+    const QByteArray factory_template = bytes("vcc.vts");
+    app().user_level = 1;
+    ReportMenu menu(host_);
+    menu.ichu_Click();  // 机组出厂记录
+    menu.show_accuracy_report_window();
+    AccuracyReportWindow* w = menu.accuracy_window();
+    ASSERT_NE(w, nullptr);
+    Workbook& b = w->book();
+    ASSERT_EQ(b.text(1, 1), "机组出厂记录");
+    ASSERT_FALSE(w->Frame1_1->isHidden());
+
+    w->jcbutton1->click();  // 清除数据
+    ASSERT_EQ(b.sheet_count(), 2);
+    EXPECT_EQ(b.text(1, 1), "稳压精度测量报告");
+    EXPECT_TRUE(w->Frame1_1->isHidden());
+    EXPECT_TRUE(w->Frame1_0->isHidden());
+
+    // The load-step rows 12 to 23 of the accuracy sheet stay as the template
+    // has them, even when the capture of the panel that is gone is pressed.
+    const auto rows = [&b] {
+        QStringList out;
+        for (int r = 12; r <= 23; ++r)
+            for (int c = 1; c <= 19; ++c)
+                out << b.text(1, r, c);
+        return out;
+    };
+    const QStringList before = rows();
+    ASSERT_FALSE(b.text(1, 12, 13).isEmpty()) << "the cold/hot column";
+    w->xpcmdbutton4->click();
+    EXPECT_TRUE(received().isEmpty());
+    EXPECT_EQ(rows(), before);
+
+    // Coming back to the window, from the window system or from "精度报告",
+    // keeps the accuracy book.
+    activate(*w);
+    menu.show_accuracy_report_window();
+    EXPECT_EQ(menu.accuracy_window(), w);
+    EXPECT_EQ(b.text(1, 1), "稳压精度测量报告");
+    EXPECT_TRUE(w->Frame1_1->isHidden());
+
+    click_cell(w->F1Book1, 10, 0);  // an accuracy capture
+    ASSERT_EQ(b.text(1, 10, 3), "230.07");
+    dialogs_.push(Answer::Ok);  // "更改模板后不可恢复，确认吗？"
+    w->xpcmdbutton9->click();
+    EXPECT_EQ(dialogs_.messages().back(), "更改模板后不可恢复，确认吗？");
+    EXPECT_TRUE(bytes("vcc.vts") == factory_template);
+    Workbook kept;
+    ASSERT_TRUE(kept.load(QDir(home()).filePath("jdcx.vts")));
+    EXPECT_EQ(kept.sheet_count(), 2);
+    EXPECT_EQ(kept.text(1, 10, 3), "230.07");
+
+    app().export_path = temp_path("");
+    w->xpcmdbutton3->click();  // cancelled in the dialog
+    EXPECT_TRUE(dialogs_.last()->text.endsWith("/精度测试报告p1.xlsx")) << dialogs_.last()->text.toStdString();
+
+    // The factory record still opens from its template.
+    menu.ichu_Click();
+    EXPECT_EQ(menu.report_window(1)->book().text(1, 1), "机组出厂记录");
+    menu.release();
 }

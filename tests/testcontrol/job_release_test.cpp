@@ -49,7 +49,7 @@ const LockingJob kLockingJobs[] = {
      [](JobRelease& t) { t.in("frm_charttz", "Command4")->click(); }},
     {"wave_recording_fetch", [](JobRelease& t) { waveform::show_wave_recording_window(t.w.get()); },
      [](JobRelease& t) { t.in("frm_chartlb", "Command4")->click(); }},
-    {"report_capture", [](JobRelease& t) { t.w->action(QStringLiteral("ixjbg"))->trigger(); },
+    {"report_capture", [](JobRelease& t) { t.w->action(QStringLiteral("ichu"))->trigger(); },
      [](JobRelease& t) { t.in("frm_bglx", "xpcmdbutton4")->click(); }},
     {"report_collection", [](JobRelease& t) { t.w->action(QStringLiteral("ixjbg"))->trigger(); },
      [](JobRelease& t) { t.in("frm_bglx", "xpcmdbutton5")->click(); }},
@@ -129,7 +129,7 @@ const PromptingJob kPromptingJobs[] = {
     {"modulation", [](JobRelease& t) { waveform::show_modulation_window(t.w.get()); },
      [](JobRelease& t) { t.in("frm_charttz", "Command4")->click(); }},
     {"harmonics", [](JobRelease& t) { t.open_xb(); }, [](JobRelease& t) { t.in("frm_xb", "Command1")->click(); }},
-    {"report_capture", [](JobRelease& t) { t.w->action(QStringLiteral("ixjbg"))->trigger(); },
+    {"report_capture", [](JobRelease& t) { t.w->action(QStringLiteral("ichu"))->trigger(); },
      [](JobRelease& t) { t.in("frm_bglx", "xpcmdbutton4")->click(); }},
 };
 

@@ -1,0 +1,149 @@
+// The continuous-run collection at its limits, through the window and its
+// own timer against the simulated meter: the sheet's last row ends it with
+// a box, and a recovery file the disk will not take is told in the status
+// bar, once, and again when it is written.
+#include "report_fixture.h"
+#include "reports/patrol_report_window.h"
+#include "reports/recovery.h"
+#include "support/small_disk.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <algorithm>
+
+using namespace reports;
+
+namespace {
+
+// Lets the window system run (the collection's timer ticks, the meter
+// answers) until pred holds, or gives up after a generous limit.
+template <class P>
+bool wait_until(P pred, int ms = 20000)
+{
+    QDeadlineTimer dl(ms);
+    while (!pred() && !dl.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return pred();
+}
+
+}  // namespace
+
+class PatrolCollectTest : public ReportSimTest {
+protected:
+    // The readings of the log block the meter was asked for.
+    int readings() const
+    {
+        const QStringList rx = received();
+        return int(std::count_if(rx.begin(), rx.end(), [](const QString& f) { return f.startsWith("01 03 00 1E"); }));
+    }
+    // The status bar's job panel: what it shows, and every text it was
+    // given (the emptyings aside).
+    void watch_status()
+    {
+        app().show_job_status = [this](const QString& t) {
+            panel_ = t;
+            if (!t.isEmpty())
+                told_ << t;
+        };
+    }
+    QString panel_;
+    QStringList told_;
+};
+
+// A continued start near the end of the sheet: the reading that fills its
+// last row is the last one; the collection stops there and says why, the
+// start number box showing that row's number.
+TEST_F(PatrolCollectTest, AtTheSheetsLastRowTheCollectionStopsAndSaysSo)
+{
+    const QString full = QStringLiteral(
+        "报表已写满：第 65536 行（序号 65525）是表格的最后一行，循环检测已停止。请打印或导出本报表后重新开始。");
+    const struct {
+        const char* start;
+        int readings;  // the start's, and the ticks' until the last row
+    } rows[] = {
+        {"65523", 3},
+        {"65525", 1},  // the start's own reading fills the last row
+    };
+    for (const auto& r : rows) {
+        PatrolReportWindow w(host_);
+        activate(w);
+        w.Combo2->setEditText("x");  // every tick reads
+        w.Check1->setChecked(true);
+        w.Text1->setText(QString::fromUtf8(r.start));
+        dialogs_.clear();
+        const int before = readings();
+        w.xpcmdbutton5->click();
+        ASSERT_TRUE(wait_until([&] { return !w.running; })) << r.start;
+        EXPECT_EQ(readings() - before, r.readings) << r.start;
+        EXPECT_EQ(dialogs_.messages(), std::vector<QString>({full})) << r.start;
+        EXPECT_FALSE(w.Timer2.isActive()) << r.start;
+        EXPECT_FALSE(app().link_busy) << r.start;
+        EXPECT_EQ(w.xpcmdbutton5->text(), "循环测试") << r.start;
+        EXPECT_TRUE(w.Text2->isEnabled()) << r.start;
+        EXPECT_EQ(w.Text1->text(), "65525") << r.start;
+        const Workbook& b = w.book();
+        EXPECT_EQ(b.row_count(1), wb::kMaxRow) << r.start;
+        EXPECT_EQ(b.text(wb::kMaxRow, 1), "65525") << r.start;
+        EXPECT_EQ(b.text(wb::kMaxRow, 3), "230.01") << r.start;
+    }
+}
+
+// The recovery file on a real file system that fills up: the collection
+// goes on, the status bar says once that the file could not be saved, and
+// the first reading after room is made saves it and says so; the stop
+// takes the notice back with the file.
+TEST_F(PatrolCollectTest, ARecoveryFileTheDiskWillNotTakeIsToldOnceAndAgainWhenWritten)
+{
+    GENTEST_ON_SMALL_DISK(64);
+    const QString disk_home = QDir(small_disk::folder()).filePath("home");
+    ASSERT_TRUE(QDir().mkpath(disk_home));
+    ASSERT_TRUE(QFile::copy(path("vxj.vts"), QDir(disk_home).filePath("vxj.vts")));
+    app().home = disk_home;
+    const QString file = recovery_path(disk_home);
+    watch_status();
+    const QString& panel = panel_;
+    const QStringList& told = told_;
+
+    PatrolReportWindow w(host_);
+    activate(w);
+    ASSERT_EQ(w.book().text(1, 1), "机组连续工况试验测试报告表");
+    double clock = 1000;
+    w.recovery().set_clock([&] { return clock; });
+    w.Combo2->setEditText("x");  // every tick reads
+    w.xpcmdbutton5->click();
+    ASSERT_TRUE(w.running);
+
+    small_disk::fill(0);
+    clock += 1801;  // the recovery file is due at the next reading
+    const int from = w.row_no;
+    ASSERT_TRUE(wait_until([&] { return w.row_no >= from + 3; }));
+    EXPECT_EQ(told, QStringList({"恢复文件未能保存（采集继续）：无法写入 " + file + "：磁盘空间不足"}));
+    EXPECT_EQ(panel, told.value(0));
+    EXPECT_FALSE(QFile::exists(file));
+    EXPECT_EQ(QDir(disk_home).entryList(QDir::Files | QDir::Hidden), QStringList({"vxj.vts"}));
+    EXPECT_TRUE(w.running);
+    EXPECT_TRUE(dialogs_.shown().empty()) << "no box stalls the collection";
+
+    ASSERT_TRUE(QFile::remove(QDir(small_disk::folder()).filePath(".fill")));
+    ASSERT_TRUE(wait_until([&] { return told.size() == 2; }));
+    EXPECT_EQ(told[1], "恢复文件已保存：" + file);
+    EXPECT_EQ(panel, told[1]);
+    Workbook kept;
+    ASSERT_TRUE(kept.load(file));
+    EXPECT_EQ(kept.text(from + 2, 3), "230.01") << "the rows read while the disk was full";
+
+    // Saved again, it is not due for another half hour: nothing more is told.
+    const int at = w.row_no;
+    ASSERT_TRUE(wait_until([&] { return w.row_no >= at + 2; }));
+    EXPECT_EQ(told.size(), 2);
+    w.xpcmdbutton5->click();
+    EXPECT_FALSE(QFile::exists(file));
+    EXPECT_EQ(panel, "");
+    EXPECT_TRUE(dialogs_.shown().empty());
+}
