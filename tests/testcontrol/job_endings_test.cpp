@@ -168,17 +168,26 @@ TEST_F(JobEndings, SuddenLoadDuringASettingTestIsRefusedAndTheTestFilesItsResult
     EXPECT_EQ(find(QStringLiteral("Btntjtx_0"))->text(), QStringLiteral("突加"));
 }
 
-TEST_F(JobEndings, CurveButtonIsLockedAndThePrintFaceRefusesDuringAJob)
+// Only the toolbar's instrument button refuses during a job: the print
+// button's face presses "仪表参数...", which opens the parameter window.
+TEST_F(JobEndings, CurveButtonIsLockedAndThePrintFaceOpensTheParametersDuringAJob)
 {
-    bool curves_locked = false;
-    when([] { return app().link_busy; }, [&] {
+    ASSERT_TRUE(find(QStringLiteral("CurtButton2_8"))->isEnabled()) << "the parameters are confirmed at start";
+    bool curves_locked = false, instrument_locked = false;
+    QWidget* opened = nullptr;
+    when([&] { return app().link_busy && link_->in_flight(); }, [&] {
         curves_locked = !find(QStringLiteral("CurtButton4_0"))->isEnabled();
+        instrument_locked = !w->toolbar_button(1)->isEnabled();
         w->toolbar_button(12)->trigger();  // the print button's face
+        opened = w->meter_params_window();
     });
     find(QStringLiteral("xpcmdbutton1_0"))->click();
     EXPECT_TRUE(curves_locked);
-    EXPECT_EQ(dialogs_.messages(), std::vector<QString>{"0%负载,召测稳态数据:,进行中!请勿操做此项!"});
-    EXPECT_EQ(w->meter_params_window(), nullptr);
+    EXPECT_TRUE(instrument_locked);
+    EXPECT_TRUE(dialogs_.messages().empty()) << dialogs_.messages().front().toStdString();
+    ASSERT_NE(opened, nullptr) << "opened during the job";
+    EXPECT_TRUE(opened->isVisible());
+    EXPECT_EQ(status(), QStringLiteral("0%负载,召测稳态数据:成功!")) << "the job ran on undisturbed";
     EXPECT_TRUE(find(QStringLiteral("CurtButton4_0"))->isEnabled());
 }
 
