@@ -43,7 +43,9 @@ public:
 
     // Takes the busy state for the job titled task_title; false (with the
     // refusal shown) while any job, this one included, holds it or an
-    // exchange is on the wire. restore runs first at the end.
+    // exchange is on the wire. restore runs first at the end. Taken, the
+    // job's panel (and a busy dialog still up) reads task_title followed by
+    // "请等待!" until the job says more.
     bool take(const QString& task_title, std::function<void()> restore = {});
     bool held() const;
     explicit operator bool() const { return held(); }

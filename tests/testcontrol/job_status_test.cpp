@@ -175,3 +175,69 @@ TEST_P(UnreadResults, EndWithTheTestsFailureNotItsStart)
 
 INSTANTIATE_TEST_SUITE_P(Tests, UnreadResults, ::testing::ValuesIn(kUnread),
                          [](const ::testing::TestParamInfo<Unread>& i) { return std::string(i.param.name); });
+
+// ---- the start of a job ----------------------------------------------------
+
+namespace {
+
+struct Starting {
+    const char* name;
+    std::function<void(JobStatus&)> open;
+    std::function<void(JobStatus&)> start;
+};
+
+void PrintTo(const Starting& s, std::ostream* os) { *os << s.name; }
+
+class JobStart : public JobStatus, public ::testing::WithParamInterface<Starting> {};
+
+const auto transient_fetch = [](JobStatus& t) { t.find(QStringLiteral("xpcmdbutton1_6"))->click(); };
+const auto return_to_static = [](JobStatus& t) { t.find(QStringLiteral("CurtButton4_4"))->click(); };
+const auto meter_params = [](JobStatus& t) { t.w->toolbar_button(1)->trigger(); };
+const auto read_params = [](JobStatus& t) { t.in("frm_qt", "CurtButton1")->click(); };
+
+const Starting kStarts[] = {
+    {"steady_poll", nullptr, poll},
+    {"transient_fetch", nullptr, transient_fetch},
+    {"return_to_static", nullptr, return_to_static},
+    {"meter_parameters", meter_params, read_params},
+    {"modulation", modulation, fetch_modulation},
+    {"wave_recording", recording, fetch_recording},
+    {"waveform_analysis", analysis, fetch_analysis},
+    {"harmonics", harmonics, fetch_harmonics},
+    {"setting_curves", setting_window, fetch_setting_curves},
+};
+
+}  // namespace
+
+TEST_P(JobStart, ReplacesTheOutcomeOfTheJobBefore)
+{
+    const Starting& s = GetParam();
+    // A poll has ended; its dialog, with the outcome on it, is still up.
+    poll(*this);
+    const QString earlier = QStringLiteral("0%负载,召测稳态数据:成功!");
+    ASSERT_EQ(status(), earlier);
+    ASSERT_NE(press_if_loaded(), nullptr);
+    press_if_loaded()->Timer1.stop();  // it closes when the test says
+    ASSERT_EQ(press_if_loaded()->Label2->text(), earlier);
+    if (s.open) s.open(*this);
+    // The next job's first exchange waits for an answer that does not come.
+    sim_.clear_log();
+    sim_.fault_at(1, Fault{Fault::Hold});
+    QString shown, busy;
+    bool seen = false;
+    when([this] { return sim_.holding(); }, [&] {
+        seen = true;
+        shown = status();
+        if (const BusyDialog* d = press_if_loaded(); d && d->isVisible()) busy = d->Label2->text();
+        sim_.release_held();
+    });
+    s.start(*this);
+    ASSERT_TRUE(wait_for([] { return !app().link_busy; }, 60000));
+    ASSERT_TRUE(seen);
+    EXPECT_NE(shown, earlier);
+    EXPECT_TRUE(shown.endsWith(QStringLiteral("请等待!"))) << shown.toStdString();
+    EXPECT_NE(busy, earlier) << "the busy dialog";
+}
+
+INSTANTIATE_TEST_SUITE_P(Jobs, JobStart, ::testing::ValuesIn(kStarts),
+                         [](const ::testing::TestParamInfo<Starting>& i) { return std::string(i.param.name); });
