@@ -200,6 +200,15 @@ bool JobHandle::stop_running()
     return true;
 }
 
+bool JobHandle::refuse_stop()
+{
+    const AppState::RunningJob& job = app().running_job;
+    if (!busy() || (job.id && job.stop && !exchange_on_the_wire()))
+        return false;
+    tell_refusal(refusal());
+    return true;
+}
+
 bool JobHandle::stop_for_shut_down()
 {
     if (exchange_on_the_wire())

@@ -94,6 +94,10 @@ public:
     // The running job's stop ("返回静态"): true when a running job had one
     // and it ran (or, with an exchange on the wire, the refusal was shown).
     static bool stop_running();
+    // "返回静态" cannot run now: a job runs that has no stop of its own, or
+    // an exchange is on the wire (a countdown test's start still waiting
+    // for its echo among them). The refusal is shown; true.
+    static bool refuse_stop();
     // The shut-down's end of the running job: once no exchange is on the
     // wire, its stop (or else its close stop) runs, once. true while a job
     // still holds the busy state or an exchange is on the wire: the windows
