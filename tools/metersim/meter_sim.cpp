@@ -318,14 +318,13 @@ void MeterSim::respond(const QByteArray& request)
             break;
         case Fault::Exception: reply = exception_reply(request, f.arg ? f.arg : 4); remark = QStringLiteral("fault: exception"); break;
         case Fault::Delay: remark = QStringLiteral("fault: %1 ms late").arg(f.arg); break;
-        case Fault::Hold: remark = QStringLiteral("fault: held"); break;
+        case Fault::Hold: break;  // logged when released
         case Fault::None: break;
         }
-        if (reply.isEmpty() || f.kind == Fault::Hold) {
-            note("--", {}, remark);  // a held reply is logged when it goes
-        } else {
+        if (reply.isEmpty())
+            note("--", {}, remark);
+        else if (f.kind != Fault::Hold)  // a held reply is logged when it goes
             note("TX", reply, remark);
-        }
     }
     if (f.kind == Fault::Hold) {
         std::unique_lock lock(mu_);
@@ -336,7 +335,7 @@ void MeterSim::respond(const QByteArray& request)
             holding_ = false;
             return;
         }
-        note("TX", reply, QStringLiteral("held, released"));
+        note("TX", reply, QStringLiteral("fault: held, then released"));
     }
     if (!reply.isEmpty()) {
         std::int64_t start = f.kind == Fault::Hold ? now_ns() : arrived;
