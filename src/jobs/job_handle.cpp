@@ -1,10 +1,12 @@
 #include "jobs/job_handle.h"
 
+#include "jobs/busy_dialog.h"
 #include "link/meter_link.h"
 #include "platform/app_state.h"
 #include "platform/dialogs.h"
 
 #include <QCloseEvent>
+#include <QLabel>
 
 #include <utility>
 
@@ -33,6 +35,8 @@ void show_status(const QString& text)
 // A text a job writes while it still works.
 bool asks_to_wait(const QString& text) { return text.endsWith(QStringLiteral("请等待!")); }
 
+QString with_colon(const QString& title) { return title.endsWith(u':') ? title : title + u':'; }
+
 // The end text of a job that did not write one of its own.
 void own_end_text(const AppState::RunningJob& job)
 {
@@ -42,8 +46,7 @@ void own_end_text(const AppState::RunningJob& job)
         show_status(QString());
         return;
     }
-    const QString title = job.title.endsWith(u':') ? job.title : job.title + u':';
-    show_status(title + QStringLiteral("通讯失败!"));
+    show_status(with_colon(job.title) + QStringLiteral("通讯失败!"));
 }
 
 }  // namespace
@@ -68,6 +71,13 @@ bool JobHandle::take(const QString& task_title, std::function<void()> restore)
     st.link_busy = true;
     if (st.lock_controls)
         st.lock_controls();
+    // The previous job's outcome ("…成功!") must not stand beside this job
+    // while its first exchange waits: the status bar, and the busy dialog
+    // when the previous job left it up, say that this one runs.
+    const QString wait = with_colon(task_title) + QStringLiteral("请等待!");
+    status(wait);
+    if (BusyDialog* d = press_if_loaded())
+        d->Label2->setText(wait);
     return true;
 }
 
@@ -187,6 +197,15 @@ bool JobHandle::stop_running()
     const std::function<void()> stop = std::move(st.running_job.stop);
     st.running_job.stop = nullptr;
     stop();
+    return true;
+}
+
+bool JobHandle::refuse_stop()
+{
+    const AppState::RunningJob& job = app().running_job;
+    if (!busy() || (job.id && job.stop && !exchange_on_the_wire()))
+        return false;
+    tell_refusal(refusal());
     return true;
 }
 

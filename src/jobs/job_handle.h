@@ -43,7 +43,9 @@ public:
 
     // Takes the busy state for the job titled task_title; false (with the
     // refusal shown) while any job, this one included, holds it or an
-    // exchange is on the wire. restore runs first at the end.
+    // exchange is on the wire. restore runs first at the end. Taken, the
+    // job's panel (and a busy dialog still up) reads task_title followed by
+    // "请等待!" until the job says more.
     bool take(const QString& task_title, std::function<void()> restore = {});
     bool held() const;
     explicit operator bool() const { return held(); }
@@ -92,6 +94,10 @@ public:
     // The running job's stop ("返回静态"): true when a running job had one
     // and it ran (or, with an exchange on the wire, the refusal was shown).
     static bool stop_running();
+    // "返回静态" cannot run now: a job runs that has no stop of its own, or
+    // an exchange is on the wire (a countdown test's start still waiting
+    // for its echo among them). The refusal is shown; true.
+    static bool refuse_stop();
     // The shut-down's end of the running job: once no exchange is on the
     // wire, its stop (or else its close stop) runs, once. true while a job
     // still holds the busy state or an exchange is on the wire: the windows

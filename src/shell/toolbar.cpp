@@ -172,10 +172,9 @@ void MainWindow::toolbar_click(int index)
             hooks_.show_performance_report(true);
         break;
     case 12:
-        // The face does what a click on "仪表参数..." does, and like the
-        // toolbar's instrument button it refuses while a job runs.
-        if (meter::JobHandle::refuse_if_busy())
-            return;
+        // The face presses "仪表参数...", which opens the parameter window
+        // during a job too: only button 1 refuses while busy, and the
+        // window's own commands refuse to talk to the meter then.
         if (curt_button2_8_ && curt_button2_8_->isEnabled())
             curt_button2_8_->click();
         break;

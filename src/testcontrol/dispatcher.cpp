@@ -87,9 +87,10 @@ void Dispatcher::countdown_ended(std::uint64_t countdown)
 
 void Dispatcher::stop_sudden_load()
 {
-    // From here on the stop alone ends the test and says how: a countdown
-    // that runs out during its writes writes nothing.
+    // From here on the stop alone ends the test and says how, under its own
+    // title: a countdown that runs out during its writes writes nothing.
     countdown_ = 0;
+    countdown_job_.set_title(QStringLiteral("返回静态:"));
     // The zero-length test stops the countdown; the release follows.
     if (!routine_.test(QStringLiteral("返回静态"), meter::codes::stop_test, 0)) {
         // The job ends below, so nothing counts down any more: the dialog
@@ -102,6 +103,8 @@ void Dispatcher::stop_sudden_load()
 
 void Dispatcher::return_to_static()
 {
+    if (meter::JobHandle::refuse_stop())
+        return;
     // During a countdown test "返回静态" is that test's own stop.
     if (meter::JobHandle::stop_running())
         return;

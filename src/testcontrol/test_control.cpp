@@ -96,8 +96,11 @@ void TestControl::Btntjtx_Click(int i)
     if (me->text() == QStringLiteral("停止")) {
         // The captions first, then the stop request; only then the light
         // goes out (the click has already toggled it) and the other button
-        // comes back.
+        // comes back. A stop refused (the start still waits for its echo)
+        // leaves the buttons as they are: the next press stops the test.
         me->setChecked(true);
+        if (meter::JobHandle::refuse_stop())
+            return;
         Btntjtx[0]->setText(QStringLiteral("突加"));
         Btntjtx[1]->setText(QStringLiteral("突卸"));
         xpcmdbutton1_Click(8);

@@ -141,6 +141,19 @@ void WindowTestRun::release()
     }
 }
 
+void WindowTestRun::failed(const QString& title)
+{
+    // The start's "…成功!" (or the stop's) must not stand for a test whose
+    // results never came.
+    const QString text = title + QStringLiteral(":通讯失败!");
+    if (host_.status) host_.status(text);
+    if (BusyDialog* d = press_if_loaded()) {
+        // A countdown still running (the wait's limit passed) ends with the job.
+        if (d->counting()) d->stop_countdown();
+        d->finish(text);
+    }
+}
+
 void WindowTestRun::restore(WindowTest t)
 {
     // The window idle again: captions, buttons, the countdown face gone.
@@ -216,6 +229,7 @@ bool WindowTestRun::run(WindowTest t, int step)
         if (bd) {
             lock.emplace(ep_);
             if (!lock->taken()) {
+                failed(title);
                 dialogs().message(QStringLiteral("锁定数据失败，请重试！"));
                 lock.reset();
                 job_.end();
@@ -226,6 +240,7 @@ bool WindowTestRun::run(WindowTest t, int step)
         }
         const meter::ReadResult r = ep_.TX(station_of(station), reg, meter::tp_single, static_cast<std::uint8_t>(count));
         if (!r.ok || r.size() < count / 2) {
+            failed(title);
             dialogs().message(QStringLiteral("召测试验数据失败！"));
             lock.reset();
             job_.end();
@@ -236,6 +251,9 @@ bool WindowTestRun::run(WindowTest t, int step)
         job_.end();
         return true;
     } catch (const std::exception& ex) {
+        // Past the start (whose errors end inside test()) only the lock,
+        // the read, the release and the station box throw.
+        failed(bd ? QStringLiteral("波动实验") : idle_caption(t));
         dialogs().message(QString::fromStdString(ex.what()));
         // The fluctuation test's clean-up releases; a lock made releases itself.
         if (lock) lock.reset();

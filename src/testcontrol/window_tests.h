@@ -69,6 +69,8 @@ public:
 private:
     void restore(WindowTest t);
     void release();
+    // The results were not read: the test's title followed by "通讯失败!".
+    void failed(const QString& title);
 
     meter::LinkEndpoint& ep_;
     Host host_;

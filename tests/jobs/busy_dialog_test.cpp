@@ -79,9 +79,13 @@ TEST_F(PressTest, CountdownRuns151TicksAndTellsTheJobWhoseEndGivesTheBusyStateBa
     // A Timer1 tick during the countdown only stops Timer1.
     d.finish("ok");
     QPointer<BusyDialog> p(&d);
-    testing_support::pump(1100);
+    // Timer1's second passes well inside the countdown's three.
+    QElapsedTimer t;
+    t.start();
+    while (p && p->Timer1.isActive() && t.elapsed() < 10000) testing_support::pump(5);
     ASSERT_TRUE(p) << "151 ticks of 20 ms outlast the second of Timer1";
     EXPECT_FALSE(d.Timer1.isActive());
+    EXPECT_TRUE(d.counting());
     // "OK,知道了" cannot end the countdown: the dialog steps aside.
     d.Command1->click();
     EXPECT_TRUE(p);

@@ -56,15 +56,21 @@ TEST_F(JobHandleTest, ARefusalShowsTheRunningTitleAndLeavesThatJobAlone)
 TEST_F(JobHandleTest, AnExchangeOnTheWireRefusesTheTakeWithoutTouchingTheBusyState)
 {
     app().task_title = QStringLiteral("召测参数:");
-    sim_.set_fault({metersim::Fault::Delay, 300});
+    sim_.fault_at(1, {metersim::Fault::Hold});  // the reply waits for the take below
     meter::LinkEndpoint other(QStringLiteral("frm_qt"), 2000, meter::ReadForm::C);
     bool took = true, busy_during = false;
-    QTimer::singleShot(50, [&] {
+    QTimer during;
+    during.setInterval(0);
+    QObject::connect(&during, &QTimer::timeout, [&] {
+        if (!sim_.holding()) return;
+        during.stop();
         busy_during = JobHandle::busy();
         JobHandle job;
         took = job.take(QStringLiteral("突加实验:"));
+        sim_.release_held();
     });
-    other.para_set(0, 128, 2);  // waits for the late reply
+    during.start();
+    other.para_set(0, 128, 2);  // waits for the held reply
     EXPECT_TRUE(busy_during);
     EXPECT_FALSE(took);
     EXPECT_EQ(dialogs_.messages(), std::vector<QString>{"召测参数:,进行中!请勿操做此项!"});

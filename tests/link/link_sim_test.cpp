@@ -109,9 +109,13 @@ TEST_F(LinkSimTest, SilentMeterGetsThreeAttemptsWithTheirPausesAndTimeouts)
 TEST_F(LinkSimTest, LateBytesOfAnEarlierExchangeAreDiscarded)
 {
     LinkEndpoint qt(QStringLiteral("frm_qt"), 100, ReadForm::C);
-    sim_.fault_at(1, {Fault::Delay, 250});
+    sim_.fault_at(1, {Fault::Hold});  // the reply comes once the read has given up
     EXPECT_FALSE(qt.TX(1, 100, tp_single, 46).ok);
-    testing_support::pump(400);  // the late reply lands while the port is closed
+    sim_.release_held();
+    QElapsedTimer landing;
+    landing.start();
+    while (sim_.holding() && landing.elapsed() < 10000) testing_support::pump(5);
+    ASSERT_FALSE(sim_.holding()) << "the late reply lands while the port is closed";
     const ReadResult r = qt.TX(1, 30, tp_single, 66);
     ASSERT_TRUE(r.ok);
     EXPECT_EQ(r.single(0), 30.0f);
@@ -126,7 +130,9 @@ TEST_F(LinkSimTest, LateBytesOfAnEarlierExchangeAreDiscarded)
 
 TEST_F(LinkSimTest, BadRepliesEndAnAttemptAtOnce)
 {
-    LinkEndpoint ep = LinkEndpoint::for_window(QStringLiteral("frm_chartzd"));  // 1000 ms
+    // The setting window's form with a time-out no machine takes for three
+    // bad replies, so that an attempt that waited for it shows.
+    LinkEndpoint ep(QStringLiteral("frm_chartzd"), 20000, ReadForm::A);
     for (Fault f : {Fault{Fault::BadCrc}, Fault{Fault::WrongStation}, Fault{Fault::Exception, 2}}) {
         sim_.clear_log();
         sim_.set_fault(f);
@@ -134,7 +140,7 @@ TEST_F(LinkSimTest, BadRepliesEndAnAttemptAtOnce)
         QElapsedTimer clock;
         clock.start();
         EXPECT_FALSE(ep.TX(1, 30, tp_single, 66).ok) << f.kind;
-        EXPECT_LT(clock.elapsed(), 1500) << f.kind;  // three time-outs would be 3000
+        EXPECT_LT(clock.elapsed(), 20000) << f.kind;  // one time-out would be 20000
         EXPECT_EQ(sim_.requests().size(), 3u) << f.kind;
         EXPECT_EQ(ep.reply_state(), reply_bad) << f.kind;
         EXPECT_EQ(meter::meter_link().failure_count(), 1) << f.kind;
@@ -287,17 +293,23 @@ TEST_F(LinkSimTest, OneExchangeAtATime)
 {
     LinkEndpoint main_ep = LinkEndpoint::for_window(QStringLiteral("frm_main"));
     LinkEndpoint other = LinkEndpoint::for_window(QStringLiteral("frm_chartzd"));
-    sim_.fault_at(1, {Fault::Delay, 200});
+    sim_.fault_at(1, {Fault::Hold});  // the reply waits for the other window's tries
     QString refused;
     ReadResult inner;
-    QTimer::singleShot(50, [&] {
+    QTimer during;
+    during.setInterval(0);
+    QObject::connect(&during, &QTimer::timeout, [&] {
+        if (!sim_.holding()) return;
+        during.stop();
         try {
             other.para_set(0, 32, 2);
         } catch (const LinkBusy& e) {
             refused = e.text();
         }
         inner = other.TX(1, 30, tp_single, 2);
+        sim_.release_held();
     });
+    during.start();
     const ReadResult r = main_ep.TX(1, 30, tp_single, 66);
     EXPECT_TRUE(r.ok);
     EXPECT_EQ(refused, QStringLiteral("另一次通讯正在进行，本次通讯被拒绝"));

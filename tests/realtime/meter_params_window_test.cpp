@@ -9,6 +9,7 @@
 #include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QtTest/QTest>
 
 using metersim::Fault;
@@ -229,23 +230,32 @@ TEST_F(MeterParamsWindowTest, AlarmLimitsAreCheckedPairByPair)
 TEST_F(MeterParamsWindowTest, ItsOwnReplyTimeOutIsSixSeconds)
 {
     // The window as the program makes it, with its own endpoint; the link's
-    // time scale makes its 6000 ms last 600 ms here.
+    // time scale makes its 6000 ms last 3000 ms here.
     realtime::MeterParamsWindow own;
     EXPECT_EQ(own.endpoint().timeout_ms(), 6000);
-    link_->set_time_scale(0.1);
-    struct Row {
-        int late_ms;  // how late the meter answers the page read, scaled
-        std::vector<QString> boxes;
-    };
-    const Row rows[] = {
-        {450, {"召测参数:成功!"}},          // 4.5 s late: still in time
-        {800, {"召测页面信息失败！\n"}},  // 8 s late: past the time-out
-    };
-    for (const Row& r : rows) {
-        dialogs_.clear();
-        sim_.fault_at(2, {Fault::Delay, r.late_ms});  // after the lock
-        own.button(1)->click();
-        EXPECT_EQ(dialogs_.messages(), r.boxes) << r.late_ms;
-        testing_support::pump(r.late_ms);  // a late reply is gone before the next row
-    }
+    link_->set_time_scale(0.5);
+
+    // 4.5 s late (scaled): past the main window's 5 s, still in time.
+    sim_.fault_at(2, {Fault::Delay, 2250});  // after the lock
+    own.button(1)->click();
+    EXPECT_EQ(dialogs_.messages(), std::vector<QString>{"召测参数:成功!"});
+
+    // The page read's reply comes only once the window has given up on it.
+    dialogs_.clear();
+    sim_.fault_at(2, {Fault::Hold});
+    QTimer late;
+    late.setInterval(0);
+    QObject::connect(&late, &QTimer::timeout, [&] {
+        if (dialogs_.messages().empty()) return;
+        late.stop();
+        sim_.release_held();
+    });
+    late.start();
+    own.button(1)->click();
+    EXPECT_EQ(dialogs_.messages(), std::vector<QString>{"召测页面信息失败！\n"});
+    sim_.release_held();
+    QElapsedTimer gone;
+    gone.start();
+    while (sim_.holding() && gone.elapsed() < 10000) testing_support::pump(5);
+    EXPECT_FALSE(sim_.holding()) << "the late reply is gone";
 }

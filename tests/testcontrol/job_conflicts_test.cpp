@@ -149,15 +149,17 @@ TEST_P(JobConflicts, RefusedWhileAnExchangeIsOnTheWire)
     sim_.clear_log();
     app().task_title = QStringLiteral("召测参数:");
 
-    // Another window's exchange with a late reply; the press comes while
-    // it waits.
-    sim_.set_fault({metersim::Fault::Delay, 400});
-    meter::LinkEndpoint other(QStringLiteral("frm_other"), 2000, meter::ReadForm::C);
+    // Another window's exchange, whose reply the meter holds until the
+    // press has been made.
+    sim_.fault_at(1, {metersim::Fault::Hold});
+    meter::LinkEndpoint other(QStringLiteral("frm_other"), 60000, meter::ReadForm::C);
     Seen seen;
     QTimer probe;
-    probe.setInterval(0);  // every pass of the event loop: even a short job is seen
+    probe.setInterval(0);  // every pass of the event loop
     QObject::connect(&probe, &QTimer::timeout, [&] {
-        if (!seen.pressed && link_->in_flight()) press_now(seen);
+        if (seen.pressed || !sim_.holding()) return;
+        press_now(seen);
+        sim_.release_held();
     });
     probe.start();
     const meter::ReadResult r = other.TX(1, meter::reg::steady_block_a, meter::tp_single, 66);

@@ -116,18 +116,30 @@ TEST_P(JobCountdowns, StartedInTheClosingSecondEndsAsItsOwn)
     const Case& c = GetParam();
     w->findChild<testcontrol::TestControl*>()->dispatcher().routine().time_scale = 0.01;
     if (c.second.open) c.second.open(*this);
+    // The first job's dialog closes itself when the test says, not a second
+    // after its end, which a loaded machine may let pass unseen.
+    press().Timer1.setInterval(3600 * 1000);
     c.first.run(*this);
     if (HasFatalFailure()) return;
-    // The first job is over; its dialog closes a second later.
     QPointer<BusyDialog> left = press_if_loaded();
     ASSERT_NE(left, nullptr);
-    ASSERT_TRUE(left->Timer1.isActive());
-    // The press comes a moment before that close and the start's echo well
-    // after it (a coarse timer may fire 50 ms either side of its time).
-    ASSERT_TRUE(wait_for([&] { return !left || left->Timer1.remainingTime() <= 250; }));
-    ASSERT_TRUE(left && left->Timer1.isActive()) << "the dialog closed before the press";
+    ASSERT_TRUE(left->Timer1.isActive()) << "the first job's dialog is about to close";
+    ASSERT_GT(left->Timer1.interval(), 1000) << "on the dialog whose close the test holds";
+    // Its close falls due at once: the press comes in its last moment, and
+    // the start's echo only after it (the meter holds the echo until the
+    // close has had its chance).
+    left->Timer1.start(0);
     sim_.clear_log();
-    sim_.fault_at(1, metersim::Fault{metersim::Fault::Delay, 600});
+    sim_.fault_at(1, metersim::Fault{metersim::Fault::Hold});
+    QTimer echo;
+    echo.setInterval(0);
+    QObject::connect(&echo, &QTimer::timeout, [&] {
+        if (!sim_.holding() || (left && left->Timer1.isActive())) return;
+        echo.stop();
+        if (left) left->Timer1.setInterval(1000);  // the second job's outcome closes as usual
+        sim_.release_held();
+    });
+    echo.start();
 
     // The dialog as it first shows the countdown, or the outcome of a job
     // without one (a test window's job ends well after that).

@@ -168,17 +168,26 @@ TEST_F(JobEndings, SuddenLoadDuringASettingTestIsRefusedAndTheTestFilesItsResult
     EXPECT_EQ(find(QStringLiteral("Btntjtx_0"))->text(), QStringLiteral("突加"));
 }
 
-TEST_F(JobEndings, CurveButtonIsLockedAndThePrintFaceRefusesDuringAJob)
+// Only the toolbar's instrument button refuses during a job: the print
+// button's face presses "仪表参数...", which opens the parameter window.
+TEST_F(JobEndings, CurveButtonIsLockedAndThePrintFaceOpensTheParametersDuringAJob)
 {
-    bool curves_locked = false;
-    when([] { return app().link_busy; }, [&] {
+    ASSERT_TRUE(find(QStringLiteral("CurtButton2_8"))->isEnabled()) << "the parameters are confirmed at start";
+    bool curves_locked = false, instrument_locked = false;
+    QWidget* opened = nullptr;
+    when([&] { return app().link_busy && link_->in_flight(); }, [&] {
         curves_locked = !find(QStringLiteral("CurtButton4_0"))->isEnabled();
+        instrument_locked = !w->toolbar_button(1)->isEnabled();
         w->toolbar_button(12)->trigger();  // the print button's face
+        opened = w->meter_params_window();
     });
     find(QStringLiteral("xpcmdbutton1_0"))->click();
     EXPECT_TRUE(curves_locked);
-    EXPECT_EQ(dialogs_.messages(), std::vector<QString>{"0%负载,召测稳态数据:,进行中!请勿操做此项!"});
-    EXPECT_EQ(w->meter_params_window(), nullptr);
+    EXPECT_TRUE(instrument_locked);
+    EXPECT_TRUE(dialogs_.messages().empty()) << dialogs_.messages().front().toStdString();
+    ASSERT_NE(opened, nullptr) << "opened during the job";
+    EXPECT_TRUE(opened->isVisible());
+    EXPECT_EQ(status(), QStringLiteral("0%负载,召测稳态数据:成功!")) << "the job ran on undisturbed";
     EXPECT_TRUE(find(QStringLiteral("CurtButton4_0"))->isEnabled());
 }
 
@@ -192,14 +201,19 @@ TEST_F(JobEndings, InspectionStoppedDuringAPollEndsWithThePollsEndText)
     find(QStringLiteral("xpcmdbutton1_0"))->click();
     ASSERT_TRUE(rt->inspecting());
     ASSERT_TRUE(wait_for([&] { return *rt->books().tick_count >= 1; }));
-    sim_.set_fault(Fault{Fault::Delay, 100});
+    // The next tick's first exchange waits until "停止" has been pressed.
+    sim_.fault_at(1, Fault{Fault::Hold});
     QString during;
-    when([&] { return rt->polling() && link_->in_flight(); }, [&] {
+    bool polling = false;
+    when([&] { return sim_.holding(); }, [&] {
+        polling = rt->polling();
         during = status();
         find(QStringLiteral("CurtButton3"))->click();
+        sim_.release_held();
     });
     ASSERT_TRUE(wait_for([] { return !app().link_busy; }));
     sim_.clear_faults();
+    EXPECT_TRUE(polling) << "stopped during a poll";
     EXPECT_TRUE(during.endsWith(QStringLiteral("请等待!"))) << during.toStdString();
     EXPECT_TRUE(status().endsWith(QStringLiteral("成功!"))) << status().toStdString();
     EXPECT_TRUE(last_frame_is_release());
@@ -214,26 +228,31 @@ TEST_F(JobEndings, InspectionTicksFallingDueDuringAnotherExchangeAreSkipped)
     find<QLineEdit>(QStringLiteral("Text3"))->setText(QStringLiteral("1"));
     find(QStringLiteral("xpcmdbutton1_0"))->click();
     ASSERT_TRUE(wait_for([&] { return *rt->books().tick_count >= 1 && !rt->polling(); }));
-    // An exchange of the test's own (a read no poll makes), 400 ms on the
-    // wire: several ticks fall due while it waits, and none sends a frame.
-    sim_.set_fault(Fault{Fault::Delay, 400});
-    meter::LinkEndpoint other(QStringLiteral("frm_other"), 2000, meter::ReadForm::C);
+    // An exchange of the test's own (a read no poll makes), whose reply the
+    // meter holds until three ticks have fallen due: none sends a frame.
+    sim_.fault_reads_of(meter::reg::settings_block, Fault{Fault::Hold});
+    meter::LinkEndpoint other(QStringLiteral("frm_other"), 60000, meter::ReadForm::C);
     const int ticks_before = *rt->books().tick_count;
-    int first = -1, last = -1;
+    int due = 0;
+    QObject counting;  // the count's connection lives no longer than the count
+    QObject::connect(&rt->timer2(), &QTimer::timeout, &counting, [&] {
+        if (sim_.holding()) ++due;
+    });
+    QStringList at_release;
     QTimer watch;
     watch.setInterval(0);
     QObject::connect(&watch, &QTimer::timeout, [&] {
-        const QStringList f = frames();
-        if (!link_->in_flight() || f.isEmpty() || f.last() != QStringLiteral("R6x14")) return;
-        if (first < 0) first = static_cast<int>(f.size());
-        last = static_cast<int>(f.size());
+        if (!sim_.holding() || due < 3) return;
+        watch.stop();
+        at_release = frames();
+        sim_.release_held();
     });
     watch.start();
     EXPECT_TRUE(other.TX(1, meter::reg::settings_block, meter::tp_single, 14).ok);
     watch.stop();
     sim_.clear_faults();
-    ASSERT_GT(first, 0);
-    EXPECT_EQ(last, first) << "no tick joined the exchange on the wire";
+    ASSERT_FALSE(at_release.isEmpty());
+    EXPECT_EQ(at_release.last(), QStringLiteral("R6x14")) << "no tick joined the exchange on the wire";
     const int ticks = std::max(ticks_before, *rt->books().tick_count);
     // The inspection goes on, and its stop releases last.
     ASSERT_TRUE(wait_for([&] { return *rt->books().tick_count > ticks; }));

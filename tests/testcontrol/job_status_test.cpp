@@ -2,9 +2,12 @@
 // replaces the end text of the job before it, so that the right of the
 // status bar never says "成功!" of an earlier job while this one failed.
 #include "jobs/job_handle.h"
+#include "support/forwarding_dialogs.h"
 #include "waveform/install.h"
 #include "wired_main.h"
 
+#include <QAction>
+#include <QMenu>
 #include <gtest/gtest.h>
 
 using metersim::Fault;
@@ -70,3 +73,171 @@ TEST_P(JobEndText, ReplacesTheEndTextOfTheJobBefore)
 
 INSTANTIATE_TEST_SUITE_P(Jobs, JobEndText, ::testing::ValuesIn(kRows),
                          [](const ::testing::TestParamInfo<StatusRow>& i) { return std::string(i.param.name); });
+
+// ---- a setting or fluctuation test whose results are not read --------------
+
+namespace {
+
+// What the user reads while a message box of the job stands.
+class BoxWatch final : public ForwardingDialogs {
+public:
+    explicit BoxWatch(ScriptedDialogs& inner, std::function<QString()> status)
+        : ForwardingDialogs(inner), status_(std::move(status)) {}
+    QString status_at_box, busy_at_box = QStringLiteral("no busy dialog");
+
+protected:
+    Answer do_message(const QString& text, Buttons b, Icon i, const QString& title, Answer def,
+                      QWidget* owner) override
+    {
+        status_at_box = status_();
+        if (const BusyDialog* d = press_if_loaded()) busy_at_box = d->Label2->text();
+        return ForwardingDialogs::do_message(text, b, i, title, def, owner);
+    }
+
+private:
+    std::function<QString()> status_;
+};
+
+struct Unread {
+    const char* name;
+    const char* key;     // the navigation item of the test window
+    const char* window;
+    int menu;            // the load-step menu: 0 of Command8 (voltage, fluctuation), 1 of Command9 (frequency)
+    int row;             // a row of the own sheet the test fills
+    const char* idle;    // the start button's caption
+    bool stopped;        // ended by its stop button, else by its countdown
+    std::function<void(metersim::MeterSim&)> fault;  // from the moment the countdown runs
+    const char* box;
+    const char* text;    // the status bar's and the busy dialog's end text
+};
+
+void PrintTo(const Unread& u, std::ostream* os) { *os << u.name; }
+
+class UnreadResults : public JobStatus, public ::testing::WithParamInterface<Unread> {};
+
+const auto read_fails = [](int reg) {
+    return [reg](metersim::MeterSim& s) { s.fault_reads_of(reg, Fault{Fault::Exception, 4}); };
+};
+const auto no_echo = [](metersim::MeterSim& s) {
+    meter::meter_link().set_time_scale(0.2);  // each write waits out a shorter time-out
+    s.set_fault(Fault{Fault::NoEcho});
+};
+
+const Unread kUnread[] = {
+    {"voltage_setting_read", "wp_07", "frm_chartzd", 0, 4, "电压整定", false, read_fails(5066), "召测试验数据失败！",
+     "电压整定:通讯失败!"},
+    {"voltage_setting_stopped_read", "wp_07", "frm_chartzd", 0, 4, "电压整定", true, read_fails(5066),
+     "召测试验数据失败！", "电压整定:通讯失败!"},
+    {"frequency_setting_read", "wp_07", "frm_chartzd", 1, 20, "频率整定", false, read_fails(9436),
+     "召测试验数据失败！", "频率整定:通讯失败!"},
+    {"fluctuation_read", "wp_06", "frm_chartbd", 0, 4, "波动试验", false, read_fails(10530), "召测试验数据失败！",
+     "波动实验:通讯失败!"},
+    {"fluctuation_stopped_read", "wp_06", "frm_chartbd", 0, 4, "波动试验", true, read_fails(10530),
+     "召测试验数据失败！", "波动实验:通讯失败!"},
+    {"fluctuation_lock", "wp_06", "frm_chartbd", 0, 4, "波动试验", false, no_echo, "锁定数据失败，请重试！",
+     "波动实验:通讯失败!"},
+    {"fluctuation_stopped_lock", "wp_06", "frm_chartbd", 0, 4, "波动试验", true, no_echo, "锁定数据失败，请重试！",
+     "波动实验:通讯失败!"},
+};
+
+}  // namespace
+
+TEST_P(UnreadResults, EndWithTheTestsFailureNotItsStart)
+{
+    const Unread& u = GetParam();
+    const QString text = QString::fromUtf8(u.text);
+    TestChartWindow* win = test_window(u.key, u.window, u.stopped ? 1 : 0.01);
+    ASSERT_NE(win, nullptr);
+    QPushButton* button = u.menu == 1 ? win->Command9 : win->Command8;  // start and stop
+    const QString before = win->own.text(u.row, 2);
+    BoxWatch watch(dialogs_, [this] { return status(); });
+    app().dialogs = &watch;
+    bool counted = false;
+    when([] { return press_if_loaded() && press_if_loaded()->counting(); }, [&] {
+        counted = true;
+        u.fault(sim_);
+        if (u.stopped) button->click();
+    });
+    win->step_menu[u.menu]->actions().front()->trigger();
+    ASSERT_TRUE(wait_for([] { return !app().link_busy; }, 30000));
+    app().dialogs = &dialogs_;
+    sim_.clear_faults();
+    ASSERT_TRUE(counted);
+    EXPECT_EQ(dialogs_.messages(), std::vector<QString>{QString::fromUtf8(u.box)});
+    EXPECT_EQ(watch.status_at_box, text) << "the status bar while the box stands";
+    if (watch.busy_at_box != QStringLiteral("no busy dialog"))
+        EXPECT_EQ(watch.busy_at_box, text) << "the busy dialog while the box stands";
+    EXPECT_EQ(status(), text);
+    if (const BusyDialog* d = press_if_loaded()) EXPECT_EQ(d->Label2->text(), text);
+    EXPECT_EQ(win->own.text(u.row, 2), before) << "nothing filed";
+    EXPECT_EQ(button->text(), QString::fromUtf8(u.idle));
+}
+
+INSTANTIATE_TEST_SUITE_P(Tests, UnreadResults, ::testing::ValuesIn(kUnread),
+                         [](const ::testing::TestParamInfo<Unread>& i) { return std::string(i.param.name); });
+
+// ---- the start of a job ----------------------------------------------------
+
+namespace {
+
+struct Starting {
+    const char* name;
+    std::function<void(JobStatus&)> open;
+    std::function<void(JobStatus&)> start;
+};
+
+void PrintTo(const Starting& s, std::ostream* os) { *os << s.name; }
+
+class JobStart : public JobStatus, public ::testing::WithParamInterface<Starting> {};
+
+const auto transient_fetch = [](JobStatus& t) { t.find(QStringLiteral("xpcmdbutton1_6"))->click(); };
+const auto return_to_static = [](JobStatus& t) { t.find(QStringLiteral("CurtButton4_4"))->click(); };
+const auto meter_params = [](JobStatus& t) { t.w->toolbar_button(1)->trigger(); };
+const auto read_params = [](JobStatus& t) { t.in("frm_qt", "CurtButton1")->click(); };
+
+const Starting kStarts[] = {
+    {"steady_poll", nullptr, poll},
+    {"transient_fetch", nullptr, transient_fetch},
+    {"return_to_static", nullptr, return_to_static},
+    {"meter_parameters", meter_params, read_params},
+    {"modulation", modulation, fetch_modulation},
+    {"wave_recording", recording, fetch_recording},
+    {"waveform_analysis", analysis, fetch_analysis},
+    {"harmonics", harmonics, fetch_harmonics},
+    {"setting_curves", setting_window, fetch_setting_curves},
+};
+
+}  // namespace
+
+TEST_P(JobStart, ReplacesTheOutcomeOfTheJobBefore)
+{
+    const Starting& s = GetParam();
+    // A poll has ended; its dialog, with the outcome on it, is still up.
+    poll(*this);
+    const QString earlier = QStringLiteral("0%负载,召测稳态数据:成功!");
+    ASSERT_EQ(status(), earlier);
+    ASSERT_NE(press_if_loaded(), nullptr);
+    press_if_loaded()->Timer1.stop();  // it closes when the test says
+    ASSERT_EQ(press_if_loaded()->Label2->text(), earlier);
+    if (s.open) s.open(*this);
+    // The next job's first exchange waits for an answer that does not come.
+    sim_.clear_log();
+    sim_.fault_at(1, Fault{Fault::Hold});
+    QString shown, busy;
+    bool seen = false;
+    when([this] { return sim_.holding(); }, [&] {
+        seen = true;
+        shown = status();
+        if (const BusyDialog* d = press_if_loaded(); d && d->isVisible()) busy = d->Label2->text();
+        sim_.release_held();
+    });
+    s.start(*this);
+    ASSERT_TRUE(wait_for([] { return !app().link_busy; }, 60000));
+    ASSERT_TRUE(seen);
+    EXPECT_NE(shown, earlier);
+    EXPECT_TRUE(shown.endsWith(QStringLiteral("请等待!"))) << shown.toStdString();
+    EXPECT_NE(busy, earlier) << "the busy dialog";
+}
+
+INSTANTIATE_TEST_SUITE_P(Jobs, JobStart, ::testing::ValuesIn(kStarts),
+                         [](const ::testing::TestParamInfo<Starting>& i) { return std::string(i.param.name); });

@@ -5,6 +5,7 @@
 #include "platform/wait.h"
 #include "realtime/realtime.h"
 #include "support/forwarding_dialogs.h"
+#include "support/settle.h"
 #include "wired_main.h"
 
 #include <QCheckBox>
@@ -141,7 +142,8 @@ TEST_F(InspectionBoxes, AMeterGoneAwayIsToldOnceAndStopEndsTheInspection)
     find(QStringLiteral("CurtButton3"))->click();
     EXPECT_FALSE(rt()->inspecting());
     ASSERT_TRUE(wait_for([] { return !app().link_busy; }));
-    testing_support::pump(200);  // a tick would come now, if one were left
+    EXPECT_FALSE(rt()->timer2().isActive()) << "no tick is left to come";
+    ASSERT_TRUE(testing_support::settled());
     EXPECT_EQ(boxes.messages(), std::vector<QString>{told});
     EXPECT_TRUE(find(QStringLiteral("xpcmdbutton1_0"))->isEnabled());
 }

@@ -55,7 +55,7 @@ class AnalysisFailedRead : public WaveSimTest, public ::testing::WithParamInterf
 TEST_P(AnalysisFailedRead, LeavesItsCellsEmptyAndEndsAsFailed)
 {
     const AnalysisRow& r = GetParam();
-    link_->set_time_scale(0.05);  // a silent meter's three time-outs in a moment
+    link_->set_time_scale(0.25);  // a silent meter's three time-outs in a moment, the others' replies in time
     for (const Cell& c : r.empty) data_.set_text(1, c.row, c.col, "old");
     WaveformQualityWindow w(host_, &main_);
     r.fault(sim_);

@@ -99,6 +99,11 @@ bool MeterSim::start(QString* error, const QString& device)
 
 void MeterSim::stop()
 {
+    {
+        std::lock_guard lock(mu_);
+        stopping_ = true;
+    }
+    released_.notify_all();
     if (thread_.joinable()) {
         const char c = 'q';
         [[maybe_unused]] auto n = ::write(wake_[1], &c, 1);
@@ -109,6 +114,8 @@ void MeterSim::stop()
             ::close(*fd);
             *fd = -1;
         }
+    std::lock_guard lock(mu_);
+    stopping_ = false;
 }
 
 void MeterSim::with_model(const std::function<void(MeterModel&)>& fn)
@@ -137,10 +144,29 @@ void MeterSim::fault_reads_of(int reg, Fault f)
 
 void MeterSim::clear_faults()
 {
+    {
+        std::lock_guard lock(mu_);
+        standing_ = {};
+        scheduled_.clear();
+        by_register_.clear();
+        ++releases_;
+    }
+    released_.notify_all();
+}
+
+bool MeterSim::holding() const
+{
     std::lock_guard lock(mu_);
-    standing_ = {};
-    scheduled_.clear();
-    by_register_.clear();
+    return holding_;
+}
+
+void MeterSim::release_held()
+{
+    {
+        std::lock_guard lock(mu_);
+        ++releases_;
+    }
+    released_.notify_all();
 }
 
 void MeterSim::set_pacing(int baud)
@@ -292,19 +318,34 @@ void MeterSim::respond(const QByteArray& request)
             break;
         case Fault::Exception: reply = exception_reply(request, f.arg ? f.arg : 4); remark = QStringLiteral("fault: exception"); break;
         case Fault::Delay: remark = QStringLiteral("fault: %1 ms late").arg(f.arg); break;
+        case Fault::Hold: break;  // logged when released
         case Fault::None: break;
         }
-        if (reply.isEmpty()) {
+        if (reply.isEmpty())
             note("--", {}, remark);
-        } else {
+        else if (f.kind != Fault::Hold)  // a held reply is logged when it goes
             note("TX", reply, remark);
+    }
+    if (f.kind == Fault::Hold) {
+        std::unique_lock lock(mu_);
+        const int at = releases_;
+        holding_ = true;
+        released_.wait(lock, [&] { return releases_ != at || stopping_; });
+        if (stopping_) {
+            holding_ = false;
+            return;
         }
+        note("TX", reply, QStringLiteral("fault: held, then released"));
     }
     if (!reply.isEmpty()) {
-        std::int64_t start = arrived;
+        std::int64_t start = f.kind == Fault::Hold ? now_ns() : arrived;
         if (baud > 0) start += std::int64_t(request.size()) * 10 * 1000000000LL / baud;
         if (f.kind == Fault::Delay) start += std::int64_t(f.arg) * 1000000;
         send(reply, start);
+    }
+    if (f.kind == Fault::Hold) {
+        std::lock_guard lock(mu_);
+        holding_ = false;  // only once the reply is on the line
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -26,6 +27,8 @@ struct Fault {
         Delay,         // the reply comes arg ms late
         NoEcho,        // silent to writes only
         Exception,     // an exception reply (code arg, default 4)
+        Hold,          // the reply waits for release_held() (tests only: the
+                       // meter answers when the test lets it)
     };
     Kind kind = None;
     int arg = 0;
@@ -53,7 +56,11 @@ public:
     void set_fault(Fault f);             // every request until cleared
     void fault_at(int k, Fault f);       // only the k-th request from now (1 = next)
     void fault_reads_of(int reg, Fault f);  // every read from register reg until cleared
-    void clear_faults();
+    void clear_faults();                 // also sends a held reply
+    // A reply held by Fault::Hold waits (true from its request until it is
+    // on the line); release_held() sends it.
+    bool holding() const;
+    void release_held();
     void set_pacing(int baud);           // 0: bytes go out at once
     void set_log_file(const QString& path);
 
@@ -70,6 +77,10 @@ private:
 
     MeterModel model_;
     mutable std::mutex mu_;
+    std::condition_variable released_;  // a held reply may go
+    int releases_ = 0;
+    bool holding_ = false;
+    bool stopping_ = false;
     std::thread thread_;
     int master_ = -1;
     int slave_ = -1;     // held open so the pty never hangs up between exchanges

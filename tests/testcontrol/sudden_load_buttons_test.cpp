@@ -1,0 +1,139 @@
+// The sudden-load buttons around a start the meter is slow to echo, and the
+// stop of a sudden-load test on a meter that has gone dead.
+#include "testcontrol/test_control.h"
+#include "wired_main.h"
+
+#include <gtest/gtest.h>
+
+using metersim::Fault;
+
+namespace {
+
+class SuddenLoadStart;
+
+// A press that would stop the test, made while its start still waits for
+// the meter's echo.
+struct EarlyStop {
+    const char* name;
+    std::function<void(SuddenLoadStart&)> press;
+};
+
+void PrintTo(const EarlyStop& e, std::ostream* os) { *os << e.name; }
+
+class SuddenLoadStart : public WiredMainTest, public ::testing::WithParamInterface<EarlyStop> {
+public:
+    QPushButton* on() { return find(QStringLiteral("Btntjtx_0")); }
+    QPushButton* off() { return find(QStringLiteral("Btntjtx_1")); }
+    // What the buttons show: the two captions, 突加 lit, 突卸 hidden.
+    std::tuple<QString, QString, bool, bool> buttons()
+    {
+        return {on()->text(), off()->text(), on()->isChecked(), off()->isHidden()};
+    }
+};
+
+const EarlyStop kEarlyStops[] = {
+    {"sudden_load_button_again", [](SuddenLoadStart& t) { t.on()->click(); }},
+    {"return_to_static", [](SuddenLoadStart& t) { t.find(QStringLiteral("CurtButton4_4"))->click(); }},
+};
+
+}  // namespace
+
+TEST_P(SuddenLoadStart, StopPressedBeforeTheEchoIsRefusedAndTheNextPressStops)
+{
+    // The countdown outlasts the test: only a stop ends it.
+    w->findChild<testcontrol::TestControl*>()->dispatcher().routine().time_scale = 1;
+    sim_.clear_log();
+    sim_.fault_at(1, Fault{Fault::Hold});  // the start's echo comes when the test lets it
+    const auto running = std::make_tuple(QStringLiteral("停止"), QStringLiteral("突卸"), true, true);
+    bool pressed = false;
+    std::tuple<QString, QString, bool, bool> after_press;
+    when([this] { return sim_.holding(); }, [&] {
+        pressed = true;
+        GetParam().press(*this);
+        after_press = buttons();
+        sim_.release_held();
+    });
+    on()->click();
+    ASSERT_TRUE(pressed);
+    EXPECT_EQ(dialogs_.messages(), std::vector<QString>{"突加实验:,进行中!请勿操做此项!"});
+    EXPECT_EQ(after_press, running) << "the refused press left the buttons as they were";
+    ASSERT_NE(press_if_loaded(), nullptr);
+    EXPECT_TRUE(press_if_loaded()->counting()) << "the test runs";
+    EXPECT_EQ(buttons(), running);
+    EXPECT_EQ(frames(), QStringList{"W0=36"}) << "the refused press sent nothing";
+
+    dialogs_.clear();
+    on()->click();  // "停止"
+    EXPECT_TRUE(dialogs_.messages().empty());
+    EXPECT_EQ(frames(), (QStringList{"W0=36", "W0=32", "W0=0"}));
+    EXPECT_FALSE(app().link_busy);
+    EXPECT_FALSE(press_if_loaded() && press_if_loaded()->counting());
+    EXPECT_EQ(buttons(), std::make_tuple(QStringLiteral("突加"), QStringLiteral("突卸"), false, false));
+    EXPECT_EQ(status(), QStringLiteral("返回静态:成功!"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Presses, SuddenLoadStart, ::testing::ValuesIn(kEarlyStops),
+                         [](const ::testing::TestParamInfo<EarlyStop>& i) { return std::string(i.param.name); });
+
+// ---- the stop on a dead meter ----------------------------------------------
+
+namespace {
+
+class DeadMeterStop;
+
+struct DeadMeter {
+    const char* name;
+    std::function<void(DeadMeterStop&)> kill;
+};
+
+void PrintTo(const DeadMeter& d, std::ostream* os) { *os << d.name; }
+
+class DeadMeterStop : public WiredMainTest, public ::testing::WithParamInterface<DeadMeter> {
+public:
+    // Each write waits out its time-out (shortened for the test).
+    void silence()
+    {
+        link_->set_time_scale(0.1);
+        sim_.set_fault(Fault{Fault::NoReply});
+    }
+    // The meter's line has gone: the port cannot be opened any more.
+    void unplug()
+    {
+        sim_.stop();
+        settings_->set_port_device(1, temp_path(QStringLiteral("gone")));
+    }
+};
+
+const DeadMeter kDeadMeters[] = {
+    {"silent", [](DeadMeterStop& t) { t.silence(); }},
+    {"unplugged", [](DeadMeterStop& t) { t.unplug(); }},
+};
+
+}  // namespace
+
+TEST_P(DeadMeterStop, EndsUnderTheStopsOwnTitle)
+{
+    w->findChild<testcontrol::TestControl*>()->dispatcher().routine().time_scale = 1;
+    QStringList shown;
+    app().show_job_status = [&shown, prev = app().show_job_status](const QString& t) {
+        shown << t;
+        prev(t);
+    };
+    QPushButton* on = find(QStringLiteral("Btntjtx_0"));
+    on->click();
+    ASSERT_TRUE(press().counting());
+    GetParam().kill(*this);
+    shown.clear();
+    on->click();  // "停止"
+    EXPECT_FALSE(app().link_busy);
+    EXPECT_EQ(status(), QStringLiteral("返回静态:通讯失败!"));
+    for (const QString& t : shown) EXPECT_TRUE(t.startsWith(QStringLiteral("返回静态:"))) << t.toStdString();
+    EXPECT_FALSE(press_if_loaded() && press_if_loaded()->counting());
+    EXPECT_EQ(on->text(), QStringLiteral("突加"));
+    EXPECT_FALSE(on->isChecked());
+    EXPECT_FALSE(find(QStringLiteral("Btntjtx_1"))->isHidden());
+    EXPECT_TRUE(find(QStringLiteral("xpcmdbutton1_6"))->isEnabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(Meters, DeadMeterStop, ::testing::ValuesIn(kDeadMeters),
+                         [](const ::testing::TestParamInfo<DeadMeter>& i) { return std::string(i.param.name); });
