@@ -118,6 +118,7 @@ TEST_F(PatrolCollectTest, ARecoveryFileTheDiskWillNotTakeIsToldOnceAndAgainWhenW
     w.Combo2->setEditText("x");  // every tick reads
     w.xpcmdbutton5->click();
     ASSERT_TRUE(w.running);
+    told_.clear();  // the collection's own "…请等待!" from its start
 
     small_disk::fill(0);
     clock += 1801;  // the recovery file is due at the next reading
