@@ -92,6 +92,14 @@ QString water_oil_footer(const std::array<QString, 4>& labels, const std::array<
     return parts.join(blanks(14));
 }
 
+QString sheet_full_text(int row, int number)
+{
+    return QStringLiteral("报表已写满：第 %1 行（序号 %2）是表格的最后一行，循环检测已停止。"
+                          "请打印或导出本报表后重新开始。")
+        .arg(row)
+        .arg(number);
+}
+
 QString inspection_footer(const QString& measuring, const QString& verifying)
 {
     return QStringLiteral("试验人员：") + wb::header_literal(measuring) + blanks(14) +
