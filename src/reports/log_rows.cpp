@@ -150,6 +150,14 @@ int all_row(int n, int sheet_count, int p)
     return (n - first_log_row) * sheet_count + first_log_row + (p - 1);
 }
 
+int parallel_last_row_no(int sheet_count)
+{
+    if (sheet_count <= 1)
+        return wb::kMaxRow;
+    // The cycle's last station sits at position sheet_count - 1.
+    return first_log_row + (wb::kMaxRow - first_log_row - (sheet_count - 2)) / sheet_count;
+}
+
 ParallelPrint parallel_print(bool all_sheet, int row_no, int sheet_count)
 {
     if (all_sheet)

@@ -71,6 +71,9 @@ struct ParallelPrint {
     wb::CellRange formatted;
 };
 ParallelPrint parallel_print(bool all_sheet, int row_no, int sheet_count);
+// The last row_no whose cycle fits whole: every station's row on its own
+// sheet and, with "全部" (sheet_count > 1), the cycle's last copy on it.
+int parallel_last_row_no(int sheet_count);
 QString parallel_footer(const QString& temp, const QString& humidity, const QString& pressure);
 
 }  // namespace reports
