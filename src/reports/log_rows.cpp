@@ -92,6 +92,14 @@ QString water_oil_footer(const std::array<QString, 4>& labels, const std::array<
     return parts.join(blanks(14));
 }
 
+QString sheet_full_text(int row, int number)
+{
+    return QStringLiteral("报表已写满：第 %1 行（序号 %2）是表格的最后一行，循环检测已停止。"
+                          "请打印或导出本报表后重新开始。")
+        .arg(row)
+        .arg(number);
+}
+
 QString inspection_footer(const QString& measuring, const QString& verifying)
 {
     return QStringLiteral("试验人员：") + wb::header_literal(measuring) + blanks(14) +
@@ -140,6 +148,14 @@ int scaled(int value, double factor)
 int all_row(int n, int sheet_count, int p)
 {
     return (n - first_log_row) * sheet_count + first_log_row + (p - 1);
+}
+
+int parallel_last_row_no(int sheet_count)
+{
+    if (sheet_count <= 1)
+        return wb::kMaxRow;
+    // The cycle's last station sits at position sheet_count - 1.
+    return first_log_row + (wb::kMaxRow - first_log_row - (sheet_count - 2)) / sheet_count;
 }
 
 ParallelPrint parallel_print(bool all_sheet, int row_no, int sheet_count)

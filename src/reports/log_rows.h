@@ -43,6 +43,9 @@ bool page_full(int row_no, int rows_per_page);
 QString page_area(int row_no, int rows_per_page);
 // The automatic page footer: each label with its box, 14 blanks between.
 QString water_oil_footer(const std::array<QString, 4>& labels, const std::array<QString, 4>& texts);
+// The box of a collection that has filled its sheet: row is the last row
+// its readings could go to, number that row's log number.
+QString sheet_full_text(int row, int number);
 // The manual print's footer of the continuous-run report.
 QString inspection_footer(const QString& measuring, const QString& verifying);
 
@@ -68,6 +71,9 @@ struct ParallelPrint {
     wb::CellRange formatted;
 };
 ParallelPrint parallel_print(bool all_sheet, int row_no, int sheet_count);
+// The last row_no whose cycle fits whole: every station's row on its own
+// sheet and, with "全部" (sheet_count > 1), the cycle's last copy on it.
+int parallel_last_row_no(int sheet_count);
 QString parallel_footer(const QString& temp, const QString& humidity, const QString& pressure);
 
 }  // namespace reports

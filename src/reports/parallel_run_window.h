@@ -86,6 +86,12 @@ private:
     // The collection ended normally and the recovery file it wrote went:
     // a file that stays (removed false) is said.
     void end_recovery(bool removed);
+    void stop();         // "停止": the next tick finishes it
+    void finish_stop();  // the tick after a stop
+    // Past the last row_no whose cycle fits whole, rows would be lost.
+    bool sheet_full() const;
+    void say_full();
+    void stop_when_full();  // stops at once and says why
 
     ReportHost host_;
     Workbook book_;

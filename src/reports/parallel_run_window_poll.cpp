@@ -118,19 +118,51 @@ void ParallelRunWindow::set_command_buttons(bool on)
         b->setEnabled(on);
 }
 
+void ParallelRunWindow::stop()
+{
+    // The recovery file's status texts end with the run, before the job's
+    // own end text.
+    const bool removed = saver_.collection_ended(app().home);
+    // A cycle on the wire finishes first and then ends the job.
+    if (!cycling_)
+        job_.end();
+    set_command_buttons(true);
+    xpcmdbutton5->setText(QStringLiteral("循环测试"));
+    running = false;  // the next tick finishes the stop
+    end_recovery(removed);
+}
+
+bool ParallelRunWindow::sheet_full() const
+{
+    return row_no > parallel_last_row_no(sheet_count);
+}
+
+void ParallelRunWindow::say_full()
+{
+    const int last = parallel_last_row_no(sheet_count);
+    const int row = sheet_count > 1 ? all_row(last, sheet_count, sheet_count - 1) : last;
+    dialogs().message(sheet_full_text(row, last - first_log_row + 1), Buttons::Ok, Icon::Warning);
+}
+
+void ParallelRunWindow::stop_when_full()
+{
+    // The last cycle that fits is written: the next one would lose its rows
+    // past the sheet's end (on "全部" first, with two stations or more), so
+    // the collection ends here, every station with the same rows.
+    stop();
+    finish_stop();
+    say_full();
+}
+
 void ParallelRunWindow::xpcmdbutton5_Click()
 {
     if (xpcmdbutton5->text() == QStringLiteral("停止")) {
-        // The recovery file's status texts end with the run, before the
-        // job's own end text.
-        const bool removed = saver_.collection_ended(app().home);
-        // A cycle on the wire finishes first and then ends the job.
-        if (!cycling_)
-            job_.end();
-        set_command_buttons(true);
-        xpcmdbutton5->setText(QStringLiteral("循环测试"));
-        running = false;  // the next tick finishes the stop
-        end_recovery(removed);
+        stop();
+        return;
+    }
+    // A continued run on a full sheet has no row to go to.
+    if (Check1->isChecked() && sheet_full()) {
+        say_full();
         return;
     }
     // The collection holds the busy state until its stop (the program's
@@ -161,6 +193,10 @@ void ParallelRunWindow::xpcmdbutton5_Click()
         book_.set_active_sheet(1);
     }
     poll_cycle(false);
+    if (running && sheet_full()) {
+        stop_when_full();
+        return;
+    }
     Timer2.start(1000);
 }
 
@@ -175,8 +211,15 @@ void ParallelRunWindow::Timer2_Timer()
             return;  // the last cycle still waits for a meter
         saver_.tick(book_, app().home);
         poll_cycle(false);
+        if (running && sheet_full())
+            stop_when_full();
         return;
     }
+    finish_stop();
+}
+
+void ParallelRunWindow::finish_stop()
+{
     tick_count = 0;
     Timer2.stop();
     if (BusyDialog* p = press_if_loaded())
@@ -192,7 +235,13 @@ void ParallelRunWindow::Timer2_Timer()
 void ParallelRunWindow::xpcmdbutton14_Click()
 {
     // A manual cycle is a job of its own (the cycle's end gives it back).
-    if (cycling_ || !job_.take(QStringLiteral("并联试验")))
+    if (cycling_)
+        return;
+    if (sheet_full()) {
+        say_full();
+        return;
+    }
+    if (!job_.take(QStringLiteral("并联试验")))
         return;
     poll_cycle(true);
 }

@@ -22,14 +22,6 @@ namespace {
 const QString caption_stop = QStringLiteral("停止");
 const QString caption_idle = QStringLiteral("循环测试");
 
-QString sheet_full_text()
-{
-    return QStringLiteral("报表已写满：第 %1 行（序号 %2）是表格的最后一行，循环检测已停止。"
-                          "请打印或导出本报表后重新开始。")
-        .arg(wb::kMaxRow)
-        .arg(wb::kMaxRow - first_log_row + 1);
-}
-
 }  // namespace
 
 void PatrolReportWindow::xpcmdbutton5_Click()
@@ -142,7 +134,7 @@ void PatrolReportWindow::stop_when_full()
     // The sheet's last row is written: a further reading would have no row
     // to go to, so the collection ends here instead of dropping it.
     stop();
-    dialogs().message(sheet_full_text(), Buttons::Ok, Icon::Warning);
+    dialogs().message(sheet_full_text(wb::kMaxRow, wb::kMaxRow - first_log_row + 1), Buttons::Ok, Icon::Warning);
 }
 
 void PatrolReportWindow::failure_end()

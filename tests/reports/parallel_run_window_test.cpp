@@ -11,6 +11,8 @@
 #include <QFrame>
 #include <QPushButton>
 
+#include <algorithm>
+
 using namespace reports;
 
 TEST_F(ReportSimTest, ParallelRunSheetsPollsPrintsAndExports)
@@ -151,4 +153,105 @@ TEST_F(ReportSimTest, ParallelRunSheetsPollsPrintsAndExports)
     w.xpcmdbutton6->click();
     EXPECT_FALSE(w.isVisible());
     EXPECT_FALSE(w.station_on[0]);
+}
+
+// A continued run near the end of the sheets, through the window's own
+// timer: the last cycle that fits whole is the last one. With one station
+// its own sheet fills; with two or more "全部" fills first, each cycle
+// taking a row per station and an empty row there. The collection stops
+// as its stop does and says why; a later manual poll or continued start
+// reads nothing and says it again.
+TEST_F(ReportSimTest, AtTheLastRowThatFitsTheParallelRunStopsAndSaysSo)
+{
+    const struct {
+        std::vector<int> stations;  // ticked in the station panel (the meter is station 1)
+        int start;                  // row_no the continued run starts at
+        int cycles;                 // the start's and the ticks' until the last that fits
+        int filled;                 // the last row written on the sheet that fills
+        const char* full;
+    } rows[] = {
+        {{1}, 65534, 3, 65536,
+         "报表已写满：第 65536 行（序号 65525）是表格的最后一行，循环检测已停止。请打印或导出本报表后重新开始。"},
+        {{1, 2}, 21852, 2, 65536,
+         "报表已写满：第 65536 行（序号 21842）是表格的最后一行，循环检测已停止。请打印或导出本报表后重新开始。"},
+        // The start's own cycle is the last: rows 65535 and 65536 of
+        // "全部" cannot take a whole cycle of three.
+        {{1, 2, 3}, 16392, 1, 65534,
+         "报表已写满：第 65534 行（序号 16381）是表格的最后一行，循环检测已停止。请打印或导出本报表后重新开始。"},
+    };
+    const auto until = [](const std::function<bool()>& done) {
+        const QDeadlineTimer limit(30000);
+        while (!done() && !limit.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        return done();
+    };
+    const auto reads = [this] {
+        const QStringList rx = received();
+        return int(std::count_if(rx.begin(), rx.end(), [](const QString& f) { return f.startsWith("01 03 00 1E"); }));
+    };
+    const auto full_boxes = [this](const QString& full) {
+        const std::vector<QString> m = dialogs_.messages();
+        return int(std::count(m.begin(), m.end(), full));
+    };
+    boxes_.station = " 1";
+    for (const auto& r : rows) {
+        const QString full = QString::fromUtf8(r.full);
+        const int n = int(r.stations.size());
+        ParallelRunWindow w(host_);
+        quick(w);  // stations 2 and 3 never answer
+        double clock = 3600;  // the first tick saves the recovery file
+        w.recovery().set_clock([&] { return clock; });
+        activate(w);
+        if (n > 1) {
+            w.xpcmdbutton12[0]->click();
+            for (int s : r.stations)
+                w.Check4[std::size_t(s - 1)]->setChecked(true);
+            w.Command1[0]->click();
+        }
+        ASSERT_EQ(w.sheet_count, n > 1 ? n + 1 : 1) << r.start;
+        w.Check1->setChecked(true);
+        w.row_no = r.start;
+        dialogs_.clear();
+        const int before = reads();
+        w.xpcmdbutton5->click();
+        ASSERT_TRUE(until([&] { return !w.running; })) << r.start;
+        EXPECT_EQ(reads() - before, r.cycles) << r.start;
+        // The link's own failure prompts for the silent stations aside.
+        EXPECT_EQ(full_boxes(full), 1) << r.start;
+        ASSERT_FALSE(dialogs_.shown().empty()) << r.start;
+        EXPECT_EQ(dialogs_.shown().back().text, full) << r.start;
+        EXPECT_EQ(dialogs_.shown().back().icon, Icon::Warning) << r.start;
+        EXPECT_FALSE(w.Timer2.isActive()) << r.start;
+        EXPECT_FALSE(app().link_busy) << r.start;
+        EXPECT_EQ(w.xpcmdbutton5->text(), "循环测试") << r.start;
+        EXPECT_TRUE(w.F1Book1->isEnabled()) << r.start;
+        for (QPushButton* b : {w.xpcmdbutton3, w.xpcmdbutton6, w.xpcmdbutton12[0], w.xpcmdbutton14, w.Command1[0]})
+            EXPECT_TRUE(b->isEnabled()) << r.start << " " << qPrintable(b->objectName());
+        EXPECT_EQ(w.recovery().last_save(), r.cycles > 1 ? clock : 0) << r.start;
+        EXPECT_FALSE(QFile::exists(recovery_path(home()))) << r.start;
+
+        const int last = r.start + r.cycles - 1;
+        EXPECT_EQ(w.row_no, last + 1) << r.start;
+        const Workbook& b = w.book();
+        EXPECT_EQ(b.row_count(1), last) << r.start;
+        EXPECT_EQ(b.text(1, last, 1), QString::number(last - 11)) << r.start;
+        EXPECT_EQ(b.text(1, last, 3), "230.01") << r.start;
+        for (int p = 2; p <= n; ++p)
+            EXPECT_EQ(b.text(p, last, 2), "通讯失败!") << r.start << " station sheet " << p;
+        if (n > 1) {
+            EXPECT_EQ(b.text(n + 1, r.filled, 1), QStringLiteral("台位%1").arg(r.stations.back())) << r.start;
+            EXPECT_EQ(b.text(n + 1, r.filled - n + 1, 3), "230.01") << r.start;
+            EXPECT_EQ(b.text(n + 1, r.filled + 1, 1), "") << r.start;
+        }
+
+        // Nothing more is read into the full sheets.
+        dialogs_.clear();
+        w.xpcmdbutton14->click();
+        w.xpcmdbutton5->click();
+        EXPECT_EQ(dialogs_.messages(), std::vector<QString>({full, full})) << r.start;
+        EXPECT_EQ(reads() - before, r.cycles) << r.start;
+        EXPECT_FALSE(w.running) << r.start;
+        EXPECT_FALSE(app().link_busy) << r.start;
+        EXPECT_EQ(w.row_no, last + 1) << r.start;
+    }
 }

@@ -154,6 +154,23 @@ TEST(LogRows, ParallelRowsAndPrint)
     EXPECT_EQ(parallel_print(true, 14, 3).formatted, (wb::CellRange{1, 1, 18, 19}));
 }
 
+// For one to six stations, the last cycle that fits writes every row it
+// has within the sheets, and the cycle after it would not.
+TEST(LogRows, TheLastParallelCycleIsTheLastThatFitsWhole)
+{
+    for (int stations = 1; stations <= 6; ++stations) {
+        const int sheets = stations > 1 ? stations + 1 : 1;
+        const int last = parallel_last_row_no(sheets);
+        const auto fits = [&](int n) {
+            return n <= wb::kMaxRow && (sheets == 1 || all_row(n, sheets, sheets - 1) <= wb::kMaxRow);
+        };
+        EXPECT_TRUE(fits(last)) << stations << " stations";
+        EXPECT_FALSE(fits(last + 1)) << stations << " stations";
+    }
+    EXPECT_EQ(parallel_last_row_no(1), wb::kMaxRow);
+    EXPECT_EQ(all_row(parallel_last_row_no(3), 3, 2), wb::kMaxRow);
+}
+
 class RecoveryTest : public HomeTest {};
 
 TEST_F(RecoveryTest, SavesAfterHalfAnHourAlsoAcrossMidnight)
