@@ -97,7 +97,6 @@ Realtime* install(MainWindow& w)
         rt->books().alarm->clear_range(rt->books().alarm->active_sheet(), {1, 1, wb::kMaxRow, 4},
                                        wb::ClearWhat::All);
         *rt->books().alarm_count = 0;
-        alarm->refresh();
     });
 
     Realtime::Host h;
@@ -110,14 +109,10 @@ Realtime* install(MainWindow& w)
     h.show_desk = [&w] { if (QWidget* d = w.picdesk()) d->setVisible(true); };
     h.task_title = [&w] { return w.task_title; };
     h.set_task_title = [&w](const QString& t) { w.task_title = t; };
-    h.alarm_log_shown = [alarm](int row) { alarm->refresh(); alarm->scroll_to(row, 1); };
-    // A tick writes one row of the log: the view scrolls to it and draws
-    // only what changed.
-    h.rt_log_shown = [rt_log, steady](int row) {
-        steady->refresh();
-        rt_log->scroll_to(row, 1);
-        rt_log->refresh_rows(row, row);
-    };
+    h.alarm_log_shown = [alarm](int row) { alarm->scroll_to(row, 1); };
+    // A tick writes one row of the log: the view scrolls to it (the views
+    // draw what the tick changed by themselves).
+    h.rt_log_shown = [rt_log](int row) { rt_log->scroll_to(row, 1); };
     // The waveform poll after a steady-state poll with "波形" ticked.
     auto wave_running = std::make_shared<bool>(false);
     h.waveform_running = [wave_running] { return *wave_running; };
@@ -159,7 +154,6 @@ Realtime* install(MainWindow& w)
         *wave_running = false;
     };
     rt->set_host(h);
-    QObject::connect(panel->xpcmdbutton1_0, &QPushButton::clicked, steady, &SheetView::refresh);
 
     MainWindow::Hooks& hk = w.hooks();
     hk.pego1_init = [rtp] { rtp->Pego1->pego1_init(); };
@@ -217,12 +211,6 @@ Realtime* install(MainWindow& w)
                               print);
         };
         auto& lh = w.records()->lifecycle.hooks;
-        lh.books_changed = [steady, alarm, rt_log, prev = lh.books_changed] {
-            if (prev) prev();
-            steady->refresh();
-            alarm->refresh();
-            rt_log->refresh();
-        };
         // A loaded record's real-time rows go into Pego1 at once.
         lh.replot_realtime = [rtp](const std::vector<records::RtRow>& points) {
             std::vector<RtChart::LabelledPoint> all;

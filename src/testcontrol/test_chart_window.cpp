@@ -247,7 +247,6 @@ void TestChartWindow::cr_chart()
     // shows it and fine enough for paper.
     const wb::Anchor at{0, 23, 12, 36};
     own.add_picture(sheet, Pego1->picture(wb::anchor_size_px(own, sheet, at), 3.0), at);
-    if (F1Book1) F1Book1->refresh();
 }
 
 void TestChartWindow::Command7_Click()

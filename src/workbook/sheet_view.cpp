@@ -116,12 +116,17 @@ SheetView::SheetView(QWidget* parent) : QWidget(parent)
     setFocusProxy(canvas_);
 }
 
-SheetView::~SheetView() = default;
+SheetView::~SheetView()
+{
+    if (book_) book_->remove_observer(this);
+}
 
 void SheetView::set_workbook(Workbook* book)
 {
     cancel_edit();
+    if (book_) book_->remove_observer(this);
     book_ = book;
+    if (book_) book_->add_observer(this);
     top_row_ = left_col_ = 1;
     refresh();
 }
@@ -141,6 +146,7 @@ void SheetView::refresh()
     if (n > 0) tabs_->setCurrentIndex(book_->active_sheet() - 1);
     syncing_ = false;
     sync_scrollbars();
+    shown_.reset();
     canvas_->update();
 }
 
@@ -287,7 +293,5 @@ CellRange SheetView::selection() const { return book_ ? book_->selection(sheet()
 
 void SheetView::select(const CellRange& r)
 {
-    if (!book_) return;
-    book_->set_selection(sheet(), r);
-    canvas_->update();
+    if (book_) book_->set_selection(sheet(), r);
 }

@@ -2,11 +2,15 @@
 // The widget that shows a Workbook in a pane or window: the active sheet's
 // cells with their formats, merged cells and pictures, row and column
 // headings (with their stored texts), sheet tabs, a selection, and, where
-// the owning window allows it, cell editing. The book is not owned; a
-// window that changes the book calls refresh().
+// the owning window allows it, cell editing. The book is not owned: the
+// view watches it, and every change to it shows at the next repaint, which
+// draws again only the cells the change touched. A book destroyed while
+// shown leaves the view empty.
 #include "workbook/workbook.h"
 
+#include <QRegion>
 #include <QWidget>
+#include <memory>
 
 class QLineEdit;
 class QScrollBar;
@@ -16,7 +20,7 @@ namespace wb {
 class SheetCanvas;
 }
 
-class SheetView : public QWidget {
+class SheetView : public QWidget, private wb::BookObserver {
     Q_OBJECT
 public:
     explicit SheetView(QWidget* parent = nullptr);
@@ -24,11 +28,9 @@ public:
 
     void set_workbook(Workbook* book);  // nullptr shows an empty grey area
     Workbook* workbook() const { return book_; }
-    // Repaints and re-reads the sheet tabs (count, names, active sheet).
+    // Repaints all and re-reads the sheet tabs (count, names, active
+    // sheet), as a change of the sheets in the book does by itself.
     void refresh();
-    // Repaints rows r1..r2 only (they changed, the rest did not; the row
-    // count and the selection may have changed too).
-    void refresh_rows(int r1, int r2);
 
     void set_editable(bool on);
     bool editable() const { return editable_; }
@@ -73,6 +75,15 @@ Q_SIGNALS:
 
 private:
     friend class wb::SheetCanvas;
+    void book_changed(const wb::BookChange& change) override;
+    void cells_changed(const wb::CellRange& r);
+    void selection_changed();
+    // Repaints r of the canvas, at its new place if the rows scroll first.
+    void repaint_area(const QRect& r);
+    // The cells the canvas has room for from the top row and left column.
+    wb::CellRange shown_block() const;
+    struct Shown;
+    const Shown& shown() const;  // that block and its grid, kept while valid
     void paint_canvas(QPainter& p, const QRegion& exposed);
     void scroll_canvas(int from_top_row, int to_top_row);
     // Repaints rows r1..r2: their drawing changed (borders = true) or only
@@ -106,6 +117,10 @@ private:
     int anchor_row_ = 1, anchor_col_ = 1;  // selection start while dragging
     // What the canvas shows since its last paint: a selection to take away.
     bool painted_ = false;
-    int painted_rows_ = 0;  // the row count then
+    int painted_rows_ = 0, painted_cols_ = 0;  // the row and column counts then
     wb::CellRange painted_sel_;
+    // What changes asked to repaint since the last paint.
+    QRegion asked_;
+    int sizes_changed_ = 0;  // counts changes of sizes, for shown()
+    mutable std::shared_ptr<Shown> shown_;  // (shared: a type made where it is used)
 };

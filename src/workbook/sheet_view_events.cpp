@@ -99,7 +99,6 @@ void SheetView::canvas_key(QKeyEvent* e)
     case Qt::Key_Delete:
         if (editable_) {
             book_->clear_range(sheet(), sel, wb::ClearWhat::Values);
-            canvas_->update();
             Q_EMIT cell_edited(r, c);
         }
         return;
@@ -152,7 +151,6 @@ void SheetView::commit_edit()
     if (!book_) return;
     if (t != book_->entry(sheet(), edit_row_, edit_col_)) {
         book_->set_entry(sheet(), edit_row_, edit_col_, t);
-        canvas_->update();
         Q_EMIT cell_edited(edit_row_, edit_col_);
     }
 }

@@ -1,6 +1,8 @@
 // SheetView: painting, and repainting only what changed. A log that grows
 // by a row a second scrolls by a row and shows a new one: the rows that stay
-// are moved as they are on the screen and only the new strip is drawn.
+// are moved as they are on the screen and only the new strip is drawn. A
+// poll that writes a few dozen cells of a sheet has those cells drawn, each
+// strip of the repaint with the cells that reach it alone.
 #include "workbook/sheet_paint.h"
 #include "workbook/sheet_view.h"
 #include "workbook/workbook_sheet.h"
@@ -13,26 +15,33 @@ using wb::CellRange;
 
 namespace {
 
-// How far, in device pixels, a row's drawing reaches past its edges: a
-// border drawn on an edge lies half in the row beyond.
+// How far, in device pixels, a cell's drawing reaches past its edges: a
+// border drawn on an edge lies half in the cell beyond.
 constexpr double kBorderReach = 3;
 
 }  // namespace
+
+CellRange SheetView::shown_block() const
+{
+    const wb::Sheet* sh = book_->sheet(sheet());
+    int r2 = top_row_, c2 = left_col_;
+    for (double y = heading_h(); r2 <= sh->row_count && y < canvas_->height(); ++r2) y += sh->row_height(r2) * k();
+    for (double x = heading_w(); c2 <= sh->col_count && x < canvas_->width(); ++c2) x += sh->col_width(c2) * k();
+    return {top_row_, left_col_, r2 - 1, c2 - 1};
+}
 
 void SheetView::paint_canvas(QPainter& p, const QRegion& exposed)
 {
     const QRect all(QPoint(0, 0), canvas_->size());
     p.fillRect(all, QColor(236, 236, 236));
+    asked_ = {};
     if (!book_) return;
     painted_ = true;
     const wb::Sheet* sh = book_->sheet(sheet());
     painted_rows_ = sh->row_count;
+    painted_cols_ = sh->col_count;
     const int hw = heading_w(), hh = heading_h();
-    // The visible block.
-    int r2 = top_row_, c2 = left_col_;
-    for (double y = hh; r2 <= sh->row_count && y < all.height(); ++r2) y += sh->row_height(r2) * k();
-    for (double x = hw; c2 <= sh->col_count && x < all.width(); ++c2) x += sh->col_width(c2) * k();
-    const CellRange block{top_row_, left_col_, r2 - 1, c2 - 1};
+    const CellRange block = shown_block();
     const wb::SheetGrid g(*sh, block, QPointF(hw, hh), k());
     const CellRange sel = wb::with_merges(*book_, sheet(), book_->selection(sheet()));
     painted_sel_ = sel;
@@ -54,8 +63,27 @@ void SheetView::paint_canvas(QPainter& p, const QRegion& exposed)
         part.r2 = std::min(m.r2, block.r2);
         return part;
     };
+    // And the columns that reach it: those under it, and to the left the
+    // cells whose text may run on over empty ones into it.
+    auto cells_of = [&](const QRect& strip) {
+        CellRange part = rows_of(strip);
+        if (part.empty()) return part;
+        while (part.c1 < part.c2 && g.x(part.c1 + 1) < strip.left() - kBorderReach) ++part.c1;
+        while (part.c2 > part.c1 && g.x(part.c2) > strip.right() + 1 + kBorderReach) --part.c2;
+        const auto empty = [&](int r, int c) { return sh->cell(r, c).empty() && !book_->merge_at(sheet(), r, c); };
+        int c1 = part.c1;
+        for (int r = part.r1; r <= part.r2; ++r) {
+            int c = part.c1;
+            while (c > block.c1 && empty(r, c)) --c;
+            c1 = std::min(c1, c);
+        }
+        part.c1 = c1;
+        const CellRange m = wb::with_merges(*book_, sheet(), part);
+        return CellRange{std::max(m.r1, block.r1), std::max(m.c1, block.c1), std::min(m.r2, block.r2),
+                         std::min(m.c2, block.c2)};
+    };
     for (const QRect& strip : exposed) {
-        const CellRange part = rows_of(strip);
+        const CellRange part = cells_of(strip);
         p.save();
         p.setClipRect(strip, Qt::IntersectClip);
         wb::paint_block(p, *book_, sheet(), wb::SheetGrid(*sh, part, QPointF(g.x(part.c1), g.y(part.r1)), k()),
@@ -128,7 +156,14 @@ void SheetView::scroll_canvas(int from, int to)
         const double dy = double(sh->row_y(std::max(from, to)) - sh->row_y(std::min(from, to))) * k();
         const double whole = std::round(dy);
         if (std::abs(dy - whole) < 1e-6 && whole < cells.height()) {
-            canvas_->scroll(0, int(to > from ? -whole : whole), cells);
+            const int by = int(to > from ? -whole : whole);
+            canvas_->scroll(0, by, cells);
+            // What changes asked to repaint before the scroll lies
+            // elsewhere now.
+            if (!asked_.isEmpty()) {
+                asked_ = asked_.translated(0, by) & cells;
+                canvas_->update(asked_);
+            }
             // The headings' lower edge lies on the first row's top, and a
             // border of the row that left reaches into the first row. The
             // row above the edge is the headings' own, which did not move.
@@ -155,25 +190,4 @@ void SheetView::update_rows(int r1, int r2, bool borders)
     const double reach = borders ? kBorderReach : 0;
     const int y1 = int(std::floor(top - reach)), y2 = int(std::ceil(y + reach));
     canvas_->update(QRect(0, y1, canvas_->width(), y2 - y1 + (borders ? 1 : 0)));
-}
-
-void SheetView::refresh_rows(int r1, int r2)
-{
-    const int top = top_row_;
-    sync_scrollbars();
-    if (!book_ || !painted_ || top != top_row_) {
-        canvas_->update();
-        return;
-    }
-    update_rows(r1, r2);
-    // Rows past the row count are not drawn: a changed count shows or hides some.
-    if (const int rows = book_->row_count(sheet()); rows != painted_rows_)
-        update_rows(std::min(rows, painted_rows_) + 1, std::max(rows, painted_rows_));
-    const CellRange sel = wb::with_merges(*book_, sheet(), book_->selection(sheet()));
-    if (!(sel == painted_sel_)) {
-        update_rows(painted_sel_.r1, painted_sel_.r2, false);
-        update_rows(sel.r1, sel.r2, false);
-        if (sel.c1 != painted_sel_.c1 || sel.c2 != painted_sel_.c2)
-            canvas_->update(QRect(0, 0, canvas_->width(), heading_h()));
-    }
 }

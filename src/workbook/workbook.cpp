@@ -136,15 +136,59 @@ long long Sheet::row_y(int r) const
 // ---- Workbook: life and sheets ----------------------------------------------
 
 Workbook::Workbook() { clear(); }
-Workbook::~Workbook() = default;
+
+Workbook::~Workbook() { tell(BookChange::What::Gone); }
+
 Workbook::Workbook(const Workbook& o) { assign_from(o); }
+
 Workbook& Workbook::operator=(const Workbook& o)
 {
-    if (this != &o) assign_from(o);
+    if (this != &o) {
+        assign_from(o);
+        tell(BookChange::What::Book);
+    }
     return *this;
 }
-Workbook::Workbook(Workbook&&) noexcept = default;
-Workbook& Workbook::operator=(Workbook&&) noexcept = default;
+
+Workbook::Workbook(Workbook&& o) noexcept
+    : sheets_(std::move(o.sheets_)), active_(o.active_), current_object_(o.current_object_)
+{
+    o.emptied();
+}
+
+Workbook& Workbook::operator=(Workbook&& o) noexcept
+{
+    if (this == &o) return *this;
+    sheets_ = std::move(o.sheets_);
+    active_ = o.active_;
+    current_object_ = o.current_object_;
+    o.emptied();
+    tell(BookChange::What::Book);
+    return *this;
+}
+
+// A book whose content moved away: one that is watched stays a book its
+// views can show, the plain empty one.
+void Workbook::emptied() noexcept
+{
+    sheets_.clear();
+    if (!observers_.empty()) clear();
+}
+
+void Workbook::add_observer(BookObserver* o)
+{
+    if (o && std::find(observers_.begin(), observers_.end(), o) == observers_.end()) observers_.push_back(o);
+}
+
+void Workbook::remove_observer(BookObserver* o) { std::erase(observers_, o); }
+
+void Workbook::tell_observers(const BookChange& change) const
+{
+    // An observer may leave while it is told (a view let go of the book).
+    const std::vector<BookObserver*> now = observers_;
+    for (BookObserver* o : now)
+        if (std::find(observers_.begin(), observers_.end(), o) != observers_.end()) o->book_changed(change);
+}
 
 void Workbook::assign_from(const Workbook& o)
 {
@@ -162,6 +206,7 @@ void Workbook::clear()
     sheets_.push_back(new_sheet(1));
     active_ = 1;
     current_object_ = 0;
+    tell(BookChange::What::Book);
 }
 
 const Sheet* Workbook::sheet(int s) const
@@ -182,6 +227,7 @@ void Workbook::set_sheet_count(int n)
     while (int(sheets_.size()) > n) sheets_.pop_back();
     while (int(sheets_.size()) < n) sheets_.push_back(new_sheet(int(sheets_.size()) + 1));
     active_ = std::min(active_, n);
+    tell(BookChange::What::Book);
 }
 
 void Workbook::insert_sheets(int at, int count)
@@ -191,6 +237,7 @@ void Workbook::insert_sheets(int at, int count)
     for (int i = 0; i < count; ++i)
         sheets_.insert(sheets_.begin() + (at - 1 + i), new_sheet(sheet_count() + 1));
     if (count > 0 && active_ >= at) active_ += count;
+    if (count > 0) tell(BookChange::What::Book);
 }
 
 void Workbook::delete_sheet(int s)
@@ -199,6 +246,7 @@ void Workbook::delete_sheet(int s)
     if (s == active_) current_object_ = 0;
     sheets_.erase(sheets_.begin() + (s - 1));
     if (active_ > s || active_ > sheet_count()) active_ = std::max(1, active_ - 1);
+    tell(BookChange::What::Book);
 }
 
 void Workbook::replace_sheet(int s, const Workbook& from, int from_sheet)
@@ -208,12 +256,16 @@ void Workbook::replace_sheet(int s, const Workbook& from, int from_sheet)
     auto copy = std::make_unique<Sheet>(*src);  // first: from may be this book
     sheets_[std::size_t(s - 1)] = std::move(copy);
     if (s == active_) current_object_ = 0;
+    tell(BookChange::What::Book);  // its name too
 }
 
 QString Workbook::sheet_name(int s) const { return sheet(s) ? sheet(s)->name : QString(); }
 void Workbook::set_sheet_name(int s, const QString& name)
 {
-    if (auto* sh = sheet(s)) sh->name = name;
+    if (auto* sh = sheet(s); sh && sh->name != name) {
+        sh->name = name;
+        tell(BookChange::What::Book);
+    }
 }
 
 int Workbook::find_sheet(const QString& name) const
@@ -228,9 +280,11 @@ int Workbook::active_sheet() const { return active_; }
 void Workbook::set_active_sheet(int s)
 {
     if (!sheet(s)) return;
-    if (s != active_) current_object_ = 0;
-    active_ = s;
     sheet(s)->print_flag = true;
+    if (s == active_) return;
+    current_object_ = 0;
+    active_ = s;
+    tell(BookChange::What::Book);
 }
 
 bool Workbook::print_flag(int s) const { return sheet(s) && sheet(s)->print_flag; }
@@ -255,8 +309,9 @@ void Workbook::set_text(int s, int r, int c, const QString& t)
 {
     Sheet* sh = sheet(s);
     if (!sh || !in_bounds(r, c)) return;
-    if (t.isEmpty()) return sh->clear_cell(r, c);
-    sh->set_text(r, c, t.toUtf8());
+    if (t.isEmpty()) sh->clear_cell(r, c);
+    else sh->set_text(r, c, t.toUtf8());
+    tell(BookChange::What::Cells, s, {r, c, r, c});
 }
 
 void Workbook::set_number(int s, int r, int c, double v)
@@ -264,6 +319,7 @@ void Workbook::set_number(int s, int r, int c, double v)
     Sheet* sh = sheet(s);
     if (!sh || !in_bounds(r, c) || !std::isfinite(v)) return;
     sh->set_number(r, c, v);
+    tell(BookChange::What::Cells, s, {r, c, r, c});
 }
 
 std::optional<double> Workbook::number(int s, int r, int c) const
@@ -296,7 +352,10 @@ void Workbook::set_entry(int s, int r, int c, const QString& t)
 
 void Workbook::clear_cell(int s, int r, int c)
 {
-    if (Sheet* sh = sheet(s)) sh->clear_cell(r, c);
+    Sheet* sh = sheet(s);
+    if (!sh || !in_bounds(r, c)) return;
+    sh->clear_cell(r, c);
+    tell(BookChange::What::Cells, s, {r, c, r, c});
 }
 
 int Workbook::last_row(int s) const
@@ -318,12 +377,18 @@ int Workbook::last_col(int s) const
 int Workbook::row_count(int s) const { return sheet(s) ? sheet(s)->row_count : 0; }
 void Workbook::set_row_count(int s, int n)
 {
-    if (auto* sh = sheet(s)) sh->row_count = std::clamp(n, 1, kMaxRow);
+    auto* sh = sheet(s);
+    if (!sh || sh->row_count == std::clamp(n, 1, kMaxRow)) return;
+    sh->row_count = std::clamp(n, 1, kMaxRow);
+    tell(BookChange::What::Extent, s);
 }
 int Workbook::col_count(int s) const { return sheet(s) ? sheet(s)->col_count : 0; }
 void Workbook::set_col_count(int s, int n)
 {
-    if (auto* sh = sheet(s)) sh->col_count = std::clamp(n, 1, kMaxCol);
+    auto* sh = sheet(s);
+    if (!sh || sh->col_count == std::clamp(n, 1, kMaxCol)) return;
+    sh->col_count = std::clamp(n, 1, kMaxCol);
+    tell(BookChange::What::Extent, s);
 }
 
 bool Workbook::load(const QString& path, QString* error, QString* details)

@@ -127,6 +127,33 @@ struct PageSetup {
 enum class ClearWhat { All, Formats, Values };
 enum class CopyWhat { All, Values, Formats };
 
+// What a change to a book touched, for a view of it to redraw just that.
+// Page setup, print areas, page breaks and print flags are not told: no
+// view shows them.
+struct BookChange {
+    enum class What : std::uint8_t {
+        Cells,      // values or formats of `cells` on `sheet` (merges there too)
+        Extent,     // the sheet's row or column count
+        Selection,  // the sheet's selection
+        Sheet,      // anything else a view of `sheet` shows: sizes, headings, pictures
+        Book,       // the sheets: their number, order or names, the active one,
+                    // or the whole book replaced
+        Gone,       // the book is being destroyed
+    };
+    What what = What::Book;
+    int sheet = 0;
+    CellRange cells;
+};
+
+// Someone who shows a book, told of each change as it is made.
+class BookObserver {
+public:
+    virtual void book_changed(const BookChange& change) = 0;
+
+protected:
+    ~BookObserver() = default;
+};
+
 struct Sheet;
 class VtsReader;
 
@@ -141,6 +168,14 @@ public:
 
     // Back to one empty sheet "Sheet1", with no pictures, formats or setup.
     void clear();
+
+    // --- observers --------------------------------------------------------
+    // Every change through the calls below is told to the observers as it
+    // is made. Observers belong to this book object: a copy or a move of the
+    // book does not take them, and a book given another's content by
+    // assignment tells its own observers of the whole.
+    void add_observer(BookObserver* o);
+    void remove_observer(BookObserver* o);
 
     // --- files ----------------------------------------------------------
     // On failure *error (if given) says why and the book is unchanged.
@@ -310,6 +345,13 @@ public:
 private:
     friend class VtsReader;
     void assign_from(const Workbook& o);
+    void emptied() noexcept;
+    void tell(BookChange::What what, int s = 0, const CellRange& cells = {}) const
+    {
+        if (!observers_.empty()) tell_observers({what, s, cells});
+    }
+    void tell_observers(const BookChange& change) const;
+    std::vector<BookObserver*> observers_;
     std::vector<std::unique_ptr<Sheet>> sheets_;
     int active_ = 1;
     int current_object_ = 0;

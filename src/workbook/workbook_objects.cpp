@@ -86,6 +86,7 @@ int Workbook::add_picture(int s, const PictureImage& image, const Anchor& a)
     const int id = sh->next_object_id++;
     sh->pictures.push_back({id, a, image});
     if (s == active_) current_object_ = id;
+    tell(BookChange::What::Sheet, s);
     return id;
 }
 
@@ -113,6 +114,7 @@ bool Workbook::set_picture_anchor(int s, int id, const Anchor& a)
     if (!picture(s, id)) return false;
     for (auto& p : sheet(s)->pictures)
         if (p.id == id) p.anchor = a;
+    tell(BookChange::What::Sheet, s);
     return true;
 }
 
@@ -132,6 +134,7 @@ bool Workbook::delete_object(int s, int id)
     if (!picture(s, id)) return false;
     std::erase_if(sheet(s)->pictures, [id](const Picture& p) { return p.id == id; });
     if (s == active_ && current_object_ == id) current_object_ = 0;
+    tell(BookChange::What::Sheet, s);
     return true;
 }
 
@@ -197,7 +200,10 @@ void Workbook::clear_row_breaks(int s)
 CellRange Workbook::selection(int s) const { return sheet(s) ? sheet(s)->selection : CellRange{}; }
 void Workbook::set_selection(int s, const CellRange& r)
 {
-    if (Sheet* sh = sheet(s)) sh->selection = r;
+    if (Sheet* sh = sheet(s); sh && !(sh->selection == r)) {
+        sh->selection = r;
+        tell(BookChange::What::Selection, s);
+    }
 }
 
 }  // namespace wb

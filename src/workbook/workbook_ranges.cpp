@@ -18,6 +18,16 @@ bool overlaps(const CellRange& a, const CellRange& b)
     return a.r1 <= b.r2 && b.r1 <= a.r2 && a.c1 <= b.c2 && b.c1 <= a.c2;
 }
 
+// r with the merges it touches: what a view redraws when a change of r may
+// have undone or made them.
+CellRange with_its_merges(const Sheet& sh, CellRange r)
+{
+    for (const CellRange& m : sh.merges)
+        if (overlaps(m, r))
+            r = {std::min(r.r1, m.r1), std::min(r.c1, m.c1), std::max(r.r2, m.r2), std::max(r.c2, m.c2)};
+    return r;
+}
+
 }  // namespace
 
 std::optional<CellRange> parse_a1(const QString& text)
@@ -93,6 +103,7 @@ void Workbook::apply_format(int s, const CellRange& range, const FormatPatch& pa
             return done[id] = sh->intern(f);
         });
     }
+    if (!r.empty()) tell(BookChange::What::Cells, s, r);
 }
 
 void Workbook::set_format(int s, const CellRange& range, const CellFormat& f)
@@ -102,6 +113,7 @@ void Workbook::set_format(int s, const CellRange& range, const CellFormat& f)
     const CellRange r = clipped(range);
     const std::uint16_t id = sh->intern(f);
     for (int c = r.c1; c <= r.c2; ++c) sh->set_run(c, r.r1, r.r2, id);
+    if (!r.empty()) tell(BookChange::What::Cells, s, r);
 }
 
 void Workbook::set_outline(int s, const CellRange& range, Border b)
@@ -131,12 +143,16 @@ void Workbook::merge(int s, const CellRange& range)
     if (!sh || r.empty()) return;
     unmerge(s, r);
     if (r.r1 != r.r2 || r.c1 != r.c2) sh->merges.push_back(r);
+    tell(BookChange::What::Cells, s, r);
 }
 
 void Workbook::unmerge(int s, const CellRange& range)
 {
-    if (Sheet* sh = sheet(s))
-        std::erase_if(sh->merges, [&](const CellRange& m) { return overlaps(m, range); });
+    Sheet* sh = sheet(s);
+    if (!sh) return;
+    const CellRange touched = with_its_merges(*sh, range);
+    if (std::erase_if(sh->merges, [&](const CellRange& m) { return overlaps(m, range); }) > 0)
+        tell(BookChange::What::Cells, s, clipped(touched));
 }
 
 const std::vector<CellRange>& Workbook::merges(int s) const
@@ -160,8 +176,10 @@ void Workbook::set_col_width(int s, int c, int twips)
     Sheet* sh = sheet(s);
     if (!sh || c < 1 || c > kMaxCol) return;
     twips = std::clamp(twips, 0, 0x7fff * 15);
+    if (twips == sh->col_width(c)) return;
     if (twips == kDefaultColWidth) sh->col_widths.erase(c);
     else sh->col_widths[c] = twips;
+    tell(BookChange::What::Sheet, s);
 }
 
 int Workbook::row_height(int s, int r) const { return sheet(s) ? sheet(s)->row_height(r) : 0; }
@@ -170,19 +188,27 @@ void Workbook::set_row_height(int s, int r, int twips)
     Sheet* sh = sheet(s);
     if (!sh || r < 1 || r > kMaxRow) return;
     twips = std::clamp(twips, 0, 0x7fff);
+    if (twips == sh->row_height(r)) return;
     if (twips == kDefaultRowHeight) sh->row_heights.erase(r);
     else sh->row_heights[r] = twips;
+    tell(BookChange::What::Sheet, s);
 }
 
 int Workbook::row_heading_width(int s) const { return sheet(s) ? sheet(s)->row_heading_width : 0; }
 void Workbook::set_row_heading_width(int s, int twips)
 {
-    if (auto* sh = sheet(s)) sh->row_heading_width = std::clamp(twips, 0, 0x7fff);
+    if (auto* sh = sheet(s)) {
+        sh->row_heading_width = std::clamp(twips, 0, 0x7fff);
+        tell(BookChange::What::Sheet, s);
+    }
 }
 int Workbook::col_heading_height(int s) const { return sheet(s) ? sheet(s)->col_heading_height : 0; }
 void Workbook::set_col_heading_height(int s, int twips)
 {
-    if (auto* sh = sheet(s)) sh->col_heading_height = std::clamp(twips, 0, 0x7fff);
+    if (auto* sh = sheet(s)) {
+        sh->col_heading_height = std::clamp(twips, 0, 0x7fff);
+        tell(BookChange::What::Sheet, s);
+    }
 }
 
 static void set_heading(std::map<int, QString>& m, int i, int max, const QString& t)
@@ -201,12 +227,18 @@ static QString heading(const std::map<int, QString>& m, int i)
 QString Workbook::row_heading(int s, int r) const { return sheet(s) ? heading(sheet(s)->row_headings, r) : QString(); }
 void Workbook::set_row_heading(int s, int r, const QString& t)
 {
-    if (auto* sh = sheet(s)) set_heading(sh->row_headings, r, kMaxRow, t);
+    if (auto* sh = sheet(s)) {
+        set_heading(sh->row_headings, r, kMaxRow, t);
+        tell(BookChange::What::Sheet, s);
+    }
 }
 QString Workbook::col_heading(int s, int c) const { return sheet(s) ? heading(sheet(s)->col_headings, c) : QString(); }
 void Workbook::set_col_heading(int s, int c, const QString& t)
 {
-    if (auto* sh = sheet(s)) set_heading(sh->col_headings, c, kMaxCol, t);
+    if (auto* sh = sheet(s)) {
+        set_heading(sh->col_headings, c, kMaxCol, t);
+        tell(BookChange::What::Sheet, s);
+    }
 }
 QString Workbook::shown_row_heading(int s, int r) const
 {
@@ -227,6 +259,7 @@ void Workbook::clear_range(int s, const CellRange& range, ClearWhat what)
     if (!sh) return;
     const CellRange r = clipped(range);
     if (r.empty()) return;
+    const CellRange touched = what == ClearWhat::Values ? r : with_its_merges(*sh, r);
     if (what != ClearWhat::Formats) {
         const int last = std::min(r.r2, int(sh->rows.size()));
         for (int row = r.r1; row <= last; ++row) sh->rows[std::size_t(row - 1)].clear(r.c1, r.c2);
@@ -236,6 +269,7 @@ void Workbook::clear_range(int s, const CellRange& range, ClearWhat what)
         for (int c = r.c1; c <= r.c2; ++c) sh->set_run(c, r.r1, r.r2, 0);
         unmerge(s, r);
     }
+    tell(BookChange::What::Cells, s, touched);
 }
 
 void Workbook::copy_range(const Workbook& from, int from_sheet, const CellRange& block, int s,
@@ -246,6 +280,8 @@ void Workbook::copy_range(const Workbook& from, int from_sheet, const CellRange&
     const CellRange b = clipped(block);
     if (!src || !dst || b.empty() || to_row < 1 || to_col < 1) return;
     const int dr = to_row - b.r1, dc = to_col - b.c1;
+    const CellRange target = clipped({to_row, to_col, b.r2 + dr, b.c2 + dc});
+    const CellRange touched = with_its_merges(*dst, target);
     // Everything is read before anything is written, so a book can copy
     // onto itself.
     if (what != CopyWhat::Formats) {
@@ -285,6 +321,7 @@ void Workbook::copy_range(const Workbook& from, int from_sheet, const CellRange&
             if (run.c <= kMaxCol) dst->set_run(run.c, run.r1, std::min(run.r2, kMaxRow), dst->intern(run.f));
         for (const auto& m : merged) merge(s, m);
     }
+    tell(BookChange::What::Cells, s, with_its_merges(*dst, touched));
 }
 
 void Workbook::sort_rows(int s, const CellRange& block, int key_col)
@@ -323,6 +360,8 @@ void Workbook::sort_rows(int s, const CellRange& block, int key_col)
         for (std::size_t i = 0; i < sorted.size() && std::size_t(b.r1 - 1) + i < sh->rows.size(); ++i)
             sh->rows[std::size_t(b.r1 - 1) + i] = std::move(sorted[i]);
         sh->last_dirty = true;
+        // Whole rows moved: what they hold beside the block too.
+        tell(BookChange::What::Cells, s, {b.r1, 1, b.r2, kMaxCol});
         return;
     }
     struct Row { std::vector<Cell> cells; };
@@ -336,6 +375,7 @@ void Workbook::sort_rows(int s, const CellRange& block, int key_col)
         for (int c = b.c1; c <= b.c2; ++c) {
             sh->put(r, c, rows[std::size_t(r - b.r1)].cells[std::size_t(c - b.c1)]);
         }
+    tell(BookChange::What::Cells, s, b);
 }
 
 }  // namespace wb

@@ -3,6 +3,8 @@
 // a failed read files nothing, and opening rebuilds the table from the data book.
 #include "records/record_books.h"
 #include "tc_fixture.h"
+#include "support/screen_shows.h"
+#include "support/settle.h"
 #include "testcontrol/test_chart_window.h"
 
 #include <QAction>
@@ -175,4 +177,52 @@ TEST_F(WindowsTest, CurveFetchButtonDrawsAndRefusesWhileBusy)
     EXPECT_EQ(w.chart.values[4][0], 10562.0f + 4 * 1080);
     EXPECT_EQ(w.own.pictures(1).size(), 1u);  // the chart's picture replaced, not added
     EXPECT_FALSE(app().link_busy);
+}
+
+// What the window shows when a test ends is what its table holds: the
+// results written into the table's book show without the user touching
+// the table (on a real display as offscreen).
+TEST_F(WindowsTest, SettingResultsShowOnTheScreenWhenEachTestEnds)
+{
+    TestChartWindow& w = open(TestWindow::Setting);
+    w.show();
+    ASSERT_TRUE(testing_support::settled());
+    ASSERT_TRUE(testing_support::screen_shows_as_drawn(w.F1Book1));
+    choose_step(w, w.Command8, 0, 0);
+    ASSERT_TRUE(idle_within(5000));
+    ASSERT_TRUE(testing_support::settled());
+    EXPECT_FALSE(w.own.text(4, 2).isEmpty());
+    EXPECT_TRUE(testing_support::screen_shows_as_drawn(w.F1Book1)) << "after 电压整定";
+    choose_step(w, w.Command9, 1, 10);
+    ASSERT_TRUE(idle_within(5000));
+    ASSERT_TRUE(testing_support::settled());
+    EXPECT_FALSE(w.own.text(20, 12).isEmpty());
+    EXPECT_TRUE(testing_support::screen_shows_as_drawn(w.F1Book1)) << "after 频率整定";
+}
+
+TEST_F(WindowsTest, FluctuationResultsShowOnTheScreenAtTheEndAndAfterAStop)
+{
+    TestChartWindow& w = open(TestWindow::Fluctuation);
+    w.show();
+    ASSERT_TRUE(testing_support::settled());
+    choose_step(w, w.Command8, 0, 0);
+    ASSERT_TRUE(idle_within(5000));
+    ASSERT_TRUE(testing_support::settled());
+    EXPECT_FALSE(w.own.text(4, 2).isEmpty());
+    EXPECT_TRUE(testing_support::screen_shows_as_drawn(w.F1Book1)) << "after the whole test";
+    // Stopped once it runs, however long its start took.
+    w.runner().time_scale = 1;
+    QTimer probe;
+    probe.setInterval(5);
+    QObject::connect(&probe, &QTimer::timeout, &w, [&] {
+        if (w.Command8->text() != QStringLiteral("停止波动")) return;
+        probe.stop();
+        w.Command8->click();
+    });
+    probe.start();
+    choose_step(w, w.Command8, 0, 4);
+    ASSERT_TRUE(idle_within(5000));
+    ASSERT_TRUE(testing_support::settled());
+    EXPECT_EQ(w.own.text(4, 6), QStringLiteral("10530.00"));
+    EXPECT_TRUE(testing_support::screen_shows_as_drawn(w.F1Book1)) << "after 停止试验";
 }

@@ -12,7 +12,9 @@
 #include <QScrollBar>
 #include <QTabBar>
 #include <QTime>
+#include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
@@ -72,11 +74,10 @@ TEST_F(WorkbookView, TabsShowSheetsAndSwitchTheActiveSheet)
     EXPECT_EQ(changed[0][0], 2);
     EXPECT_EQ(book.active_sheet(), 2);
     EXPECT_TRUE(book.print_flag(2));
-    // A change made by the window shows after refresh, without signals.
+    // A change made by the window shows by itself, without signals.
     book.set_sheet_count(3);
     book.set_sheet_name(3, "third");
     book.set_active_sheet(1);
-    view.refresh();
     EXPECT_EQ(tabs->count(), 3);
     EXPECT_EQ(tabs->currentIndex(), 0);
     EXPECT_EQ(changed.size(), 1u);
@@ -97,7 +98,6 @@ TEST_F(WorkbookView, GeometryFollowsWidthsAndHeadings)
     EXPECT_EQ(view.row_at(a1.top() - 5), 0);
     book.set_row_heading_width(1, 0);
     book.set_col_heading_height(1, 0);
-    view.refresh();
     EXPECT_EQ(view.cell_rect(1, 1).topLeft(), QPoint(0, 0));
     view.scroll_to(200, 1);
     EXPECT_GT(view.top_row(), 150);
@@ -136,7 +136,6 @@ TEST_F(WorkbookView, PaintsFillsAndPictures)
     wb::FormatPatch fill;
     fill.fill = qRgb(255, 200, 0);
     book.apply_format(1, {20, 1, 20, 2}, fill);
-    view.refresh();
     const QImage shot = view.grab().toImage();
     const QPoint yellow = center_of(view, 20, 2);
     EXPECT_EQ(QColor(shot.pixel(yellow)), QColor(255, 200, 0));
@@ -199,7 +198,6 @@ TEST(SheetViewScreen, AGrowingLogOnTheScreenLooksAsDrawnWhole)
         log.set_row_count(1, r);
         log.set_selection(1, {r, 1, r, 1});
         view.scroll_to(r, 1);
-        view.refresh_rows(r, r);
         QCoreApplication::processEvents();
         const QImage screen = view.screen()->grabWindow(view.winId()).toImage().convertToFormat(QImage::Format_RGB32);
         const QImage whole = view.grab().toImage().convertToFormat(QImage::Format_RGB32);
@@ -226,7 +224,6 @@ TEST(SheetViewScreen, ALongLogRepaintsItsScrollBarOnlyWhenTheThumbMoves)
     view.set_workbook(&log);
     view.show();
     view.scroll_to(3000, 1);
-    view.refresh_rows(3000, 3000);
     QCoreApplication::processEvents();
     QScrollBar* bar = nullptr;
     for (QScrollBar* b : view.findChildren<QScrollBar*>())
@@ -267,7 +264,6 @@ TEST(SheetViewScreen, ALongLogRepaintsItsScrollBarOnlyWhenTheThumbMoves)
         log.set_row_count(1, r);
         log.set_selection(1, {r, 1, r, 1});
         view.scroll_to(r, 1);
-        view.refresh_rows(r, r);
         exposed.region = {};
         QCoreApplication::processEvents();
         const int left_row_top = view.cell_rect(r - 1, 1).top() - canvas(view)->y();
@@ -285,4 +281,79 @@ TEST(SheetViewScreen, ALongLogRepaintsItsScrollBarOnlyWhenTheThumbMoves)
     QCoreApplication::processEvents();
     EXPECT_GT(paints.n, before);
     EXPECT_TRUE(screen_is_whole());
+}
+
+TEST(SheetViewScreen, EveryChangeOfTheBookShowsAndOnlyItsCellsAreDrawnAgain)
+{
+    // The window that writes into a book on screen tells the view nothing:
+    // after each change the screen shows what a whole repaint draws, and
+    // the repaint covered the cells the change touched, not the sheet.
+    Workbook book;
+    for (int r = 1; r <= 30; ++r)
+        for (int c = 1; c <= 6; ++c) book.set_number(1, r, c, r * 10 + c);
+    book.set_text(1, 12, 2, QStringLiteral("电压总谐波畸变率，一段长的文字"));
+    for (int c = 3; c <= 6; ++c) book.clear_cell(1, 12, c);
+    SheetView view;
+    view.resize(600, 400);
+    view.set_workbook(&book);
+    view.show();
+    QCoreApplication::processEvents();
+    struct Exposed : QObject {
+        QRegion region;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() == QEvent::Paint) region += static_cast<QPaintEvent*>(e)->region();
+            return false;
+        }
+    } exposed;
+    canvas(view)->installEventFilter(&exposed);
+    const int whole = canvas(view)->width() * canvas(view)->height();
+    const auto area = [](const QRegion& r) {
+        long long a = 0;
+        for (const QRect& q : r) a += qint64(q.width()) * q.height();
+        return a;
+    };
+    wb::FormatPatch thick;
+    thick.borders(wb::Border::Thick);
+    wb::FormatPatch fill;
+    fill.fill = qRgb(255, 240, 200);
+    const struct {
+        const char* what;
+        std::function<void()> change;
+    } changes[] = {
+        {"a number", [&] { book.set_number(1, 5, 3, 240.55); }},
+        {"numbers down a column", [&] { for (int r = 3; r <= 9; ++r) book.set_number(1, r, 4, r + 0.5); }},
+        {"a long text made short", [&] { book.set_text(1, 12, 2, QStringLiteral("短")); }},
+        {"a text that runs on", [&] { book.set_text(1, 12, 2, QStringLiteral("又是一段很长很长的文字")); }},
+        {"a cell emptied", [&] { book.clear_cell(1, 7, 2); }},
+        {"borders", [&] { book.apply_format(1, {14, 2, 15, 3}, thick); }},
+        {"a fill", [&] { book.apply_format(1, {17, 4, 17, 5}, fill); }},
+        {"a merge", [&] { book.merge(1, {19, 2, 20, 4}); }},
+        {"an unmerge", [&] { book.unmerge(1, {19, 2, 19, 2}); }},
+        {"a cleared block", [&] { book.clear_range(1, {2, 5, 4, 6}, wb::ClearWhat::All); }},
+        {"the selection", [&] { book.set_selection(1, {8, 3, 8, 3}); }},
+    };
+    for (const auto& c : changes) {
+        exposed.region = {};
+        c.change();
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(exposed.region.isEmpty()) << c.what;
+        EXPECT_LT(area(exposed.region), whole / 8) << c.what;
+        const QImage screen = view.screen()->grabWindow(view.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage fresh = view.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        EXPECT_EQ(screen, fresh) << "after " << c.what;
+    }
+    // A book replaced shows whole, and one destroyed leaves the view empty.
+    Workbook other;
+    other.set_text(1, 1, 1, QStringLiteral("另一本"));
+    book = other;
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view.screen()->grabWindow(view.winId()).toImage().convertToFormat(QImage::Format_RGB32),
+              view.grab().toImage().convertToFormat(QImage::Format_RGB32));
+    {
+        auto gone = std::make_unique<Workbook>();
+        view.set_workbook(gone.get());
+    }
+    EXPECT_EQ(view.workbook(), nullptr);
+    QCoreApplication::processEvents();
 }
