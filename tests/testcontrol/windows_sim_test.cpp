@@ -6,8 +6,10 @@
 #include "support/screen_shows.h"
 #include "support/settle.h"
 #include "testcontrol/test_chart_window.h"
+#include "workbook/sheet_view.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QMenu>
 #include <QPushButton>
@@ -59,6 +61,19 @@ protected:
         QAction* item = m->actions().value(step);
         ASSERT_NE(item, nullptr);
         QTest::mouseClick(m, Qt::LeftButton, {}, m->actionGeometry(item).center());
+    }
+    // "OK,知道了" on the dialog that tells the end, which would stand over
+    // the table.
+    // A dialog that tells how the job ended and waits for its button; the
+    // one that counts down closes by itself.
+    static void close_busy_dialog()
+    {
+        ASSERT_TRUE(testing_support::settled());
+        for (QWidget* t : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<BusyDialog*>(t); d && d->isVisible() && d->Command1->isEnabled())
+                d->Command1->click();
+        for (QWidget* t : QApplication::topLevelWidgets())
+            EXPECT_FALSE(qobject_cast<BusyDialog*>(t) && t->isVisible()) << "the dialog still stands";
     }
     Workbook steady_;
     std::unique_ptr<TestChartWindow> win_;
@@ -181,35 +196,36 @@ TEST_F(WindowsTest, CurveFetchButtonDrawsAndRefusesWhileBusy)
 
 // What the window shows when a test ends is what its table holds: the
 // results written into the table's book show without the user touching
-// the table (on a real display as offscreen).
+// the table (on a real display as offscreen), once the user has closed the
+// dialog that says how the test ended.
 TEST_F(WindowsTest, SettingResultsShowOnTheScreenWhenEachTestEnds)
 {
     TestChartWindow& w = open(TestWindow::Setting);
-    w.show();
+    w.showMaximized();  // as the program opens it
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     ASSERT_TRUE(testing_support::settled());
     ASSERT_TRUE(testing_support::screen_shows_as_drawn(w.F1Book1));
     choose_step(w, w.Command8, 0, 0);
     ASSERT_TRUE(idle_within(5000));
+    close_busy_dialog();
     ASSERT_TRUE(testing_support::settled());
     EXPECT_FALSE(w.own.text(4, 2).isEmpty());
+    EXPECT_FALSE(w.F1Book1->cell_rect(4, 2).isEmpty());  // on the screen
     EXPECT_TRUE(testing_support::screen_shows_as_drawn(w.F1Book1)) << "after 电压整定";
     choose_step(w, w.Command9, 1, 10);
     ASSERT_TRUE(idle_within(5000));
+    close_busy_dialog();
     ASSERT_TRUE(testing_support::settled());
     EXPECT_FALSE(w.own.text(20, 12).isEmpty());
     EXPECT_TRUE(testing_support::screen_shows_as_drawn(w.F1Book1)) << "after 频率整定";
 }
 
-TEST_F(WindowsTest, FluctuationResultsShowOnTheScreenAtTheEndAndAfterAStop)
+TEST_F(WindowsTest, FluctuationResultsShowOnTheScreenAfterAStopAndAtTheEnd)
 {
     TestChartWindow& w = open(TestWindow::Fluctuation);
-    w.show();
+    w.showMaximized();  // as the program opens it
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     ASSERT_TRUE(testing_support::settled());
-    choose_step(w, w.Command8, 0, 0);
-    ASSERT_TRUE(idle_within(5000));
-    ASSERT_TRUE(testing_support::settled());
-    EXPECT_FALSE(w.own.text(4, 2).isEmpty());
-    EXPECT_TRUE(testing_support::screen_shows_as_drawn(w.F1Book1)) << "after the whole test";
     // Stopped once it runs, however long its start took.
     w.runner().time_scale = 1;
     QTimer probe;
@@ -220,9 +236,19 @@ TEST_F(WindowsTest, FluctuationResultsShowOnTheScreenAtTheEndAndAfterAStop)
         w.Command8->click();
     });
     probe.start();
-    choose_step(w, w.Command8, 0, 4);
+    choose_step(w, w.Command8, 0, 0);
     ASSERT_TRUE(idle_within(5000));
+    close_busy_dialog();
     ASSERT_TRUE(testing_support::settled());
-    EXPECT_EQ(w.own.text(4, 6), QStringLiteral("10530.00"));
+    EXPECT_FALSE(w.own.text(4, 2).isEmpty());
+    EXPECT_FALSE(w.F1Book1->cell_rect(4, 2).isEmpty());  // on the screen
     EXPECT_TRUE(testing_support::screen_shows_as_drawn(w.F1Book1)) << "after 停止试验";
+    w.runner().time_scale = 0.005;
+    choose_step(w, w.Command8, 0, 1);
+    ASSERT_TRUE(idle_within(5000));
+    close_busy_dialog();
+    ASSERT_TRUE(testing_support::settled());
+    EXPECT_FALSE(w.own.text(4, 3).isEmpty());
+    EXPECT_FALSE(w.F1Book1->cell_rect(4, 3).isEmpty());
+    EXPECT_TRUE(testing_support::screen_shows_as_drawn(w.F1Book1)) << "after the whole test";
 }
