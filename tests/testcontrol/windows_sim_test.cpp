@@ -6,6 +6,7 @@
 #include "support/screen_shows.h"
 #include "support/settle.h"
 #include "testcontrol/test_chart_window.h"
+#include "workbook/sheet_view.h"
 
 #include <QAction>
 #include <QElapsedTimer>
