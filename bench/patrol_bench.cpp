@@ -51,6 +51,8 @@
 #include <QTime>
 #include <cstdlib>
 #include <cstring>
+#include <sys/resource.h>
+#include <utility>
 #if __has_include(<valgrind/callgrind.h>)
 #include <valgrind/callgrind.h>
 #else
@@ -77,8 +79,18 @@ public:
 struct CpuPerTick {
     int ticks = 0;
     double cpu_ms = 0, sim_cpu_ms = 0, wall_ms = 0;
+    double main_user_ms = 0, main_system_ms = 0;  // of it, the main thread's in user and in kernel mode
     int steps_of_one_second = 0;  // rows whose time is 1 s after the one before
 };
+
+// The calling thread's processor time in user and in kernel mode, ms.
+std::pair<double, double> thread_user_system_ms()
+{
+    rusage u{};
+    getrusage(RUSAGE_THREAD, &u);
+    auto ms = [](const timeval& t) { return double(t.tv_sec) * 1e3 + double(t.tv_usec) / 1e3; };
+    return {ms(u.ru_utime), ms(u.ru_stime)};
+}
 
 // Under callgrind, the intervals profile_from..profile_from+profile_count-1
 // are counted (interval 1 ends with the second logged tick).
@@ -105,6 +117,7 @@ CpuPerTick run_inspection(MainWindow& w, const bench::MainWindowSetup& s, int n,
     int last = *rt->books().tick_count, logged = 0;
     QTime previous;
     double cpu0 = 0, sim0 = 0, wall0 = 0;
+    std::pair<double, double> main0;
     QEventLoop loop;
     // After Timer2's own handler, which was connected first: the tick is over.
     QObject::connect(&rt->timer2(), &QTimer::timeout, &loop, [&] {
@@ -119,6 +132,7 @@ CpuPerTick run_inspection(MainWindow& w, const bench::MainWindowSetup& s, int n,
             cpu0 = s.program_cpu_ms();
             sim0 = sim_cpu();
             wall0 = bench::now_ms();
+            main0 = thread_user_system_ms();
         } else if (previous.isValid() && at.isValid() && (previous.secsTo(at) + 86400) % 86400 == 1) {
             ++out.steps_of_one_second;
         }
@@ -132,6 +146,9 @@ CpuPerTick run_inspection(MainWindow& w, const bench::MainWindowSetup& s, int n,
         out.cpu_ms = (s.program_cpu_ms() - cpu0) / n;
         out.sim_cpu_ms = (sim_cpu() - sim0) / n;
         out.wall_ms = (bench::now_ms() - wall0) / n;
+        const std::pair<double, double> main1 = thread_user_system_ms();
+        out.main_user_ms = (main1.first - main0.first) / n;
+        out.main_system_ms = (main1.second - main0.second) / n;
     }
     stop->click();
     check1->setChecked(false);
@@ -186,10 +203,11 @@ int main(int argc, char** argv)
                                    ? run_inspection(w, s, kOpeningTicks, std::atoi(argv[2]), std::atoi(argv[3]))
                                    : run_inspection(w, s, kOpeningTicks);
     std::printf("inspection run by its controls at 1 s in the opening layout (panes in front: %s): %d ticks,"
-                " program CPU %.2f ms a tick (the simulated meter %.2f ms), %.1f ms apart; %d of %d rows one"
-                " second after the one before\n",
-                qPrintable(opening_panes), opening.ticks, opening.cpu_ms, opening.sim_cpu_ms, opening.wall_ms,
-                opening.steps_of_one_second, opening.ticks);
+                " program CPU %.2f ms a tick (its main thread %.2f ms in user mode, %.2f ms in the kernel; the"
+                " simulated meter %.2f ms), %.1f ms apart; %d of %d rows one second after the one before\n",
+                qPrintable(opening_panes), opening.ticks, opening.cpu_ms, opening.main_user_ms,
+                opening.main_system_ms, opening.sim_cpu_ms, opening.wall_ms, opening.steps_of_one_second,
+                opening.ticks);
     if (opening.ticks == 0) {
         std::fprintf(stderr, "the inspection did not tick\n");
         return 1;
