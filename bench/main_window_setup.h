@@ -64,6 +64,7 @@ struct MainWindowSetup {
         w->on_quit = [] {};
         install_subsystems(*w);
         if (!w->start_up(&error)) return fail("start-up", error);
+        st.main_loaded = true;  // as the program's entry sets it after the load
         w->resize(size);
         w->show();
         QCoreApplication::processEvents();
@@ -80,6 +81,7 @@ struct MainWindowSetup {
         st.dialogs = nullptr;
         st.settings = nullptr;
         st.beeper = nullptr;
+        st.main_loaded = false;
         sim.stop();
     }
 

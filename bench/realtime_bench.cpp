@@ -1,42 +1,92 @@
-// Speed of the steady-state poll: one complete poll (button click to the
-// sheet, displays and phasor drawn) against the simulated meter on a pty
-// without pacing, as the time beyond the link's prescribed pauses (20 ms
-// before each of the 8 reads; target: at most 20 ms), and the part of it
-// that the link's own exchanges take (the same 12 frames sent bare). A
-// pause ends on a timer, a little after its time: the pauses counted are
-// the 8 pauses as they last, timed bare in the same run, so that a timer's
-// lateness counts as pause, not as the poll's work. Also prints what one
-// pause costs in processor time.
+// Speed of the steady-state poll as the user meets it: the program's main
+// window at 1366x768 as it opens (the application set up as the program
+// sets it up), its button 召测稳态数据 clicked, the events run until the
+// poll has ended and what it changed is painted (the steady-state sheet in
+// front, the status bar, the lamps), against the simulated meter on a pty
+// without pacing. Its figure is the time beyond the link's prescribed
+// pauses (20 ms before each of the 8 reads; target: at most 20 ms), and the
+// part of it that the link's own exchanges take (the same 12 frames sent
+// bare). A pause ends on a precise timer set to the next whole millisecond
+// after its time, so that it never ends early: the pauses subtracted are
+// the 8 pauses as they last, timed bare in the same run, so that the
+// timer's lateness counts as pause, not as the poll's work; the time beyond
+// the nominal 8 x 20 ms is printed beside it. Also prints what one pause
+// costs in processor time.
 // Usage: bench_realtime_bench [polls]
+#include "app/application_setup.h"
 #include "bench_report.h"
 #include "link/endpoint.h"
+#include "main_window_setup.h"
 #include "platform/wait.h"
-#include "realtime_setup.h"
+#include "realtime/realtime.h"
+#include "realtime/steady_sheet.h"
+#include "widgets/window_placement.h"
+#include "workbook/sheet_view.h"
 
 #include <QApplication>
 #include <QPushButton>
 #include <cstdlib>
 
+namespace {
+
+// Counts the paints of the widgets it watches.
+class PaintCount : public QObject {
+public:
+    int n = 0;
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint) ++n;
+        return false;
+    }
+};
+
+}  // namespace
+
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The application as the program sets it up before its first widget.
+    application_setup::before_application();
     QApplication qapp(argc, argv);
-    bench::RealtimeSetup s;
+    placement::Keeper keeper;
+    application_setup::after_application(qapp, keeper);
+    bench::MainWindowSetup s;
     if (!s.start()) return 1;
+    MainWindow& w = *s.w;
+    auto* rt = w.findChild<realtime::Realtime*>();
+    auto* button = w.findChild<QPushButton*>(QStringLiteral("xpcmdbutton1_0"));
+    auto* sheet = w.findChild<SheetView*>(QStringLiteral("F1Book1_3"));
+    if (!rt || !button || !sheet || !sheet->isVisible()) {
+        std::fprintf(stderr, "the poll button or the steady-state sheet is not on the window\n");
+        return 1;
+    }
+    // The sheet draws its cells in a canvas of its own: the paints of the
+    // view and of every widget in it.
+    PaintCount sheet_paints;
+    sheet->installEventFilter(&sheet_paints);
+    for (QWidget* part : sheet->findChildren<QWidget*>()) part->installEventFilter(&sheet_paints);
 
     const int polls = argc > 1 ? std::atoi(argv[1]) : 30;
-    const double prescribed = 8 * 20.0;
+    const double nominal = 8 * 20.0;
     // Polls and bare exchanges alternate, so that the machine's load weighs
     // on both alike; the difference is the poll's own work and drawing.
     auto bare_exchanges = [&] {
-        meter::LinkEndpoint& ep = s.rt->endpoint();
+        meter::LinkEndpoint& ep = rt->endpoint();
         ep.para_set(0, 128, 2);
         ep.para_set(0, 128, 2);
         for (const auto& r : realtime::steady_reads) ep.TX(1, r.reg, r.type, r.count);
         ep.para_set(0, 0, 2);
         ep.para_set(0, 0, 2);
     };
-    std::vector<double> poll, wire, draw, pauses, pause_cpu;
+    // The click, then the events until the poll has given the link back,
+    // then once more for the repaint of what it changed.
+    auto poll = [&] {
+        button->click();
+        while (app().link_busy) QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    };
+    std::vector<double> took, wire, pauses, pause_cpu;
+    int painted = 0, paints = 0;
     for (int i = 0; i < polls + 2; ++i) {
         double t = bench::now_ms();
         const double cpu = bench::cpu_ms_of(CLOCK_THREAD_CPUTIME_ID);
@@ -45,33 +95,40 @@ int main(int argc, char** argv)
             pauses.push_back(bench::now_ms() - t);
             pause_cpu.push_back((bench::cpu_ms_of(CLOCK_THREAD_CPUTIME_ID) - cpu) / 8);
         }
+        const int paints_before = sheet_paints.n;
         t = bench::now_ms();
-        s.panel->xpcmdbutton1_0->click();
-        s.vi->grab();  // the displays and the phasor diagram drawn
+        poll();
         const double p = bench::now_ms() - t;
         t = bench::now_ms();
         bare_exchanges();
-        const double w = bench::now_ms() - t;
+        const double x = bench::now_ms() - t;
         if (i < 2) continue;  // warm-up
-        poll.push_back(p);
-        wire.push_back(w);
-        t = bench::now_ms();
-        s.vi->grab();
-        draw.push_back(bench::now_ms() - t);
+        took.push_back(p);
+        wire.push_back(x);
+        if (sheet_paints.n > paints_before) ++painted;
+        paints += sheet_paints.n - paints_before;
     }
     const double paused = bench::median(pauses);
-    const double beyond = bench::median(poll) - paused;
+    const double beyond = bench::median(took) - paused;
+    const double beyond_nominal = bench::median(took) - nominal;
     const double link = bench::median(wire) - paused;
-    std::printf("pauses: 8 x 20 ms last %.2f ms (median; %.3f ms late each), %.3f ms of CPU each\n", paused,
-                (paused - prescribed) / 8, bench::median(pause_cpu));
-    std::printf("poll: median %.2f ms in all, %.2f ms beyond the %.2f ms of its pauses\n",
-                bench::median(poll), beyond, paused);
+    std::printf("pauses: 8 x 20 ms last %.2f ms timed bare (median; %.3f ms late each), %.3f ms of CPU each\n",
+                paused, (paused - nominal) / 8, bench::median(pause_cpu));
+    std::printf("poll through the main window: median %.2f ms in all, %.2f ms beyond its pauses as timed bare"
+                " (%.2f ms), %.2f ms beyond the nominal %.0f ms; the steady-state sheet painted after %d of %d"
+                " polls (%.1f paints a poll)\n",
+                bench::median(took), beyond, paused, beyond_nominal, nominal, painted, int(took.size()),
+                double(paints) / double(took.size()));
     std::printf("      the same 12 frames sent bare: %.2f ms, %.2f ms beyond the pauses (the link's part)\n",
                 bench::median(wire), link);
-    std::printf("      drawing the virtual instrument pane alone: %.2f ms (median)\n", bench::median(draw));
-    bench::result(QStringLiteral("poll: time beyond its 8 pauses of 20 ms (of it in the link)"),
-                  QStringLiteral("%1 ms (%2 ms; the pauses %3 ms)")
-                      .arg(bench::num(beyond, 1), bench::num(link, 1), bench::num(paused, 1)),
-                  QStringLiteral("<= 20 ms"), beyond <= 20);
+    const bool all_painted = painted == int(took.size());
+    bench::result(QStringLiteral("poll through the main window (召测稳态数据 clicked to its changes painted):"
+                                 " time beyond its 8 pauses as timed bare, %1 ms (nominal %2)")
+                      .arg(bench::num(paused, 1), bench::num(nominal, 0)),
+                  QStringLiteral("%1 ms (beyond the nominal %2 ms: %3 ms; in the link %4 ms)%5")
+                      .arg(bench::num(beyond, 1), bench::num(nominal, 0), bench::num(beyond_nominal, 1),
+                           bench::num(link, 1),
+                           all_painted ? QString() : QStringLiteral(", sheet not painted after every poll")),
+                  QStringLiteral("<= 20 ms"), all_painted && beyond <= 20);
     return 0;
 }

@@ -260,6 +260,10 @@ int main(int argc, char** argv)
     bench::result(QStringLiteral("workbook: 150,000-cell book, load warm / cold (fresh process)"),
                   QStringLiteral("%1 ms / %2 ms").arg(bench::num(best_load, 1), bench::num(cold_ms, 1)),
                   QStringLiteral("< 100 ms / < 250 ms"), best_load < 100 && cold_ms >= 0 && cold_ms < 250);
+    bench::result(QStringLiteral("print: one formatted A4 page to PDF (40 x 8 numbers, borders, a merged title;"
+                                 " best of 5)"),
+                  QStringLiteral("%1 ms").arg(bench::num(best_print, 1)), QStringLiteral("< 20 ms"),
+                  best_print < 20);
     bench::result(QStringLiteral("xlsx export of 150,000 numbers, ours / libxlsxwriter"),
                   QStringLiteral("%1 / %2 ms, paired rounds %3x")
                       .arg(bench::num(num.ours, 1), bench::num(num.peer, 1), bench::num(num.ratio, 2)),

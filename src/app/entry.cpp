@@ -1,23 +1,17 @@
 #include "app/entry.h"
 
-#include "app/inline_paint_pool.h"
+#include "app/application_setup.h"
 #include "app/qt_dialogs.h"
 #include "jobs/busy_dialog.h"
 #include "link/meter_link.h"
-#include "platform/app_font.h"
 #include "platform/app_state.h"
 #include "platform/beeper.h"
 #include "platform/dialogs.h"
-#include "platform/font_hinting.h"
 #include "platform/home.h"
 #include "platform/home_lock.h"
-#include "platform/qt_messages.h"
-#include "platform/qt_translations.h"
 #include "platform/settings_store.h"
 #include "platform/usb_bridge.h"
 #include "shell/main_window.h"
-#include "shell/icons.h"
-#include "widgets/app_style.h"
 #include "widgets/window_placement.h"
 #include "perfreport/install.h"
 #include "realtime/install.h"
@@ -109,12 +103,6 @@ QStringList arguments_of(int argc, char** argv)
     return args;
 }
 
-void name_application()
-{
-    QCoreApplication::setApplicationName(application_title());
-    QCoreApplication::setOrganizationName(QStringLiteral("gentest"));
-}
-
 // The commands that need no window: help and the super-user. Returns the
 // exit code when one of them ran, nothing when the window is to start.
 std::optional<int> run_command_line(int argc, char** argv)
@@ -127,7 +115,7 @@ std::optional<int> run_command_line(int argc, char** argv)
     if (!o.cli.isSet(o.help) && !help_all && !o.cli.isSet(o.super_user))
         return std::nullopt;
     QCoreApplication core(argc, argv);
-    name_application();
+    application_setup::name_application();
     if (help_all)
         o.cli.process(core);  // prints the help with Qt's own options and ends
     if (!o.cli.parse(QCoreApplication::arguments())) {
@@ -167,21 +155,13 @@ int run_program(int argc, char** argv)
     if (const std::optional<int> done = run_command_line(argc, argv))
         return *done;
 
-    qt_messages::install_filter();
-    inline_paint_pool::enable();  // painting stays on this thread
-    font_hinting::install();
+    application_setup::before_application();
     QApplication qapp(argc, argv);
-    app_font::name_resolved_family();
-    name_application();
-    qt_translations::install();  // without the catalogue Qt's own texts stay English
-    QApplication::setWindowIcon(icons::program_icon());
-    QGuiApplication::setDesktopFileName(QStringLiteral("gentest"));
+    placement::Keeper keeper;
+    application_setup::after_application(qapp, keeper);
     Options o;
     o.cli.process(qapp);
-    placement::Keeper keeper;
-    qapp.installEventFilter(&keeper);
 
-    widgets::install_app_style();  // before the first widget
     QtDialogs qt_dialogs;
     SettingsStore settings;
     LibusbBridge usb;
