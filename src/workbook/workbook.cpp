@@ -309,17 +309,28 @@ void Workbook::set_text(int s, int r, int c, const QString& t)
 {
     Sheet* sh = sheet(s);
     if (!sh || !in_bounds(r, c)) return;
-    if (t.isEmpty()) sh->clear_cell(r, c);
-    else sh->set_text(r, c, t.toUtf8());
-    tell(BookChange::What::Cells, s, {r, c, r, c});
+    if (t.isEmpty()) return clear_cell(s, r, c);
+    const QByteArray utf8 = t.toUtf8();
+    // A poll writes its texts anew each time: the same text changes nothing
+    // a view shows.
+    const bool same = !observers_.empty() && [&] {
+        const CellView old = sh->cell(r, c);
+        return old.kind == Cell::Text && old.bytes() == QByteArrayView(utf8);
+    }();
+    sh->set_text(r, c, utf8);
+    if (!same) tell(BookChange::What::Cells, s, {r, c, r, c});
 }
 
 void Workbook::set_number(int s, int r, int c, double v)
 {
     Sheet* sh = sheet(s);
     if (!sh || !in_bounds(r, c) || !std::isfinite(v)) return;
+    const bool same = !observers_.empty() && [&] {
+        const CellView old = sh->cell(r, c);
+        return old.kind == Cell::Number && old.num == v && std::signbit(old.num) == std::signbit(v);
+    }();
     sh->set_number(r, c, v);
-    tell(BookChange::What::Cells, s, {r, c, r, c});
+    if (!same) tell(BookChange::What::Cells, s, {r, c, r, c});
 }
 
 std::optional<double> Workbook::number(int s, int r, int c) const
@@ -354,8 +365,9 @@ void Workbook::clear_cell(int s, int r, int c)
 {
     Sheet* sh = sheet(s);
     if (!sh || !in_bounds(r, c)) return;
+    const bool was_empty = sh->cell(r, c).empty();
     sh->clear_cell(r, c);
-    tell(BookChange::What::Cells, s, {r, c, r, c});
+    if (!was_empty) tell(BookChange::What::Cells, s, {r, c, r, c});
 }
 
 int Workbook::last_row(int s) const
