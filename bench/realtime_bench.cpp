@@ -10,8 +10,10 @@
 // after its time, so that it never ends early: the pauses subtracted are
 // the 8 pauses as they last, timed bare in the same run, so that the
 // timer's lateness counts as pause, not as the poll's work; the time beyond
-// the nominal 8 x 20 ms is printed beside it. Also prints what one pause
-// costs in processor time.
+// the nominal 8 x 20 ms is printed beside it. The simulated meter's values
+// do not move between polls: the cells a poll writes are emptied before
+// each one, so that each poll writes and paints all its values as with a
+// live meter. Also prints what one pause costs in processor time.
 // Usage: bench_realtime_bench [polls]
 #include "app/application_setup.h"
 #include "bench_report.h"
@@ -85,9 +87,31 @@ int main(int argc, char** argv)
         while (app().link_busy) QCoreApplication::processEvents();
         QCoreApplication::processEvents();
     };
+    // The simulated meter gives the same values at every poll, and a value
+    // written again over itself changes nothing on the screen; a live meter's
+    // values move. Before each timed poll (and untimed) the cells the poll
+    // writes are emptied and the sheet painted so, so that the poll writes
+    // and paints every one of its values, as with a live meter.
+    Workbook& book = *rt->books().steady;
+    struct At { int s, r, c; };
+    std::vector<At> written;
+    auto empty_written = [&] {
+        for (const At& a : written) book.clear_cell(a.s, a.r, a.c);
+        QCoreApplication::processEvents();
+    };
     std::vector<double> took, wire, pauses, pause_cpu;
     int painted = 0, paints = 0;
     for (int i = 0; i < polls + 2; ++i) {
+        if (i == 1) {
+            Workbook fresh;
+            realtime::build_steady_book(fresh);
+            for (int sh = 1; sh <= book.sheet_count(); ++sh)
+                for (int r = 1; r <= book.last_row(sh); ++r)
+                    for (int c = 1; c <= book.last_col(sh); ++c)
+                        if (!book.entry(sh, r, c).isEmpty() && book.entry(sh, r, c) != fresh.entry(sh, r, c))
+                            written.push_back({sh, r, c});
+        }
+        empty_written();
         double t = bench::now_ms();
         const double cpu = bench::cpu_ms_of(CLOCK_THREAD_CPUTIME_ID);
         for (int k = 0; k < 8; ++k) platform::pump_wait(20);
@@ -119,8 +143,9 @@ int main(int argc, char** argv)
                 " polls (%.1f paints a poll)\n",
                 bench::median(took), beyond, paused, beyond_nominal, nominal, painted, int(took.size()),
                 double(paints) / double(took.size()));
-    std::printf("      the same 12 frames sent bare: %.2f ms, %.2f ms beyond the pauses (the link's part)\n",
-                bench::median(wire), link);
+    std::printf("      the same 12 frames sent bare: %.2f ms, %.2f ms beyond the pauses (the link's part);"
+                " %d cells written anew at each poll\n",
+                bench::median(wire), link, int(written.size()));
     const bool all_painted = painted == int(took.size());
     bench::result(QStringLiteral("poll through the main window (召测稳态数据 clicked to its changes painted):"
                                  " time beyond its 8 pauses as timed bare, %1 ms (nominal %2)")
