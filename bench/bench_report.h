@@ -6,8 +6,10 @@
 // Everything else a benchmark prints is for the reader of its own output.
 #include <QByteArray>
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QGuiApplication>
+#include <QObject>
 #include <QString>
 
 #include <algorithm>
@@ -19,6 +21,17 @@
 #include <unistd.h>
 
 namespace bench {
+
+// Counts the paints of the widgets it watches.
+class PaintCount : public QObject {
+public:
+    int n = 0;
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint) ++n;
+        return false;
+    }
+};
 
 inline double quantile(std::vector<double> v, double q)
 {

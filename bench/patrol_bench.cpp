@@ -62,17 +62,6 @@
 
 namespace {
 
-// Counts the paints of one widget.
-class PaintCount : public QObject {
-public:
-    int n = 0;
-    bool eventFilter(QObject*, QEvent* e) override
-    {
-        if (e->type() == QEvent::Paint) ++n;
-        return false;
-    }
-};
-
 // Periodic inspection started by its controls (巡检 ticked, interval "1",
 // 召测稳态数据 pressed) and stopped by "停止" after n + 1 logged ticks; the
 // figures are of the n intervals from the end of the first logged tick.
@@ -243,7 +232,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "the inspection did not tick, or its log was not emptied\n");
         return 1;
     }
-    PaintCount paints;
+    bench::PaintCount paints;
     rtp->Pego1->view()->viewport()->installEventFilter(&paints);
 
     // Each fast tick carries the time a tick at an interval of 1 s would.

@@ -29,21 +29,6 @@
 #include <QPushButton>
 #include <cstdlib>
 
-namespace {
-
-// Counts the paints of the widgets it watches.
-class PaintCount : public QObject {
-public:
-    int n = 0;
-    bool eventFilter(QObject*, QEvent* e) override
-    {
-        if (e->type() == QEvent::Paint) ++n;
-        return false;
-    }
-};
-
-}  // namespace
-
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -64,7 +49,7 @@ int main(int argc, char** argv)
     }
     // The sheet draws its cells in a canvas of its own: the paints of the
     // view and of every widget in it.
-    PaintCount sheet_paints;
+    bench::PaintCount sheet_paints;
     sheet->installEventFilter(&sheet_paints);
     for (QWidget* part : sheet->findChildren<QWidget*>()) part->installEventFilter(&sheet_paints);
 

@@ -3,8 +3,7 @@
 // that window is the active one again (a child window does not drop behind
 // the main window). Driven through the program's own windows with the Qt
 // dialogs the program shows, answered as they come up.
-#include "app/qt_dialogs.h"
-#include "platform/qt_translations.h"
+#include "app/as_the_program_runs.h"
 #include "support/placed.h"
 #include "waveform/install.h"
 #include "testcontrol/wired_main.h"
@@ -42,10 +41,7 @@ public:  // the rows reach the windows through these
         WiredMainTest::SetUp();
         if (HasFatalFailure()) return;
         // As the program runs: the placing of windows, Qt's texts in Chinese.
-        qApp->installEventFilter(&keeper_);
-        translator_ = qt_translations::install();
-        app().dialogs = &qt_;
-        qt_.set_parent(w.get());
+        program_.start(w.get());
         const QRect area = w->screen()->availableGeometry();
         w->setGeometry(area.adjusted(20, 40, -20, -20));
         w->show();
@@ -56,12 +52,7 @@ public:  // the rows reach the windows through these
     void TearDown() override
     {
         answerer_.stop();
-        app().dialogs = &dialogs_;
-        qApp->removeEventFilter(&keeper_);
-        if (translator_) {
-            QCoreApplication::removeTranslator(translator_);
-            delete translator_;
-        }
+        program_.stop(&dialogs_);
         WiredMainTest::TearDown();
     }
 
@@ -140,9 +131,7 @@ public:  // the rows reach the windows through these
             << "," << m.owner_frame.y() << " " << m.owner_frame.width() << "x" << m.owner_frame.height();
     }
 
-    placement::Keeper keeper_;
-    QTranslator* translator_ = nullptr;
-    QtDialogs qt_;
+    AsTheProgramRuns program_;
     QTimer answerer_;
     QWidget* noted_ = nullptr;
     int waited_ = 0;

@@ -5,8 +5,7 @@
 // screen, or inside a part that scrolls. Run under a window manager
 // (WindowManager.EveryWindowFitsTheScreen); the dialogs are the program's
 // own Qt dialogs, each answered once it has been measured.
-#include "app/qt_dialogs.h"
-#include "platform/qt_translations.h"
+#include "app/as_the_program_runs.h"
 #include "support/placed.h"
 #include "support/settle.h"
 #include "support/task_bar.h"
@@ -53,10 +52,7 @@ public:
         WiredMainTest::SetUp();
         if (HasFatalFailure()) return;
         ASSERT_TRUE(panel_.reserved());
-        qApp->installEventFilter(&keeper_);
-        translator_ = qt_translations::install();  // Qt's texts in Chinese, as the program runs
-        app().dialogs = &qt_;
-        qt_.set_parent(w.get());
+        program_.start(w.get());
         w->findChild<testcontrol::TestControl*>()->dispatcher().routine().time_scale = 1;
         inspector_.setInterval(10);
         QObject::connect(&inspector_, &QTimer::timeout, [this] { inspect(); });
@@ -66,12 +62,7 @@ public:
     {
         if (!w) return;  // skipped
         inspector_.stop();
-        app().dialogs = &dialogs_;
-        qApp->removeEventFilter(&keeper_);
-        if (translator_) {
-            QCoreApplication::removeTranslator(translator_);
-            delete translator_;
-        }
+        program_.stop(&dialogs_);
         WiredMainTest::TearDown();
     }
 
@@ -192,9 +183,7 @@ public:
     void forget(QWidget* t) { seen_.erase(std::remove(seen_.begin(), seen_.end(), t), seen_.end()); }
 
     testing_support::TaskBar panel_;
-    placement::Keeper keeper_;
-    QtDialogs qt_;
-    QTranslator* translator_ = nullptr;
+    AsTheProgramRuns program_;
     QTimer inspector_;
     bool inspecting_ = false;
     bool accept_prints_ = false;  // print dialogs print (to PDF) rather than cancel

@@ -2,6 +2,7 @@
 // points in view and the values through the chart's number pattern.
 #include "realtime/phasor.h"
 #include "realtime/rt_chart.h"
+#include "support/chart_labels.h"
 #include "widgets/chart_axes.h"
 #include "widgets/chart_probe.h"
 #include "widgets/qt_print.h"
@@ -10,8 +11,6 @@
 #include <QChartView>
 #include <QCoreApplication>
 #include <QFontMetricsF>
-#include <QGraphicsScene>
-#include <QGraphicsTextItem>
 #include <QLegend>
 #include <QLegendMarker>
 #include <QLineSeries>
@@ -69,24 +68,6 @@ INSTANTIATE_TEST_SUITE_P(
                 {"10:02:29", "10:03:19", "10:04:09", "10:04:59"}, kValues}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// The texts the chart draws under its plot, left to right.
-static QStringList drawn_time_labels(QChart* chart)
-{
-    const QRectF plot = chart->plotArea();
-    std::vector<std::pair<double, QString>> at;
-    for (QGraphicsItem* i : chart->scene()->items()) {
-        auto* t = dynamic_cast<QGraphicsTextItem*>(i);
-        if (!t || !t->isVisible() || t->toPlainText().isEmpty()) continue;
-        const QRectF r = t->sceneBoundingRect();
-        if (r.top() >= plot.bottom() && r.center().x() > plot.left() - 40 && r.center().x() < plot.right() + 40)
-            at.emplace_back(r.center().x(), t->toPlainText());
-    }
-    std::sort(at.begin(), at.end());
-    QStringList out;
-    for (const auto& [x, text] : at) out.append(text);
-    return out;
-}
-
 TEST(RtChart, DrawnTimeLabelsFollowTheViewAsItScrollsTickByTick)
 {
     // The chart on the screen first, then a tick at a time: what it draws
@@ -111,10 +92,10 @@ TEST(RtChart, DrawnTimeLabelsFollowTheViewAsItScrollsTickByTick)
             c.append(tick_time(i), ChartPoint{});
             QCoreApplication::processEvents();
             if (i + 1 >= 20)  // a full view, scrolling from here on
-                EXPECT_EQ(drawn_time_labels(c.chart()), c.time_axis()->shown_labels()) << "tick " << i + 1;
+                EXPECT_EQ(testing_support::labels_under_plot(c.chart()), c.time_axis()->shown_labels()) << "tick " << i + 1;
         }
         EXPECT_EQ(c.time_axis()->shown_labels(), row.labels) << row.ticks;
-        EXPECT_EQ(drawn_time_labels(c.chart()), row.labels) << row.ticks;
+        EXPECT_EQ(testing_support::labels_under_plot(c.chart()), row.labels) << row.ticks;
     }
     chart_probe::save_shot(c.grab().toImage(), QStringLiteral("rt_chart_scrolled_tick_by_tick"));
 }

@@ -3,11 +3,9 @@
 // the pane layout gives (2500 at the book's design width of 13050, in
 // proportion to the book's width), as at start, and a record saved then
 // keeps the widths a record saved at start keeps.
-#include "app/entry.h"
 #include "records/record_files.h"
 #include "records/record_session.h"
-#include "shell/main_window.h"
-#include "support/fixtures.h"
+#include "started_main.h"
 #include "support/settle.h"
 #include "widgets/chart_probe.h"
 #include "widgets/navigation_menu.h"
@@ -22,26 +20,16 @@
 
 namespace {
 
-class PaneBooksKept : public HomeTest {
+class PaneBooksKept : public InstalledMainTest {
 protected:
     void SetUp() override
     {
-        HomeTest::SetUp();
-        w = std::make_unique<MainWindow>();
-        w->on_quit = [] {};
-        install_subsystems(*w);
-        QString error;
-        ASSERT_TRUE(w->start_up(&error)) << qPrintable(error);
+        InstalledMainTest::SetUp();
         app().main_loaded = true;
         w->resize(1366, 706);
         w->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
         ASSERT_TRUE(testing_support::settled());
-    }
-    void TearDown() override
-    {
-        w.reset();
-        HomeTest::TearDown();
     }
     SheetView* steady() const { return w->findChild<SheetView*>(QStringLiteral("F1Book1_3")); }
     // The widths of columns 1-5 of every sheet, as the book holds them.
@@ -91,7 +79,6 @@ protected:
         EXPECT_TRUE(b.load(records::record_file(home(), "s", serial)));
         return b;
     }
-    std::unique_ptr<MainWindow> w;
 };
 
 }  // namespace

@@ -2,22 +2,21 @@
 // opens and maximised, each generator-parameter box shows its usual content
 // whole, no control lies outside the window (which fits the screen), the
 // toolbar does not overflow and the sheets show all their columns.
+#include "app/entry.h"
 #include "realtime/rt_chart.h"
 #include "records/record_session.h"
-#include "support/cell_text.h"
-#include "widgets/chart_axes.h"
 #include "shell/book_fit.h"
-#include "app/entry.h"
 #include "shell/main_window.h"
+#include "support/cell_text.h"
+#include "support/chart_labels.h"
 #include "support/meter_sim_fixture.h"
+#include "widgets/chart_axes.h"
 #include "widgets/navigation_menu.h"
 #include "widgets/text_room.h"
 #include "widgets/window_placement.h"
 
 #include <QAbstractScrollArea>
 #include <QChart>
-#include <QGraphicsScene>
-#include <QGraphicsTextItem>
 #include <QTime>
 #include <QAction>
 #include <QApplication>
@@ -36,24 +35,6 @@
 #include "workbook/sheet_view.h"
 
 namespace {
-
-// The texts a chart draws under its plot (Qt::Horizontal), left to right.
-QStringList drawn_axis_labels(QChart* chart, Qt::Orientation)
-{
-    const QRectF plot = chart->plotArea();
-    std::vector<std::pair<double, QString>> at;
-    for (QGraphicsItem* i : chart->scene()->items()) {
-        auto* t = dynamic_cast<QGraphicsTextItem*>(i);
-        if (!t || !t->isVisible() || t->toPlainText().isEmpty()) continue;
-        const QRectF r = t->sceneBoundingRect();
-        if (r.top() >= plot.bottom() && r.center().x() > plot.left() - 40 && r.center().x() < plot.right() + 40)
-            at.emplace_back(r.center().x(), t->toPlainText());
-    }
-    std::sort(at.begin(), at.end());
-    QStringList out;
-    for (const auto& [x, text] : at) out.append(text);
-    return out;
-}
 
 struct Screen {
     int width, height;
@@ -190,7 +171,7 @@ void ScreenFit::check_layout(const QString& where)
     if (in_view(QStringLiteral("实时曲线"))) {
         auto* chart = w->findChild<realtime::RtChart*>("Pego1");
         settle_chart(chart->chart());
-        const QStringList drawn = drawn_axis_labels(chart->chart(), Qt::Horizontal);
+        const QStringList drawn = testing_support::labels_under_plot(chart->chart());
         EXPECT_FALSE(drawn.isEmpty());
         EXPECT_EQ(drawn, chart->time_axis()->shown_labels());
     }

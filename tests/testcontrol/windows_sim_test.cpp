@@ -75,6 +75,21 @@ protected:
         for (QWidget* t : QApplication::topLevelWidgets())
             EXPECT_FALSE(qobject_cast<BusyDialog*>(t) && t->isVisible()) << "the dialog still stands";
     }
+    // The window on the screen as the program opens it: maximised.
+    static void show_as_opened(TestChartWindow& w)
+    {
+        w.showMaximized();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        ASSERT_TRUE(testing_support::settled());
+    }
+    // A load step's test run to its end, and the dialog that tells it closed.
+    void run_step(TestChartWindow& w, QPushButton* button, int menu, int step)
+    {
+        choose_step(w, button, menu, step);
+        ASSERT_TRUE(idle_within(5000));
+        close_busy_dialog();
+        ASSERT_TRUE(testing_support::settled());
+    }
     Workbook steady_;
     std::unique_ptr<TestChartWindow> win_;
 };
@@ -201,21 +216,13 @@ TEST_F(WindowsTest, CurveFetchButtonDrawsAndRefusesWhileBusy)
 TEST_F(WindowsTest, SettingResultsShowOnTheScreenWhenEachTestEnds)
 {
     TestChartWindow& w = open(TestWindow::Setting);
-    w.showMaximized();  // as the program opens it
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-    ASSERT_TRUE(testing_support::settled());
+    ASSERT_NO_FATAL_FAILURE(show_as_opened(w));
     ASSERT_TRUE(testing_support::screen_shows_as_drawn(w.F1Book1));
-    choose_step(w, w.Command8, 0, 0);
-    ASSERT_TRUE(idle_within(5000));
-    close_busy_dialog();
-    ASSERT_TRUE(testing_support::settled());
+    ASSERT_NO_FATAL_FAILURE(run_step(w, w.Command8, 0, 0));
     EXPECT_FALSE(w.own.text(4, 2).isEmpty());
     EXPECT_FALSE(w.F1Book1->cell_rect(4, 2).isEmpty());  // on the screen
     EXPECT_TRUE(testing_support::screen_shows_as_drawn(w.F1Book1)) << "after 电压整定";
-    choose_step(w, w.Command9, 1, 10);
-    ASSERT_TRUE(idle_within(5000));
-    close_busy_dialog();
-    ASSERT_TRUE(testing_support::settled());
+    ASSERT_NO_FATAL_FAILURE(run_step(w, w.Command9, 1, 10));
     EXPECT_FALSE(w.own.text(20, 12).isEmpty());
     EXPECT_TRUE(testing_support::screen_shows_as_drawn(w.F1Book1)) << "after 频率整定";
 }
@@ -223,9 +230,7 @@ TEST_F(WindowsTest, SettingResultsShowOnTheScreenWhenEachTestEnds)
 TEST_F(WindowsTest, FluctuationResultsShowOnTheScreenAfterAStopAndAtTheEnd)
 {
     TestChartWindow& w = open(TestWindow::Fluctuation);
-    w.showMaximized();  // as the program opens it
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-    ASSERT_TRUE(testing_support::settled());
+    ASSERT_NO_FATAL_FAILURE(show_as_opened(w));
     // Stopped once it runs, however long its start took.
     w.runner().time_scale = 1;
     QTimer probe;
@@ -236,18 +241,12 @@ TEST_F(WindowsTest, FluctuationResultsShowOnTheScreenAfterAStopAndAtTheEnd)
         w.Command8->click();
     });
     probe.start();
-    choose_step(w, w.Command8, 0, 0);
-    ASSERT_TRUE(idle_within(5000));
-    close_busy_dialog();
-    ASSERT_TRUE(testing_support::settled());
+    ASSERT_NO_FATAL_FAILURE(run_step(w, w.Command8, 0, 0));
     EXPECT_FALSE(w.own.text(4, 2).isEmpty());
     EXPECT_FALSE(w.F1Book1->cell_rect(4, 2).isEmpty());  // on the screen
     EXPECT_TRUE(testing_support::screen_shows_as_drawn(w.F1Book1)) << "after 停止试验";
     w.runner().time_scale = 0.005;
-    choose_step(w, w.Command8, 0, 1);
-    ASSERT_TRUE(idle_within(5000));
-    close_busy_dialog();
-    ASSERT_TRUE(testing_support::settled());
+    ASSERT_NO_FATAL_FAILURE(run_step(w, w.Command8, 0, 1));
     EXPECT_FALSE(w.own.text(4, 3).isEmpty());
     EXPECT_FALSE(w.F1Book1->cell_rect(4, 3).isEmpty());
     EXPECT_TRUE(testing_support::screen_shows_as_drawn(w.F1Book1)) << "after the whole test";

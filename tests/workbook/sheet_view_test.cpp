@@ -1,3 +1,4 @@
+#include "support/screen_shows.h"
 #include "workbook/sheet_view.h"
 #include "workbook/workbook.h"
 #include "workbook_sample.h"
@@ -43,6 +44,16 @@ template <class... Args> void record(SheetView& v, void (SheetView::*signal)(Arg
 }
 
 QPoint center_of(SheetView& v, int r, int c) { return v.cell_rect(r, c).center(); }
+
+// What the paints of the widget it watches covered.
+struct Exposed : QObject {
+    QRegion region;
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint) region += static_cast<QPaintEvent*>(e)->region();
+        return false;
+    }
+};
 
 class WorkbookView : public ::testing::Test {
 protected:
@@ -242,14 +253,7 @@ TEST(SheetViewScreen, ALongLogRepaintsItsScrollBarOnlyWhenTheThumbMoves)
     // What the cells' canvas repaints: never the headings above their lower
     // edge, which a row scrolled under them leaves as they were, and of the
     // rows above the new one only the one the selection left.
-    struct Exposed : QObject {
-        QRegion region;
-        bool eventFilter(QObject*, QEvent* e) override
-        {
-            if (e->type() == QEvent::Paint) region += static_cast<QPaintEvent*>(e)->region();
-            return false;
-        }
-    } exposed;
+    Exposed exposed;
     canvas(view)->installEventFilter(&exposed);
     const int heading_edge = view.cell_rect(view.top_row(), 1).top() - canvas(view)->y();
     const auto screen_is_whole = [&view, &paints] {
@@ -298,14 +302,7 @@ TEST(SheetViewScreen, EveryChangeOfTheBookShowsAndOnlyItsCellsAreDrawnAgain)
     view.set_workbook(&book);
     view.show();
     QCoreApplication::processEvents();
-    struct Exposed : QObject {
-        QRegion region;
-        bool eventFilter(QObject*, QEvent* e) override
-        {
-            if (e->type() == QEvent::Paint) region += static_cast<QPaintEvent*>(e)->region();
-            return false;
-        }
-    } exposed;
+    Exposed exposed;
     canvas(view)->installEventFilter(&exposed);
     const int whole = canvas(view)->width() * canvas(view)->height();
     const auto area = [](const QRegion& r) {
@@ -339,17 +336,14 @@ TEST(SheetViewScreen, EveryChangeOfTheBookShowsAndOnlyItsCellsAreDrawnAgain)
         QCoreApplication::processEvents();
         EXPECT_FALSE(exposed.region.isEmpty()) << c.what;
         EXPECT_LT(area(exposed.region), whole / 8) << c.what;
-        const QImage screen = view.screen()->grabWindow(view.winId()).toImage().convertToFormat(QImage::Format_RGB32);
-        const QImage fresh = view.grab().toImage().convertToFormat(QImage::Format_RGB32);
-        EXPECT_EQ(screen, fresh) << "after " << c.what;
+        EXPECT_TRUE(testing_support::screen_shows_as_drawn(&view)) << "after " << c.what;
     }
     // A book replaced shows whole, and one destroyed leaves the view empty.
     Workbook other;
     other.set_text(1, 1, 1, QStringLiteral("另一本"));
     book = other;
     QCoreApplication::processEvents();
-    EXPECT_EQ(view.screen()->grabWindow(view.winId()).toImage().convertToFormat(QImage::Format_RGB32),
-              view.grab().toImage().convertToFormat(QImage::Format_RGB32));
+    EXPECT_TRUE(testing_support::screen_shows_as_drawn(&view));
     {
         auto gone = std::make_unique<Workbook>();
         view.set_workbook(gone.get());
