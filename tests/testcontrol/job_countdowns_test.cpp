@@ -225,10 +225,7 @@ TEST_P(FailedStops, EndWithTheirFailure)
     const FailedStop& c = GetParam();
     w->findChild<testcontrol::TestControl*>()->dispatcher().routine().time_scale = 1;
     QStringList shown;
-    app().show_job_status = [&shown, prev = app().show_job_status](const QString& t) {
-        shown << t;
-        prev(t);
-    };
+    gather_job_status(shown);
     QPushButton* on = find(QStringLiteral("Btntjtx_0"));
     on->click();
     ASSERT_TRUE(press().counting());

@@ -77,6 +77,15 @@ public:  // the rows of table tests reach the window through these
         const QByteArray& q = r.back();
         return q.size() == 11 && q[1] == 0x16 && q[2] == 0 && q[3] == 0 && q[7] == 0 && q[8] == 0;
     }
+    // Every text the job panel of the status bar is given from now on is
+    // also added to shown.
+    static void gather_job_status(QStringList& shown)
+    {
+        app().show_job_status = [&shown, prev = app().show_job_status](const QString& t) {
+            shown << t;
+            prev(t);
+        };
+    }
     bool wait_for(const std::function<bool()>& cond, int ms = 10000)
     {
         QElapsedTimer t;
