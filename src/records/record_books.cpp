@@ -1,6 +1,7 @@
 #include "records/record_books.h"
 
 #include "platform/durable_file.h"
+#include "shell/scheme_names.h"
 
 #include <QDir>
 #include <algorithm>
@@ -62,14 +63,7 @@ bool RecordBooks::load_steady_template(const QString& home, bool three_phase, QS
 
 QStringList RecordBooks::scheme_names(const Workbook& plan_book)
 {
-    static const char* const defaults[5] = {"显示方案一", "显示方案二", "显示方案三",
-                                            "显示方案四", "显示方案五"};
-    QStringList out;
-    for (int c = 1; c <= 5; ++c) {
-        const QString t = plan_book.text(kPlanFirstRow, c);
-        out << (t.isEmpty() ? QString::fromUtf8(defaults[c - 1]) : t);
-    }
-    return out;
+    return ::scheme_names::from_book(plan_book);
 }
 
 void RecordBooks::copy_plan(const Workbook& from, Workbook& to)

@@ -16,13 +16,18 @@ QStringList from_cells(const std::function<QString(int col)>& cell)
     return out;
 }
 
+QStringList from_book(const wb::Workbook& book)
+{
+    const int sheet = book.active_sheet();
+    return from_cells([&](int col) { return book.text(sheet, 2001, col); });
+}
+
 bool from_file(const QString& path, QStringList* names, QString* error, QString* details)
 {
     wb::Workbook book;
     if (!book.load(path, error, details))
         return false;
-    const int sheet = book.active_sheet();
-    *names = from_cells([&](int col) { return book.text(sheet, 2001, col); });
+    *names = from_book(book);
     return true;
 }
 

@@ -5,9 +5,16 @@
 #include <QStringList>
 #include <functional>
 
+namespace wb {
+class Workbook;
+}
+
 namespace scheme_names {
 
 QStringList from_cells(const std::function<QString(int col)>& cell);
+// The names as the active sheet of a plan book shows them: what start-up
+// reads, and what a rename shows at once, so that the two never differ.
+QStringList from_book(const wb::Workbook& book);
 // Reads them from the workbook file; false with the reason when it cannot be
 // read (details: Workbook::load()'s).
 bool from_file(const QString& path, QStringList* names, QString* error, QString* details = nullptr);

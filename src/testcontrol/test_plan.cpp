@@ -3,6 +3,7 @@
 #include "platform/dialogs.h"
 #include "platform/app_state.h"
 #include "platform/format.h"
+#include "shell/scheme_names.h"
 #include "testcontrol/tc_common.h"
 
 #include <algorithm>
@@ -159,9 +160,9 @@ bool save_plan(const PlanForm& f, Workbook& save_book, const QString& path, Work
     if (!staged.save(path, error)) return false;
     save_book = std::move(staged);
     write_plan(data_book, f);
-    QStringList names;
-    for (const QString& n : f.names) names << n;
-    app().scheme_names = names;
+    // The names as the next start reads them from the file (an empty one
+    // shows its standard name), so that the bar shows them so at once.
+    app().scheme_names = scheme_names::from_book(save_book);
     return true;
 }
 

@@ -58,7 +58,8 @@ void clear_no_load(PlanForm& f);
 void write_plan(Workbook& book, const PlanForm& f);
 
 // "确定": the block into save_book (the file's contents), the file written
-// atomically, then the same block onto data_book's plan sheet. When the
+// atomically, then the same block onto data_book's plan sheet, and the
+// program's scheme names become the ones the file now gives. When the
 // file cannot be written nothing else changes and false returns the reason.
 bool save_plan(const PlanForm& f, Workbook& save_book, const QString& path, Workbook& data_book,
                QString* error);

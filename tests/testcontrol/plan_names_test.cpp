@@ -1,6 +1,7 @@
 // Display schemes renamed in the plan editor: after its 确定 the navigation
 // bar's items show the new names at once, drawn as the bar draws them
-// afresh, whichever group was in view and whichever item was highlighted.
+// afresh, whichever group was in view and whichever item was highlighted,
+// and each name as the next start shows it.
 #include "support/settle.h"
 #include "testcontrol/wired_main.h"
 
@@ -22,15 +23,22 @@ struct Row {
 
 void PrintTo(const Row& r, std::ostream* os) { *os << r.name; }
 
-class PlanNames : public WiredMainTest, public ::testing::WithParamInterface<Row> {
+class PlanEditorUser : public WiredMainTest {
 protected:
+    // The caption of "常规测试"'s second item, as the bar holds it.
+    QString caption_of_scheme_two() const
+    {
+        for (const MenuButton* g : w->menu_left()->buttons())
+            if (g->Key == QLatin1String("CheckDnb1")) return g->Nodes.value(1)->Caption;
+        return QStringLiteral("(no group)");
+    }
     QImage list() const
     {
         return w->menu_left()->findChild<QWidget*>(QStringLiteral("PicCmd2"))->grab().toImage();
     }
-    // Opens 管理员功能's editor, types the names of schemes one to three
-    // and presses 确定.
-    void rename(const QStringList& names)
+    // Opens 管理员功能's editor, types the names of the schemes from
+    // `first` on and presses 确定.
+    void rename(const QStringList& names, int first = 0)
     {
         QTimer typist;
         typist.setInterval(0);
@@ -40,10 +48,11 @@ protected:
             if (!d || d->objectName() != QLatin1String("frm_optsupper") || typed) return;
             typed = true;
             for (int i = 0; i < names.size(); ++i) {
-                auto* box = d->findChild<QLineEdit*>(QStringLiteral("Text1_%1").arg(i));
+                auto* box = d->findChild<QLineEdit*>(QStringLiteral("Text1_%1").arg(first + i));
                 // Chinese comes through the input method, committed text.
                 box->setFocus();
                 box->selectAll();
+                QTest::keyClick(box, Qt::Key_Delete);
                 QInputMethodEvent typed_in;
                 typed_in.setCommitString(names[i]);
                 QCoreApplication::sendEvent(box, &typed_in);
@@ -55,6 +64,8 @@ protected:
         ASSERT_TRUE(typed);
     }
 };
+
+class PlanNames : public PlanEditorUser, public ::testing::WithParamInterface<Row> {};
 
 }  // namespace
 
@@ -90,6 +101,45 @@ TEST_P(PlanNames, TheBarShowsTheNewNamesAtOnce)
     ASSERT_TRUE(testing_support::settled());
     EXPECT_EQ(after, list()) << "not drawn as the bar draws the new names";
 }
+
+// A name left empty, or typed so that the sheet shows it otherwise, shows
+// on the bar at once as the next start shows it.
+struct Kept {
+    const char* name;
+    const char* typed;
+    const char* shown;  // by the bar at once and after a restart
+};
+
+void PrintTo(const Kept& k, std::ostream* os) { *os << k.name; }
+
+class PlanNamesAsRestarted : public PlanEditorUser, public ::testing::WithParamInterface<Kept> {};
+
+TEST_P(PlanNamesAsRestarted, TheBarShowsTheNameTheNextStartShows)
+{
+    const Kept& k = GetParam();
+    w->resize(1366, 706);
+    w->show();
+    ASSERT_TRUE(testing_support::settled());
+    ASSERT_NO_FATAL_FAILURE(rename({QString::fromUtf8(k.typed)}, 1));
+    ASSERT_TRUE(testing_support::settled());
+    const QString at_once = caption_of_scheme_two();
+    EXPECT_EQ(at_once, QString::fromUtf8(k.shown));
+
+    // The program started again on the same home.
+    w.reset();
+    w = std::make_unique<MainWindow>();
+    w->on_quit = [] {};
+    install_subsystems(*w);
+    QString error;
+    ASSERT_TRUE(w->start_up(&error)) << qPrintable(error);
+    EXPECT_EQ(caption_of_scheme_two(), at_once);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, PlanNamesAsRestarted,
+    ::testing::Values(Kept{"empty", "", "显示方案二"}, Kept{"blanks", "   ", "   "},
+                      Kept{"a_number", "2.50", "2.5"}),
+    [](const ::testing::TestParamInfo<Kept>& i) { return std::string(i.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
     Groups, PlanNames,
