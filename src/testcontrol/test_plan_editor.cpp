@@ -2,6 +2,7 @@
 
 #include "platform/app_state.h"
 #include "platform/dialogs.h"
+#include "testcontrol/plan_editor_controls.h"
 #include "testcontrol/tc_common.h"
 #include "widgets/fit_scroll_area.h"
 
@@ -17,7 +18,6 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -34,67 +34,6 @@ const std::array<const char*, 11> kSteps{"0%负载", "25%负载", "50%负载", "
 const char* const kNote =
     "说明：给主界面常规测试的五个显示方案个性化命名，优点是可以较清晰的知道不同显示界面的主要功能，"
     "从而赋予其不同特性（其共性是：虽然有不同界面，但是其数据是完全一致的）！";
-
-// A title strip down the left of a part: its characters one under the other,
-// white bold italic on grey; the text itself stays as given.
-class TitleStrip : public QLabel {
-public:
-    TitleStrip(const char* text, const QString& name, QWidget* parent)
-        : QLabel(QString::fromUtf8(text), parent)
-    {
-        setObjectName(name);
-        QFont f = font();
-        f.setBold(true);
-        f.setItalic(true);
-        setFont(f);
-        setAutoFillBackground(true);
-        QPalette pal = palette();
-        pal.setColor(QPalette::Window, QColor(128, 128, 128));
-        pal.setColor(QPalette::WindowText, Qt::white);
-        setPalette(pal);
-        const int line = fontMetrics().height();
-        setFixedWidth(line + 8);
-        setMinimumHeight(line * static_cast<int>(this->text().size()) + 8);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setPen(palette().color(QPalette::WindowText));
-        p.setFont(font());
-        const int line = fontMetrics().height();
-        const QString t = text();
-        int y = (height() - line * static_cast<int>(t.size())) / 2;
-        for (const QChar c : t) {
-            p.drawText(QRect(0, y, width(), line), Qt::AlignCenter, QString(c));
-            y += line;
-        }
-    }
-};
-
-// A rating box that shows its value as the plan stores it (7.125, 7.5, 10)
-// rather than cut to a fixed number of decimals.
-class RatingBox : public QDoubleSpinBox {
-public:
-    explicit RatingBox(QWidget* parent) : QDoubleSpinBox(parent)
-    {
-        setRange(0, 100000);
-        setDecimals(9);
-    }
-
-protected:
-    QString textFromValue(double v) const override
-    {
-        QString t = QDoubleSpinBox::textFromValue(v);
-        const QString point = locale().decimalPoint();
-        if (t.contains(point)) {
-            while (t.endsWith(QLatin1Char('0'))) t.chop(1);
-            if (t.endsWith(point)) t.chop(point.size());
-        }
-        return t;
-    }
-};
 
 }  // namespace
 
@@ -260,29 +199,28 @@ QWidget* TestPlanEditor::build_tree(QWidget* parent)
 
 void TestPlanEditor::build_buttons(QVBoxLayout* lay)
 {
+    // The rated load: its caption, its framed box like the other boxes of
+    // the window, and the unit after it.
     auto* rated = new QHBoxLayout;
-    // The rated-load box lies over the blank part of its label.
-    const QString head = QStringLiteral("额定负载：");
-    auto* rated_label = new QLabel(head + QStringLiteral("        kW"), this);
+    auto* rated_label = new QLabel(QStringLiteral("额定负载："), this);
     rated_label->setObjectName(QStringLiteral("Label1_5"));
-    Text1[5] = new QLineEdit(rated_label);
+    Text1[5] = new RatedLoadBox(this);
     Text1[5]->setObjectName(QStringLiteral("Text1_5"));
-    QFont bold = Text1[5]->font();
-    bold.setBold(true);
-    Text1[5]->setFont(bold);
-    Text1[5]->setFrame(false);
-    const QFontMetrics fm(rated_label->font());
-    Text1[5]->setGeometry(fm.horizontalAdvance(head), 0, fm.horizontalAdvance(QString(8, u' ')),
-                          fm.height() + 2);
-    rated_label->setMinimumHeight(fm.height() + 2);
+    rated_label->setBuddy(Text1[5]);
+    auto* unit = new QLabel(QStringLiteral("kW"), this);
+    unit->setObjectName(QStringLiteral("Label1_5_unit"));
     rated->addWidget(rated_label);
+    rated->addWidget(Text1[5]);
+    rated->addWidget(unit);
     const char* captions[3] = {"确定", "重新核算", "取消"};
     for (int i = 0; i < 3; ++i) {
         NiceButton1[i] = new QPushButton(QString::fromUtf8(captions[i]), this);
         NiceButton1[i]->setObjectName(QStringLiteral("NiceButton1_%1").arg(i));
         connect(NiceButton1[i], &QPushButton::clicked, this, [this, i] { NiceButton1_Click(i); });
     }
+    rated->addSpacing(12);
     rated->addWidget(NiceButton1[1]);
+    rated->addStretch();
     lay->addLayout(rated);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();

@@ -182,5 +182,7 @@ TEST_F(PlanTest, RefusedNoLoadTickSendsTheFocusToOkWhichTakesTheTickBack)
     EXPECT_EQ(w.findChild<QLabel*>(QStringLiteral("Label3_2"))->text(), QStringLiteral(" 负  载  核  算"));
     EXPECT_EQ(w.findChild<QLabel*>(QStringLiteral("Label3_13"))->text(),
               QStringLiteral(" 试  验  项  目  选  择"));
-    EXPECT_EQ(w.findChild<QLabel*>(QStringLiteral("Label1_5"))->text(), QStringLiteral("额定负载：        kW"));
+    // The rated load: caption, box and unit side by side.
+    EXPECT_EQ(w.findChild<QLabel*>(QStringLiteral("Label1_5"))->text(), QStringLiteral("额定负载："));
+    EXPECT_EQ(w.findChild<QLabel*>(QStringLiteral("Label1_5_unit"))->text(), QStringLiteral("kW"));
 }
