@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QPrinter>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace {
 
@@ -20,7 +21,7 @@ struct PrintRow {
     int log_rows;       // rows written from row 12 on, as a running log fills them
     int pages;
     const char* first;  // on the first page
-    const char* every;  // on every page
+    std::vector<const char*> every;  // on every page
 };
 
 class TemplatePrint : public HomeTest, public ::testing::WithParamInterface<PrintRow> {};
@@ -46,7 +47,9 @@ TEST_P(TemplatePrint, PrintsWholeAndInOrder)
     const QString all = pdf_probe::text(file);
     EXPECT_TRUE(pdf_probe::text(file, 1).contains(QString::fromUtf8(r.first))) << all.toStdString();
     for (int p = 1; p <= r.pages; ++p)
-        EXPECT_TRUE(pdf_probe::text(file, p).contains(QString::fromUtf8(r.every))) << r.name << " page " << p;
+        for (const char* text : r.every)
+            EXPECT_TRUE(pdf_probe::text(file, p).contains(QString::fromUtf8(text)))
+                << r.name << " page " << p << ": " << text;
     if (r.log_rows > 0)
         EXPECT_TRUE(pdf_probe::text(file, r.pages).contains(QStringLiteral("%1.5").arg(r.log_rows)));
     pdf_probe::page_image(file, 1).save(temp_path(QStringLiteral("%1.png").arg(r.name)));
@@ -54,10 +57,12 @@ TEST_P(TemplatePrint, PrintsWholeAndInOrder)
 
 INSTANTIATE_TEST_SUITE_P(
     Shipped, TemplatePrint,
-    ::testing::Values(PrintRow{"factory", "vcc.vts", 12, 1, "机组出厂记录", "检定："},
-                      PrintRow{"factory_single", "vcc1.vts", 12, 1, "机组出厂记录", "检定："},
-                      PrintRow{"continuous", "vxj.vts", 12, 1, "机组连续工况试验测试报告表", "备注"},
-                      PrintRow{"continuous_long", "vxj.vts", 60, 3, "机组连续工况试验测试报告表", "备注"},
-                      PrintRow{"continuous_single", "vxj1.vts", 12, 1, "机组连续工况试验测试报告表", "备注"},
-                      PrintRow{"accuracy", "jdcx.vts", 0, 1, "稳压精度测量报告", "测量日期"}),
+    ::testing::Values(PrintRow{"factory", "vcc.vts", 12, 1, "机组出厂记录", {"检定："}},
+                      PrintRow{"factory_single", "vcc1.vts", 12, 1, "机组出厂记录", {"检定："}},
+                      PrintRow{"continuous", "vxj.vts", 12, 1, "机组连续工况试验测试报告表", {"序号", "时间", "备注"}},
+                      PrintRow{"continuous_long", "vxj.vts", 60, 3, "机组连续工况试验测试报告表",
+                               {"序号", "时间", "备注"}},
+                      PrintRow{"continuous_single", "vxj1.vts", 12, 1, "机组连续工况试验测试报告表",
+                               {"序号", "时间", "备注"}},
+                      PrintRow{"accuracy", "jdcx.vts", 0, 1, "稳压精度测量报告", {"测量日期"}}),
     [](const auto& info) { return std::string(info.param.name); });
