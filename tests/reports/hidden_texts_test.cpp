@@ -54,7 +54,8 @@ namespace {
 int ink_inside(SheetView* v, const wb::CellRange& m)
 {
     const QImage shown = v->grab().toImage();
-    const QRect cell = v->cell_rect(m.r1, m.c1).united(v->cell_rect(m.r2, m.c2)).adjusted(3, 3, -3, -3);
+    const QRect cell =
+        v->cell_rect(m.r1, m.c1).united(v->cell_rect(m.r2, m.c2)).adjusted(3, 3, -3, -3).intersected(shown.rect());
     int ink = 0;
     for (int y = cell.top(); y <= cell.bottom(); ++y)
         for (int x = cell.left(); x <= cell.right(); ++x) ink += qGray(shown.pixel(x, y)) < 128;
