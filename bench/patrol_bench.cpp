@@ -262,7 +262,7 @@ int main(int argc, char** argv)
         const int painted = paints.n;
         const QTime at = first_time.addSecs(i % 86400);
         const double t = bench::now_ms();
-        rt->log_tick(at);
+        rt->log_tick(at, rt->active_sheet());
         QCoreApplication::processEvents();  // what the tick queued, the repaint too, runs before the next
         const double ms = bench::now_ms() - t;
         for (Phase& p : phases)
