@@ -4,7 +4,9 @@
 // 1. The inspection as the user meets it when the program has just opened,
 //    in the layout it opens with (the steady-state sheet "稳态数据" in
 //    front, the real-time chart behind its tab): 巡检 ticked, an interval of
-//    1 s, 召测稳态数据 pressed, Timer2's ticks polling the simulated meter;
+//    1 s, 召测稳态数据 pressed, Timer2's ticks polling the simulated meter,
+//    whose values move at every poll as a live meter's do (then again with
+//    values that never move, printed beside it);
 //    the program's processor time per tick over 60 ticks, its pauses and
 //    its idle time between ticks included, the simulator's own threads not
 //    (target: at most 6 ms), and whether each row's time is one second
@@ -36,6 +38,7 @@
 #include "realtime/patrol_rules.h"
 #include "realtime/panes.h"
 #include "realtime/realtime.h"
+#include "realtime/steady_sheet.h"
 #include "realtime/rt_chart.h"
 #include "widgets/window_placement.h"
 #include "workbook/workbook.h"
@@ -51,6 +54,7 @@
 #include <QTime>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <sys/resource.h>
 #include <utility>
 #if __has_include(<valgrind/callgrind.h>)
@@ -83,7 +87,8 @@ std::pair<double, double> thread_user_system_ms()
 
 // Under callgrind, the intervals profile_from..profile_from+profile_count-1
 // are counted (interval 1 ends with the second logged tick).
-CpuPerTick run_inspection(MainWindow& w, const bench::MainWindowSetup& s, int n, int profile_from = 0,
+CpuPerTick run_inspection(MainWindow& w, const bench::MainWindowSetup& s, int n,
+                          const std::function<void()>& after_tick = {}, int profile_from = 0,
                           int profile_count = 0)
 {
     CpuPerTick out;
@@ -113,6 +118,7 @@ CpuPerTick run_inspection(MainWindow& w, const bench::MainWindowSetup& s, int n,
         const int row = *rt->books().tick_count;
         if (row == last) return;  // skipped, or its poll failed
         last = row;
+        if (after_tick) after_tick();
         const QTime at = QTime::fromString(log.text(1, row, 1), QStringLiteral("hh:mm:ss"));
         ++logged;
         if (profile_count > 0 && logged == profile_from) CALLGRIND_START_INSTRUMENTATION;
@@ -144,6 +150,41 @@ CpuPerTick run_inspection(MainWindow& w, const bench::MainWindowSetup& s, int n,
     QCoreApplication::processEvents();
     return out;
 }
+
+// A live meter's readings move between polls. After each tick every single
+// value a steady-state poll reads is set a step away from its value in the
+// scenario, by turns 0.2 % above and below it, so that the next poll finds
+// each one changed in its printed decimals (a voltage, a current, a power
+// factor, the frequency alike).
+class MovingValues {
+public:
+    explicit MovingValues(metersim::MeterSim& sim) : sim_(sim)
+    {
+        sim_.with_model([this](metersim::MeterModel& m) {
+            for (const realtime::SteadyRead& r : realtime::steady_reads)
+                if (r.type == 4)
+                    for (int k = 0; k < r.count; k += 2) base_.emplace_back(r.reg + k, m.get_float(0, r.reg + k));
+        });
+    }
+    void step()
+    {
+        const float f = ++n_ % 2 ? 1.002f : 0.998f;
+        sim_.with_model([&](metersim::MeterModel& m) {
+            for (const auto& [reg, v] : base_) m.set_float(0, reg, v * f);
+        });
+    }
+    void restore()
+    {
+        sim_.with_model([&](metersim::MeterModel& m) {
+            for (const auto& [reg, v] : base_) m.set_float(0, reg, v);
+        });
+    }
+
+private:
+    metersim::MeterSim& sim_;
+    std::vector<std::pair<int, float>> base_;
+    int n_ = 0;
+};
 
 // The panes in front, by id (1..6).
 QString panes_in_front(const MainWindow& w)
@@ -188,27 +229,44 @@ int main(int argc, char** argv)
         return 1;
     }
     constexpr int kOpeningTicks = 60;
+    // A live meter's values move between polls, so every poll writes and
+    // repaints its cells: the row is measured so, the meter's values moving
+    // at every poll; the same run with values that never move (after the
+    // first poll no cell changes and nothing is drawn again) is printed
+    // beside it.
+    MovingValues moving(s.sim);
+    const auto step = [&moving] { moving.step(); };
+    moving.step();
     const CpuPerTick opening = opening_only && argc > 3
-                                   ? run_inspection(w, s, kOpeningTicks, std::atoi(argv[2]), std::atoi(argv[3]))
-                                   : run_inspection(w, s, kOpeningTicks);
-    std::printf("inspection run by its controls at 1 s in the opening layout (panes in front: %s): %d ticks,"
+                                   ? run_inspection(w, s, kOpeningTicks, step, std::atoi(argv[2]), std::atoi(argv[3]))
+                                   : run_inspection(w, s, kOpeningTicks, step);
+    moving.restore();
+    const CpuPerTick still = opening_only ? CpuPerTick{} : run_inspection(w, s, kOpeningTicks);
+    std::printf("inspection run by its controls at 1 s in the opening layout (panes in front: %s), the meter's"
+                " values moving at every poll: %d ticks,"
                 " program CPU %.2f ms a tick (its main thread %.2f ms in user mode, %.2f ms in the kernel; the"
                 " simulated meter %.2f ms), %.1f ms apart; %d of %d rows one second after the one before\n",
                 qPrintable(opening_panes), opening.ticks, opening.cpu_ms, opening.main_user_ms,
                 opening.main_system_ms, opening.sim_cpu_ms, opening.wall_ms, opening.steps_of_one_second,
                 opening.ticks);
+    if (still.ticks > 0)
+        std::printf("the same with values that never move: %d ticks, program CPU %.2f ms a tick (%.2f ms user,"
+                    " %.2f ms kernel)\n",
+                    still.ticks, still.cpu_ms, still.main_user_ms, still.main_system_ms);
     if (opening.ticks == 0) {
         std::fprintf(stderr, "the inspection did not tick\n");
         return 1;
     }
     const bool opening_on_time = opening.steps_of_one_second == opening.ticks;
-    bench::result(QStringLiteral("inspection: program CPU per tick against the simulated meter, interval 1 s"
-                                 " (opening layout, steady-state sheet in front, %1 ticks)")
+    bench::result(QStringLiteral("inspection: program CPU per tick against the simulated meter, interval 1 s,"
+                                 " values moving at every poll (opening layout, steady-state sheet in front,"
+                                 " %1 ticks)")
                       .arg(opening.ticks),
-                  QStringLiteral("%1 ms (rows one second apart: %2 of %3)")
+                  QStringLiteral("%1 ms (rows one second apart: %2 of %3; values that never move: %4 ms)")
                       .arg(bench::num(opening.cpu_ms, 2))
                       .arg(opening.steps_of_one_second)
-                      .arg(opening.ticks),
+                      .arg(opening.ticks)
+                      .arg(still.ticks > 0 ? bench::num(still.cpu_ms, 2) : QStringLiteral("-")),
                   QStringLiteral("<= 6 ms"), opening.cpu_ms <= 6 && opening_on_time);
     if (opening_only) return 0;
 
@@ -262,7 +320,7 @@ int main(int argc, char** argv)
         const int painted = paints.n;
         const QTime at = first_time.addSecs(i % 86400);
         const double t = bench::now_ms();
-        rt->log_tick(at);
+        rt->log_tick(at, rt->active_sheet());
         QCoreApplication::processEvents();  // what the tick queued, the repaint too, runs before the next
         const double ms = bench::now_ms() - t;
         for (Phase& p : phases)

@@ -3,6 +3,8 @@
 #include "platform/app_state.h"
 #include "platform/beeper.h"
 
+#include <QTimer>
+
 namespace realtime {
 
 AlarmChime::AlarmChime(QObject* parent, Beeper* beeper) : QObject(parent), beeper_(beeper)
@@ -18,6 +20,10 @@ void AlarmChime::alarm_chime()
 {
     if (playing_)
         return;
+    if (holds_ > 0) {
+        pending_ = true;
+        return;
+    }
     playing_ = true;
     if (Beeper* b = beeper()) {
         b->tone(kTone1Hz, kTone1Ms);
@@ -25,6 +31,19 @@ void AlarmChime::alarm_chime()
         b->off();
     }
     playing_ = false;
+}
+
+void AlarmChime::end_hold()
+{
+    if (holds_ > 0 && --holds_ == 0 && pending_) {
+        // From the event loop, after the holder's own work: a tick that
+        // falls due during the tones then polls inside their waits.
+        QTimer::singleShot(0, this, [this] {
+            if (!pending_ || holds_ > 0) return;  // dropped, or held again
+            pending_ = false;
+            alarm_chime();
+        });
+    }
 }
 
 void AlarmChime::speaker_off()

@@ -226,8 +226,10 @@ void Realtime::Timer2_Timer()
     // sets Timer2 again; one falling due while another window's exchange
     // runs tries again shortly. Either way it is not lost: it runs as the
     // newest tick on the schedule (ticks that fell due in between are not
-    // made up for). The chime's tone waits keep the windows alive, so a
-    // tick falling due during a tone polls inside that wait.
+    // made up for: only a tick's own exchanges take that long). No chime
+    // plays inside a tick (it holds the chime), and the chime's tone waits
+    // keep the windows alive, so a tick falling due during a tone polls
+    // inside that wait.
     if (ticking_) {
         arm_tick(due + 1);
         return;
@@ -246,16 +248,26 @@ void Realtime::run_tick(qint64 due)
 {
     const QTime at = schedule_start_.addMSecs(static_cast<int>(due * logged_step_ms_ % (24 * 3600 * 1000)));
     ticking_ = true;
+    // The chime plays after the tick's exchanges, from the event loop, so
+    // that the next tick polls inside its tone waits rather than after them.
+    chime_.hold();
     struct Done {
-        bool& f;
-        ~Done() { f = false; }
-    } done{ticking_};
+        Realtime& r;
+        ~Done()
+        {
+            r.ticking_ = false;
+            r.chime_.end_hold();
+        }
+    } done{*this};
     // A box opened inside the tick would stop Timer2 until it closes: what
     // the tick has to tell waits for its end.
     job_.hold_refusals();
-    if (poll_steady(active_sheet())) {
+    // The sheet in front when the tick starts is the one its poll writes and
+    // its row logs, whatever load-step tab is clicked while the poll waits.
+    const int sheet = active_sheet();
+    if (poll_steady(sheet)) {
         failure_told_ = false;
-        log_tick(at);
+        log_tick(at, sheet);
         if (!stop_pending_ && panel_ && panel_->Check2_6->isChecked() && host_.poll_waves)
             host_.poll_waves();
     }
@@ -281,13 +293,12 @@ void Realtime::tell_after_tick(QStringList boxes)
     });
 }
 
-void Realtime::log_tick(const QTime& at)
+void Realtime::log_tick(const QTime& at, int n)
 {
     std::int32_t& tick = *books_.tick_count;
     tick = next_tick_count(tick);
     const QString t = fmt::time_hms(at);
     const Workbook& sb = *books_.steady;
-    const int n = sb.active_sheet();
     Workbook& log = *books_.rt;
     ChartPoint y{};
     // Last column first, so that the row is allocated once at its width.

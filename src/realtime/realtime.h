@@ -79,9 +79,10 @@ public:
     // Timer2's tick and the stop button "停止".
     void Timer2_Timer();
     void CurtButton3_Click();
-    // A successful tick's chart point and log row from the active sheet;
-    // `at` is the row's time, the tick's time on the inspection's schedule.
-    void log_tick(const QTime& at);
+    // A successful tick's chart point and log row from sheet n of
+    // steady_book, the one its poll wrote; `at` is the row's time, the
+    // tick's time on the inspection's schedule.
+    void log_tick(const QTime& at, int n);
     QTimer& timer2() { return timer2_; }
     bool inspecting() const { return inspecting_; }
 
