@@ -105,9 +105,11 @@ bool PatrolReportWindow::first_reading()
             failure_end();
             return false;
         }
-        meter::DataLock lock(ep_);  // released on every way out
+        // Released on every way out; a failure's box comes after that,
+        // once the collection's job has ended.
+        meter::DataLock lock(ep_);
         if (!lock.taken()) {
-            dialogs().message(QStringLiteral("锁定数据失败，请重试！"));
+            meter::JobHandle::tell_at_end(QStringLiteral("锁定数据失败，请重试！"));
             lock.release();
             failure_end();
             return false;
@@ -116,14 +118,14 @@ bool PatrolReportWindow::first_reading()
         if (!r.refused)
             lock.released_by_read();
         if (!r.ok || r.size() < log_values) {
-            dialogs().message(QStringLiteral("召测失败，请重试！"));
+            meter::JobHandle::tell_at_end(QStringLiteral("召测失败，请重试！"));
             failure_end();
             return false;
         }
         reply.assign(r.values.begin(), r.values.end());
         return true;
     } catch (const meter::LinkError& e) {
-        dialogs().message(e.text());
+        meter::JobHandle::tell_at_end(e.text());
         failure_end();
         return false;
     }
