@@ -49,6 +49,18 @@ void own_end_text(const AppState::RunningJob& job)
     show_status(with_colon(job.title) + QStringLiteral("通讯失败!"));
 }
 
+// A job's failure boxes, once it is over: the busy dialog is not left
+// standing behind them with a text that asks to wait.
+void tell_now(const QStringList& boxes)
+{
+    if (boxes.isEmpty())
+        return;
+    if (BusyDialog* d = press_if_loaded())
+        d->hide();
+    for (const QString& text : boxes)
+        dialogs().message(text);
+}
+
 }  // namespace
 
 JobHandle::JobHandle(const QString& task_title, std::function<void()> restore)
@@ -132,11 +144,13 @@ void JobHandle::end()
     if (restore)
         restore();
     own_end_text(st.running_job);
+    const QStringList boxes = std::move(st.running_job.boxes_at_end);
     st.running_job = {};
     id_ = 0;
     st.link_busy = false;
     if (st.unlock_controls)
         st.unlock_controls();
+    tell_now(boxes);
 }
 
 void JobHandle::status(const QString& text)
@@ -181,6 +195,17 @@ void JobHandle::tell_refusal(const QString& text)
         return;
     }
     dialogs().message(text);
+}
+
+void JobHandle::tell_at_end(const QString& text)
+{
+    AppState::RunningJob& job = app().running_job;
+    if (job.id) {
+        // Each text once: phases that fail alike are told by one box.
+        if (!job.boxes_at_end.contains(text))
+            job.boxes_at_end << text;
+    } else
+        tell_now({text});
 }
 
 bool JobHandle::stop_running()

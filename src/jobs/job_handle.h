@@ -15,6 +15,9 @@
 //     ... lock, read, release ...
 //     job_.end();              // or let a local handle go out of scope
 //
+// A failure's box waits for that end (tell_at_end): it never stands while
+// the job still sends its release and its status still asks to wait.
+//
 // Taking also locks the main window's controls (dis_btn), through the
 // functions the main window installs in AppState (lock_controls,
 // unlock_controls). A job whose end comes later than its handler (a
@@ -91,6 +94,12 @@ public:
     // A refusal's box, or, while the running job holds refusals, kept for
     // after its step.
     static void tell_refusal(const QString& text);
+    // A failure's box of the running job, told once the job has ended: after
+    // its last exchange (the release on its way out) and its end text, with
+    // the busy dialog put away, so that nothing on the screen still says
+    // "请等待!" while the box stands and nothing goes to the meter after it.
+    // Each text is told once; with no job running it comes at once.
+    static void tell_at_end(const QString& text);
     // The running job's stop ("返回静态"): true when a running job had one
     // and it ran (or, with an exchange on the wire, the refusal was shown).
     static bool stop_running();

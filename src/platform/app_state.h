@@ -40,6 +40,7 @@ public:
         std::function<void()> close_stop;
         bool holding_refusals = false;
         QStringList held_refusals;
+        QStringList boxes_at_end;       // its failure boxes, told at its end
         QString status;                 // the last status text it wrote
         std::uint64_t failures_at_take = 0;  // the link's failure count then
     } running_job;

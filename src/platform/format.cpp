@@ -233,6 +233,31 @@ TypedFloat typed_float(const QString& text, NumberSpan span)
     return out;
 }
 
+std::optional<double> typed_count(const QString& text)
+{
+    QString ascii;
+    ascii.reserve(text.size());
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        // The full-width forms U+FF01 to U+FF5E are ASCII shifted by 0xFEE0.
+        if (u >= 0xFF01 && u <= 0xFF5E)
+            ascii += QChar(char16_t(u - 0xFEE0));
+        else if (u == 0x3000)
+            ascii += u' ';  // the ideographic blank
+        else
+            ascii += c;
+    }
+    const LeadingNumber lead = scan_leading(ascii);
+    const QString trimmed = ascii.trimmed();
+    const bool inner_blank = std::any_of(trimmed.begin(), trimmed.end(), [](QChar c) { return c.isSpace(); });
+    if (lead.number.empty() || lead.rest || inner_blank)
+        return std::nullopt;
+    const double v = std::strtod(lead.number.c_str(), nullptr);
+    if (!std::isfinite(v) || v < 1 || v != std::floor(v))
+        return std::nullopt;
+    return v;
+}
+
 int stored_count(double stored, int most)
 {
     if (!(stored > 0))

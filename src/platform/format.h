@@ -11,6 +11,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include <optional>
+
 namespace fmt {
 
 QString number(double value, const QString& pattern);
@@ -45,6 +47,14 @@ struct TypedFloat {
     bool ok() const { return outcome == Outcome::Number; }
 };
 TypedFloat typed_float(const QString& text, NumberSpan span);
+
+// A count typed into a box (a start number, rows per page): the whole text,
+// blanks around it allowed, is a whole number of 1 or more. Full-width
+// characters (the Chinese input method types "１２") are read as their
+// ASCII forms. nullopt for anything else ("abc", "", "0", "-5", "1.5",
+// "nan", "1e400"); a whole number too large for the box ("1e20") comes
+// back as it is, for the caller to refuse as out of range.
+std::optional<double> typed_count(const QString& text);
 
 // A count kept as a number in a book cell, in whole units within 0 to most.
 // Clamped before it becomes an int: a damaged cell may hold any number, and

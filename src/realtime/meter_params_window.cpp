@@ -242,11 +242,13 @@ void MeterParamsWindow::CurtButton1_Click()
     try {
         task_title = QStringLiteral("召测参数:");
         const std::uint8_t addr = station();
-        const bool locked =
-            ep_.para_set(QStringLiteral("锁定数据"), meter::reg::command, meter::codes::lock_page_0, 2);
+        const bool locked = ep_.para_set(meter::reg::command, meter::codes::lock_page_0, 2);
         if (!locked) {
-            dialogs().message(QStringLiteral("锁定数据失败，请重试！"));
-            // A lock whose echo was lost may still have locked the meter.
+            // A lock whose echo was lost may still have locked the meter:
+            // the release goes first. Both boxes of the failed lock, the
+            // write's and the read's, come once the job has ended.
+            meter::JobHandle::tell_at_end(QStringLiteral("锁定数据:设置失败！"));
+            meter::JobHandle::tell_at_end(QStringLiteral("锁定数据失败，请重试！"));
             release();
             job_.end();
             return;
@@ -258,7 +260,7 @@ void MeterParamsWindow::CurtButton1_Click()
         if (const int page = w.integer(0) & meter::codes::page_mask; page != 0)
             msg = QStringLiteral("页面位置为第%1页，请重新定位！").arg(page);
         if (!msg.isEmpty()) {
-            dialogs().message(msg);
+            meter::JobHandle::tell_at_end(msg);
             job_.end();
             return;
         }
@@ -282,7 +284,7 @@ void MeterParamsWindow::CurtButton1_Click()
             dialogs().message(QStringLiteral("召测设置参数失败！"));
         }
     } catch (const meter::LinkError& e) {
-        dialogs().message(e.text());
+        meter::JobHandle::tell_at_end(e.text());
     }
     // No release: the meter stays locked on page 0 until "解锁0页" (or
     // another job's release) frees it, as after every parameter read.

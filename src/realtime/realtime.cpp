@@ -152,16 +152,16 @@ void Realtime::poll_button()
         sent = true;
     } catch (const meter::LinkBusy&) {
         // Another window's exchange is on the wire: that is the busy refusal.
-        if (BusyDialog* d = press_if_loaded()) d->hide();
-        dialogs().message(meter::JobHandle::refusal());
+        meter::JobHandle::tell_at_end(meter::JobHandle::refusal());
         job_.end();
         return;
     } catch (const std::exception&) {
         locked = false;  // the port cannot be used: nothing went out
     }
     if (!locked) {
-        if (BusyDialog* d = press_if_loaded()) d->hide();
-        dialogs().message(QStringLiteral("锁定数据失败，请重试！"));
+        // Told once the job is over: the release goes out first, under the
+        // busy dialog, and the status bar has the poll's end by then.
+        meter::JobHandle::tell_at_end(QStringLiteral("锁定数据失败，请重试！"));
         // A lock whose echo was lost may still have locked the meter.
         if (sent) release();
         job_.end();
@@ -178,9 +178,10 @@ void Realtime::poll_button()
     }
     const IntervalChoice iv = interval_from_text(panel_->Text3->text());
     if (iv.kind == IntervalChoice::TooLong) {
-        // Refused: the program goes back to idle with the meter released.
+        // Refused: the program goes back to idle with the meter released,
+        // and then says why.
         if (BusyDialog* d = press_if_loaded()) d->unload();
-        dialogs().message(QStringLiteral("延时时间最大1分钟！"));
+        meter::JobHandle::tell_at_end(QStringLiteral("延时时间最大1分钟！"));
         panel_->Check1->setChecked(false);
         release();
         job_.end();

@@ -108,8 +108,8 @@ private:
     // Empties on sheet n the cells of reads k to the last: a short block
     // leaves nothing of an earlier poll beside this one's.
     void blank_reads_from(int n, int k);
-    // The poll's error path: the busy dialog hidden, the error's box, the
-    // link lamp dark, the release.
+    // The poll's error path: the link lamp dark, the release, and the
+    // error's box once the job has ended (a tick's after the tick).
     void poll_error(const QString& what);
     void after_stop_exchange();
     // The boxes of a tick, shown after it.

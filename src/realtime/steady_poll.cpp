@@ -146,15 +146,17 @@ bool Realtime::poll_steady(int n)
 
 void Realtime::poll_error(const QString& what)
 {
-    if (BusyDialog* d = press_if_loaded())
-        d->hide();
-    if (ticking_)
-        tick_failure_ = what;  // told after the tick
-    else
-        dialogs().message(what);
     link_lamp(false);
     pump();
     release();
+    if (ticking_) {
+        if (BusyDialog* d = press_if_loaded())
+            d->hide();
+        tick_failure_ = what;  // told after the tick
+    } else {
+        // After the release, once the poll's job has ended.
+        meter::JobHandle::tell_at_end(what);
+    }
 }
 
 void Realtime::blank_reads_from(int n, int k)

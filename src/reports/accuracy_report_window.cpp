@@ -107,6 +107,13 @@ void AccuracyReportWindow::capture(int r)
 
 void AccuracyReportWindow::jcbutton1_Click()
 {
+    // A capture under way writes its row into the book it was asked on: it
+    // is refused, as every command that would pull that book from under a
+    // running job, until the capture has ended.
+    if (job_.held()) {
+        meter::JobHandle::tell_refusal(meter::JobHandle::refusal());
+        return;
+    }
     const QString name = QString::fromUtf8(accuracy_template);
     Workbook fresh;
     QString error;

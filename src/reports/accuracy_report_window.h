@@ -18,7 +18,7 @@ public:
     void F1Book1_MouseMove(int row, int col, QPoint pos);
     void F1Book1_HideCapture();
     void jcb2_Click();
-    void jcbutton1_Click();     // "清除数据"
+    void jcbutton1_Click();     // "清除数据", refused while a capture runs
     void xpcmdbutton1_Click();  // print
     // The accuracy capture into row r.
     void capture(int r);

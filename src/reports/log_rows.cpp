@@ -65,10 +65,13 @@ RowTexts accuracy_row(const std::vector<float>& r, const QTime& now)
     };
 }
 
-int rows_per_page(const QString& box_text)
+std::optional<int> rows_per_page(const QString& box_text)
 {
-    const int n = int(std::lround(fmt::leading_number(box_text)));
-    return n > 0 ? n : 40;
+    const std::optional<double> n = fmt::typed_count(box_text);
+    if (!n)
+        return std::nullopt;
+    // A page longer than the sheet never fills, as one of the sheet's length.
+    return int(std::min(*n, double(wb::kMaxRow)));
 }
 
 bool page_full(int row_no, int rpp)

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QTime>
 #include <array>
+#include <optional>
 #include <vector>
 
 namespace reports {
@@ -35,8 +36,9 @@ RowTexts load_step_row(const std::vector<float>& reply, const QTime& now);
 // current (7), DC output voltage (10).
 RowTexts accuracy_row(const std::vector<float>& reply, const QTime& now);
 
-// Rows per page of the box: its value, 40 when 0 or below.
-int rows_per_page(const QString& box_text);
+// Rows per page of the box: a whole number of 1 or more as fmt::typed_count
+// reads it (no more than the sheet's rows); nullopt when it holds none.
+std::optional<int> rows_per_page(const QString& box_text);
 // The collection's page is full after the reading that left row_no.
 bool page_full(int row_no, int rows_per_page);
 // Print area of the page that has just filled.

@@ -9,6 +9,7 @@
 
 #include <QTimer>
 #include <array>
+#include <optional>
 #include <vector>
 
 class QCheckBox;
@@ -54,6 +55,9 @@ protected:
 
 private:
     void build_panel();
+    // The start number of a continued report, or nullopt after its box.
+    std::optional<int> continued_start();
+    void refuse_start(const QString& why);  // a typo's box; nothing starts
     void start();
     bool first_reading();  // the start's reading; false after its failure end
     void stop();
@@ -70,6 +74,7 @@ private:
     bool reading_ = false;
     bool stop_pending_ = false;  // stopped while a reading waited
     int printed_pages_ = 0;
+    int page_rows_ = 40;  // rows per page, as the box read at the start
     bool print_failure_said_ = false;  // this run's page prints failed and were told
     // While "打  印" has the sheet rescaled and a row hidden, the pages that
     // fall due wait for it to finish (the row_no that completed each).

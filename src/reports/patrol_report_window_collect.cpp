@@ -14,7 +14,6 @@
 #include <QLineEdit>
 #include <QPrinter>
 #include <QPushButton>
-#include <cmath>
 
 namespace reports {
 namespace {
@@ -32,13 +31,47 @@ void PatrolReportWindow::xpcmdbutton5_Click()
         start();
 }
 
+void PatrolReportWindow::refuse_start(const QString& why)
+{
+    // As after a failed start, the button shows its idle caption.
+    xpcmdbutton5->setText(caption_idle);
+    dialogs().message(why);
+}
+
+std::optional<int> PatrolReportWindow::continued_start()
+{
+    // The first reading goes to sheet row start + 11, which must be one.
+    constexpr int most = wb::kMaxRow - first_log_row + 1;
+    const std::optional<double> n = fmt::typed_count(Text1->text());
+    if (!n) {
+        refuse_start(QStringLiteral("起始序号“%1”不是数字。").arg(Text1->text()));
+        return std::nullopt;
+    }
+    if (*n > most) {
+        refuse_start(QStringLiteral("起始序号“%1”超出范围（1 至 %2）。").arg(Text1->text()).arg(most));
+        return std::nullopt;
+    }
+    return int(*n);
+}
+
 void PatrolReportWindow::start()
 {
     AppState& st = app();
+    // A typo in the boxes is refused before anything is locked or written:
+    // a continued report keeps its rows, a fresh one its sheet.
+    std::optional<int> first;
+    if (Check1->isChecked() && !(first = continued_start()))
+        return;
+    const std::optional<int> page_rows = rows_per_page(Text2->text());
+    if (!page_rows) {
+        refuse_start(QStringLiteral("页行数“%1”不是数字。").arg(Text2->text()));
+        return;
+    }
     // Another job holds the meter: refused, and that job is not touched.
     // The collection holds the busy state until its stop or failure end.
     if (!job_.take(QStringLiteral("巡检报告召测")))
         return;
+    page_rows_ = *page_rows;  // the box stays locked until the stop
     job_.set_close_stop([this] { stop(); });  // the program's shut-down
     running = true;
     print_failure_said_ = false;
@@ -51,23 +84,7 @@ void PatrolReportWindow::start()
         book_.set_selection(s, {1, 1, 1, 1});
         F1Book1->scroll_to(1, 1);
     } else {
-        if (fmt::leading_number(Text1->text()) < 1)
-            Text1->setText(QStringLiteral("1"));
-        bool ok = false;
-        const double n = Text1->text().trimmed().toDouble(&ok);
-        if (!ok) {
-            dialogs().message(QStringLiteral("起始序号“%1”不是数字。").arg(Text1->text()));
-            failure_end();
-            return;
-        }
-        // The first reading goes to sheet row start + 11, which must be one.
-        constexpr int most = wb::kMaxRow - first_log_row + 1;
-        if (!(n >= 0.5 && n < most + 0.5)) {
-            dialogs().message(QStringLiteral("起始序号“%1”超出范围（1 至 %2）。").arg(Text1->text()).arg(most));
-            failure_end();
-            return;
-        }
-        row_no = int(std::lround(n)) + first_log_row - 1;
+        row_no = *first + first_log_row - 1;
     }
     tick_count = 0;
     xpcmdbutton5->setText(caption_stop);
@@ -105,9 +122,11 @@ bool PatrolReportWindow::first_reading()
             failure_end();
             return false;
         }
-        meter::DataLock lock(ep_);  // released on every way out
+        // Released on every way out; a failure's box comes after that,
+        // once the collection's job has ended.
+        meter::DataLock lock(ep_);
         if (!lock.taken()) {
-            dialogs().message(QStringLiteral("锁定数据失败，请重试！"));
+            meter::JobHandle::tell_at_end(QStringLiteral("锁定数据失败，请重试！"));
             lock.release();
             failure_end();
             return false;
@@ -116,14 +135,14 @@ bool PatrolReportWindow::first_reading()
         if (!r.refused)
             lock.released_by_read();
         if (!r.ok || r.size() < log_values) {
-            dialogs().message(QStringLiteral("召测失败，请重试！"));
+            meter::JobHandle::tell_at_end(QStringLiteral("召测失败，请重试！"));
             failure_end();
             return false;
         }
         reply.assign(r.values.begin(), r.values.end());
         return true;
     } catch (const meter::LinkError& e) {
-        dialogs().message(e.text());
+        meter::JobHandle::tell_at_end(e.text());
         failure_end();
         return false;
     }
@@ -185,8 +204,7 @@ void PatrolReportWindow::Timer2_Timer()
         job_.end();
         return;
     }
-    const int rpp = rows_per_page(Text2->text());
-    if (page_full(row_no, rpp) && Check2->isChecked()) {
+    if (page_full(row_no, page_rows_) && Check2->isChecked()) {
         if (manual_print_)
             pages_due_.push_back(row_no);
         else
@@ -245,8 +263,7 @@ void PatrolReportWindow::bg_result(const QString& status)
 void PatrolReportWindow::print_page(int at_row)
 {
     const int s = book_.active_sheet();
-    const int rpp = rows_per_page(Text2->text());
-    book_.set_print_area(s, page_area(at_row, rpp));
+    book_.set_print_area(s, page_area(at_row, page_rows_));
     std::array<QString, 4> labels, texts;
     for (std::size_t i = 0; i < 4; ++i) {
         labels[i] = Label4[i]->text();

@@ -245,7 +245,7 @@ bool ReportSheetWindow::station(std::uint8_t* out)
         *out = meter::station_byte(host_.station_text());
         return true;
     } catch (const meter::LinkError& e) {
-        dialogs().message(e.text());
+        meter::JobHandle::tell_at_end(e.text());  // the job asking ends first
         return false;
     }
 }
@@ -265,22 +265,24 @@ bool ReportSheetWindow::capture_read(int count, int need, std::vector<float>* ou
         std::uint8_t st = 0;
         if (!station(&st))
             return false;
-        meter::DataLock lock(ep_);  // released on every way out
+        // Released on every way out; a failure's box comes after that,
+        // once the job has ended.
+        meter::DataLock lock(ep_);
         if (!lock.taken()) {
-            dialogs().message(QStringLiteral("锁定数据失败，请重试！"));
+            meter::JobHandle::tell_at_end(QStringLiteral("锁定数据失败，请重试！"));
             return false;
         }
         const meter::ReadResult r = ep_.TX(st, meter::blocks::steady_block_a.reg, meter::blocks::steady_block_a.tp, std::uint8_t(count));
         if (!r.refused)
             lock.released_by_read();
         if (!r.ok || r.size() < need) {
-            dialogs().message(QStringLiteral("召测失败，请重试！"));
+            meter::JobHandle::tell_at_end(QStringLiteral("召测失败，请重试！"));
             return false;
         }
         out->assign(r.values.begin(), r.values.end());
         return true;
     } catch (const meter::LinkError& e) {
-        dialogs().message(e.text());
+        meter::JobHandle::tell_at_end(e.text());
         return false;
     }
 }

@@ -8,6 +8,7 @@
 #include "platform/format.h"
 #include "records/record_books.h"
 #include "jobs/busy_dialog.h"
+#include "jobs/job_handle.h"
 #include "testcontrol/tc_common.h"
 
 #include <QLabel>
@@ -43,12 +44,13 @@ bool CurveFetch::run()
     if (host_.task_title) *host_.task_title = title;
     press().Label2->setText(title + QStringLiteral("请等待!"));
     // Once the lock went out the release follows on every way out, also
-    // when the lock's echo was lost or damaged.
+    // when the lock's echo was lost or damaged. A failure's box comes after
+    // it, when the fetch's job has ended.
     std::optional<meter::DataLock> lock;
     try {
         lock.emplace(ep_);
         if (!lock->taken()) {
-            dialogs().message(QStringLiteral("锁定数据失败，请重试！"));
+            meter::JobHandle::tell_at_end(QStringLiteral("锁定数据失败，请重试！"));
             return false;
         }
         const meter::ReadResult page = read(meter::blocks::page_info.reg, meter::blocks::page_info.tp, 2);
@@ -57,13 +59,13 @@ bool CurveFetch::run()
         else if (const int p = page.integer(0) & meter::codes::page_mask; p != 0)
             msg = QStringLiteral("页面位置为第%1页，请重新定位！").arg(p);
         if (!msg.isEmpty()) {
-            dialogs().message(msg);
+            meter::JobHandle::tell_at_end(msg);
             return false;
         }
         const meter::RegisterBlock& info_at = zd ? meter::blocks::zd_curve_info : meter::blocks::bd_curve_info;
         const meter::ReadResult info = read(info_at.reg, info_at.tp, info_at.size);
         if (!info.ok || info.size() < 2) {
-            dialogs().message(QStringLiteral("召测曲线点数失败！"));
+            meter::JobHandle::tell_at_end(QStringLiteral("召测曲线点数失败！"));
             return false;
         }
         const int n = info.integer(0);
@@ -129,7 +131,7 @@ bool CurveFetch::run()
         d.Label2->setText(why);
         d.Command1->setEnabled(true);
         d.Timer1.start();
-        dialogs().message(why);
+        meter::JobHandle::tell_at_end(why);
         return false;
     }
 }

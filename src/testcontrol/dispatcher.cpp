@@ -3,7 +3,6 @@
 #include "link/frames.h"
 #include "link/register_map.h"
 #include "platform/app_state.h"
-#include "platform/dialogs.h"
 #include "platform/format.h"
 #include "records/record_books.h"
 #include "jobs/busy_dialog.h"
@@ -124,8 +123,9 @@ void Dispatcher::transient_fetch()
         return;
     call(host_.show_desk);
     press().hide();  // made now, shown by the fetch once the page is checked
+    // A failure's box comes once the job has ended, after its release.
     if (!write(meter::codes::lock_page_0)) {
-        dialogs().message(QStringLiteral("锁定数据失败，请重试！"));
+        meter::JobHandle::tell_at_end(QStringLiteral("锁定数据失败，请重试！"));
         // The lock may have reached the meter although its echo did not.
         write(meter::codes::release);
         return;
@@ -140,7 +140,7 @@ void Dispatcher::transient_fetch()
     }
     if (!s.ok || s.size() < 7) {
         write(meter::codes::release);
-        dialogs().message(QStringLiteral("召测设置参数失败，请重试！"));
+        meter::JobHandle::tell_at_end(QStringLiteral("召测设置参数失败，请重试！"));
         return;
     }
     const QString pat = QStringLiteral("######0.###");
@@ -157,7 +157,7 @@ void Dispatcher::transient_fetch()
         for (int r = 0; r < 5; ++r) data->set_text(records::kDataSheet, 3 + r, 8, fmt::single_text(snap[r]));
     }
     if (!write(meter::codes::lock_transient)) {
-        dialogs().message(QStringLiteral("锁定数据失败，请重试！"));
+        meter::JobHandle::tell_at_end(QStringLiteral("锁定数据失败，请重试！"));
         common_end();
         return;
     }

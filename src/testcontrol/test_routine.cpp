@@ -3,7 +3,6 @@
 #include "jobs/job_handle.h"
 #include "link/register_map.h"
 #include "platform/app_state.h"
-#include "platform/dialogs.h"
 #include "jobs/busy_dialog.h"
 
 #include <QLabel>
@@ -55,13 +54,12 @@ bool TestRoutine::test(const QString& cmd_type, int para, int delay_s, std::func
         return false;
     } catch (const meter::LinkBusy&) {
         // Another exchange is on the wire: nothing was sent, and the user
-        // reads the busy refusal.
-        if (BusyDialog* d = press_if_loaded()) d->hide();
-        dialogs().message(meter::JobHandle::refusal());
+        // reads the busy refusal. Both boxes come once the caller's job has
+        // ended (after a release it still sends).
+        meter::JobHandle::tell_at_end(meter::JobHandle::refusal());
         return false;
     } catch (const std::exception& ex) {
-        if (BusyDialog* d = press_if_loaded()) d->hide();
-        dialogs().message(QString::fromStdString(ex.what()));
+        meter::JobHandle::tell_at_end(QString::fromStdString(ex.what()));
         return false;
     }
 }

@@ -7,6 +7,7 @@
 #include "platform/format.h"
 #include "records/record_books.h"
 #include "jobs/busy_dialog.h"
+#include "jobs/job_handle.h"
 #include "testcontrol/tc_common.h"
 
 #include <QLabel>
@@ -80,7 +81,7 @@ std::optional<SuddenLoadData> TransientFetch::read(SuddenKind kind)
     }
     const meter::ReadResult c = read_regs(at.count.reg, at.count.tp, at.count.size);
     if (!c.ok || c.size() < 2) {
-        dialogs().message(QStringLiteral("召测%1曲线点数失败！").arg(w));
+        meter::JobHandle::tell_at_end(QStringLiteral("召测%1曲线点数失败！").arg(w));
         return std::nullopt;
     }
     d.count = c.integer(0);
@@ -221,8 +222,9 @@ bool TransientFetch::fetch_transient_data()
         } else if (const int p = page.integer(0) & meter::codes::page_mask; p != 1) {
             msg = QStringLiteral("页面位置为第%1页，请重新定位！").arg(p);
         }
+        // A failure's box comes once the fetch's job has ended, after its release.
         if (!msg.isEmpty()) {
-            dialogs().message(msg);
+            meter::JobHandle::tell_at_end(msg);
             return false;
         }
         // Going on replaces the record's sudden-load results with incomplete
@@ -253,7 +255,7 @@ bool TransientFetch::fetch_transient_data()
         d.hide();
         d.Label2->setText(QString::fromStdString(ex.what()));
         d.Command1->setEnabled(true);
-        dialogs().message(QString::fromStdString(ex.what()));
+        meter::JobHandle::tell_at_end(QString::fromStdString(ex.what()));
         return false;
     }
 }

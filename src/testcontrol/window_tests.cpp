@@ -193,9 +193,10 @@ bool WindowTestRun::run(WindowTest t, int step)
         task_title = idle_caption(t) + u':';
         const QString title = bd ? QStringLiteral("波动实验") : idle_caption(t);
         if (!routine_.test(title, code_of(t), 0)) {
-            dialogs().message(task_title + QStringLiteral("通讯失败!"));
             // The fluctuation test's clean-up writes the release; the
-            // setting tests have nothing to release.
+            // setting tests have nothing to release. The box comes after it,
+            // once the job has ended.
+            meter::JobHandle::tell_at_end(task_title + QStringLiteral("通讯失败!"));
             if (bd) release();
             job_.end();
             return false;
@@ -229,9 +230,10 @@ bool WindowTestRun::run(WindowTest t, int step)
         if (bd) {
             lock.emplace(ep_);
             if (!lock->taken()) {
-                failed(title);
-                dialogs().message(QStringLiteral("锁定数据失败，请重试！"));
+                // The release first, then the test's end; the box last.
                 lock.reset();
+                failed(title);
+                meter::JobHandle::tell_at_end(QStringLiteral("锁定数据失败，请重试！"));
                 job_.end();
                 return false;
             }
@@ -240,9 +242,9 @@ bool WindowTestRun::run(WindowTest t, int step)
         }
         const meter::ReadResult r = ep_.TX(station_of(station), reg, meter::tp_single, static_cast<std::uint8_t>(count));
         if (!r.ok || r.size() < count / 2) {
-            failed(title);
-            dialogs().message(QStringLiteral("召测试验数据失败！"));
             lock.reset();
+            failed(title);
+            meter::JobHandle::tell_at_end(QStringLiteral("召测试验数据失败！"));
             job_.end();
             return false;
         }
@@ -253,11 +255,12 @@ bool WindowTestRun::run(WindowTest t, int step)
     } catch (const std::exception& ex) {
         // Past the start (whose errors end inside test()) only the lock,
         // the read, the release and the station box throw.
-        failed(bd ? QStringLiteral("波动实验") : idle_caption(t));
-        dialogs().message(QString::fromStdString(ex.what()));
-        // The fluctuation test's clean-up releases; a lock made releases itself.
+        // The fluctuation test's clean-up releases; a lock made releases
+        // itself. The error's box comes once the test has ended.
         if (lock) lock.reset();
         else if (bd) release();
+        failed(bd ? QStringLiteral("波动实验") : idle_caption(t));
+        meter::JobHandle::tell_at_end(QString::fromStdString(ex.what()));
         job_.end();
         return false;
     }

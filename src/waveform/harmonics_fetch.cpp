@@ -5,6 +5,7 @@
 #include "platform/dialogs.h"
 #include "platform/format.h"
 #include "jobs/busy_dialog.h"
+#include "jobs/job_handle.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -42,8 +43,9 @@ HarmonicsOutcome run(WaveLink& link, Workbook& book, const std::function<void(in
               QString& title)
 {
     auto step = [&](int v) { if (progress) progress(v); pump(); };
+    // A failure's box comes once the fetch's job has ended, after the release.
     if (!link.lock()) {
-        dialogs().message(QStringLiteral("锁定数据失败，请重试！"));
+        meter::JobHandle::tell_at_end(QStringLiteral("锁定数据失败，请重试！"));
         return HarmonicsOutcome::Failed;
     }
     step(5);
@@ -54,12 +56,12 @@ HarmonicsOutcome run(WaveLink& link, Workbook& book, const std::function<void(in
     else if ((page.integer(0) & meter::codes::page_mask) != 0)
         msg = QStringLiteral("页面位置为第%1页，请重新定位！").arg(page.integer(0) & meter::codes::page_mask);
     if (!msg.isEmpty()) {
-        dialogs().message(msg);
+        meter::JobHandle::tell_at_end(msg);
         return HarmonicsOutcome::Failed;
     }
     const meter::ReadResult thd = link.read(blocks::xb_thd.reg, blocks::xb_thd.tp, blocks::xb_thd.size);
     if (!thd.ok || thd.size() < 12) {
-        dialogs().message(QStringLiteral("召测总谐波失败！"));
+        meter::JobHandle::tell_at_end(QStringLiteral("召测总谐波失败！"));
         return HarmonicsOutcome::Failed;
     }
     for (int p = 0; p < 3; ++p) {
@@ -177,7 +179,7 @@ HarmonicsOutcome fetch_harmonics(WaveLink& link, Workbook& book, const std::func
         if (progress) progress(100);
         pump();
     }
-    if (!error.isEmpty()) dialogs().message(error);
+    if (!error.isEmpty()) meter::JobHandle::tell_at_end(error);
     try {
         link.release();
     } catch (const std::exception&) {

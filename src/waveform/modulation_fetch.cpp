@@ -6,6 +6,7 @@
 #include "platform/format.h"
 #include "records/record_books.h"
 #include "jobs/busy_dialog.h"
+#include "jobs/job_handle.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -47,15 +48,16 @@ ModulationOutcome fetch_modulation(WaveLink& link, ModulationData& out)
     BusyDialog& d = press();
     d.Label2->setText(title + QStringLiteral("请等待!"));
     d.Timer1.start();
+    // A failure's box comes once the job has ended, after the window's release.
     if (!link.lock()) {
         link.end_status(title, false);
-        dialogs().message(QStringLiteral("锁定数据失败，请重试！"));
+        meter::JobHandle::tell_at_end(QStringLiteral("锁定数据失败，请重试！"));
         return ModulationOutcome::LockFailed;
     }
     const meter::ReadResult v = link.read(blocks::tz_values.reg, blocks::tz_values.tp, blocks::tz_values.span());
     if (!v.ok) {
         link.end_status(title, false);
-        dialogs().message(QStringLiteral("召测调制数据失败！"));
+        meter::JobHandle::tell_at_end(QStringLiteral("召测调制数据失败！"));
         return ModulationOutcome::ValuesFailed;
     }
     ModulationData next;
@@ -67,9 +69,8 @@ ModulationOutcome fetch_modulation(WaveLink& link, ModulationData& out)
     if (!c.ok) {
         // Without the count the curves' end is unknown: points past it would
         // pass for measured ones. Nothing is kept, as after the figures.
-        if (BusyDialog* shown = press_if_loaded()) shown->hide();
         link.end_status(title, false);
-        dialogs().message(QStringLiteral("召测调制数据失败！"));
+        meter::JobHandle::tell_at_end(QStringLiteral("召测调制数据失败！"));
         return ModulationOutcome::ValuesFailed;
     }
     int count = static_cast<std::int16_t>(c.integer(0));

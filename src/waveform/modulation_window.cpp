@@ -148,7 +148,7 @@ void ModulationWindow::Command4_Click()
         }
         Command3->setEnabled(true);
         const QString what = QString::fromStdString(e.what());
-        dialogs().message(what.isEmpty() ? QStringLiteral("打开通讯端口错误！") : what);
+        meter::JobHandle::tell_at_end(what.isEmpty() ? QStringLiteral("打开通讯端口错误！") : what);
     }
     job_.end();
 }

@@ -5,6 +5,7 @@
 #include "platform/dialogs.h"
 #include "platform/format.h"
 #include "records/record_books.h"
+#include "jobs/job_handle.h"
 
 #include <cmath>
 #include <optional>
@@ -75,14 +76,16 @@ int lb_column(int phase)
 
 RecordingOutcome fetch_phase_wave(WaveLink& link, int p, RecordingPhase& out)
 {
+    // A phase's failure is told once the fetch's job has ended, after the
+    // other phases and the release.
     if (!link.write(meter::reg::command, meter::codes::lock_wave_a + p)) {
-        dialogs().message(QStringLiteral("锁定数据失败，请重试！"));
+        meter::JobHandle::tell_at_end(QStringLiteral("锁定数据失败，请重试！"));
         return RecordingOutcome::LockFailed;
     }
     const meter::ReadResult info = link.read(blocks::lb_info.reg, blocks::lb_info.tp, blocks::lb_info.size);
     const int page = info.ok ? (info.integer(0) & meter::codes::page_mask) : 0;
     if (page != p + 2) {
-        dialogs().message(QStringLiteral("页面位置为第%1页，请重新定位！").arg(page));
+        meter::JobHandle::tell_at_end(QStringLiteral("页面位置为第%1页，请重新定位！").arg(page));
         return RecordingOutcome::WrongPage;
     }
     RecordingPhase ph;

@@ -253,7 +253,7 @@ void WaveRecordingWindow::Command3_Click()
             dialogs().message(task_title + QStringLiteral("通讯失败!"));
         }
     } catch (const std::exception& e) {
-        dialogs().message(QString::fromStdString(e.what()));
+        meter::JobHandle::tell_at_end(QString::fromStdString(e.what()));
         job_.end();
     }
 }
@@ -336,16 +336,16 @@ void WaveRecordingWindow::Command4_Click()
         link_->release();
         link_->end_status(QStringLiteral("录波召测:"), all_read);
     } catch (const std::exception& e) {
-        link_->end_status(QStringLiteral("录波召测:"), false);
-        Command1->setEnabled(true);
-        Command3->setEnabled(true);
-        const QString what = QString::fromStdString(e.what());
-        dialogs().message(what.isEmpty() ? QStringLiteral("接收数据错！") : what);
         try {
             link_->release();
         } catch (const std::exception&) {
             // Nothing could be sent: the next job's lock and release reset the meter.
         }
+        link_->end_status(QStringLiteral("录波召测:"), false);
+        Command1->setEnabled(true);
+        Command3->setEnabled(true);
+        const QString what = QString::fromStdString(e.what());
+        meter::JobHandle::tell_at_end(what.isEmpty() ? QStringLiteral("接收数据错！") : what);
     }
     job_.end();
     press().Timer1.start();

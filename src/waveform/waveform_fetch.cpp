@@ -6,6 +6,7 @@
 #include "platform/format.h"
 #include "records/record_books.h"
 #include "jobs/busy_dialog.h"
+#include "jobs/job_handle.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -97,12 +98,12 @@ QString chart_call(WaveLink& link, Workbook& report, WaveformData& data, const W
         show_press(title + QStringLiteral("进行中，请等待!"));
         QCoreApplication::processEvents();
         if (!link.lock()) {
-            // Ended as every failure of the fetch: no progress text stays up.
-            if (BusyDialog* d = press_if_loaded()) d->hide();
-            link.end_status(title, false);
-            dialogs().message(QStringLiteral("锁定数据失败，请重试！"));
-            // A lock whose echo was lost or damaged may still hold the meter.
+            // A lock whose echo was lost or damaged may still hold the meter:
+            // the release goes out under the busy dialog, and the box comes
+            // once the job has ended.
             link.release();
+            link.end_status(title, false);
+            meter::JobHandle::tell_at_end(QStringLiteral("锁定数据失败，请重试！"));
             return {};
         }
         // A read that fails leaves its cells empty (report, print block and
@@ -149,14 +150,13 @@ QString chart_call(WaveLink& link, Workbook& report, WaveformData& data, const W
         }
         return QStringLiteral("ok");
     } catch (const std::exception& e) {
-        if (BusyDialog* d = press_if_loaded()) d->hide();
-        link.end_status(link.endpoint().task_title, false);
-        dialogs().message(QString::fromStdString(e.what()));
         try {
             link.release();
         } catch (const std::exception&) {
             // Nothing could be sent: the next job's lock and release reset the meter.
         }
+        link.end_status(link.endpoint().task_title, false);
+        meter::JobHandle::tell_at_end(QString::fromStdString(e.what()));
         return QStringLiteral("cancel");
     }
 }
@@ -195,7 +195,7 @@ bool fetch_waves(WaveLink& link, WaveformData& data, const WaveformHooks& hooks)
     link.end_status(title, complete);
     if (!complete) {
         d.finish(error);
-        if (!error.isEmpty()) dialogs().message(error);
+        if (!error.isEmpty()) meter::JobHandle::tell_at_end(error);
         return false;
     }
     Workbook& book = link.host().data();

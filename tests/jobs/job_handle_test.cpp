@@ -1,6 +1,7 @@
 // The busy state's owner: a refusal changes nothing of the running job, and
 // the job's end is the only release.
 #include "jobs/job_handle.h"
+#include "support/forwarding_dialogs.h"
 #include "support/meter_sim_fixture.h"
 
 #include <QCloseEvent>
@@ -150,5 +151,59 @@ TEST_F(JobHandleTest, EveryEndReplacesTheEndTextOfTheJobBefore)
         EXPECT_EQ(panel.toStdString(), r.end_text) << r.name;
     }
     dialogs_.clear();
+    app().show_job_status = nullptr;
+}
+
+// A failure's box told during a job comes at the job's end: after its
+// restore, its end text and the release of the busy state, each text once;
+// with no job running it comes at once.
+TEST_F(JobHandleTest, AFailureBoxComesWhenTheJobHasEnded)
+{
+    QString panel;
+    app().show_job_status = [&panel](const QString& t) { panel = t; };
+    struct Seen {
+        QString panel;
+        bool busy;
+        QStringList calls;
+    };
+    std::vector<Seen> at_box;
+    class Watch final : public ForwardingDialogs {
+    public:
+        Watch(Dialogs& inner, std::function<void()> on_box) : ForwardingDialogs(inner), on_box_(std::move(on_box)) {}
+
+    protected:
+        Answer do_message(const QString& text, Buttons b, Icon i, const QString& title, Answer def,
+                          QWidget* owner) override
+        {
+            on_box_();
+            return ForwardingDialogs::do_message(text, b, i, title, def, owner);
+        }
+
+    private:
+        std::function<void()> on_box_;
+    } watch(dialogs_, [&] { at_box.push_back({panel, app().link_busy, calls_}); });
+    app().dialogs = &watch;
+    {
+        JobHandle job(QStringLiteral("召测参数:"), [this] { calls_ << "restore"; });
+        JobHandle::tell_at_end(QStringLiteral("锁定数据失败，请重试！"));
+        JobHandle::tell_at_end(QStringLiteral("锁定数据失败，请重试！"));  // a second phase alike
+        JobHandle::tell_at_end(QStringLiteral("召测失败，请重试！"));
+        JobHandle::status(QStringLiteral("召测参数:通讯失败!"));
+        EXPECT_TRUE(dialogs_.messages().empty()) << "nothing while the job runs";
+    }
+    EXPECT_EQ(dialogs_.messages(), (std::vector<QString>{"锁定数据失败，请重试！", "召测失败，请重试！"}));
+    ASSERT_EQ(at_box.size(), 2u);
+    for (const Seen& s : at_box) {
+        EXPECT_EQ(s.panel, "召测参数:通讯失败!");
+        EXPECT_FALSE(s.busy);
+        EXPECT_EQ(s.calls, (QStringList{"dis_btn", "restore", "en_btn"}));
+    }
+    JobHandle::tell_at_end(QStringLiteral("台位号无效：“x”"));  // no job: at once
+    EXPECT_EQ(dialogs_.messages().back(), "台位号无效：“x”");
+    {
+        JobHandle next(QStringLiteral("next:"));
+    }
+    EXPECT_EQ(dialogs_.messages().size(), 3u) << "the next job tells nothing of the one before";
+    app().dialogs = &dialogs_;
     app().show_job_status = nullptr;
 }

@@ -142,4 +142,20 @@ TEST(Format, TypedFloatsRefuseWhatIsNoNumberAndWhatAFloatCannotHold)
               "“1e39”超出数值范围（绝对值不能大于3.402823E+38）");
 }
 
+// A count typed into a box: a whole number of 1 or more, the digits of the
+// Chinese input method's full width read as digits.
+TEST(Format, TypedCountsAreWholeNumbersOfOneOrMore)
+{
+    const std::pair<const char*, double> counts[] = {
+        {"1", 1}, {" 12 ", 12}, {"１２", 12}, {"　１２　", 12}, {"12.0", 12}, {"+3", 3}, {"1e20", 1e20},
+    };
+    for (auto [text, v] : counts) {
+        const std::optional<double> n = fmt::typed_count(QString::fromUtf8(text));
+        ASSERT_TRUE(n.has_value()) << text;
+        EXPECT_DOUBLE_EQ(*n, v) << text;
+    }
+    for (const char* typo : {"", "  ", "abc", "0", "-5", "0.5", "1.5", "nan", "inf", "1e400", "7x", "1 2", "１２x", "-１"})
+        EXPECT_EQ(fmt::typed_count(QString::fromUtf8(typo)), std::nullopt) << typo;
+}
+
 }  // namespace

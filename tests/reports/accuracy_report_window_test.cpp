@@ -9,6 +9,7 @@
 #include "support/settle.h"
 #include "widgets/chart_probe.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFrame>
@@ -228,5 +229,58 @@ TEST_F(ReportSimTest, ClearingTheFactoryRecordMakesItTheAccuracyWindowAgain)
     // The factory record still opens from its template.
     menu.ichu_Click();
     EXPECT_EQ(menu.report_window(1)->book().text(1, 1), "机组出厂记录");
+    menu.release();
+}
+
+// "清除数据" pressed while the factory record's "召测数据" waits for the
+// meter is refused as every command a running job keeps out: the reading
+// lands in the factory record it was asked for, the accuracy book and the
+// templates stay as they were, and once the capture has ended the clear
+// brings the accuracy book as the template holds it.
+TEST_F(ReportSimTest, ClearingDuringAFactoryRecordCaptureIsRefused)
+{
+    const auto bytes = [this](const char* name) {
+        QFile f(QDir(home()).filePath(QString::fromUtf8(name)));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    };
+    const QByteArray factory_template = bytes("vcc.vts"), accuracy_template = bytes("jdcx.vts");
+    ReportMenu menu(host_);
+    menu.ichu_Click();  // 机组出厂记录
+    menu.show_accuracy_report_window();
+    AccuracyReportWindow* w = menu.accuracy_window();
+    ASSERT_NE(w, nullptr);
+    Workbook& b = w->book();
+    ASSERT_EQ(b.text(1, 1), "机组出厂记录");
+
+    sim_.fault_at(2, {metersim::Fault::Hold});  // the read's reply, after the lock
+    bool pressed = false;
+    once_when(w, [this] { return sim_.holding(); }, [&] {
+        pressed = true;
+        w->jcbutton1->click();  // 清除数据
+        sim_.release_held();
+    });
+    w->Combo1->setCurrentIndex(0);
+    w->xpcmdbutton4->click();  // 召测数据
+    ASSERT_TRUE(pressed);
+    EXPECT_EQ(dialogs_.messages(), std::vector<QString>{"召测稳态数据:,进行中!请勿操做此项!"});
+    EXPECT_EQ(b.text(1, 1), "机组出厂记录");
+    EXPECT_EQ(b.text(12, 3), "230.01") << "the reading in the row it was asked for";
+    EXPECT_EQ(w->Combo1->currentIndex(), 1);
+    EXPECT_FALSE(w->Frame1_1->isHidden());
+    EXPECT_FALSE(app().link_busy);
+
+    // The capture over, the clear brings the accuracy book, nothing of the
+    // factory row in it.
+    w->jcbutton1->click();
+    Workbook fresh;
+    ASSERT_TRUE(fresh.load(QDir(home()).filePath("jdcx.vts")));
+    ASSERT_EQ(b.sheet_count(), 2);
+    EXPECT_EQ(b.text(1, 1), "稳压精度测量报告");
+    for (int s = 1; s <= 2; ++s)
+        for (int r = 1; r <= 30; ++r)
+            for (int c = 1; c <= 19; ++c)
+                EXPECT_EQ(b.text(s, r, c), fresh.text(s, r, c)) << "sheet " << s << " row " << r << " column " << c;
+    EXPECT_TRUE(bytes("vcc.vts") == factory_template);
+    EXPECT_TRUE(bytes("jdcx.vts") == accuracy_template);
     menu.release();
 }

@@ -148,3 +148,78 @@ TEST_F(PatrolCollectTest, ARecoveryFileTheDiskWillNotTakeIsToldOnceAndAgainWhenW
     EXPECT_EQ(panel, "");
     EXPECT_TRUE(dialogs_.shown().empty());
 }
+
+// A typo in the start number of a continued report, or in the rows per
+// page, is refused with a box naming the box and the text typed, before
+// anything is locked or written: the rows of the report the user meant to
+// continue stay as they were. Digits typed with the Chinese input method on
+// (full width) are digits.
+TEST_F(PatrolCollectTest, ATypoInTheBoxesIsRefusedAndTheReportKeepsItsRows)
+{
+    PatrolReportWindow w(host_);
+    activate(w);
+    w.Combo2->setEditText("x");  // every tick reads
+    w.xpcmdbutton5->click();
+    ASSERT_TRUE(wait_until([&] { return w.row_no > 13; }));
+    w.xpcmdbutton5->click();
+    ASSERT_FALSE(w.running);
+    const Workbook& b = w.book();
+    const auto rows = [&b] {
+        QStringList out;
+        for (int r = 12; r <= 14; ++r)
+            for (int c = 1; c <= 13; ++c)
+                out << b.text(r, c);
+        return out;
+    };
+    const QStringList kept = rows();
+    ASSERT_EQ(b.text(13, 1), "2");
+
+    const struct {
+        bool continued;  // "连续衔接"
+        const char* start;
+        const char* page_rows;
+        const char* box;
+    } typos[] = {
+        {true, "abc", "40", "起始序号“abc”不是数字。"},
+        {true, "", "40", "起始序号“”不是数字。"},
+        {true, "0", "40", "起始序号“0”不是数字。"},
+        {true, "-5", "40", "起始序号“-5”不是数字。"},
+        {true, "nan", "40", "起始序号“nan”不是数字。"},
+        {true, "1.5", "40", "起始序号“1.5”不是数字。"},
+        {true, "1e400", "40", "起始序号“1e400”不是数字。"},
+        {true, "１２", "abc", "页行数“abc”不是数字。"},
+        {false, "1", "", "页行数“”不是数字。"},
+        {false, "1", "0", "页行数“0”不是数字。"},
+        {false, "1", "-5", "页行数“-5”不是数字。"},
+        {false, "1", "2.5", "页行数“2.5”不是数字。"},
+    };
+    for (const auto& t : typos) {
+        const std::string row = std::string(t.start) + " / " + t.page_rows;
+        w.Check1->setChecked(t.continued);
+        w.Text1->setText(QString::fromUtf8(t.start));
+        w.Text2->setText(QString::fromUtf8(t.page_rows));
+        dialogs_.clear();
+        const qsizetype frames = received().size();
+        w.xpcmdbutton5->click();
+        EXPECT_EQ(dialogs_.messages(), std::vector<QString>{QString::fromUtf8(t.box)}) << row;
+        EXPECT_FALSE(w.running) << row;
+        EXPECT_FALSE(app().link_busy) << row;
+        EXPECT_EQ(w.xpcmdbutton5->text(), "循环测试") << row;
+        EXPECT_EQ(received().size(), frames) << row << ": nothing sent";
+        EXPECT_EQ(b.row_count(1), 23) << row;
+        EXPECT_EQ(rows(), kept) << row << ": the rows stay";
+    }
+
+    // "１２" with "２０" rows per page: the run goes on from number 12.
+    w.Check1->setChecked(true);
+    w.Text1->setText(QStringLiteral("１２"));
+    w.Text2->setText(QStringLiteral("２０"));
+    dialogs_.clear();
+    w.xpcmdbutton5->click();
+    ASSERT_TRUE(w.running);
+    w.xpcmdbutton5->click();
+    EXPECT_TRUE(dialogs_.messages().empty());
+    EXPECT_EQ(b.text(23, 1), "12");
+    EXPECT_EQ(b.text(23, 3), "230.01");
+    EXPECT_EQ(rows(), kept);
+}

@@ -96,9 +96,13 @@ TEST(LogRows, RowLayouts)
 
 TEST(LogRows, PagesAndPrintAreas)
 {
-    EXPECT_EQ(rows_per_page(""), 40);
-    EXPECT_EQ(rows_per_page("0"), 40);
+    // The box refuses what is not a whole number of 1 or more.
+    for (const char* typo : {"", "0", "-5", "abc", "2.5", "nan", "25x"})
+        EXPECT_EQ(rows_per_page(QString::fromUtf8(typo)), std::nullopt) << typo;
     EXPECT_EQ(rows_per_page("25"), 25);
+    EXPECT_EQ(rows_per_page(" 25 "), 25);
+    EXPECT_EQ(rows_per_page("２５"), 25);
+    EXPECT_EQ(rows_per_page("1e20"), wb::kMaxRow);  // a page longer than the sheet
     struct Case { int row_no, rpp; bool full; const char* area; };
     const Case cases[] = {
         {39, 40, false, nullptr}, {40, 40, true, "$A$1:$r$39"}, {79, 40, false, nullptr},

@@ -13,6 +13,7 @@
 #include "records/record_session.h"
 #include "shell/main_window.h"
 #include "support/fixtures.h"
+#include "testcontrol/wired_main.h"
 
 #include <QAction>
 #include <QApplication>
@@ -21,10 +22,12 @@
 #include <QDockWidget>
 #include <QFile>
 #include <QLineEdit>
+#include <QMenu>
 #include <QResizeEvent>
 #include <QSet>
 #include <QTest>
 #include <QToolBar>
+#include <QToolButton>
 #include <QAbstractItemView>
 #include <QPushButton>
 #include <gtest/gtest.h>
@@ -370,4 +373,47 @@ TEST_F(Toolbar, PaneResizeKeepsTheChosenCurveSheet)
     w->findChild<QPushButton*>("CurtButton4_1")->click();
     EXPECT_EQ(viewed, 5);
     EXPECT_EQ(printed, 5);
+}
+
+// "打印" while a poll waits for the meter: the face presses "仪表参数...",
+// which opens the parameter window (only button 1 refuses during a job),
+// and the menu prints; the poll holds the busy state throughout and ends as
+// it would have without them.
+class ToolbarDuringAJob : public WiredMainTest {};
+
+TEST_F(ToolbarDuringAJob, PrintOpensTheParametersAndPrintsWhileAPollWaits)
+{
+    app().print_pdf_dir = temp_path("pdf");
+    ASSERT_TRUE(QDir().mkpath(app().print_pdf_dir));
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+    QToolButton* print = nullptr;
+    for (QToolButton* b : w->findChildren<QToolButton*>())
+        if (b->defaultAction() == w->toolbar_button(12)) print = b;
+    ASSERT_NE(print, nullptr);
+    ASSERT_TRUE(find(QStringLiteral("CurtButton2_8"))->isEnabled()) << "the parameters are confirmed at start";
+
+    sim_.fault_at(3, metersim::Fault{metersim::Fault::Hold});  // the poll's first read, after the locks
+    bool held_busy = false;
+    QWidget* opened = nullptr;
+    when([this] { return sim_.holding(); }, [&] {
+        held_busy = app().link_busy;
+        QTest::mouseClick(print, Qt::LeftButton, {}, QPoint(print->width() / 4, print->height() / 2));  // the face
+        opened = w->meter_params_window();
+        dialogs_.push(true);  // the print dialog, confirmed
+        print->menu()->findChild<QAction*>(QStringLiteral("ButtonMenu_3"))->trigger();  // 打印稳态数据
+        sim_.release_held();
+    });
+    find(QStringLiteral("xpcmdbutton1_0"))->click();  // 召测稳态数据
+    ASSERT_TRUE(held_busy) << "pressed while the poll held the busy state";
+    EXPECT_TRUE(dialogs_.messages().empty()) << dialogs_.messages().front().toStdString();
+    ASSERT_NE(opened, nullptr) << "opened during the job";
+    EXPECT_TRUE(opened->isVisible());
+    ASSERT_NE(dialogs_.last(), nullptr);
+    EXPECT_EQ(dialogs_.last()->kind, ScriptedDialogs::Kind::Print);
+    EXPECT_EQ(QDir(app().print_pdf_dir).entryList({"*.pdf"}, QDir::Files).size(), 1);
+    EXPECT_EQ(status(), QStringLiteral("0%负载,召测稳态数据:成功!")) << "the poll ran on undisturbed";
+    EXPECT_EQ(frames(), (QStringList{"W0=128", "W0=128", "R28x2", "R30x66", "R98x2", "R100x46", "R4832x6",
+                                     "R188x6", "R176x6", "R158x6", "W0=0", "W0=0"}));
+    EXPECT_FALSE(app().link_busy);
 }

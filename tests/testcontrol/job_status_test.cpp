@@ -78,24 +78,36 @@ INSTANTIATE_TEST_SUITE_P(Jobs, JobEndText, ::testing::ValuesIn(kRows),
 
 namespace {
 
-// What the user reads while a message box of the job stands.
+// What the user reads, and what went to the meter, when the first message
+// box of the job comes.
 class BoxWatch final : public ForwardingDialogs {
 public:
-    explicit BoxWatch(ScriptedDialogs& inner, std::function<QString()> status)
-        : ForwardingDialogs(inner), status_(std::move(status)) {}
+    BoxWatch(ScriptedDialogs& inner, JobStatus& t) : ForwardingDialogs(inner), t_(t) {}
+    bool seen = false;
     QString status_at_box, busy_at_box = QStringLiteral("no busy dialog");
+    bool busy_shown = false, job_running = true, on_the_wire = true;
+    qsizetype frames_at_box = -1;  // the frames the meter had received
 
 protected:
     Answer do_message(const QString& text, Buttons b, Icon i, const QString& title, Answer def,
                       QWidget* owner) override
     {
-        status_at_box = status_();
-        if (const BusyDialog* d = press_if_loaded()) busy_at_box = d->Label2->text();
+        if (!seen) {
+            seen = true;
+            status_at_box = t_.status();
+            if (const BusyDialog* d = press_if_loaded()) {
+                busy_at_box = d->Label2->text();
+                busy_shown = d->isVisible();
+            }
+            job_running = app().link_busy;
+            on_the_wire = meter::meter_link().in_flight();
+            frames_at_box = t_.frames().size();
+        }
         return ForwardingDialogs::do_message(text, b, i, title, def, owner);
     }
 
 private:
-    std::function<QString()> status_;
+    JobStatus& t_;
 };
 
 struct Unread {
@@ -150,7 +162,7 @@ TEST_P(UnreadResults, EndWithTheTestsFailureNotItsStart)
     ASSERT_NE(win, nullptr);
     QPushButton* button = u.menu == 1 ? win->Command9 : win->Command8;  // start and stop
     const QString before = win->own.text(u.row, 2);
-    BoxWatch watch(dialogs_, [this] { return status(); });
+    BoxWatch watch(dialogs_, *this);
     app().dialogs = &watch;
     bool counted = false;
     when([] { return press_if_loaded() && press_if_loaded()->counting(); }, [&] {
@@ -165,6 +177,8 @@ TEST_P(UnreadResults, EndWithTheTestsFailureNotItsStart)
     ASSERT_TRUE(counted);
     EXPECT_EQ(dialogs_.messages(), std::vector<QString>{QString::fromUtf8(u.box)});
     EXPECT_EQ(watch.status_at_box, text) << "the status bar while the box stands";
+    EXPECT_EQ(watch.frames_at_box, frames().size()) << "nothing sent after the box: " << frames().join(' ').toStdString();
+    EXPECT_FALSE(watch.job_running) << "the test had ended";
     if (watch.busy_at_box != QStringLiteral("no busy dialog"))
         EXPECT_EQ(watch.busy_at_box, text) << "the busy dialog while the box stands";
     EXPECT_EQ(status(), text);
@@ -241,3 +255,101 @@ TEST_P(JobStart, ReplacesTheOutcomeOfTheJobBefore)
 
 INSTANTIATE_TEST_SUITE_P(Jobs, JobStart, ::testing::ValuesIn(kStarts),
                          [](const ::testing::TestParamInfo<Starting>& i) { return std::string(i.param.name); });
+
+// ---- a lock the meter does not answer -----------------------------------------
+
+namespace {
+
+struct SilentLock {
+    const char* name;
+    std::function<void(JobStatus&)> open;
+    std::function<void(JobStatus&)> start;
+    std::vector<const char*> boxes;
+};
+
+void PrintTo(const SilentLock& s, std::ostream* os) { *os << s.name; }
+
+class SilentLocks : public JobStatus, public ::testing::WithParamInterface<SilentLock> {};
+
+const char* const kLockFailed = "锁定数据失败，请重试！";
+const auto factory_capture = [](JobStatus& t) { t.in("frm_bglx", "xpcmdbutton4")->click(); };
+const auto collection = [](JobStatus& t) { t.in("frm_bglx", "xpcmdbutton5")->click(); };
+
+const SilentLock kSilentLocks[] = {
+    {"steady_poll", nullptr, poll, {kLockFailed}},
+    {"transient_fetch", nullptr, transient_fetch, {kLockFailed}},
+    {"setting_curves", setting_window, fetch_setting_curves, {kLockFailed}},
+    {"waveform_analysis", analysis, fetch_analysis, {kLockFailed}},
+    {"harmonics", harmonics, fetch_harmonics, {kLockFailed}},
+    {"modulation", modulation, fetch_modulation, {kLockFailed}},
+    {"wave_recording", recording, fetch_recording, {kLockFailed}},
+    {"factory_record_capture", [](JobStatus& t) { t.w->action(QStringLiteral("ichu"))->trigger(); },
+     factory_capture, {kLockFailed}},
+    {"inspection_report", [](JobStatus& t) { t.w->action(QStringLiteral("ixjbg"))->trigger(); }, collection,
+     {kLockFailed}},
+    {"meter_parameters", meter_params, read_params, {"锁定数据:设置失败！", kLockFailed}},
+};
+
+}  // namespace
+
+// The meter answers neither the lock nor the release that follows it. The
+// box comes once the job has ended: its release has gone out (nothing is
+// sent after the box), the status bar shows the job's end, not "请等待!",
+// and no busy dialog stands behind the box.
+TEST_P(SilentLocks, AreToldOnceTheJobHasEnded)
+{
+    const SilentLock& s = GetParam();
+    if (s.open) s.open(*this);
+    dialogs_.clear();
+    sim_.clear_log();
+    meter::meter_link().set_time_scale(0.2);  // each unanswered frame waits out a shorter time-out
+    sim_.set_fault(Fault{Fault::NoReply});
+    BoxWatch watch(dialogs_, *this);
+    app().dialogs = &watch;
+    s.start(*this);
+    ASSERT_TRUE(wait_for([] { return !app().link_busy && !meter::meter_link().in_flight(); }, 60000));
+    app().dialogs = &dialogs_;
+    sim_.clear_faults();
+    std::vector<QString> boxes;
+    for (const char* b : s.boxes) boxes.push_back(QString::fromUtf8(b));
+    EXPECT_EQ(dialogs_.messages(), boxes);
+    ASSERT_TRUE(watch.seen);
+    EXPECT_FALSE(watch.job_running) << "the job had ended";
+    EXPECT_FALSE(watch.on_the_wire);
+    EXPECT_EQ(watch.frames_at_box, frames().size()) << frames().join(' ').toStdString();
+    EXPECT_TRUE(last_frame_is_release()) << frames().join(' ').toStdString();
+    EXPECT_EQ(watch.status_at_box, status()) << "the job's end stood when the box came";
+    EXPECT_TRUE(watch.status_at_box.endsWith(QStringLiteral("通讯失败!"))) << watch.status_at_box.toStdString();
+    EXPECT_FALSE(watch.busy_shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(Jobs, SilentLocks, ::testing::ValuesIn(kSilentLocks),
+                         [](const ::testing::TestParamInfo<SilentLock>& i) { return std::string(i.param.name); });
+
+// The poll's lock unanswered: while its release waits for the meter, the
+// busy dialog is up and the status bar says that the poll still runs; once
+// the release has timed out the poll ends "通讯失败!" and only then comes
+// the box.
+TEST_F(JobStatus, AnUnansweredPollLockKeepsTheBusyDialogUpUntilItsRelease)
+{
+    meter::meter_link().set_time_scale(0.2);
+    sim_.set_fault(Fault{Fault::NoReply});
+    QString status_releasing;
+    bool busy_up_releasing = false;
+    when([this] { return meter::meter_link().in_flight() && last_frame_is_release(); }, [&] {
+        status_releasing = status();
+        busy_up_releasing = press_if_loaded() && press_if_loaded()->isVisible();
+    });
+    BoxWatch watch(dialogs_, *this);
+    app().dialogs = &watch;
+    poll(*this);
+    app().dialogs = &dialogs_;
+    sim_.clear_faults();
+    EXPECT_EQ(status_releasing, QStringLiteral("0%负载,召测稳态数据:请等待!"));
+    EXPECT_TRUE(busy_up_releasing);
+    EXPECT_EQ(frames(), (QStringList{"W0=128", "W0=0"}));
+    EXPECT_EQ(dialogs_.messages(), std::vector<QString>{kLockFailed});
+    EXPECT_EQ(watch.status_at_box, QStringLiteral("0%负载,召测稳态数据:通讯失败!"));
+    EXPECT_FALSE(watch.busy_shown);
+    EXPECT_FALSE(watch.job_running);
+}
