@@ -153,6 +153,12 @@ void Realtime::poll_error(const QString& what)
         if (BusyDialog* d = press_if_loaded())
             d->hide();
         tick_failure_ = what;  // told after the tick
+    } else if (check1()) {
+        // The first poll of an inspection, whose job goes on until "停止":
+        // told now, after the release.
+        if (BusyDialog* d = press_if_loaded())
+            d->hide();
+        dialogs().message(what);
     } else {
         // After the release, once the poll's job has ended.
         meter::JobHandle::tell_at_end(what);
