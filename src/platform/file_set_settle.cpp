@@ -18,8 +18,8 @@ bool move_over(const QString& from, const QString& to)
 // Renames what is not a regular file, found under one of a set's names,
 // out of the set's way to "<base>.kept-<time>" beside it, and says so in
 // notes: a folder, link or pipe is the user's, never the set's to remove or
-// overwrite, and moved once it no longer stands in the way of every later
-// set. false (noted too) when even the rename fails.
+// overwrite, and once renamed it no longer stops this set or any later one.
+// false (noted too) when even the rename fails.
 bool keep_aside(const QDir& d, const QString& name, const QString& base, QStringList* notes)
 {
     const QString from = d.filePath(name);
