@@ -48,9 +48,19 @@ bool write_all(int fd, const QByteArray& bytes, int* err)
 // error wins.
 bool write_synced(const QString& path, const QByteArray& bytes, mode_t mode, int* err)
 {
-    const int fd = ::open(native(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
+    // A work file is never a link, and a pipe or device under its name is
+    // refused rather than waited on or written into.
+    const int fd = ::open(native(path).constData(),
+                          O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, mode);
     if (fd < 0)
-        return fail(err, errno);
+        // ELOOP: a link under the name; ENXIO: a pipe no one reads.
+        return fail(err, errno == ELOOP || errno == ENXIO ? not_a_regular_file : errno);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const int e = S_ISDIR(st.st_mode) ? EISDIR : not_a_regular_file;
+        ::close(fd);
+        return fail(err, e);
+    }
     bool ok = write_all(fd, bytes, err);
     if (ok && ::fsync(fd) != 0)
         ok = fail(err, errno);
@@ -102,14 +112,21 @@ bool replace_file(const QString& path, const QByteArray& bytes, int* err, Access
 
 bool read_file(const QString& path, QByteArray* bytes, int* err)
 {
-    const int fd = ::open(native(path).constData(), O_RDONLY | O_CLOEXEC);
+    // Not blocking, so that opening a pipe returns at once instead of
+    // waiting for a writer; what is opened is then looked at before reading.
+    const int fd = ::open(native(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return fail(err, errno);
     QByteArray out;
     struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    if (::fstat(fd, &st) != 0) {
+        const int e = errno;
         ::close(fd);
-        return fail(err, EISDIR);
+        return fail(err, e);
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return fail(err, S_ISDIR(st.st_mode) ? EISDIR : not_a_regular_file);
     }
     if (st.st_size > 0)
         out.reserve(qsizetype(st.st_size));
@@ -131,6 +148,42 @@ bool read_file(const QString& path, QByteArray* bytes, int* err)
     if (bytes)
         *bytes = std::move(out);
     return true;
+}
+
+Kind kind_of(const QString& path)
+{
+    struct stat st {};
+    if (::lstat(native(path).constData(), &st) != 0)
+        return Kind::None;
+    if (S_ISREG(st.st_mode)) return Kind::Regular;
+    if (S_ISDIR(st.st_mode)) return Kind::Folder;
+    if (S_ISLNK(st.st_mode)) return Kind::Link;
+    if (S_ISFIFO(st.st_mode)) return Kind::Pipe;
+    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return Kind::Device;
+    if (S_ISSOCK(st.st_mode)) return Kind::Socket;
+    return Kind::Other;
+}
+
+QString not_regular(const QString& path, Kind kind)
+{
+    QString what;
+    switch (kind) {
+    case Kind::Folder: what = QStringLiteral("文件夹"); break;
+    case Kind::Link: what = QStringLiteral("符号链接"); break;
+    case Kind::Pipe: what = QStringLiteral("命名管道"); break;
+    case Kind::Device: what = QStringLiteral("设备文件"); break;
+    case Kind::Socket: what = QStringLiteral("套接字"); break;
+    case Kind::None:
+    case Kind::Regular:
+    case Kind::Other: what = QStringLiteral("特殊文件"); break;
+    }
+    return QStringLiteral("%1 是一个%2，不是普通文件").arg(QDir::toNativeSeparators(path), what);
+}
+
+QString irregular(const QString& path)
+{
+    const Kind k = kind_of(path);
+    return k == Kind::None || k == Kind::Regular ? QString() : not_regular(path, k);
 }
 
 void keep_private(const QString& path)
@@ -179,6 +232,7 @@ QString reason(int err)
     case ELOOP: return QStringLiteral("符号链接层数过多");
     case EXDEV: return QStringLiteral("不能跨磁盘移动");
     case EINVAL: return QStringLiteral("文件名或参数无效");
+    case not_a_regular_file: return QStringLiteral("这不是普通文件（而是链接、管道、设备等）");
     default: return QStringLiteral("系统错误 %1").arg(err);
     }
 }

@@ -26,10 +26,27 @@ bool replace_file(const QString& path, const QByteArray& bytes, int* err = nullp
                   Access access = Access::AsBefore);
 // Writes a file that nothing reads before the caller moves it into place
 // (a staging file): written and synced in place; the caller syncs the
-// folder after its moves.
+// folder after its moves. Like replace_file's temporary, it is never
+// written through a link nor into a pipe or device standing under its name
+// (not_a_regular_file; a folder gives EISDIR).
 bool write_file(const QString& path, const QByteArray& bytes, int* err = nullptr);
-// The whole content of a file.
+// The whole content of a file. Only a regular file (or a link to one) is
+// read: a folder fails with EISDIR, a pipe, device or socket with
+// not_a_regular_file, so that a read can neither hang on a pipe nor run on
+// for ever on a device.
 bool read_file(const QString& path, QByteArray* bytes, int* err = nullptr);
+constexpr int not_a_regular_file = -1;
+
+// What a name in a folder stands for, a symbolic link taken as itself (not
+// what it points to). The file sets and the record files deal in regular
+// files only: anything else under one of their names is refused or kept
+// aside, never moved over, emptied or removed.
+enum class Kind { None, Regular, Folder, Link, Pipe, Device, Socket, Other };
+Kind kind_of(const QString& path);
+// "<path> 是一个文件夹，不是普通文件" for anything but None and Regular.
+QString not_regular(const QString& path, Kind kind);
+// Empty when path names nothing or a regular file; otherwise not_regular().
+QString irregular(const QString& path);
 // Takes every permission of the group and of others off a file that holds
 // secrets (password hashes); a file already private is left untouched.
 void keep_private(const QString& path);

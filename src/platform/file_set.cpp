@@ -1,22 +1,19 @@
 #include "platform/file_set.h"
 
 #include "platform/durable_file.h"
+#include "platform/file_set_settle.h"
 
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QRegularExpression>
-#include <QSet>
 #include <QUuid>
 
-#include <algorithm>
-#include <cstdio>
-
 namespace fileset {
+
+using namespace settle;
 
 namespace {
 
@@ -27,133 +24,7 @@ const QString k_journal = QStringLiteral(".journal");
 
 bool exists(const QString& p) { return QFileInfo::exists(p); }
 
-// POSIX rename replaces the target in one step.
-bool move_over(const QString& from, const QString& to)
-{
-    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
-}
-
 bool remove_file(const QString& p) { return !exists(p) || QFile::remove(p); }
-
-// A name from a journal must stay inside its folder.
-bool plain_name(const QString& n)
-{
-    return !n.isEmpty() && n != QLatin1String(".") && n != QLatin1String("..") && !n.contains(u'/')
-           && !n.contains(QChar(0));
-}
-
-struct JournalEntry {
-    QString name;
-    bool replace = true;
-    bool had_old = false;
-};
-
-// The staged file and the temporary a writer may have left for it.
-bool remove_staged(const QDir& d, const QString& name)
-{
-    const QString staged = staging_name(name);
-    return remove_file(d.filePath(durable::temporary_name(staged))) && remove_file(d.filePath(staged));
-}
-
-// Puts the old files back and removes the new ones; true when all went.
-bool undo(const QDir& d, const std::vector<JournalEntry>& entries)
-{
-    bool ok = true;
-    for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
-        const QString target = d.filePath(it->name);
-        const QString backup = d.filePath(backup_name(it->name));
-        if (exists(backup))
-            ok = move_over(backup, target) && ok;
-        else if (it->replace && !it->had_old)
-            ok = remove_file(target) && ok;  // only this set put a file there
-        ok = remove_staged(d, it->name) && ok;
-    }
-    durable::sync_folder(d.path());
-    return ok;
-}
-
-// Completes a committed set: every new file in place, the old copies gone.
-bool complete(const QDir& d, const std::vector<JournalEntry>& entries)
-{
-    bool ok = true;
-    for (const JournalEntry& e : entries) {
-        const QString staged = d.filePath(staging_name(e.name));
-        if (e.replace && exists(staged))
-            ok = move_over(staged, d.filePath(e.name)) && ok;
-        ok = remove_staged(d, e.name) && ok;
-        ok = remove_file(d.filePath(backup_name(e.name))) && ok;
-    }
-    durable::sync_folder(d.path());
-    return ok;
-}
-
-struct Journal {
-    bool readable = false;
-    QString why;  // when not readable
-    QJsonObject json;
-    std::vector<JournalEntry> entries;
-};
-
-Journal read_journal(const QString& path)
-{
-    Journal j;
-    QByteArray bytes;
-    int err = 0;
-    if (!durable::read_file(path, &bytes, &err)) {
-        j.why = durable::reason(err);
-        return j;
-    }
-    j.json = QJsonDocument::fromJson(bytes).object();
-    bool ok = j.json.value("format").toInt() == 1;
-    for (const QJsonValue& v : j.json.value("files").toArray()) {
-        const QJsonObject o = v.toObject();
-        JournalEntry e{o.value("name").toString(), o.value("action").toString() != "remove",
-                       o.value("had_old").toBool()};
-        ok = ok && plain_name(e.name);
-        j.entries.push_back(e);
-    }
-    j.readable = ok;
-    if (!ok)
-        j.why = QStringLiteral("内容已损坏");
-    return j;
-}
-
-// Keeps an unreadable journal under a name no recovery reads again.
-QString set_aside(const QString& path)
-{
-    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
-    QString to = path + QLatin1Char('.') + stamp + QStringLiteral(".damaged");
-    for (int n = 2; exists(to); ++n)
-        to = path + QLatin1Char('.') + stamp + QStringLiteral("-%1.damaged").arg(n);
-    if (!move_over(path, to))
-        return {};
-    durable::sync_folder(QFileInfo(path).absolutePath());
-    return to;
-}
-
-bool is_damaged_journal(const QString& name)
-{
-    return name.startsWith(k_prefix) && name.endsWith(QStringLiteral(".damaged"))
-           && name.contains(k_journal + QLatin1Char('.'));
-}
-
-// What an interrupted QSaveFile of an earlier version left: the target's
-// name, a dot and six random letters or digits. For our own work files any
-// six; beside a workbook or layout file only a mix that a word of the user's
-// ("bg.vts.backup") would not be.
-bool is_old_save_temporary(const QString& name)
-{
-    static const QRegularExpression work(QStringLiteral(R"(^\.~.+\.(saving|journal)\.[A-Za-z0-9]{6}$)"));
-    static const QRegularExpression own(
-        QStringLiteral(R"(^[^/]+\.(vts|lay|def)\.[A-Za-z0-9]{6}$)"),
-        QRegularExpression::CaseInsensitiveOption);
-    if (work.match(name).hasMatch())
-        return true;
-    if (!own.match(name).hasMatch())
-        return false;
-    const QString tail = name.right(6);
-    return std::any_of(tail.begin(), tail.end(), [](QChar c) { return c.isUpper() || c.isDigit(); });
-}
 
 }  // namespace
 
@@ -220,11 +91,25 @@ bool Replacement::begin(QString* error)
 {
     if (begun_)
         return true;
-    if (exists(path(journal_name()))) {
+    if (present(path(journal_name()))) {
         if (error)
             *error = QStringLiteral("%1 中上次中断的保存尚未处理完，请重新启动程序后再试")
                          .arg(QDir::toNativeSeparators(dir_));
         return false;
+    }
+    // A set replaces and removes regular files only, and its work files are
+    // regular files of its own: a folder, link, pipe or device under any of
+    // these names is refused before anything is written, since no step
+    // could move it, remove it or write into it safely.
+    for (const Entry& e : entries_) {
+        const QString staged = staging_name(e.name);
+        for (const QString& n : {e.name, staged, durable::temporary_name(staged), backup_name(e.name)}) {
+            if (const QString why = durable::irregular(path(n)); !why.isEmpty()) {
+                if (error)
+                    *error = why + QStringLiteral("，请将它移走后重试");
+                return false;
+            }
+        }
     }
     for (Entry& e : entries_) {
         e.had_old = exists(path(e.name));
@@ -306,83 +191,19 @@ void Replacement::roll_back()
     std::vector<JournalEntry> entries;
     for (const Entry& e : entries_)
         entries.push_back({e.name, e.replace, e.had_old});
-    // Before the journal nothing was written or moved.
+    // Before the journal nothing was written or moved, and what stood under
+    // a staging name that is no file refused the set: it is left alone.
     if (!journal_written_) {
-        for (const Entry& e : entries_)
-            remove_staged(QDir(dir_), e.name);
+        for (const Entry& e : entries_) {
+            const QString staged = staging_name(e.name);
+            for (const QString& n : {durable::temporary_name(staged), staged})
+                if (kind(path(n)) == Kind::Regular)
+                    QFile::remove(path(n));
+        }
         return;
     }
-    if (undo(QDir(dir_), entries))
+    if (undo(QDir(dir_), entries, nullptr))
         QFile::remove(path(journal_name()));
-}
-
-Recovered recover(const QString& dir, const CommitProbe& probe, Sweep sweep)
-{
-    Recovered out;
-    const QDir d(dir);
-    // A kill while the journal itself was written leaves its temporary.
-    remove_file(d.filePath(durable::temporary_name(journal_name())));
-    QStringList journals;
-    QStringList listed;
-    if (exists(d.filePath(journal_name())))
-        journals << journal_name();
-    if (sweep == Sweep::Yes) {
-        listed = d.entryList({k_prefix + QStringLiteral("*"), QStringLiteral("*.??????")},
-                             QDir::Files | QDir::Hidden | QDir::System);
-        for (const QString& n : listed)
-            if (n.endsWith(k_journal) && n != journal_name())
-                journals << n;  // one of an earlier version
-    }
-    QSet<QString> owned;  // work files of the sets left unsettled
-    bool damaged = false;
-    for (const QString& jn : journals) {
-        const QString jp = d.filePath(jn);
-        const Journal j = read_journal(jp);
-        if (!j.readable) {
-            // Without its list nothing around it can be judged: the files
-            // stay as they are, and the journal goes aside so that it does
-            // not stand in the way of every later set.
-            damaged = true;
-            const QString kept = set_aside(jp);
-            const QString shown = QDir::toNativeSeparators(jp);
-            if (kept.isEmpty()) {
-                out.problems << QStringLiteral("无法读取 %1：%2").arg(shown, j.why);
-                continue;
-            }
-            out.set_aside.push_back({jp, kept});
-            out.problems << QStringLiteral("无法读取 %1：%2。它已改名为 %3 保留，它所涉及的文件保持原样；"
-                                           "此后的保存照常进行。")
-                                .arg(shown, j.why, QDir::toNativeSeparators(kept));
-            continue;
-        }
-        std::optional<bool> committed;
-        if (j.json.value("commit").toString() == QLatin1String("journal"))
-            committed = j.json.value("state").toString() == QLatin1String("committed");
-        else if (probe)
-            committed = probe(j.json.value("token").toString());
-        if (committed && (*committed ? complete(d, j.entries) : undo(d, j.entries))) {
-            ++(*committed ? out.forward : out.back);
-            QFile::remove(jp);
-            continue;
-        }
-        out.problems << QStringLiteral("%1 中断的保存未能处理完，请确认该文件夹可以写入，然后重新启动程序")
-                            .arg(QDir::toNativeSeparators(dir));
-        for (const JournalEntry& e : j.entries)
-            owned << staging_name(e.name) << backup_name(e.name);
-    }
-    if (sweep == Sweep::No)
-        return out;
-    // A journal kept aside may have named any of the work files here.
-    for (const QString& n : listed)
-        damaged = damaged || is_damaged_journal(n);
-    if (damaged)
-        return out;
-    for (const QString& n : listed) {
-        const bool work = is_work_file(n) && !n.endsWith(k_journal) && !owned.contains(n);
-        if ((work || is_old_save_temporary(n)) && QFile::remove(d.filePath(n)))
-            ++out.strays;
-    }
-    return out;
 }
 
 }  // namespace fileset

@@ -17,6 +17,13 @@
 // clean-up. Every step is a rename or a removal inside the folder, so each
 // is atomic and can be repeated.
 //
+// A set deals in regular files only: begin() refuses a set when a folder,
+// link, pipe or device stands under the name of one of its files or work
+// files. What recovery meets there (left by hand, or moved aside by an
+// earlier version) is neither removed nor written over but renamed to
+// "<name>.kept-<time>" and named once, so that it settles the set and no
+// journal stays behind to stop every later set.
+//
 // A folder holds one set at a time, so recovery looks at one journal: with
 // none there is nothing to do and nothing is listed, however many files the
 // folder holds. Only the start-up sweep lists a folder, where that is cheap.
@@ -62,8 +69,9 @@ public:
     void remove(const QString& name);
 
     // The journal naming every file added, before any is written. false
-    // (with the reason) when it cannot be written or when an earlier set of
-    // the folder is still unsettled.
+    // (with the reason) when it cannot be written, when an earlier set of
+    // the folder is still unsettled, or when something that is not a regular
+    // file stands under one of the set's names (nothing is written then).
     bool begin(QString* error);
     // The moves (begin() first if it was not called). On failure everything
     // is put back (false, with the reason).
@@ -102,7 +110,9 @@ struct Recovered {
     int forward = 0;     // sets completed
     int back = 0;        // sets undone
     int strays = 0;      // work files no journal owned, removed (sweep only)
-    QStringList problems;  // what could not be settled (left as it is)
+    // What could not be settled (left as it is), and what was kept aside
+    // under another name so that the set could be.
+    QStringList problems;
     // Journals that could not be read, moved aside: each entry is
     // {the journal's path, the name it was kept under}.
     std::vector<std::pair<QString, QString>> set_aside;

@@ -4,6 +4,7 @@
 #include "platform/app_state.h"
 #include "platform/dialogs.h"
 #include "platform/database.h"
+#include "platform/durable_file.h"
 #include "records/record_files.h"
 #include "records/record_store.h"
 
@@ -137,14 +138,22 @@ bool RecordBrowser::find(const QString& serial, DateRow* date)
 }
 
 bool RecordBrowser::preview_load(const QString& serial, int sheets, std::array<Workbook, 3>& books,
-                                 QString* error)
+                                 QString* error, bool* not_a_file)
 {
+    if (not_a_file)
+        *not_a_file = false;
     // Read into books of their own: a record is shown whole or not at all.
     std::array<Workbook, 3> fresh;
     const char* prefixes[3] = {"d", "s", "bg"};
     for (int b = 0; b < 3; ++b) {
         const QString path = record_file(home_, QLatin1String(prefixes[b]), serial, error);
         Workbook& book = fresh[std::size_t(b)];
+        if (const QString odd = path.isEmpty() ? QString() : durable::irregular(path); !odd.isEmpty()) {
+            *error = odd;
+            if (not_a_file)
+                *not_a_file = true;
+            return false;
+        }
         if (path.isEmpty() || !book.load(path, error))
             return false;
         book.set_active_sheet(1);
@@ -167,7 +176,7 @@ bool RecordBrowser::preview_load(const QString& serial, int sheets, std::array<W
     return true;
 }
 
-RecordBrowser::Deleted RecordBrowser::delete_record(const QString& serial)
+RecordBrowser::Deleted RecordBrowser::delete_record(const QString& serial, const QString& fault)
 {
     if (meter::JobHandle::refuse_if_busy())
         return Deleted::Refused;
@@ -175,8 +184,13 @@ RecordBrowser::Deleted RecordBrowser::delete_record(const QString& serial)
         dialogs().message(QStringLiteral("只有管理员可以删除记录！"));
         return Deleted::Refused;
     }
-    if (dialogs().message(QStringLiteral("确定删除此记录吗？"), Buttons::OkCancel, Icon::None, {},
-                          Answer::Cancel) != Answer::Ok)
+    // A record that cannot be shown is named with what is wrong with it, so
+    // the user knows which record goes although the books show another.
+    const QString question = fault.isEmpty()
+                                 ? QStringLiteral("确定删除此记录吗？")
+                                 : QStringLiteral("编号为“%1”的记录无法打开：\n%2\n确定删除此记录吗？")
+                                       .arg(serial, fault);
+    if (dialogs().message(question, Buttons::OkCancel, Icon::None, {}, Answer::Cancel) != Answer::Ok)
         return Deleted::Cancelled;
     auto fail = [](const QString& why) {
         dialogs().message(why + QStringLiteral(",删除记录失败！\""));

@@ -73,14 +73,17 @@ public:
     // get their row heights and column widths. The books change only when
     // all three files were read: a file that cannot be read (false with the
     // reason) leaves every book as it was, so the books never show parts of
-    // two records.
+    // two records. *not_a_file tells a folder, link or pipe under one of
+    // the names (the reason names it) from a file missing or damaged.
     bool preview_load(const QString& serial, int sheets, std::array<Workbook, 3>& books,
-                      QString* error);
+                      QString* error, bool* not_a_file = nullptr);
 
     enum class Deleted { Cancelled, Refused, Failed, Done };
     // The delete with its confirmation and messages. Only an administrator
-    // may delete (user_level checked here, whatever the menu showed).
-    Deleted delete_record(const QString& serial);
+    // may delete (user_level checked here, whatever the menu showed). A
+    // record whose files cannot be read is deleted too; its question then
+    // names its serial and the fault (why its preview failed).
+    Deleted delete_record(const QString& serial, const QString& fault = {});
 
 private:
     Database& db_;

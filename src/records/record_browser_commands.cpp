@@ -21,6 +21,7 @@ namespace records {
 void RecordBrowserWindow::tree_pressed(Qt::MouseButton button, const QPoint& pos)
 {
     const bool right = button == Qt::RightButton;
+    unreadable_.reset();
     // A press beside the nodes leaves the highlighted one chosen; the tree
     // has let go of its highlight, so it gets it back.
     QTreeWidgetItem* hit = SSTree1->itemAt(pos);
@@ -29,27 +30,50 @@ void RecordBrowserWindow::tree_pressed(Qt::MouseButton button, const QPoint& pos
     if (key.isEmpty()) {
         dialogs().message(QStringLiteral("未找到数据记录!"));
         if (right)
-            mnu->popup(SSTree1->viewport()->mapToGlobal(pos));
+            open_menu(pos);
         return;
     }
     if (!is_record_key(key))
         return;
     if (key != session_.browser_key) {
         QString error;
-        if (!preview_load(serial_of(key), 6, &error)) {
-            dialogs().message(QStringLiteral("未找到数据记录!"));
+        bool not_a_file = false;
+        if (!preview_load(serial_of(key), 6, &error, &not_a_file)) {
+            dialogs().message(not_a_file ? QStringLiteral("未找到数据记录!\n") + error
+                                         : QStringLiteral("未找到数据记录!"));
             // A record that cannot be shown is not chosen, with either
             // button: the books, Text1 and the commands stay on the record
-            // they were on, and so it stays highlighted. No menu opens: its
-            // commands would act on that record, not on the one pressed. A
-            // further click tries again.
+            // they were on, and so it stays highlighted. A further click
+            // tries again.
             highlight_current();
+            if (right) {
+                // Its menu can still delete it, or it would hold its serial
+                // for ever; the commands that need its data are greyed, as
+                // they would act on the record shown. It is lit while its
+                // menu is up, so the user sees which record the menu is for.
+                unreadable_ = Unreadable{key, error};
+                SSTree1->setCurrentItem(node(key));
+                open_menu(pos);
+            }
             return;
         }
         session_.browser_key = key;
     }
     if (right)
-        mnu->popup(SSTree1->viewport()->mapToGlobal(pos));
+        open_menu(pos);
+}
+
+void RecordBrowserWindow::open_menu(const QPoint& pos)
+{
+    for (QAction* a : {mnusave, mnuexport, mnuprn, mnuxx})
+        a->setEnabled(!unreadable_);
+    mnu->popup(SSTree1->viewport()->mapToGlobal(pos));
+}
+
+void RecordBrowserWindow::menu_closing()
+{
+    if (unreadable_)
+        highlight_current();
 }
 
 void RecordBrowserWindow::highlight_current()
@@ -95,18 +119,24 @@ void RecordBrowserWindow::mnuxx_Click()
 void RecordBrowserWindow::mnudel_Click()
 {
     // The record of the commands is the one last clicked, so that node is
-    // the one that goes, and only once its row is gone.
-    const QString key = session_.browser_key;
+    // the one that goes, and only once its row is gone; or the record whose
+    // files cannot be read that the menu was opened on, whose question
+    // then says what is wrong with it.
+    const std::optional<Unreadable> unreadable = unreadable_;
+    const QString key = unreadable ? unreadable->key : session_.browser_key;
     if (serial_of(key).isEmpty()) {
         dialogs().message(QStringLiteral("没有选择记录！"));
         return;
     }
     QTreeWidgetItem* item = node(key);  // found through its row, so before the row goes
-    if (browser_.delete_record(serial_of(key)) != RecordBrowser::Deleted::Done)
+    if (browser_.delete_record(serial_of(key), unreadable ? unreadable->fault : QString())
+        != RecordBrowser::Deleted::Done)
         return;
     delete item;
-    // Nothing is highlighted now, so no record is chosen.
-    session_.browser_key.clear();
+    // With the record shown gone nothing is highlighted, so no record is
+    // chosen; another one's delete leaves the record shown chosen.
+    if (!unreadable)
+        session_.browser_key.clear();
     highlight_current();
 }
 

@@ -143,6 +143,7 @@ void RecordBrowserWindow::build()
     connect(mnuexport, &QAction::triggered, this, [this] { SmartButton1_Click(1); });
     connect(mnuprn, &QAction::triggered, this, &RecordBrowserWindow::mnuprn_Click);
     connect(mnuxx, &QAction::triggered, this, &RecordBrowserWindow::mnuxx_Click);
+    connect(mnu, &QMenu::aboutToHide, this, &RecordBrowserWindow::menu_closing);
 }
 
 // The title is drawn twice: a white copy 60 twips to the right behind
@@ -203,9 +204,10 @@ void RecordBrowserWindow::fill_tree()
     session_.browser_key = key;
 }
 
-bool RecordBrowserWindow::preview_load(const QString& serial, int sheets, QString* error)
+bool RecordBrowserWindow::preview_load(const QString& serial, int sheets, QString* error,
+                                       bool* not_a_file)
 {
-    if (!browser_.preview_load(serial, sheets, books, error))
+    if (!browser_.preview_load(serial, sheets, books, error, not_a_file))
         return false;
     shown_ = serial;
     Text1->setText(serial);

@@ -4,7 +4,9 @@
 // records on the left with the search box and the buttons, and three books
 // on the right (tabs "稳态数据", "瞬态数据", "性能报告") that preview the
 // chosen record. The record highlighted in the tree is the one on preview
-// and the one "详细", "删除" and the export act on. The left column keeps its width and the books take the
+// and the one "详细", "删除" and the export act on; a record whose files
+// cannot be read is never shown, but its menu (right button) offers 删除
+// alone. The left column keeps its width and the books take the
 // rest of the window through layouts, which stands in for the screen-size
 // scaling of the controls.
 #include "workbook/workbook.h"
@@ -70,11 +72,14 @@ private:
     void fill_tree();
     // A press on the tree, run once the tree has handled it.
     void tree_pressed(Qt::MouseButton button, const QPoint& pos);
+    // The popup at pos on the tree, its items enabled for the record it is for.
+    void open_menu(const QPoint& pos);
+    void menu_closing();
     // Highlights the record of the commands again (none when there is none).
     void highlight_current();
     // Shows serial's record in the three books and Text1; a record that
     // cannot be read whole changes neither (false with the reason).
-    bool preview_load(const QString& serial, int sheets, QString* error);
+    bool preview_load(const QString& serial, int sheets, QString* error, bool* not_a_file = nullptr);
     void search();
     void export_book();
     void print_book();
@@ -84,6 +89,13 @@ private:
     RecordTree* tree_ = nullptr;
     QStackedWidget* stack_ = nullptr;
     std::optional<QString> shown_;  // the serial of the record the books show
+    // A record whose files cannot be read, pressed with the right button:
+    // the popup opened for it, whose 删除 removes it. fault: why it could
+    // not be shown.
+    struct Unreadable {
+        QString key, fault;
+    };
+    std::optional<Unreadable> unreadable_;
 };
 
 }  // namespace records

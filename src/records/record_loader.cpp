@@ -3,6 +3,7 @@
 #include "jobs/job_handle.h"
 #include "platform/app_state.h"
 #include "platform/dialogs.h"
+#include "platform/durable_file.h"
 #include "platform/format.h"
 #include "platform/database.h"
 #include "records/record_files.h"
@@ -92,6 +93,11 @@ bool RecordLoader::read_files(const QString& serial, Stored& s, QString* error)
     for (const Item& it : items) {
         QString why;
         const QString path = record_file(home_, QLatin1String(it.prefix), serial, &why);
+        // A folder or link under the name is named as what it is.
+        if (const QString odd = path.isEmpty() ? QString() : durable::irregular(path); !odd.isEmpty()) {
+            *error = odd;
+            return false;
+        }
         if (path.isEmpty() || !it.book->load(path, &why)) {
             const bool missing = !path.isEmpty() && !QFileInfo::exists(path);
             // The data book holds the curves and results; its absence has a

@@ -1,6 +1,7 @@
 #include "records/record_store.h"
 
 #include "platform/database.h"
+#include "platform/durable_file.h"
 #include "platform/format.h"
 #include "records/record_files.h"
 
@@ -227,6 +228,16 @@ RecordStore::Outcome RecordStore::save(const RecordRow& row, bool insert, const 
         }
     }
 
+    // A folder, link or pipe under a record file's name is the user's: the
+    // save neither moves it aside nor writes through it.
+    for (const RecordFileWriter& f : files) {
+        if (const QString why = durable::irregular(record_file(home_, f.prefix, row.serial()));
+            !why.isEmpty()) {
+            *error = QStringLiteral("无法保存记录：%1，请将它移走后重试。").arg(why);
+            return Outcome::Failed;
+        }
+    }
+
     // 1. The row and the token, not yet committed: a row the database
     //    refuses or an update without its row ends the save before any file.
     fileset::Replacement set(record_folder(home_), fileset::Replacement::CommitBy::Caller);
@@ -287,10 +298,16 @@ bool RecordStore::remove(const QString& serial, QString* error)
     watch(set);
     // A serial that cannot name a file in qx97 has no files to remove; it
     // must never reach a path outside the folder.
+    // Something that is not a regular file under one of its names would
+    // stay behind a delete that said it was done: the record stays whole.
     if (serial_usable(serial)) {
         for (const char* p : kDeleteOrder) {
             const QString path = record_file(home_, QLatin1String(p), serial);
-            if (QFileInfo(path).isFile())
+            if (const QString why = durable::irregular(path); !why.isEmpty()) {
+                *error = why + QStringLiteral("，请将它移走后重试");
+                return false;
+            }
+            if (durable::kind_of(path) == durable::Kind::Regular)
                 set.remove(QFileInfo(path).fileName());
         }
     }

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <functional>
 #include <sys/stat.h>
 
 namespace {
@@ -102,4 +103,58 @@ TEST(DurableFile, StagingWritesAndReadsReportTheSystemsReason)
     EXPECT_EQ(err, ENOENT);
     EXPECT_TRUE(durable::sync_folder(dir.path(), &err));
     EXPECT_EQ(durable::temporary_name("Layout5.lay"), ".~Layout5.lay.saving");
+}
+
+
+// Each row: what stands under a name. Only a regular file is read or
+// written; a pipe is refused at once instead of waited on, and nothing is
+// written through a link.
+TEST(DurableFile, WhatIsNotARegularFileIsNeitherReadNorWrittenThrough)
+{
+    QTemporaryDir dir;
+    const QString elsewhere = dir.filePath("elsewhere");
+    put(elsewhere, "kept");
+    struct Row {
+        const char* what;
+        std::function<bool(const QString&)> make;
+        durable::Kind kind;
+        const char* named;
+        int read_err, write_err;
+    };
+    const Row rows[] = {
+        {"a folder", [](const QString& p) { return QDir().mkdir(p); }, durable::Kind::Folder, "文件夹", EISDIR,
+         EISDIR},
+        {"a link to a file", [&](const QString& p) { return QFile::link(elsewhere, p); }, durable::Kind::Link,
+         "符号链接", 0, durable::not_a_regular_file},
+        {"a link to nothing", [&](const QString& p) { return QFile::link(dir.filePath("none"), p); },
+         durable::Kind::Link, "符号链接", ENOENT, durable::not_a_regular_file},
+        {"a pipe", [](const QString& p) { return ::mkfifo(QFile::encodeName(p).constData(), 0600) == 0; },
+         durable::Kind::Pipe, "命名管道", durable::not_a_regular_file, durable::not_a_regular_file},
+        {"a device", [](const QString&) { return true; }, durable::Kind::Device, "设备文件",
+         durable::not_a_regular_file, 0},
+    };
+    for (const Row& r : rows) {
+        const QString p = QString(r.what) == "a device" ? QString("/dev/null") : dir.filePath(r.what);
+        ASSERT_TRUE(r.make(p)) << r.what;
+        EXPECT_EQ(durable::kind_of(p), r.kind) << r.what;
+        EXPECT_EQ(durable::irregular(p).toStdString(),
+                  QString("%1 是一个%2，不是普通文件").arg(p, r.named).toStdString())
+            << r.what;
+        QByteArray bytes;
+        int err = 0;
+        EXPECT_EQ(durable::read_file(p, &bytes, &err), r.read_err == 0) << r.what;
+        if (r.read_err != 0)
+            EXPECT_EQ(err, r.read_err) << r.what;
+        if (r.write_err == 0)
+            continue;  // the system's own device is not written to
+        err = 0;
+        EXPECT_FALSE(durable::write_file(p, "written", &err)) << r.what;
+        EXPECT_EQ(err, r.write_err) << r.what;
+        EXPECT_EQ(read_all(elsewhere), "kept") << r.what;
+    }
+    EXPECT_EQ(durable::kind_of(dir.filePath("none")), durable::Kind::None);
+    EXPECT_TRUE(durable::irregular(dir.filePath("none")).isEmpty());
+    EXPECT_EQ(durable::kind_of(elsewhere), durable::Kind::Regular);
+    EXPECT_TRUE(durable::irregular(elsewhere).isEmpty());
+    EXPECT_EQ(durable::reason(durable::not_a_regular_file).toStdString(), "这不是普通文件（而是链接、管道、设备等）");
 }

@@ -2,6 +2,7 @@
 // stopped at any step is settled by the recovery to all old or all new, and
 // work files nobody owns are removed.
 #include "platform/file_set.h"
+#include "platform/durable_file.h"
 #include "support/full_disk.h"
 
 #include <QDir>
@@ -10,6 +11,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -297,4 +301,183 @@ TEST_F(FileSetTest, AFolderHoldsOneSetAtATime)
     EXPECT_FALSE(second.begin(&error));
     EXPECT_EQ(error.toStdString(),
               QString("%1 中上次中断的保存尚未处理完，请重新启动程序后再试").arg(dir_).toStdString());
+}
+
+namespace {
+
+// Everything in the folder, folders, links and pipes included.
+QStringList everything(const QString& dir)
+{
+    return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                               QDir::Name);
+}
+
+struct Odd {
+    const char* what;
+    const char* named;
+    std::function<bool(const QString& path)> make;
+};
+
+// What a user may leave under a file's name: a folder holding a file, a
+// link to a file of the user's elsewhere, a pipe.
+std::vector<Odd> odd_things(const QString& elsewhere)
+{
+    return {
+        {"folder", "文件夹",
+         [](const QString& p) {
+             if (!QDir().mkdir(p))
+                 return false;
+             QFile f(QDir(p).filePath("inside"));
+             return f.open(QIODevice::WriteOnly) && f.write("the user's") > 0;
+         }},
+        {"link", "符号链接", [elsewhere](const QString& p) { return QFile::link(elsewhere, p); }},
+        {"pipe", "命名管道", [](const QString& p) { return ::mkfifo(QFile::encodeName(p).constData(), 0600) == 0; }},
+    };
+}
+
+void take_away(const QString& p)
+{
+    if (QFileInfo(p).isDir() && !QFileInfo(p).isSymLink())
+        QDir(p).removeRecursively();
+    else
+        ::unlink(QFile::encodeName(p).constData());
+}
+
+}  // namespace
+
+// Each row: something that is not a regular file under one of the names a
+// set would replace, remove or use for its work. The set is refused at its
+// start naming it, before anything is written, and the thing is left as it is.
+TEST_F(FileSetTest, OnlyRegularFilesAreReplacedOrRemoved)
+{
+    QTemporaryDir outside;
+    const QString elsewhere = QDir(outside.path()).filePath("mine");
+    {
+        QFile f(elsewhere);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write("mine") > 0);
+    }
+    // a and b replaced, c new, d removed (prepare()); then the work names.
+    for (const Odd& odd : odd_things(elsewhere)) {
+        for (const char* name : {"a", "c", "d", ".~a.saving", ".~.~c.saving.saving", ".~b.old"}) {
+            const std::string row = std::string(odd.what) + " at " + name;
+            const QString at = QDir(dir_).filePath(name);
+            SetUp();
+            QFile::remove(at);
+            ASSERT_TRUE(odd.make(at)) << row;
+            const durable::Kind kind = durable::kind_of(at);
+            const QStringList before = everything(dir_);
+            {
+                Replacement set(dir_);
+                QString error;
+                EXPECT_FALSE(prepare(set, &error)) << row;
+                EXPECT_EQ(error.toStdString(),
+                          QString("%1 是一个%2，不是普通文件，请将它移走后重试").arg(at, odd.named).toStdString())
+                    << row;
+                EXPECT_FALSE(set.install(&error)) << row;
+            }
+            EXPECT_EQ(everything(dir_), before) << row;
+            EXPECT_EQ(durable::kind_of(at), kind) << row;
+            EXPECT_EQ(get("b"), "old b") << row;
+            EXPECT_EQ(get(elsewhere), "mine") << row;
+            EXPECT_TRUE(fileset::recover(dir_).problems.isEmpty()) << row;
+            take_away(at);
+        }
+    }
+}
+
+// Each row: a journal a crash left (earlier versions moved a folder aside
+// like a file) with something that is not a regular file under one of its
+// names. The recovery settles the set all the same, removes and overwrites
+// nothing of the user's, names once what it renamed out of the way, and the
+// next set of the folder goes through.
+TEST_F(FileSetTest, TheRecoverySettlesASetWhateverStandsUnderItsNames)
+{
+    QTemporaryDir outside;
+    const QString elsewhere = QDir(outside.path()).filePath("mine");
+    {
+        QFile f(elsewhere);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write("mine") > 0);
+    }
+    auto journal = [](const char* state, const char* name, bool had_old) {
+        return QString(R"({"format":1,"token":"7","commit":"journal","state":"%1","files":[{"name":"%2","action":"replace","had_old":%3}]})")
+            .arg(state, name, had_old ? "true" : "false")
+            .toUtf8();
+    };
+    struct Row {
+        const char* what;
+        QByteArray journal;
+        std::vector<std::pair<QString, QByteArray>> files;  // regular files the crash left
+        QString odd;       // where the odd thing stands
+        QString kept_as;   // the name it is kept under ("" : not moved)
+        QString then_at;   // where it is afterwards
+        QByteArray a;      // what "a" then holds ("" : the odd thing stands there)
+    };
+    const Row rows[] = {
+        {"committed, the old copy moved aside", journal("committed", "a", true), {{"a", "new a"}}, ".~a.old",
+         "a.kept-", "a.kept-", "new a"},
+        {"committed, the new file not yet in", journal("committed", "a", true), {{".~a.saving", "new a"}}, "a",
+         "a.kept-", "a.kept-", "new a"},
+        {"not committed, the old copy moved aside", journal("prepared", "a", true), {{"a", "new a"}}, ".~a.old",
+         "", "a", ""},
+        {"not committed, put there by someone else", journal("prepared", "a", false), {}, "a", "", "a", ""},
+        {"the journal itself", "", {}, ".~files.journal", ".~files.journal.", ".~files.journal.", "old a"},
+        {"the journal's temporary", "", {}, ".~.~files.journal.saving", "files.journal.kept-",
+         "files.journal.kept-", "old a"},
+    };
+    for (const Odd& odd : odd_things(elsewhere)) {
+        for (const Row& r : rows) {
+            const std::string row = std::string(odd.what) + ", " + r.what;
+            SetUp();
+            if (!r.journal.isEmpty())
+                put(".~files.journal", r.journal);
+            for (const auto& [name, bytes] : r.files)
+                put(name, bytes);
+            const QString at = QDir(dir_).filePath(r.odd);
+            QFile::remove(at);
+            ASSERT_TRUE(odd.make(at)) << row;
+            const durable::Kind kind = durable::kind_of(at);
+
+            fileset::Recovered rec = fileset::recover(dir_);
+            // Where it is now.
+            QString now;
+            for (const QString& n : everything(dir_))
+                if (r.then_at == "a" ? n == "a" : n.startsWith(r.then_at))
+                    now = n;
+            ASSERT_FALSE(now.isEmpty()) << row << ": " << qPrintable(everything(dir_).join(' '));
+            const QString now_path = QDir(dir_).filePath(now);
+            EXPECT_EQ(durable::kind_of(now_path), kind) << row;
+            if (kind == durable::Kind::Folder)
+                EXPECT_EQ(get(now + "/inside"), "the user's") << row;
+            EXPECT_EQ(get(elsewhere), "mine") << row;
+            if (r.kept_as.isEmpty()) {
+                EXPECT_TRUE(rec.problems.isEmpty()) << row << ": " << qPrintable(rec.problems.join('\n'));
+            } else {
+                ASSERT_EQ(rec.problems.size(), 1) << row;
+                EXPECT_TRUE(rec.problems[0].contains(at + " ") || rec.problems[0].contains(at + "："))
+                    << row << ": " << qPrintable(rec.problems[0]);
+                EXPECT_TRUE(rec.problems[0].contains(now_path)) << row << ": " << qPrintable(rec.problems[0]);
+            }
+            if (!r.a.isEmpty())
+                EXPECT_EQ(get("a"), r.a) << row;
+            EXPECT_EQ(get("b"), "old b") << row;
+            // Settled: no journal, nothing told again, no work file of it left.
+            for (const QString& n : everything(dir_))
+                EXPECT_FALSE(fileset::is_work_file(n)) << row << ": " << qPrintable(n);
+            rec = fileset::recover(dir_, {}, fileset::Sweep::Yes);
+            EXPECT_TRUE(rec.problems.isEmpty()) << row << ": " << qPrintable(rec.problems.join('\n'));
+            EXPECT_EQ(durable::kind_of(now_path), kind) << row;
+
+            // The next set goes through where nothing stands in its way.
+            if (r.then_at != "a") {
+                Replacement set(dir_);
+                QString error;
+                put("a", "old a");
+                ASSERT_TRUE(prepare(set, &error)) << row << ": " << qPrintable(error);
+                ASSERT_TRUE(set.install(&error) && set.commit(&error)) << row << ": " << qPrintable(error);
+                set.finish();
+                EXPECT_EQ(get("c"), "new c") << row;
+            }
+            take_away(now_path);
+        }
+    }
 }

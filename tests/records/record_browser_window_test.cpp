@@ -3,6 +3,7 @@
 #include "browser_fixture.h"
 #include "workbook/xlsx_probe.h"
 
+#include <QAction>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -52,8 +53,9 @@ TEST_F(RecordBrowserTest, PressesOnTheTreeChooseWhatTheyHighlight)
         {"below the nodes: the highlighted one", "", Qt::RightButton, {}, "wpB2", "B2", "B2", {"wpB2"}, true},
         {"left on a record without its steady book", "wpC3", Qt::LeftButton, {"未找到数据记录!"}, "wpB2", "B2",
          "B2", {"wpB2"}, false},
-        // Not chosen with the right button either: its menu would act on another record.
-        {"right on it", "wpC3", Qt::RightButton, {"未找到数据记录!"}, "wpB2", "B2", "B2", {"wpB2"}, false},
+        // Not chosen with the right button either; its menu, for it alone
+        // and lit while it is up, can only delete it.
+        {"right on it", "wpC3", Qt::RightButton, {"未找到数据记录!"}, "wpB2", "B2", "B2", {"wpC3"}, true},
     };
     for (const Row& r : rows) {
         dialogs_.clear();
@@ -72,6 +74,7 @@ TEST_F(RecordBrowserTest, PressesOnTheTreeChooseWhatTheyHighlight)
         EXPECT_EQ(w->mnu->isVisible(), r.menu) << r.what;
         w->mnu->hide();
     }
+    EXPECT_EQ(highlighted(*w), QStringList{"wpB2"}) << "the last menu closed, the record shown is lit again";
     // A further press on the record of the commands reads nothing again:
     // no message, although its steady book is now missing.
     ASSERT_TRUE(QFile::remove(record_file(home(), "d", "B2")));
@@ -84,7 +87,8 @@ TEST_F(RecordBrowserTest, PressesOnTheTreeChooseWhatTheyHighlight)
 
 // Each row: a press on a record one of whose books cannot be read. Nothing
 // of it is shown and it is not chosen: the books, Text1, the highlight and
-// what the commands act on stay on the record shown before.
+// what the commands act on stay on the record shown before. The right
+// button opens its menu, lit while the menu is up, in which only 删除 works.
 TEST_F(RecordBrowserTest, APreviewThatFailsHalfWayChangesNothing)
 {
     app().user_level = 1;
@@ -118,9 +122,16 @@ TEST_F(RecordBrowserTest, APreviewThatFailsHalfWayChangesNothing)
         EXPECT_EQ(w->Text1->text(), "H-2") << what;
         for (std::size_t b = 0; b < 3; ++b)
             EXPECT_TRUE(w->books[b] == before[b]) << what << " book " << b;
-        EXPECT_EQ(highlighted(*w), QStringList{"wpH-2"}) << what;
-        EXPECT_FALSE(w->mnu->isVisible()) << what;
+        const bool right = r.button == Qt::RightButton;
+        EXPECT_EQ(highlighted(*w), QStringList{right ? r.key : "wpH-2"}) << what;
+        EXPECT_EQ(w->mnu->isVisible(), right) << what;
+        if (right) {
+            EXPECT_TRUE(w->mnudel->isEnabled()) << what;
+            for (QAction* a : {w->mnuxx, w->mnuexport, w->mnuprn})
+                EXPECT_FALSE(a->isEnabled()) << what << " " << qPrintable(a->text());
+        }
         w->mnu->hide();
+        EXPECT_EQ(highlighted(*w), QStringList{"wpH-2"}) << what;
     }
 
     // The export proposes the record shown and writes its data.
@@ -141,6 +152,8 @@ TEST_F(RecordBrowserTest, APreviewThatFailsHalfWayChangesNothing)
     // 删除 from the menu removes the record shown and chosen, nothing else.
     press(*w, "wpH-2", Qt::RightButton);
     ASSERT_TRUE(w->mnu->isVisible());
+    for (QAction* a : {w->mnudel, w->mnuxx, w->mnuexport, w->mnuprn})
+        EXPECT_TRUE(a->isEnabled()) << qPrintable(a->text());
     dialogs_.clear();
     dialogs_.push(Answer::Ok);
     w->mnudel->trigger();
