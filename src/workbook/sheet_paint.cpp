@@ -13,33 +13,44 @@
 
 namespace wb {
 
+namespace {
+
+// Device units from twips, on a grid of 1/256 unit: a line on a whole
+// pixel lies exactly there, wherever the block starts (a whole view or a
+// strip of it) and wherever its widget lies in the window, instead of a
+// rounding error either side of it, which puts a one-pixel line a pixel
+// higher or lower.
+double device(long long twips, double k) { return std::round(double(twips) * k * 256) / 256; }
+
+}  // namespace
+
 SheetGrid::SheetGrid(const Sheet& sheet, const CellRange& block, QPointF origin, double k)
     : sheet_(sheet), block_(block), origin_(origin), k_(k)
 {
     x0_ = sheet.col_x(block.c1);
     y0_ = sheet.row_y(block.r1);
-    double acc = origin.x();
+    long long at = x0_;
     for (int c = block.c1; c <= block.c2 + 1; ++c) {
-        xs_.push_back(acc);
-        acc += sheet.col_width(c) * k;
+        xs_.push_back(origin.x() + device(at - x0_, k));
+        at += sheet.col_width(c);
     }
-    acc = origin.y();
+    at = y0_;
     for (int r = block.r1; r <= block.r2 + 1; ++r) {
-        ys_.push_back(acc);
-        acc += sheet.row_height(r) * k;
+        ys_.push_back(origin.y() + device(at - y0_, k));
+        at += sheet.row_height(r);
     }
 }
 
 double SheetGrid::x(int c) const
 {
     if (c >= block_.c1 && c <= block_.c2 + 1) return xs_[std::size_t(c - block_.c1)];
-    return origin_.x() + double(sheet_.col_x(c) - x0_) * k_;
+    return origin_.x() + device(sheet_.col_x(c) - x0_, k_);
 }
 
 double SheetGrid::y(int r) const
 {
     if (r >= block_.r1 && r <= block_.r2 + 1) return ys_[std::size_t(r - block_.r1)];
-    return origin_.y() + double(sheet_.row_y(r) - y0_) * k_;
+    return origin_.y() + device(sheet_.row_y(r) - y0_, k_);
 }
 
 double SheetGrid::twips_x(double units) const
