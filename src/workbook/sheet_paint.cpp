@@ -20,7 +20,7 @@ namespace {
 // strip of it) and wherever its widget lies in the window, instead of a
 // rounding error either side of it, which puts a one-pixel line a pixel
 // higher or lower.
-double device(long long twips, double k) { return std::round(double(twips) * k * 256) / 256; }
+double device(double twips, double k) { return std::round(twips * k * 256) / 256; }
 
 }  // namespace
 
@@ -31,12 +31,12 @@ SheetGrid::SheetGrid(const Sheet& sheet, const CellRange& block, QPointF origin,
     y0_ = sheet.row_y(block.r1);
     long long at = x0_;
     for (int c = block.c1; c <= block.c2 + 1; ++c) {
-        xs_.push_back(origin.x() + device(at - x0_, k));
+        xs_.push_back(origin.x() + device(double(at - x0_), k));
         at += sheet.col_width(c);
     }
     at = y0_;
     for (int r = block.r1; r <= block.r2 + 1; ++r) {
-        ys_.push_back(origin.y() + device(at - y0_, k));
+        ys_.push_back(origin.y() + device(double(at - y0_), k));
         at += sheet.row_height(r);
     }
 }
@@ -44,13 +44,13 @@ SheetGrid::SheetGrid(const Sheet& sheet, const CellRange& block, QPointF origin,
 double SheetGrid::x(int c) const
 {
     if (c >= block_.c1 && c <= block_.c2 + 1) return xs_[std::size_t(c - block_.c1)];
-    return origin_.x() + device(sheet_.col_x(c) - x0_, k_);
+    return origin_.x() + device(double(sheet_.col_x(c) - x0_), k_);
 }
 
 double SheetGrid::y(int r) const
 {
     if (r >= block_.r1 && r <= block_.r2 + 1) return ys_[std::size_t(r - block_.r1)];
-    return origin_.y() + device(sheet_.row_y(r) - y0_, k_);
+    return origin_.y() + device(double(sheet_.row_y(r) - y0_), k_);
 }
 
 double SheetGrid::twips_x(double units) const
@@ -67,10 +67,12 @@ double SheetGrid::twips_y(double units) const
 
 QRectF SheetGrid::anchor_rect(const Anchor& a) const
 {
-    const double x1 = origin_.x() + (twips_x(a.x1) - double(x0_)) * k_;
-    const double x2 = origin_.x() + (twips_x(a.x2) - double(x0_)) * k_;
-    const double y1 = origin_.y() + (twips_y(a.y1) - double(y0_)) * k_;
-    const double y2 = origin_.y() + (twips_y(a.y2) - double(y0_)) * k_;
+    // On the cells' own grid: a picture anchored at a row's edge starts
+    // exactly where the row does (and not a hair into a page before it).
+    const double x1 = origin_.x() + device(twips_x(a.x1) - double(x0_), k_);
+    const double x2 = origin_.x() + device(twips_x(a.x2) - double(x0_), k_);
+    const double y1 = origin_.y() + device(twips_y(a.y1) - double(y0_), k_);
+    const double y2 = origin_.y() + device(twips_y(a.y2) - double(y0_), k_);
     return QRectF(QPointF(x1, y1), QPointF(x2, y2)).normalized();
 }
 
