@@ -44,6 +44,9 @@ protected:
                 }
         FAIL() << "no tab " << qPrintable(title);
     }
+    // The cells of a book. (Its scroll bar is the style's: grabbed apart
+    // from the window, one pixel of its arrow comes out blended otherwise.)
+    static QWidget* cells(SheetView* v) { return v->findChild<QWidget*>(QStringLiteral("sheet_canvas")); }
     // Every pane book the user can see shows as it draws.
     void expect_books_shown(const char* after)
     {
@@ -53,7 +56,7 @@ protected:
             if (!v || !v->isVisible() || v->visibleRegion().isEmpty())
                 continue;
             ++seen;
-            EXPECT_TRUE(screen_shows_as_drawn(v)) << name << " after " << after;
+            EXPECT_TRUE(screen_shows_as_drawn(cells(v))) << name << " after " << after;
         }
         EXPECT_GE(seen, 1) << "no book in view after " << after;
     }
@@ -66,7 +69,7 @@ TEST_F(PaneBooksOnScreen, CurveKindsNewAndLoadedRecordsAndASchemeShowOnTheScreen
     ASSERT_NO_FATAL_FAILURE(click_tab(QStringLiteral("瞬态数据")));
     auto* tran = w->findChild<SheetView*>(QStringLiteral("F1Book1_0"));
     ASSERT_TRUE(tran && tran->isVisible() && tran->workbook());
-    ASSERT_TRUE(screen_shows_as_drawn(tran)) << "as started";
+    ASSERT_TRUE(screen_shows_as_drawn(cells(tran))) << "as started";
 
     // The box's keys step through the curve kinds, each its own sheet.
     QComboBox* box = w->combo5();
@@ -75,7 +78,7 @@ TEST_F(PaneBooksOnScreen, CurveKindsNewAndLoadedRecordsAndASchemeShowOnTheScreen
         QTest::keyClick(box, Qt::Key_Up);
         const int kind = box->currentIndex();
         ASSERT_EQ(tran->workbook()->active_sheet(), kind + 1) << qPrintable(box->currentText());
-        EXPECT_TRUE(screen_shows_as_drawn(tran)) << "after " << qPrintable(box->currentText());
+        EXPECT_TRUE(screen_shows_as_drawn(cells(tran))) << "after " << qPrintable(box->currentText());
     }
 
     w->action(QStringLiteral("inew"))->trigger();
