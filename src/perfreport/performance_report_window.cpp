@@ -127,7 +127,6 @@ bool PerformanceReportWindow::bg_refresh(int nlanguage, QString* error)
     src.param = host_.gen_param;
     src.title = app().report_title;
     fill_report(book_, src);
-    F1Book1->refresh();
     return true;
 }
 
@@ -189,7 +188,6 @@ void PerformanceReportWindow::xpcmdbutton4_Click()
         return;
     }
     book_.set_active_sheet(sheet);
-    F1Book1->refresh();
 }
 
 void PerformanceReportWindow::xpcmdbutton11_Click()

@@ -123,8 +123,6 @@ std::shared_ptr<RecordSession> attach(MainWindow& w, QString* error, QString* de
         const int s = rs->books.tran_book.active_sheet();
         if (box && box->currentIndex() != box->count() - 1 && s >= 1 && s < box->count())
             box->setCurrentIndex(s - 1);
-        if (auto* tran = win->findChild<SheetView*>(QStringLiteral("F1Book1_0")))
-            tran->refresh();
     };
 
     h.after_load = [win, rs] {
@@ -134,7 +132,6 @@ std::shared_ptr<RecordSession> attach(MainWindow& w, QString* error, QString* de
             rs->browser->hide();
         win->refresh_form();
         if (auto* tran = win->findChild<SheetView*>(QStringLiteral("F1Book1_0"))) {
-            tran->refresh();  // the rebuilt result cells
             tran->setFocus();
         }
     };

@@ -211,8 +211,6 @@ bool RecordBrowserWindow::preview_load(const QString& serial, int sheets, QStrin
         return false;
     shown_ = serial;
     Text1->setText(serial);
-    for (SheetView* v : F1Book1)
-        v->refresh();
     return true;
 }
 

@@ -102,7 +102,6 @@ void AccuracyReportWindow::capture(int r)
         return;
     reply = v;
     write_row(s, r, accuracy_row(reply, QTime::currentTime()), true);
-    refresh_sheet();
 }
 
 void AccuracyReportWindow::jcbutton1_Click()
@@ -136,7 +135,6 @@ void AccuracyReportWindow::jcbutton1_Click()
         if (logo_sheet == s)
             logo_object = 0;  // it went with the sheet
     }
-    refresh_sheet();
 }
 
 void AccuracyReportWindow::xpcmdbutton1_Click()

@@ -129,7 +129,6 @@ void ParallelRunWindow::Form_Load()
     Timer2.setInterval(60000);
     xpcmdbutton14->hide();
     Frame1_0->hide();
-    F1Book1->refresh();
 }
 
 bool ParallelRunWindow::event(QEvent* e)
@@ -175,7 +174,6 @@ void ParallelRunWindow::form_init()
     Combo2->setCurrentIndex(0);
     last_kind = st.report_kind;
     last_phase = st.three_phase;
-    F1Book1->refresh();
 }
 
 void ParallelRunWindow::xpcmdbutton12_Click(int index)
@@ -230,7 +228,6 @@ void ParallelRunWindow::Command1_Click(int index)
         auto printer = wb::make_printer(app().print_pdf_dir);
         wb::print_sheets_with_dialog(dialogs(), book_, *printer, wb::PrintWhich::Flagged);
         Frame3_1->hide();
-        F1Book1->refresh();
         break;
     }
     default:

@@ -96,7 +96,6 @@ void ParallelRunWindow::build_sheets()
     book_.set_active_sheet(1);
     Frame3_0->hide();
     xpcmdbutton12[1]->setEnabled(true);
-    F1Book1->refresh();
 }
 
 void ParallelRunWindow::sync_station_ok()
@@ -275,7 +274,6 @@ void ParallelRunWindow::poll_cycle(bool manual)
     if (manual)
         book_.set_text(sheet_count > 1 ? sheet_count : 1, row_no, 20, QStringLiteral("手动"));
     ++row_no;
-    F1Book1->refresh();
 }
 
 bool ParallelRunWindow::poll_station(std::uint8_t addr)

@@ -146,7 +146,6 @@ void PatrolReportWindow::print_sheet()
         book_.set_row_height(s, next_row, book_.row_height(s, next_row - 1));
     F1Book1->setUpdatesEnabled(true);
     page_setup_.center_h = true;  // takes effect at the next apply
-    refresh_sheet();
 }
 
 void PatrolReportWindow::Form_Unload()

@@ -257,7 +257,6 @@ void PatrolReportWindow::bg_result(const QString& status)
     Text1->setText(cells.front().text);
     F1Book1->scroll_to(row_no, 1);
     ++row_no;
-    refresh_sheet();
 }
 
 void PatrolReportWindow::print_page(int at_row)

@@ -148,7 +148,6 @@ void ReportSheetWindow::Form_Activate()
     last_kind = kind_;
     last_phase = single_phase_;
     place_logo();
-    refresh_sheet();
 }
 
 void ReportSheetWindow::Form_Deactivate()
@@ -156,7 +155,6 @@ void ReportSheetWindow::Form_Deactivate()
     if (logo_object > 0)
         book_.delete_object(logo_sheet, logo_object);
     logo_object = 0;
-    refresh_sheet();
 }
 
 bool ReportSheetWindow::read_book(const QString& name)
@@ -226,8 +224,6 @@ void ReportSheetWindow::now_shows(int kind)
     Frame1_1->hide();
     place_logo();
 }
-
-void ReportSheetWindow::refresh_sheet() { F1Book1->refresh(); }
 
 void ReportSheetWindow::write_row(int s, int row, const RowTexts& cells, bool entries)
 {
@@ -308,7 +304,6 @@ void ReportSheetWindow::xpcmdbutton4_Click()
     write_row(s, Combo1->currentIndex() + first_log_row, load_step_row(reply, QTime::currentTime()));
     if (Combo1->currentIndex() < 11)
         Combo1->setCurrentIndex(Combo1->currentIndex() + 1);
-    refresh_sheet();
 }
 
 void ReportSheetWindow::xpcmdbutton9_Click()

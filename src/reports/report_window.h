@@ -95,7 +95,6 @@ protected:
     // Writes the cells into row of sheet s (a capture's sheet is the one
     // shown when it was asked for, whatever the user turns to meanwhile).
     void write_row(int s, int row, const RowTexts& cells, bool entries = false);
-    void refresh_sheet();
     bool event(QEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     virtual void Form_Unload() {}

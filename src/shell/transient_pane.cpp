@@ -120,8 +120,6 @@ void MainWindow::Combo5_Click()
         return;
     record_.tran->set_active_sheet(p + 1);
     record_.print->set_active_sheet(record_.tran->active_sheet());
-    if (SheetView* tran = pane_book("F1Book1_0"))
-        tran->refresh();
 }
 
 void MainWindow::tran_book_clicked()
@@ -143,8 +141,6 @@ void MainWindow::transient_results_shown(int sheet)
         return;
     record_.tran->set_active_sheet(sheet);
     tran_book_clicked();
-    if (SheetView* tran = pane_book("F1Book1_0"))
-        tran->refresh();
 }
 
 void MainWindow::pointer_over_book(int index, QPoint pos)
@@ -217,11 +213,6 @@ void MainWindow::apply_book_layout(const pane_layout::Result& r)
         for (int s = 1; s <= std::min(6, tran_book.sheet_count()); ++s)
             for (int row = 1; row <= 12; ++row)
                 tran_book.set_row_height(s, row, *r.tran_row);
-    // The sheet shown stays the one Combo5 and print_book name: a layout
-    // changes sizes only.
-    for (const char* name : {"F1Book1_0", "F1Book1_3", "F1Book2"})
-        if (SheetView* v = pane_book(name))
-            v->refresh();
     // The views get their new sizes after this; fit the columns then, once
     // for all the frames that a layout pass resizes.
     if (!fit_pending_) {
@@ -283,7 +274,6 @@ void fit_columns(SheetView* v, Workbook& book, int first_sheet, int last_sheet, 
         for (int c = first; c <= last; ++c)
             book.set_col_width(s, c, w[std::size_t(c - first)]);
     }
-    v->refresh();
 }
 
 // The twips of sheets 1..last up to column last_col, row headings
@@ -315,7 +305,6 @@ void show_whole(SheetView* v, const Workbook& book, int last_sheet, int last_col
     const int room = canvas ? int((canvas->width() - 1) * 1440.0 / canvas->logicalDpiX()) : 0;
     const int need = book_extent(book, last_sheet, last_col);
     v->set_zoom(room > 0 && need > room ? std::max(0.8, double(room) / need) : 1.0);
-    v->refresh();
 }
 
 }  // namespace
@@ -341,6 +330,5 @@ void MainWindow::fit_pane_books()
                                                               cell_room(v, alarm_log, s));
         for (int c = 1; c <= 4; ++c)
             alarm_log.set_col_width(s, c, w[std::size_t(c - 1)]);
-        v->refresh();
     }
 }

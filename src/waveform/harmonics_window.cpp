@@ -100,7 +100,6 @@ HarmonicsWindow::HarmonicsWindow(WaveHost host, QWidget* parent)
     resize(900, 700);
     chart_init();
     xb_restore(host_.log(), xb_book);
-    F1Book1->refresh();
     re_chart();
 }
 
@@ -182,10 +181,7 @@ void HarmonicsWindow::Command1_Click()
         return;
     PBar1->setValue(0);
     PBar1->show();
-    fetch_harmonics(*link_, xb_book, [this](int v) { PBar1->setValue(v); }, [this] {
-        F1Book1->refresh();
-        re_chart();
-    });
+    fetch_harmonics(*link_, xb_book, [this](int v) { PBar1->setValue(v); }, [this] { re_chart(); });
     PBar1->hide();
     job_.end();
 }

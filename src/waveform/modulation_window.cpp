@@ -99,7 +99,6 @@ void ModulationWindow::show(const ModulationData& d)
     }
     for (int k = 0; k < 9; ++k)
         tz_report.set_text(1, tz_value_row(k), tz_value_col(k), d.values[static_cast<std::size_t>(k)]);
-    F1Book1->refresh();
     Pego1->set_y_max(top * 1.1);
     Pego1->reset();
 }

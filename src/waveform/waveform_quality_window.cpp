@@ -165,7 +165,6 @@ void WaveformQualityWindow::cr_chart()
     bx_report.add_picture(1, Pego1->picture(wb::anchor_size_px(bx_report, 1, wave), 3.0), wave);
     bx_report.add_picture(1, Pepso1->picture(wb::anchor_size_px(bx_report, 1, phasor), 3.0), phasor);
     bx_report.clear_selection();
-    F1Book1->refresh();
 }
 
 void WaveformQualityWindow::prnx()
@@ -195,7 +194,6 @@ QString WaveformQualityWindow::chart_call()
     hooks.waves_read = [this] { show_waves(); };
     hooks.cr_chart = [this] { cr_chart(); };
     const QString r = waveform::chart_call(*link_, bx_report, data, hooks);
-    F1Book1->refresh();
     job_.end();
     return r;
 }

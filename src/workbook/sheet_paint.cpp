@@ -13,33 +13,44 @@
 
 namespace wb {
 
+namespace {
+
+// Device units from twips, on a grid of 1/256 unit: a line on a whole
+// pixel lies exactly there, wherever the block starts (a whole view or a
+// strip of it) and wherever its widget lies in the window, instead of a
+// rounding error either side of it, which puts a one-pixel line a pixel
+// higher or lower.
+double device(double twips, double k) { return std::round(twips * k * 256) / 256; }
+
+}  // namespace
+
 SheetGrid::SheetGrid(const Sheet& sheet, const CellRange& block, QPointF origin, double k)
     : sheet_(sheet), block_(block), origin_(origin), k_(k)
 {
     x0_ = sheet.col_x(block.c1);
     y0_ = sheet.row_y(block.r1);
-    double acc = origin.x();
+    long long at = x0_;
     for (int c = block.c1; c <= block.c2 + 1; ++c) {
-        xs_.push_back(acc);
-        acc += sheet.col_width(c) * k;
+        xs_.push_back(origin.x() + device(double(at - x0_), k));
+        at += sheet.col_width(c);
     }
-    acc = origin.y();
+    at = y0_;
     for (int r = block.r1; r <= block.r2 + 1; ++r) {
-        ys_.push_back(acc);
-        acc += sheet.row_height(r) * k;
+        ys_.push_back(origin.y() + device(double(at - y0_), k));
+        at += sheet.row_height(r);
     }
 }
 
 double SheetGrid::x(int c) const
 {
     if (c >= block_.c1 && c <= block_.c2 + 1) return xs_[std::size_t(c - block_.c1)];
-    return origin_.x() + double(sheet_.col_x(c) - x0_) * k_;
+    return origin_.x() + device(double(sheet_.col_x(c) - x0_), k_);
 }
 
 double SheetGrid::y(int r) const
 {
     if (r >= block_.r1 && r <= block_.r2 + 1) return ys_[std::size_t(r - block_.r1)];
-    return origin_.y() + double(sheet_.row_y(r) - y0_) * k_;
+    return origin_.y() + device(double(sheet_.row_y(r) - y0_), k_);
 }
 
 double SheetGrid::twips_x(double units) const
@@ -56,10 +67,12 @@ double SheetGrid::twips_y(double units) const
 
 QRectF SheetGrid::anchor_rect(const Anchor& a) const
 {
-    const double x1 = origin_.x() + (twips_x(a.x1) - double(x0_)) * k_;
-    const double x2 = origin_.x() + (twips_x(a.x2) - double(x0_)) * k_;
-    const double y1 = origin_.y() + (twips_y(a.y1) - double(y0_)) * k_;
-    const double y2 = origin_.y() + (twips_y(a.y2) - double(y0_)) * k_;
+    // On the cells' own grid: a picture anchored at a row's edge starts
+    // exactly where the row does (and not a hair into a page before it).
+    const double x1 = origin_.x() + device(twips_x(a.x1) - double(x0_), k_);
+    const double x2 = origin_.x() + device(twips_x(a.x2) - double(x0_), k_);
+    const double y1 = origin_.y() + device(twips_y(a.y1) - double(y0_), k_);
+    const double y2 = origin_.y() + device(twips_y(a.y2) - double(y0_), k_);
     return QRectF(QPointF(x1, y1), QPointF(x2, y2)).normalized();
 }
 

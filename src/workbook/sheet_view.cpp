@@ -164,7 +164,11 @@ void SheetView::set_show_gridlines(bool on)
 }
 void SheetView::set_zoom(double z)
 {
-    zoom_ = std::clamp(z, 0.1, 8.0);
+    // A window fits its books after every layout pass: the zoom it sets
+    // again draws nothing again.
+    z = std::clamp(z, 0.1, 8.0);
+    if (z == zoom_) return;
+    zoom_ = z;
     canvas_->update();
 }
 

@@ -6,6 +6,15 @@
 // view watches it, and every change to it shows at the next repaint, which
 // draws again only the cells the change touched. A book destroyed while
 // shown leaves the view empty.
+//
+// So a window writes into the book it shows and is done. It never asks the
+// view to repaint: not after writing values or formats, merging, sizing
+// rows and columns, setting headings, adding or moving pictures, nor after
+// switching, adding, removing or renaming sheets, nor after the whole book
+// is replaced (a load, an assignment, clear()). Another book is shown with
+// set_workbook(), which shows it at once; the view's own settings (zoom,
+// gridlines, tabs) show when they are set. The view draws no page setup,
+// print area or print flag: changing those asks for nothing.
 #include "workbook/workbook.h"
 
 #include <QRegion>
@@ -28,9 +37,6 @@ public:
 
     void set_workbook(Workbook* book);  // nullptr shows an empty grey area
     Workbook* workbook() const { return book_; }
-    // Repaints all and re-reads the sheet tabs (count, names, active
-    // sheet), as a change of the sheets in the book does by itself.
-    void refresh();
 
     void set_editable(bool on);
     bool editable() const { return editable_; }
@@ -76,6 +82,9 @@ Q_SIGNALS:
 private:
     friend class wb::SheetCanvas;
     void book_changed(const wb::BookChange& change) override;
+    // Re-reads the sheet tabs (count, names, active sheet) and repaints
+    // all: what another book, or a change of the sheets, asks for.
+    void refresh();
     void cells_changed(const wb::CellRange& r);
     void selection_changed();
     // Repaints r of the canvas, at its new place if the rows scroll first.

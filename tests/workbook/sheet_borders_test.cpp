@@ -133,3 +133,47 @@ TEST(SheetBorders, ABlockLooksAsEachCellsOwnEdgesDrawnApart)
         }
     }
 }
+
+TEST(SheetBorders, ALineOnAWholePixelStaysThereWhereverItsBlockIsDrawn)
+{
+    // Rows of 33 1/3 pixels at 100 %: after twelve of them the edges lie on
+    // whole pixels again, where a rounding error either side would put a
+    // thin line a pixel off.
+    wb::Workbook book;
+    for (int r = 1; r <= 12; ++r) book.set_row_height(1, r, 500);
+    wb::FormatPatch thin;
+    thin.borders(wb::Border::Thin);
+    book.apply_format(1, {10, 1, 16, 4}, thin);
+    const wb::Sheet& sh = *book.sheet(1);
+    const double k = 96 / 1440.0;
+    const CellRange all{1, 1, 16, 4};
+    const SheetGrid g(sh, all, {40, 19}, k);
+    const QSize size = g.range_rect(all).toAlignedRect().adjusted(0, 0, 60, 60).size() + QSize(40, 19);
+    const auto paint = [&](const SheetGrid& grid, QPoint by) {
+        QImage img = white(size + QSize(by.x(), by.y()));
+        QPainter p(&img);
+        p.translate(by);  // where the widget lies in its window
+        p.setClipRect(grid.range_rect(grid.block()));
+        wb::paint_block(p, book, 1, grid, bare_cells());
+        return img;
+    };
+    const QImage whole = paint(g, {});
+    ASSERT_NE(whole, white(size)) << "the borders are drawn";
+    // The rows past the twelfth: drawn in a window, and as a strip of the
+    // view that a change repaints alone.
+    const CellRange low{13, 1, 16, 4};
+    const QRect strip = g.range_rect(low).toAlignedRect().adjusted(0, 2, 0, -2);
+    for (const QPoint by : {QPoint(0, 0), QPoint(7, 31), QPoint(301, 268)}) {
+        SCOPED_TRACE(testing::Message() << "moved by " << by.x() << ", " << by.y());
+        const QImage moved = paint(g, by);
+        const QImage part = paint(SheetGrid(sh, low, QPointF(g.x(low.c1), g.y(low.r1)), k), by);
+        int differ = 0, differ_part = 0;
+        for (int y = strip.top(); y <= strip.bottom(); ++y)
+            for (int x = strip.left(); x <= strip.right(); ++x) {
+                differ += whole.pixel(x, y) != moved.pixel(x + by.x(), y + by.y());
+                differ_part += whole.pixel(x, y) != part.pixel(x + by.x(), y + by.y());
+            }
+        EXPECT_EQ(differ, 0) << "in a window";
+        EXPECT_EQ(differ_part, 0) << "as a strip";
+    }
+}

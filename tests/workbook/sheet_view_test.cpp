@@ -351,3 +351,27 @@ TEST(SheetViewScreen, EveryChangeOfTheBookShowsAndOnlyItsCellsAreDrawnAgain)
     EXPECT_EQ(view.workbook(), nullptr);
     QCoreApplication::processEvents();
 }
+
+TEST(SheetViewScreen, AZoomSetAgainDrawsNothingAndAnotherShowsWhole)
+{
+    // A window sets its views' zoom after every layout pass, most often to
+    // what it was.
+    Workbook book;
+    for (int r = 1; r <= 20; ++r)
+        for (int c = 1; c <= 6; ++c) book.set_number(1, r, c, r * 10 + c);
+    SheetView view;
+    view.resize(600, 400);
+    view.set_workbook(&book);
+    view.set_zoom(0.9);
+    view.show();
+    QCoreApplication::processEvents();
+    Exposed exposed;
+    canvas(view)->installEventFilter(&exposed);
+    view.set_zoom(0.9);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(exposed.region.isEmpty());
+    view.set_zoom(1.25);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(exposed.region.boundingRect(), canvas(view)->rect());
+    EXPECT_TRUE(testing_support::screen_shows_as_drawn(&view));
+}
