@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QTimer>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPrinter>
@@ -72,8 +73,13 @@ void RecordBrowserWindow::open_menu(const QPoint& pos)
 
 void RecordBrowserWindow::menu_closing()
 {
-    if (unreadable_)
-        highlight_current();
+    if (!unreadable_)
+        return;
+    highlight_current();
+    // The menu's record goes with its menu: once the command picked in it
+    // (which the menu triggers after it hides) has run, nothing else acts
+    // on that record.
+    QTimer::singleShot(0, this, [this] { unreadable_.reset(); });
 }
 
 void RecordBrowserWindow::highlight_current()
