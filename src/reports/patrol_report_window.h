@@ -71,8 +71,9 @@ private:
     bool stop_pending_ = false;  // stopped while a reading waited
     int printed_pages_ = 0;
     bool print_failure_said_ = false;  // this run's page prints failed and were told
-    // While "打  印" has the sheet rescaled and a row hidden, the pages that
-    // fall due wait for it to finish (the row_no that completed each).
+    // While "打  印" runs (its dialog up, then its pages), the pages that
+    // fall due wait for it to finish: one print at a time, in the order
+    // they were asked for (the row_no that completed each).
     bool manual_print_ = false;
     std::vector<int> pages_due_;
 };
