@@ -6,13 +6,15 @@
 // chosen record. The record highlighted in the tree is the one on preview
 // and the one "详细", "删除" and the export act on. The left column keeps its width and the books take the
 // rest of the window through layouts, which stands in for the screen-size
-// scaling of the controls.
+// scaling of the controls; the steady-state and transient previews' columns
+// fill the width their view shows, as the main window's panes do.
 #include "workbook/workbook.h"
 #include "records/record_browser.h"
 
 #include <QWidget>
 #include <array>
 #include <optional>
+#include <vector>
 
 class QAction;
 class QLabel;
@@ -75,6 +77,8 @@ private:
     // Shows serial's record in the three books and Text1; a record that
     // cannot be read whole changes neither (false with the reason).
     bool preview_load(const QString& serial, int sheets, QString* error);
+    // The columns of preview b (0 steady-state, 1 transient) fill its view.
+    void fit_preview(int b);
     void search();
     void export_book();
     void print_book();
@@ -84,6 +88,9 @@ private:
     RecordTree* tree_ = nullptr;
     QStackedWidget* stack_ = nullptr;
     std::optional<QString> shown_;  // the serial of the record the books show
+    // The widths the fitted columns had when the record was read, a list
+    // per sheet: what each fit scales (a fit of fitted widths would drift).
+    std::array<std::vector<std::vector<int>>, 2> read_widths_;
 };
 
 }  // namespace records

@@ -129,9 +129,9 @@ public:
         std::function<void()> show_curve_viewer;
         // HarmonicsWindow, modal. Set by waveform/install.cpp.
         std::function<void()> show_harmonics;
-        // RecordBrowserWindow: the toolbar's "查询" shows it maximised, the
-        // menu's as it is. Set by records/install.cpp.
-        std::function<void(bool maximised)> show_record_browser;
+        // RecordBrowserWindow shown maximised, as it is designed ("查询" of
+        // the menu and of the toolbar). Set by records/install.cpp.
+        std::function<void()> show_record_browser;
         // PerformanceReportWindow shown and in front; refresh: bg_refresh(0)
         // first. Set by perfreport/install.cpp.
         std::function<void(bool refresh)> show_performance_report;
