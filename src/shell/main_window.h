@@ -282,6 +282,8 @@ public:
     QComboBox* combo5() const { return combo5_; }
     void Combo5_Click();
     void tran_book_clicked();
+    // The curve-kind box names the sheet the transient pane shows.
+    void curve_kind_follows(int sheet);
     void CurtButton4_Click(int index);   // 0, 1 and 5 of the pane buttons
     // The sudden-load fetch calls this after it wrote its results and curves
     // into tran_book and print_book: the pane redraws and shows `sheet`

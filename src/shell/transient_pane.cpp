@@ -87,6 +87,9 @@ void MainWindow::build_transient_frame(QFrame* frm)
     tran->set_show_tabs(false);
     tran->set_editable(false);
     connect(tran, &SheetView::cell_clicked, this, [this] { tran_book_clicked(); });
+    // Whatever brings a sheet forward (a curve print, a fetch, a load), the
+    // box names it.
+    connect(tran, &SheetView::sheet_shown, this, &MainWindow::curve_kind_follows);
     connect(tran, &SheetView::pointer_moved, this,
             [this](int, int, QPoint pos) { pointer_over_book(0, pos); });
     v->addWidget(tran, 1);
@@ -130,11 +133,17 @@ void MainWindow::tran_book_clicked()
         return;
     const int s = record_.tran->active_sheet();
     record_.print->set_active_sheet(s);
-    // A sheet the box has no entry for leaves the box as it is.
-    if (s >= 1 && s <= combo5_->count()) {
-        combo5_->setCurrentIndex(s - 1);
-        Combo5_Click();
-    }
+    curve_kind_follows(s);
+}
+
+void MainWindow::curve_kind_follows(int sheet)
+{
+    // Sheets 7 and 8 are the two harmonics; a sheet the box has no entry
+    // for leaves it as it is.
+    const int harmonics = combo5_->count() - 2;
+    const int p = sheet == harmonics + 2 ? harmonics : sheet - 1;
+    if (p >= 0 && p <= harmonics)
+        combo5_->setCurrentIndex(p);
 }
 
 void MainWindow::transient_results_shown(int sheet)
