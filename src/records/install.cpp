@@ -21,8 +21,9 @@ namespace records {
 namespace {
 
 // The record browser, loaded on its first showing; shown again as it was
-// while it stays loaded. Only the toolbar's "查询" maximises it.
-void show_browser(MainWindow& w, RecordSession& s, bool maximised)
+// while it stays loaded, and maximised, as it is designed, whichever "查询"
+// opened it.
+void show_browser(MainWindow& w, RecordSession& s)
 {
     if (!s.browser) {
         s.browser = new RecordBrowserWindow(s, w.db());  // the session deletes it
@@ -30,10 +31,7 @@ void show_browser(MainWindow& w, RecordSession& s, bool maximised)
         // front of it (the session goes before the main window's children).
         s.browser->setParent(&w, s.browser->windowFlags() | Qt::Window);
     }
-    if (maximised)
-        s.browser->showMaximized();
-    else
-        s.browser->show();
+    s.browser->showMaximized();
     s.browser->raise();
     s.browser->activateWindow();
 }
@@ -146,9 +144,9 @@ void install(MainWindow& w)
     wh.recover_records = [&w](QString* why) { return RecordStore(w.db(), app().home).recover_at_start(why); };
     wh.attach_records = [&w](QString* error, QString* details) { return attach(w, error, details); };
     // "查询" of the menu and of the toolbar.
-    wh.show_record_browser = [&w](bool maximised) {
+    wh.show_record_browser = [&w] {
         if (RecordSession* rs = w.records())
-            show_browser(w, *rs, maximised);
+            show_browser(w, *rs);
     };
     wh.prepare_books = [&w] {
         if (RecordSession* rs = w.records()) {

@@ -1,6 +1,7 @@
 #include "records/record_browser_window.h"
 
 #include "platform/app_state.h"
+#include "shell/book_fit.h"
 #include "workbook/sheet_view.h"
 #include "records/record_session.h"
 #include "records/record_tree.h"
@@ -20,6 +21,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace records {
 
 namespace {
@@ -28,6 +31,31 @@ const char* const kTabs[3] = {"稳态数据", "瞬态数据", "性能报告"};
 
 // Twips as the window is designed, at 15 to the pixel.
 constexpr int px(int twips) { return twips / 15; }
+
+// The previews whose columns fill their view, the columns the main window's
+// panes size: the steady-state book's columns 1-5 of its eleven load steps,
+// and the transient book's columns 2-8 of its eight curve sheets (under the
+// curve's picture; column 1 holds the row labels).
+struct Fitted {
+    int sheets, first_col, last_col;
+};
+constexpr Fitted kFitted[2] = {{11, 1, 5}, {8, 2, 8}};
+
+// The widths a fit of sheet s scales: the steady-state book's as the record
+// has them; the transient book's all at the width the preview gives column 2
+// (the curve's picture spans them alike, and column 8, which holds no result,
+// the preview leaves at the record's width).
+std::vector<int> fitted_base(const Workbook& book, int b, int s)
+{
+    std::vector<int> w;
+    for (int c = kFitted[b].first_col; c <= kFitted[b].last_col; ++c)
+        w.push_back(book.col_width(s, b == 0 ? c : 2));
+    return w;
+}
+
+// A view narrower than the columns need scrolls rather than squeezing them
+// below this share of their width.
+constexpr double kLeast = 0.8;
 
 }  // namespace
 
@@ -118,6 +146,11 @@ void RecordBrowserWindow::build()
             if (pos.y() < 15)  // the sheet tabs' strip at the top
                 v->setFocus();
         });
+        // A view's cells get their room (the window maximised, a tab shown
+        // for the first time) after the record was read.
+        if (i < 2)
+            if (QWidget* canvas = v->findChild<QWidget*>(QStringLiteral("sheet_canvas")))
+                canvas->installEventFilter(this);
         F1Book1[std::size_t(i)] = v;
         stack_->addWidget(v);
     }
@@ -211,11 +244,32 @@ bool RecordBrowserWindow::preview_load(const QString& serial, int sheets, QStrin
         return false;
     shown_ = serial;
     Text1->setText(serial);
+    for (int b = 0; b < 2; ++b) {
+        const Workbook& book = books[std::size_t(b)];
+        auto& read = read_widths_[std::size_t(b)];
+        read.clear();
+        for (int s = 1; s <= std::min(kFitted[b].sheets, book.sheet_count()); ++s)
+            read.push_back(fitted_base(book, b, s));
+        fit_preview(b);
+    }
     return true;
+}
+
+void RecordBrowserWindow::fit_preview(int b)
+{
+    Workbook& book = books[std::size_t(b)];
+    const auto& read = read_widths_[std::size_t(b)];
+    for (int s = 1; s <= int(read.size()); ++s)
+        book_fit::fit_columns(F1Book1[std::size_t(b)], book, s, s, kFitted[b].first_col,
+                              read[std::size_t(s - 1)], kLeast);
 }
 
 bool RecordBrowserWindow::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::Resize)
+        for (int b = 0; b < 2; ++b)
+            if (watched->parent() == F1Book1[std::size_t(b)])
+                fit_preview(b);
     if (watched == SSTree1->viewport() && event->type() == QEvent::MouseButtonPress) {
         auto* me = static_cast<QMouseEvent*>(event);
         const QPoint pos = me->position().toPoint();

@@ -8,13 +8,15 @@
 // cannot be read is never shown, but its menu (right button) offers 删除
 // alone. The left column keeps its width and the books take the
 // rest of the window through layouts, which stands in for the screen-size
-// scaling of the controls.
+// scaling of the controls; the steady-state and transient previews' columns
+// fill the width their view shows, as the main window's panes do.
 #include "workbook/workbook.h"
 #include "records/record_browser.h"
 
 #include <QWidget>
 #include <array>
 #include <optional>
+#include <vector>
 
 class QAction;
 class QLabel;
@@ -80,6 +82,8 @@ private:
     // Shows serial's record in the three books and Text1; a record that
     // cannot be read whole changes neither (false with the reason).
     bool preview_load(const QString& serial, int sheets, QString* error, bool* not_a_file = nullptr);
+    // The columns of preview b (0 steady-state, 1 transient) fill its view.
+    void fit_preview(int b);
     void search();
     void export_book();
     void print_book();
@@ -96,6 +100,9 @@ private:
         QString key, fault;
     };
     std::optional<Unreadable> unreadable_;
+    // The widths the fitted columns had when the record was read, a list
+    // per sheet: what each fit scales (a fit of fitted widths would drift).
+    std::array<std::vector<std::vector<int>>, 2> read_widths_;
 };
 
 }  // namespace records

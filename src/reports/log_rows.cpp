@@ -138,6 +138,19 @@ PrintPlan print_plan(int kind, bool three_phase, int row_no)
     return p;
 }
 
+Workbook paper_copy(const Workbook& shown, int s, const PrintPlan& plan, int row_no)
+{
+    Workbook paper = shown;
+    for (int c = 1; c <= plan.cols; ++c)
+        paper.set_col_width(s, c, scaled(paper.col_width(s, c), plan.width_factor));
+    if (plan.height_factor != 1)
+        for (int r = 1; r <= template_rows; ++r)
+            paper.set_row_height(s, r, scaled(paper.row_height(s, r), plan.height_factor));
+    if (plan.hide_log_row)
+        paper.set_row_height(s, row_no, 0);
+    return paper;
+}
+
 QString print_area(int kind, int row_no)
 {
     return kind == 2 ? QStringLiteral("$A$1:$s$23") : QStringLiteral("$A$1:$r$%1").arg(row_no);

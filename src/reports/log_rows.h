@@ -60,6 +60,10 @@ struct PrintPlan {
     wb::CellRange formatted{1, 1, 0, 0};  // given the border format (empty: none)
 };
 PrintPlan print_plan(int kind, bool three_phase, int row_no);
+// Sheet s as it goes on paper: a copy of the book with the plan's widths
+// and heights and, with hide_log_row, row row_no hidden. The book shown
+// never takes them, not even while the print dialog stands over it.
+Workbook paper_copy(const Workbook& shown, int s, const PrintPlan& plan, int row_no);
 QString print_area(int kind, int row_no);
 // A width or height scaled, halves to even.
 int scaled(int value, double factor);

@@ -121,30 +121,17 @@ void PatrolReportWindow::print_sheet()
     book_.set_print_area(s, print_area(kind, next_row));
 
     const PrintPlan plan = print_plan(kind, sheet_three_phase(), next_row);
-    for (int c = 1; c <= plan.cols; ++c)
-        book_.set_col_width(s, c, scaled(book_.col_width(s, c), plan.width_factor));
-    if (plan.height_factor != 1)
-        for (int r = 1; r <= template_rows; ++r)
-            book_.set_row_height(s, r, scaled(book_.row_height(s, r), plan.height_factor));
-    if (plan.hide_log_row)
-        book_.set_row_height(s, next_row, 0);
+    auto printer = wb::make_printer(app().print_pdf_dir);
+    // The user picks the printer over the sheet as it is shown; the print's
+    // widths and heights go to the paper's copy only.
+    const bool chosen = dialogs().print_setup(*printer);
     if (!plan.formatted.empty())
         book_.apply_format(s, plan.formatted, cell_format0_);
     book_.set_selection(s, {1, 1, 1, 1});
-
-    F1Book1->setUpdatesEnabled(false);  // the rescaled sheet is not shown
-    auto printer = wb::make_printer(app().print_pdf_dir);
-    // Failures are ignored.
-    wb::print_sheets_with_dialog(dialogs(), book_, *printer, wb::PrintWhich::Active);
-
-    for (int c = 1; c <= plan.cols; ++c)
-        book_.set_col_width(s, c, scaled(book_.col_width(s, c), 1.0 / plan.width_factor));
-    if (plan.height_factor != 1)
-        for (int r = 1; r <= template_rows; ++r)
-            book_.set_row_height(s, r, scaled(book_.row_height(s, r), 1.0 / plan.height_factor));
+    if (chosen)  // failures are ignored (a box has said why)
+        wb::print_sheets(paper_copy(book_, s, plan, next_row), *printer, wb::PrintWhich::Active);
     if (plan.hide_log_row)
         book_.set_row_height(s, next_row, book_.row_height(s, next_row - 1));
-    F1Book1->setUpdatesEnabled(true);
     page_setup_.center_h = true;  // takes effect at the next apply
 }
 

@@ -76,8 +76,9 @@ private:
     int printed_pages_ = 0;
     int page_rows_ = 40;  // rows per page, as the box read at the start
     bool print_failure_said_ = false;  // this run's page prints failed and were told
-    // While "打  印" has the sheet rescaled and a row hidden, the pages that
-    // fall due wait for it to finish (the row_no that completed each).
+    // While "打  印" runs (its dialog up, then its pages), the pages that
+    // fall due wait for it to finish: one print at a time, in the order
+    // they were asked for (the row_no that completed each).
     bool manual_print_ = false;
     std::vector<int> pages_due_;
 };

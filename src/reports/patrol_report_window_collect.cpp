@@ -275,13 +275,14 @@ void PatrolReportWindow::print_page(int at_row)
     page_setup_.gridlines = false;
     page_setup_.scale = 100;
     book_.set_page_setup(s, page_setup_);
-    for (int c = 1; c <= 18; ++c)
-        book_.set_col_width(s, c, scaled(book_.col_width(s, c), 1 / 0.9));
     book_.apply_format(s, {1, 1, at_row - 1, 18}, cell_format0_);
     book_.set_selection(s, {1, 1, 1, 1});
+    PrintPlan wider;  // the page's columns a little wider on paper only
+    wider.cols = 18;
+    wider.width_factor = 1 / 0.9;
     auto printer = wb::make_printer(app().print_pdf_dir);
     QString error;
-    if (wb::print_sheets(book_, *printer, wb::PrintWhich::Active, &error) > 0) {
+    if (wb::print_sheets(paper_copy(book_, s, wider, at_row), *printer, wb::PrintWhich::Active, &error) > 0) {
         ++printed_pages_;
     } else if (!error.isEmpty() && !print_failure_said_) {
         // A printer fault does not stop the run, and an unattended run is
@@ -289,8 +290,6 @@ void PatrolReportWindow::print_page(int at_row)
         print_failure_said_ = true;
         dialogs().message(error);
     }
-    for (int c = 1; c <= 18; ++c)
-        book_.set_col_width(s, c, scaled(book_.col_width(s, c), 0.9));
 }
 
 }  // namespace reports

@@ -6,6 +6,7 @@
 #include "platform/logo.h"
 #include "workbook/xlsx_export.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
@@ -113,9 +114,19 @@ bool ReportSheetWindow::event(QEvent* e)
 {
     if (e->type() == QEvent::WindowActivate)
         Form_Activate();
-    else if (e->type() == QEvent::WindowDeactivate)
+    else if (e->type() == QEvent::WindowDeactivate && !asking())
         Form_Deactivate();
     return QWidget::event(e);
+}
+
+bool ReportSheetWindow::asking() const
+{
+    // The window being deactivated for is already the active one.
+    const QWidget* now = QApplication::activeWindow();
+    for (const QWidget* w = now ? now->parentWidget() : nullptr; w; w = w->parentWidget())
+        if (w == this)
+            return true;
+    return false;
 }
 
 void ReportSheetWindow::closeEvent(QCloseEvent* e)

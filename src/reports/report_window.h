@@ -39,7 +39,9 @@ public:
     // Runs when the window becomes active: the reload rule. Once per new
     // choice: the activations that its own questions let in are ignored.
     void Form_Activate();
-    // Another window became active: the logo leaves the sheet.
+    // Another window became active: the logo leaves the sheet. A box or
+    // dialog of this window's own (its print dialog, a message) is no other
+    // window: the user is still at this report, which stays as shown.
     void Form_Deactivate();
 
     void xpcmdbutton3_Click();  // export
@@ -96,6 +98,7 @@ protected:
     // shown when it was asked for, whatever the user turns to meanwhile).
     void write_row(int s, int row, const RowTexts& cells, bool entries = false);
     bool event(QEvent* e) override;
+    bool asking() const;  // a box or dialog of this window is the active window
     void closeEvent(QCloseEvent* e) override;
     virtual void Form_Unload() {}
 

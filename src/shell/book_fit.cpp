@@ -1,5 +1,7 @@
 #include "shell/book_fit.h"
 
+#include "workbook/sheet_view.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numeric>
@@ -59,6 +61,30 @@ std::vector<int> fill_with_floors(const std::vector<int>& group, const std::vect
         given = upto;
     }
     return out;
+}
+
+int cell_room(const SheetView* v, const Workbook& book, int sheet)
+{
+    const QWidget* canvas = v ? v->findChild<QWidget*>(QStringLiteral("sheet_canvas")) : nullptr;
+    if (!canvas || canvas->width() <= 0)
+        return 0;
+    return int(canvas->width() * 1440.0 / canvas->logicalDpiX()) - book.row_heading_width(sheet);
+}
+
+void fit_columns(const SheetView* v, Workbook& book, int first_sheet, int last_sheet, int first,
+                 const std::vector<int>& base, double min_scale)
+{
+    if (!v)
+        return;
+    const int last = first + int(base.size()) - 1;
+    for (int s = first_sheet; s <= std::min(last_sheet, book.sheet_count()); ++s) {
+        int before = 0;
+        for (int c = 1; c < first; ++c)
+            before += book.col_width(s, c);
+        const std::vector<int> w = fill(base, cell_room(v, book, s) - before, min_scale);
+        for (int c = first; c <= last; ++c)
+            book.set_col_width(s, c, w[std::size_t(c - first)]);
+    }
 }
 
 }  // namespace book_fit

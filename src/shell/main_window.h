@@ -129,9 +129,9 @@ public:
         std::function<void()> show_curve_viewer;
         // HarmonicsWindow, modal. Set by waveform/install.cpp.
         std::function<void()> show_harmonics;
-        // RecordBrowserWindow: the toolbar's "查询" shows it maximised, the
-        // menu's as it is. Set by records/install.cpp.
-        std::function<void(bool maximised)> show_record_browser;
+        // RecordBrowserWindow shown maximised, as it is designed ("查询" of
+        // the menu and of the toolbar). Set by records/install.cpp.
+        std::function<void()> show_record_browser;
         // PerformanceReportWindow shown and in front; refresh: bg_refresh(0)
         // first. Set by perfreport/install.cpp.
         std::function<void(bool refresh)> show_performance_report;
@@ -282,6 +282,8 @@ public:
     QComboBox* combo5() const { return combo5_; }
     void Combo5_Click();
     void tran_book_clicked();
+    // The curve-kind box names the sheet the transient pane shows.
+    void curve_kind_follows(int sheet);
     void CurtButton4_Click(int index);   // 0, 1 and 5 of the pane buttons
     // The sudden-load fetch calls this after it wrote its results and curves
     // into tran_book and print_book: the pane redraws and shows `sheet`

@@ -170,7 +170,7 @@ void MainWindow::build_menus()
     connect(action(QStringLiteral("al_prn")), &QAction::triggered, this, &MainWindow::alarm_print);
     connect(action(QStringLiteral("iserch")), &QAction::triggered, this, [this] {
         if (hooks_.show_record_browser)
-            hooks_.show_record_browser(false);
+            hooks_.show_record_browser();
     });
     // "机组性能报告": the panel and desk go first; the report's own
     // connection, made later, shows the window.

@@ -160,7 +160,7 @@ void MainWindow::toolbar_click(int index)
         break;
     case 6:
         if (hooks_.show_record_browser)
-            hooks_.show_record_browser(true);
+            hooks_.show_record_browser();
         break;
     case 8:
         export_data();

@@ -87,6 +87,9 @@ void MainWindow::build_transient_frame(QFrame* frm)
     tran->set_show_tabs(false);
     tran->set_editable(false);
     connect(tran, &SheetView::cell_clicked, this, [this] { tran_book_clicked(); });
+    // Whatever brings a sheet forward (a curve print, a fetch, a load), the
+    // box names it.
+    connect(tran, &SheetView::sheet_shown, this, &MainWindow::curve_kind_follows);
     connect(tran, &SheetView::pointer_moved, this,
             [this](int, int, QPoint pos) { pointer_over_book(0, pos); });
     v->addWidget(tran, 1);
@@ -128,11 +131,17 @@ void MainWindow::tran_book_clicked()
         return;
     const int s = record_.tran->active_sheet();
     record_.print->set_active_sheet(s);
-    // A sheet the box has no entry for leaves the box as it is.
-    if (s >= 1 && s <= combo5_->count()) {
-        combo5_->setCurrentIndex(s - 1);
-        Combo5_Click();
-    }
+    curve_kind_follows(s);
+}
+
+void MainWindow::curve_kind_follows(int sheet)
+{
+    // Sheets 7 and 8 are the two harmonics; a sheet the box has no entry
+    // for leaves it as it is.
+    const int harmonics = combo5_->count() - 2;
+    const int p = sheet == harmonics + 2 ? harmonics : sheet - 1;
+    if (p >= 0 && p <= harmonics)
+        combo5_->setCurrentIndex(p);
 }
 
 void MainWindow::transient_results_shown(int sheet)
@@ -226,15 +235,6 @@ void MainWindow::apply_book_layout(const pane_layout::Result& r)
 
 namespace {
 
-// The twips of cells a view shows beside its row headings.
-int cell_room(SheetView* v, const Workbook& book, int sheet)
-{
-    const QWidget* canvas = v->findChild<QWidget*>(QStringLiteral("sheet_canvas"));
-    if (!canvas || canvas->width() <= 0)
-        return 0;
-    return int(canvas->width() * 1440.0 / canvas->logicalDpiX()) - book.row_heading_width(sheet);
-}
-
 // The alarm log's widths as its template (design/alarm_log.vts) has them.
 const std::vector<int> k_alarm_widths = {1980, 1500, 850, 850};
 // The widest texts its columns hold: an alarm's time, its longest text, a
@@ -256,24 +256,6 @@ std::vector<int> alarm_needs(const SheetView* v, const Workbook& book, int s)
         need[std::size_t(c - 1)] = int(std::ceil((text + 2) * 1440.0 / dpi)) + wb::k_cell_padding_twips;
     }
     return need;
-}
-
-// Columns first.. of the sheets (widths `base`) fill what the view shows
-// beside the columns before them; they keep their proportions.
-void fit_columns(SheetView* v, Workbook& book, int first_sheet, int last_sheet, int first,
-                 const std::vector<int>& base, double min_scale)
-{
-    if (!v)
-        return;
-    const int last = first + int(base.size()) - 1;
-    for (int s = first_sheet; s <= std::min(last_sheet, book.sheet_count()); ++s) {
-        int before = 0;
-        for (int c = 1; c < first; ++c)
-            before += book.col_width(s, c);
-        const std::vector<int> w = book_fit::fill(base, cell_room(v, book, s) - before, min_scale);
-        for (int c = first; c <= last; ++c)
-            book.set_col_width(s, c, w[std::size_t(c - first)]);
-    }
 }
 
 // The twips of sheets 1..last up to column last_col, row headings
@@ -320,14 +302,14 @@ void MainWindow::fit_pane_books()
     Workbook& rt_log = *record_.rt_log;
     if (last_layout_.rt_col) {
         const int s = rt_log.active_sheet();
-        fit_columns(pane_book("F1Book2"), rt_log, s, s, 2,
-                    std::vector<int>(9, *last_layout_.rt_col), 0.8);
+        book_fit::fit_columns(pane_book("F1Book2"), rt_log, s, s, 2,
+                              std::vector<int>(9, *last_layout_.rt_col), 0.8);
     }
     Workbook& alarm_log = *record_.alarm_log;
     const int s = alarm_log.active_sheet();
     if (SheetView* v = pane_book("F1Book1_4")) {
         const std::vector<int> w = book_fit::fill_with_floors(k_alarm_widths, alarm_needs(v, alarm_log, s),
-                                                              cell_room(v, alarm_log, s));
+                                                              book_fit::cell_room(v, alarm_log, s));
         for (int c = 1; c <= 4; ++c)
             alarm_log.set_col_width(s, c, w[std::size_t(c - 1)]);
     }

@@ -127,6 +127,7 @@ void SheetView::set_workbook(Workbook* book)
     if (book_) book_->remove_observer(this);
     book_ = book;
     if (book_) book_->add_observer(this);
+    shown_sheet_ = sheet();
     top_row_ = left_col_ = 1;
     refresh();
 }

@@ -75,7 +75,13 @@ Q_SIGNALS:
     // The pointer moved over the sheet: row/col as row_at/col_at, pos in
     // this widget's coordinates.
     void pointer_moved(int row, int col, QPoint pos);
+    // The user chose a sheet by its tab.
     void active_sheet_changed(int sheet);
+    // The view shows another sheet of its book: the book's active sheet
+    // changed, by a tab or by whoever set it, or the book's content was
+    // replaced by one that shows another sheet. (Giving the view a book
+    // says nothing: the caller chose it.)
+    void sheet_shown(int sheet);
     void cell_edited(int row, int col);
     void scrolled(int top_row);
 
@@ -121,6 +127,7 @@ private:
     QLineEdit* editor_ = nullptr;
     int edit_row_ = 0, edit_col_ = 0;
     int top_row_ = 1, left_col_ = 1;
+    int shown_sheet_ = 0;  // the sheet last shown, for sheet_shown
     bool editable_ = false, gridlines_ = true, syncing_ = false;
     double zoom_ = 1.0;
     int anchor_row_ = 1, anchor_col_ = 1;  // selection start while dragging

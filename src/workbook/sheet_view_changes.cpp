@@ -62,6 +62,10 @@ void SheetView::book_changed(const BookChange& change)
         if (change.what == What::Gone) book_ = nullptr;
         shown_.reset();
         refresh();
+        if (book_ && sheet() != shown_sheet_) {
+            shown_sheet_ = sheet();
+            Q_EMIT sheet_shown(shown_sheet_);
+        }
         return;
     }
     if (change.sheet != sheet()) return;

@@ -93,13 +93,13 @@ TEST_F(MainWindowRecords, QueryOpensTheBrowserAndItsDetailsLoadTheRecordIntoTheW
     w.action("isave")->trigger();
     ASSERT_EQ(box(w, 1)->text(), "0");
 
-    // The menu's "查询" shows the browser as it is; the toolbar's maximises it.
+    // The menu's "查询" and the toolbar's show the browser maximised.
     w.action("iserch")->trigger();
     ASSERT_NE(r.browser, nullptr);
     auto* rpt = qobject_cast<RecordBrowserWindow*>(r.browser.data());
     ASSERT_NE(rpt, nullptr);
     EXPECT_TRUE(rpt->isVisible());
-    EXPECT_FALSE(rpt->isMaximized());
+    EXPECT_TRUE(rpt->isMaximized());
     EXPECT_EQ(rpt->Text1->text(), "GX-7");
     w.toolbar_button(6)->trigger();  // shown again, not rebuilt
     EXPECT_EQ(r.browser.data(), rpt);

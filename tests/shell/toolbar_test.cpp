@@ -52,8 +52,8 @@ protected:
 
 TEST_F(Toolbar, ButtonsOpenTheirWindowsAndButtonOneRefusesDuringAJob)
 {
-    std::vector<bool> browser;  // maximised, per showing
-    w->hooks().show_record_browser = [&](bool maximised) { browser.push_back(maximised); };
+    int browser = 0;  // showings of the record browser
+    w->hooks().show_record_browser = [&] { ++browser; };
     w->toolbar_click(3);
     w->toolbar_click(2);
     EXPECT_EQ(w->meter_params_window(), nullptr);
@@ -84,7 +84,7 @@ TEST_F(Toolbar, ButtonsOpenTheirWindowsAndButtonOneRefusesDuringAJob)
 
     w->toolbar_click(6);
     w->action("iserch")->trigger();
-    EXPECT_EQ(browser, (std::vector<bool>{true, false}));  // only the toolbar's maximises
+    EXPECT_EQ(browser, 2);
 }
 
 // Each captioned button shows a picture of its own, drawn at the size the

@@ -77,21 +77,31 @@ TEST_F(WorkbookView, TabsShowSheetsAndSwitchTheActiveSheet)
     ASSERT_EQ(tabs->count(), 2);
     EXPECT_EQ(tabs->tabText(0), QStringLiteral("性能报表"));
     EXPECT_EQ(tabs->tabText(1), QStringLiteral("曲线"));
-    Calls changed;
+    Calls changed, shown;
     record(view, &SheetView::active_sheet_changed, changed);
+    record(view, &SheetView::sheet_shown, shown);
     book.set_print_flag(2, false);
     tabs->setCurrentIndex(1);
     ASSERT_EQ(changed.size(), 1u);
     EXPECT_EQ(changed[0][0], 2);
     EXPECT_EQ(book.active_sheet(), 2);
     EXPECT_TRUE(book.print_flag(2));
-    // A change made by the window shows by itself, without signals.
+    // A change made by the window shows by itself; of the signals only the
+    // one of the sheet shown, once for each other sheet.
     book.set_sheet_count(3);
     book.set_sheet_name(3, "third");
+    book.set_active_sheet(1);
     book.set_active_sheet(1);
     EXPECT_EQ(tabs->count(), 3);
     EXPECT_EQ(tabs->currentIndex(), 0);
     EXPECT_EQ(changed.size(), 1u);
+    EXPECT_EQ(shown, (Calls{{2}, {1}}));
+    // Another book given to the view: the caller chose it, nothing is said.
+    Workbook other = workbook_sample::report_book();
+    other.set_active_sheet(2);
+    view.set_workbook(&other);
+    EXPECT_EQ(shown.size(), 2u);
+    view.set_workbook(&book);
 }
 
 TEST_F(WorkbookView, GeometryFollowsWidthsAndHeadings)
