@@ -388,6 +388,7 @@ private:
     };
     std::unordered_map<std::string, KeptControl> kept_controls_;
     bool fit_pending_ = false;  // fit_pane_books is queued
+    bool starting_up_ = false;  // inside start_up
     // toolbar, transient pane, parameter window
     std::map<int, QAction*> tb_buttons_;
     QPushButton* curt_button2_8_ = nullptr;

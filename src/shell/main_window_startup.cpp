@@ -27,6 +27,13 @@
 bool MainWindow::start_up(QString* error, QString* details)
 {
     AppState& st = app();
+    // The load step's preparations step the transient books through their
+    // sheets; the curve-kind box keeps the "  全部曲线" the step sets.
+    starting_up_ = true;
+    struct Started {
+        bool& f;
+        ~Started() { f = false; }
+    } started{starting_up_};
     st.desk_width_offset = 300;
     if (meter::MeterLink* link = meter::program_link()) {
         link->set_settings_source([this] { return link_settings(); });

@@ -136,6 +136,8 @@ void MainWindow::tran_book_clicked()
 
 void MainWindow::curve_kind_follows(int sheet)
 {
+    if (starting_up_)
+        return;
     // Sheets 7 and 8 are the two harmonics; a sheet the box has no entry
     // for leaves it as it is.
     const int harmonics = combo5_->count() - 2;
