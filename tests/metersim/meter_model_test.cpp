@@ -151,6 +151,8 @@ TEST(MeterSimFaults, NamesParse)
     EXPECT_TRUE(ok);
     EXPECT_EQ(f.kind, metersim::Fault::Delay);
     EXPECT_EQ(f.arg, 300);
+    EXPECT_EQ(metersim::parse_fault(QStringLiteral("late:1500"), &ok).kind, metersim::Fault::Late);
+    EXPECT_TRUE(ok);
     metersim::parse_fault(QStringLiteral("explode"), &ok);
     EXPECT_FALSE(ok);
 }

@@ -5,6 +5,8 @@
 #include <QDateTime>
 #include <QFile>
 
+#include <algorithm>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -55,7 +57,7 @@ Fault parse_fault(const QString& text, bool* ok)
     static const std::pair<const char*, Fault::Kind> names[] = {
         {"none", Fault::None},       {"no-reply", Fault::NoReply},
         {"short", Fault::ShortReply}, {"bad-crc", Fault::BadCrc},
-        {"wrong-station", Fault::WrongStation}, {"delay", Fault::Delay},
+        {"wrong-station", Fault::WrongStation}, {"delay", Fault::Delay}, {"late", Fault::Late},
         {"no-echo", Fault::NoEcho},  {"exception", Fault::Exception}};
     for (auto [n, k] : names)
         if (name == QLatin1String(n)) {
@@ -221,10 +223,16 @@ void MeterSim::serve()
     char buf[1024];
     for (;;) {
         pollfd fds[2] = {{master_, POLLIN, 0}, {wake_[0], POLLIN, 0}};
-        const int rc = ::poll(fds, 2, pending_.isEmpty() ? -1 : frame_gap_ms);
+        int wait_ms = pending_.isEmpty() ? -1 : frame_gap_ms;
+        if (!late_.empty()) {
+            const int until_late = static_cast<int>(std::max<std::int64_t>(0, (late_.front().due_ns - now_ns() + 999999) / 1000000));
+            wait_ms = wait_ms < 0 ? until_late : std::min(wait_ms, until_late);
+        }
+        const int rc = ::poll(fds, 2, wait_ms);
         if (rc < 0 && errno != EINTR) return;
         if (fds[1].revents) return;
-        if (rc == 0 && !pending_.isEmpty()) {
+        send_late_replies_due();
+        if (rc == 0 && !pending_.isEmpty() && now_ns() - pending_since_ >= std::int64_t(frame_gap_ms) * 1000000) {
             std::lock_guard lock(mu_);
             note("RX", pending_, QStringLiteral("incomplete frame dropped"));
             pending_.clear();
@@ -233,7 +241,7 @@ void MeterSim::serve()
         if (fds[0].revents & POLLIN) {
             const ssize_t n = ::read(master_, buf, sizeof buf);
             if (n > 0) {
-                if (pending_.isEmpty()) pending_since_ = now_ns();
+                pending_since_ = now_ns();  // the last byte's time: a gap drops a partial frame
                 pending_.append(buf, n);
                 handle_input();
             }
@@ -318,11 +326,14 @@ void MeterSim::respond(const QByteArray& request)
             break;
         case Fault::Exception: reply = exception_reply(request, f.arg ? f.arg : 4); remark = QStringLiteral("fault: exception"); break;
         case Fault::Delay: remark = QStringLiteral("fault: %1 ms late").arg(f.arg); break;
+        case Fault::Late: remark = QStringLiteral("fault: %1 ms late, others answered meanwhile").arg(f.arg); break;
         case Fault::Hold: break;  // logged when released
         case Fault::None: break;
         }
         if (reply.isEmpty())
             note("--", {}, remark);
+        else if (f.kind == Fault::Late)
+            note("--", {}, remark);  // logged when it goes
         else if (f.kind != Fault::Hold)  // a held reply is logged when it goes
             note("TX", reply, remark);
     }
@@ -337,6 +348,14 @@ void MeterSim::respond(const QByteArray& request)
         }
         note("TX", reply, QStringLiteral("fault: held, then released"));
     }
+    if (f.kind == Fault::Late && !reply.isEmpty()) {
+        const std::int64_t due = arrived + std::int64_t(f.arg) * 1000000;
+        const auto at = std::upper_bound(late_.begin(), late_.end(), due,
+                                         [](std::int64_t t, const LateReply& e) { return t < e.due_ns; });
+        const int reg = static_cast<std::uint8_t>(request[2]) << 8 | static_cast<std::uint8_t>(request[3]);
+        late_.insert(at, {due, reply, QStringLiteral("fault: late reply to register %1").arg(reg)});
+        return;
+    }
     if (!reply.isEmpty()) {
         std::int64_t start = f.kind == Fault::Hold ? now_ns() : arrived;
         if (baud > 0) start += std::int64_t(request.size()) * 10 * 1000000000LL / baud;
@@ -346,6 +365,19 @@ void MeterSim::respond(const QByteArray& request)
     if (f.kind == Fault::Hold) {
         std::lock_guard lock(mu_);
         holding_ = false;  // only once the reply is on the line
+    }
+}
+
+void MeterSim::send_late_replies_due()
+{
+    while (!late_.empty() && late_.front().due_ns <= now_ns()) {
+        const LateReply r = late_.front();
+        late_.erase(late_.begin());
+        {
+            std::lock_guard lock(mu_);
+            note("TX", r.bytes, r.remark);
+        }
+        send(r.bytes, now_ns());
     }
 }
 

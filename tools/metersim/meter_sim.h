@@ -24,7 +24,10 @@ struct Fault {
         ShortReply,    // only arg bytes of the reply (default: all but one)
         BadCrc,        // the last CRC byte flipped
         WrongStation,  // the reply names station + 1
-        Delay,         // the reply comes arg ms late
+        Delay,         // the reply comes arg ms late; the meter answers nothing
+                       // else meanwhile (what came is answered in turn)
+        Late,          // the reply comes arg ms late; the meter goes on
+                       // answering the requests that follow meanwhile
         NoEcho,        // silent to writes only
         Exception,     // an exception reply (code arg, default 4)
         Hold,          // the reply waits for release_held() (tests only: the
@@ -34,7 +37,8 @@ struct Fault {
     int arg = 0;
 };
 // "no-reply", "short:5", "bad-crc", "wrong-station", "delay:300",
-// "no-echo", "exception:4", "none"; *ok false for anything else.
+// "late:1500", "no-echo", "exception:4", "none"; *ok false for anything
+// else.
 Fault parse_fault(const QString& text, bool* ok);
 
 class MeterSim {
@@ -74,6 +78,7 @@ private:
     void respond(const QByteArray& request);
     void note(const char* dir, const QByteArray& bytes, const QString& remark = {});
     void send(const QByteArray& bytes, std::int64_t start_ns);
+    void send_late_replies_due();
 
     MeterModel model_;
     mutable std::mutex mu_;
@@ -87,7 +92,14 @@ private:
     int wake_[2] = {-1, -1};
     QString device_;
     QByteArray pending_;
-    std::int64_t pending_since_ = 0;
+    // Replies of Fault::Late, in the order they fall due (serving thread only).
+    struct LateReply {
+        std::int64_t due_ns;
+        QByteArray bytes;
+        QString remark;
+    };
+    std::vector<LateReply> late_;
+    std::int64_t pending_since_ = 0;  // when the last byte of pending_ came
     Fault standing_;
     std::vector<std::pair<int, Fault>> scheduled_;  // requests to go, fault
     std::vector<std::pair<int, Fault>> by_register_;  // first register of a read, fault
