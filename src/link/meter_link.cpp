@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 
@@ -54,11 +55,23 @@ MeterLink::~MeterLink() { close_port(); }
 
 bool MeterLink::port_open() const { return port_ && port_->isOpen(); }
 
-void MeterLink::close_port()
+void MeterLink::close_device()
 {
     if (port_ && port_->isOpen()) port_->close();
     open_path_.clear();
     open_settings_.clear();
+}
+
+void MeterLink::close_port()
+{
+    close_device();
+    owed_.forget();
+}
+
+void MeterLink::set_time_scale(double s)
+{
+    time_scale_ = s;
+    owed_.set_grace(std::max<std::int64_t>(1, std::llround(100 * s)));
 }
 
 void MeterLink::release_port()
@@ -109,7 +122,51 @@ int baud_of(const QString& text)
     return baud;
 }
 
+std::int64_t now_ms()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
 }  // namespace
+
+QByteArray MeterLink::read_waiting(QSerialPort& port)
+{
+    // Nothing there is no error.
+    if (!port.waitForReadyRead(0) && port.error() == QSerialPort::TimeoutError) port.clearError();
+    return port.readAll();
+}
+
+bool MeterLink::await_owed_replies(QSerialPort& port, int next_bytes)
+{
+    owed_.received(now_ms(), read_waiting(port));
+    bool gone = false;
+    while (!owed_.empty() && !gone) {
+        const std::int64_t left = owed_.oldest_due(next_bytes) - now_ms();
+        if (left <= 0) {
+            owed_.give_up_oldest();
+            continue;
+        }
+        QEventLoop loop;
+        QTimer timer;
+        timer.setSingleShot(true);
+        timer.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&port, &QIODevice::readyRead, &loop, [&] {
+            owed_.received(now_ms(), port.readAll());
+            loop.quit();
+        });
+        QObject::connect(&port, &QSerialPort::errorOccurred, &loop, [&](QSerialPort::SerialPortError e) {
+            if (e != QSerialPort::ResourceError) return;
+            gone = true;
+            loop.quit();
+        });
+        QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+        timer.start(static_cast<int>(std::min<std::int64_t>(left, 60000)));
+        loop.exec();
+    }
+    if (gone) owed_.forget();
+    return !gone;
+}
 
 SerialOutcome MeterLink::serial_exchange(const QByteArray& frame, int expected, int timeout_ms,
                                          int attempts, const std::function<int(int)>& pause_ms,
@@ -136,10 +193,10 @@ SerialOutcome MeterLink::serial_exchange(const QByteArray& frame, int expected, 
     const QString path = device_path(device);
     // The port stays open between exchanges while it is the same device with
     // the same settings; anything else, or a port in error, starts afresh.
-    if (port.isOpen()
-        && (path != open_path_ || settings_text != open_settings_
-            || port.error() != QSerialPort::NoError))
+    if (port.isOpen() && (path != open_path_ || settings_text != open_settings_))
         close_port();
+    else if (port.isOpen() && port.error() != QSerialPort::NoError)
+        close_device();
 
     SerialOutcome out;
     bool gone = false;
@@ -164,9 +221,19 @@ SerialOutcome MeterLink::serial_exchange(const QByteArray& frame, int expected, 
             open_path_ = path;
             open_settings_ = settings_text;
         }
-        // Bytes that came between exchanges belong to nobody.
+        // A frame goes out only once the replies owed to earlier exchanges
+        // have come or can no longer come: the first reply after it is its
+        // own. Replies owed to this exchange's earlier attempts answer the
+        // same request and may be taken.
+        if (k == 1 && !await_owed_replies(port, expected)) {
+            gone = true;
+            state = reply_bad;
+            break;
+        }
+        // Bytes that came between attempts or exchanges belong to nobody
+        // waiting: they are counted against what is owed, then dropped.
+        owed_.received(now_ms(), read_waiting(port));
         port.clear(QSerialPort::Input);
-        port.readAll();
         out.reply.clear();
 
         QEventLoop loop;
@@ -181,7 +248,9 @@ SerialOutcome MeterLink::serial_exchange(const QByteArray& frame, int expected, 
             loop.quit();
         };
         auto take = [&] {
-            out.reply += port.readAll();
+            const QByteArray got = port.readAll();
+            owed_.received(now_ms(), got);
+            out.reply += got;
             if (out.reply.size() >= expected)
                 finish(reply_good(out.reply, frame, expected) ? reply_good_state : reply_bad);
             else if (is_exception_reply(out.reply, frame))
@@ -208,16 +277,24 @@ SerialOutcome MeterLink::serial_exchange(const QByteArray& frame, int expected, 
         port.write(frame);
         port.flush();
         ++out.attempts;
-        timer.start(std::max(1, static_cast<int>(std::lround(timeout_ms * time_scale_))));
+        const int wait_ms = std::max(1, static_cast<int>(std::lround(timeout_ms * time_scale_)));
+        owed_.sent(now_ms(), expected, wait_ms);
+        timer.start(wait_ms);
         if (port.bytesAvailable() > 0) take();
         if (state == reply_waiting) loop.exec();
         QObject::disconnect(c1);
         QObject::disconnect(c2);
+        // A reply that stopped short is all the meter sends of it.
+        if (state == reply_bad && !out.reply.isEmpty() && out.reply.size() < expected
+            && !is_exception_reply(out.reply, frame))
+            owed_.cut_short(now_ms());
+        if (state == reply_none) owed_.nothing_heard();
+        if (gone) owed_.forget();
         if (state == reply_good_state) break;
     }
     out.reply_state = state;
     // After a failed exchange the next one opens the port afresh.
-    if (state != reply_good_state) close_port();
+    if (state != reply_good_state) close_device();
     if (state != reply_good_state)
         note_failure(label + QStringLiteral("通讯失败：")
                      + (gone ? QStringLiteral("设备已断开")

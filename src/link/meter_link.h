@@ -6,12 +6,17 @@
 // interleave. The serial port is opened by the first exchange and stays
 // open, held by this program alone, while the port's device and its
 // settings stay the same; it is closed after a failed exchange, when they
-// change, when the link turns to the USB bridge, and at the end. Opening
+// change, when the link turns to the USB bridge, and at the end. A reply
+// is taken only when it can be the answer to the frame on the wire: while
+// the meter still owes replies to frames that timed out (it answers late,
+// but in turn), the next frame waits for them, or for their time to pass,
+// and what they bring is dropped (link/owed_replies.h). Opening
 // and closing a port costs more than an exchange (its lock file is written
 // and removed each time). The wait pumps events (a nested event loop), so
 // other handlers run meanwhile.
 #include "link/frames.h"
 #include "link/link_settings.h"
+#include "link/owed_replies.h"
 
 #include <QByteArray>
 #include <cstdint>
@@ -98,12 +103,13 @@ public:
 
     // Tests: every endpoint's reply time-out on the serial port scaled (a
     // window's real 6000 ms in a fraction of the time).
-    void set_time_scale(double s) { time_scale_ = s; }
+    void set_time_scale(double s);
 
     bool in_flight() const { return in_flight_; }
     bool port_open() const;
     // Closes the serial port; release_port does so unless an exchange is
     // on the wire (the main window's port and baud boxes, when changed).
+    // Nothing is owed on the line opened next.
     void close_port();
     void release_port();
 
@@ -133,8 +139,22 @@ public:
     std::function<void()> hide_busy;
     std::function<void()> show_busy;
 
+    // Replies owed by frames that timed out (tests: what is left after an
+    // exchange).
+    int replies_owed() const { return owed_.count(); }
+
 private:
     class Guard;
+    // Closes the device after a failed exchange; what the meter owes still
+    // comes on the same line once it is open again.
+    void close_device();
+    // Before a new frame whose reply is next_bytes long goes out: waits for
+    // the replies the meter owes (or for their time to pass) and drops
+    // them. false when the device went away meanwhile.
+    bool await_owed_replies(QSerialPort& port, int next_bytes);
+    // The bytes already on the port, taken.
+    QByteArray read_waiting(QSerialPort& port);
+
     LinkSettingsSource source_;
     LinkParts parts_;
     int fail_count_ = 0;
@@ -144,6 +164,7 @@ private:
     QString open_path_, open_settings_;  // of the open port
     QString last_failure_;
     std::uint64_t failures_noted_ = 0;
+    OwedReplies owed_;
 };
 
 // The program's link, set by the entry routine (or a test) for the link's
