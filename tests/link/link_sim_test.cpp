@@ -363,9 +363,107 @@ TEST_F(LinkSimTest, AReplyOnThePortWhenTheTimeOutIsHandledCounts)
         EXPECT_EQ(ep.reply_state(), reply_good_state);
         EXPECT_EQ(sim_.requests().size(), 1u);
         EXPECT_EQ(meter::meter_link().failure_count(), 0);
+        // The reply taken was the one owed: the next read gets its own.
+        EXPECT_EQ(link_->replies_owed(), 0);
+        const ReadResult next = ep.TX(1, 100, tp_single, 66);
+        ASSERT_TRUE(next.ok) << qPrintable(next.error);
+        EXPECT_EQ(next.single(0), 100.0f);
     }
     ::close(peek);
 }
+
+namespace {
+// A meter that answers every read of register 154 some time after a
+// window's 1000 ms time-out: in turn (nothing else answered meanwhile), or
+// going on with the requests that follow. Its neighbours 156 and 158 are
+// answered 200 ms after their requests, so that a late reply lands while a
+// neighbour's read waits.
+struct Lateness {
+    Fault::Kind kind;
+    int ms;
+};
+void PrintTo(const Lateness& l, std::ostream* os) { *os << (l.kind == Fault::Late ? "late" : "delay") << l.ms; }
+std::string lateness_name(const ::testing::TestParamInfo<Lateness>& i)
+{
+    return std::string(i.param.kind == Fault::Late ? "GoingOn" : "InTurn") + std::to_string(i.param.ms) + "ms";
+}
+constexpr int late_reg = 154;
+
+class LateRegister : public LinkSimTest, public ::testing::WithParamInterface<Lateness> {
+protected:
+    void SetUp() override
+    {
+        LinkSimTest::SetUp();
+        sim_.fault_reads_of(late_reg, {GetParam().kind, GetParam().ms});
+        for (const int reg : {156, 158}) sim_.fault_reads_of(reg, {Fault::Late, 200});
+    }
+    // A read's value is its own register's, or the read failed where that
+    // may be.
+    void expect_own_value(LinkEndpoint& ep, int reg, bool may_fail)
+    {
+        const ReadResult r = ep.TX(1, reg, tp_single, 2);
+        if (r.ok)
+            EXPECT_EQ(r.single(0), static_cast<float>(reg)) << "read of " << reg;
+        else
+            EXPECT_TRUE(may_fail) << "read of " << reg << ": " << qPrintable(r.error);
+    }
+    // The neighbours are read until the meter has sent every reply it
+    // owed for the late register, and twice more.
+    void read_neighbours_until_all_replies_are_out(LinkEndpoint& ep)
+    {
+        int after = 0;
+        for (int n = 0; n < 500 && after < 2 && !HasFailure(); ++n) {
+            if (late_replies_out()) ++after;
+            expect_own_value(ep, n % 2 ? 156 : 158, false);
+        }
+        EXPECT_EQ(after, 2);
+        EXPECT_EQ(link_->replies_owed(), 0);
+    }
+    bool late_replies_out() const
+    {
+        // A meter answering in turn has sent them once it answered another.
+        if (GetParam().kind != Fault::Late) return true;
+        const QStringList log = sim_.log();
+        const QString frame = meter::hex(meter::read_frame(1, late_reg, 2));
+        return log.filter(QStringLiteral("RX ") + frame).size()
+            == log.filter(QStringLiteral("(fault: late reply to register %1)").arg(late_reg)).size();
+    }
+};
+}  // namespace
+
+TEST_P(LateRegister, ItsLateRepliesAreNeverTakenForTheReadsThatFollow)
+{
+    LinkEndpoint ep = LinkEndpoint::for_window(QStringLiteral("frm_chartbx"));
+    ASSERT_EQ(ep.timeout_ms(), 1000);
+    expect_own_value(ep, 152, false);
+    // Three attempts outlast the late reply: the late register's value is
+    // had, from whichever attempt's turn it comes in.
+    expect_own_value(ep, late_reg, false);
+    read_neighbours_until_all_replies_are_out(ep);
+}
+
+INSTANTIATE_TEST_SUITE_P(Meters, LateRegister,
+                         ::testing::Values(Lateness{Fault::Delay, 1200}, Lateness{Fault::Delay, 1500},
+                                           Lateness{Fault::Delay, 2500}, Lateness{Fault::Late, 1200},
+                                           Lateness{Fault::Late, 1500}, Lateness{Fault::Late, 2500}),
+                         lateness_name);
+
+class LateRegisterSingleAttempt : public LateRegister {};
+
+TEST_P(LateRegisterSingleAttempt, AnUnansweredReadLeavesNoReplyForTheNextRead)
+{
+    // One attempt, nothing heard by its time-out: the next read of the same
+    // length waits for the line to have been quiet for one more time-out.
+    LinkEndpoint ep(QStringLiteral("t"), 1000, ReadForm::C);
+    expect_own_value(ep, late_reg, true);
+    read_neighbours_until_all_replies_are_out(ep);
+    expect_own_value(ep, late_reg, true);
+    read_neighbours_until_all_replies_are_out(ep);
+}
+
+INSTANTIATE_TEST_SUITE_P(Meters, LateRegisterSingleAttempt,
+                         ::testing::Values(Lateness{Fault::Delay, 1500}, Lateness{Fault::Late, 1500}),
+                         lateness_name);
 
 TEST_F(LinkSimTest, PacedMeterTakesTheWireTime)
 {
