@@ -225,7 +225,10 @@ SerialOutcome MeterLink::serial_exchange(const QByteArray& frame, int expected, 
         // have come or can no longer come: the first reply after it is its
         // own. Replies owed to this exchange's earlier attempts answer the
         // same request and may be taken.
-        if (k == 1 && !await_owed_replies(port, expected)) {
+        // Only a read's value can pass for another read's: a write's echo
+        // names its frame.
+        const bool read = frame.size() > 1 && static_cast<std::uint8_t>(frame[1]) == fn_read;
+        if (k == 1 && !await_owed_replies(port, read ? expected : 0)) {
             gone = true;
             state = reply_bad;
             break;
@@ -288,7 +291,7 @@ SerialOutcome MeterLink::serial_exchange(const QByteArray& frame, int expected, 
         if (state == reply_bad && !out.reply.isEmpty() && out.reply.size() < expected
             && !is_exception_reply(out.reply, frame))
             owed_.cut_short(now_ms());
-        if (state == reply_none) owed_.nothing_heard();
+        if (state == reply_none && read) owed_.nothing_heard();
         if (gone) owed_.forget();
         if (state == reply_good_state) break;
     }

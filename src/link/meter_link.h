@@ -148,9 +148,10 @@ private:
     // Closes the device after a failed exchange; what the meter owes still
     // comes on the same line once it is open again.
     void close_device();
-    // Before a new frame whose reply is next_bytes long goes out: waits for
-    // the replies the meter owes (or for their time to pass) and drops
-    // them. false when the device went away meanwhile.
+    // Before a new frame goes out: waits for the replies the meter owes (or
+    // for their time to pass) and drops them; next_bytes is the length of
+    // the new frame's reply when it is a read (0 for a write). false when
+    // the device went away meanwhile.
     bool await_owed_replies(QSerialPort& port, int next_bytes);
     // The bytes already on the port, taken.
     QByteArray read_waiting(QSerialPort& port);

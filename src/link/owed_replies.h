@@ -10,10 +10,10 @@
 // (its frame sent, and the reply before it come) for the longer of its
 // exchange's time-out and the slowest answer this meter has given (with a
 // quarter to spare), plus a grace for the wire and the scheduler. A reply
-// of which nothing was heard by its own time-out tells nothing of the
-// meter's pace; when the next frame's reply has its length (a read's value
-// would be taken for the next read's), the line is also given one more
-// time-out of quiet. Times are the link's monotonic milliseconds.
+// to a read of which nothing was heard by its own time-out tells nothing
+// of the meter's pace; when the next frame is a read whose reply has its
+// length (its value would be taken for the next read's), the line is also
+// given one more time-out of quiet. Times are the link's monotonic milliseconds.
 #include <QByteArray>
 
 #include <cstdint>
@@ -35,7 +35,7 @@ public:
     // The oldest reply stopped short (a damaged reply): what came of it is
     // all of it.
     void cut_short(std::int64_t at);
-    // The newest frame's time-out passed without a byte.
+    // The newest frame, a read, had its time-out pass without a byte.
     void nothing_heard();
 
     bool empty() const { return owed_.empty(); }
