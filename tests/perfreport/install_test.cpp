@@ -1,4 +1,4 @@
-#include "records/install.h"
+#include "perf_main_fixture.h"
 #include "perfreport/performance_report_window.h"
 #include "perfreport/install.h"
 #include "perfreport/rates.h"
@@ -20,24 +20,8 @@
 #include <functional>
 #include <gtest/gtest.h>
 
-class PerfInstall : public HomeTest {
+class PerfInstall : public PerfReportMainTest {
 protected:
-    void SetUp() override
-    {
-        HomeTest::SetUp();
-        w_ = std::make_unique<MainWindow>();
-        records::install(*w_);
-        w_->on_quit = [] {};
-        perfreport::install(*w_);
-        QString error;
-        ASSERT_TRUE(w_->start_up(&error)) << qPrintable(error);
-        dialogs_.clear();
-    }
-    void TearDown() override
-    {
-        w_.reset();
-        HomeTest::TearDown();
-    }
     void set_serial(const QString& s) { w_->findChild<QLineEdit*>("Text2_18")->setText(s); }
     int rows()
     {
@@ -49,7 +33,6 @@ protected:
         QFile f(path(file));
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
-    std::unique_ptr<MainWindow> w_;
 };
 
 TEST_F(PerfInstall, RecordSaveStoresTheFilledReport)

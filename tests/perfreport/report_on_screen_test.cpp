@@ -1,7 +1,7 @@
 // What the performance report shows after each of its own commands and the
 // main window's fill: the report's new content on the screen as its sheet
 // draws it afresh (on a real display under a window manager as offscreen).
-#include "perfreport/install.h"
+#include "perf_main_fixture.h"
 #include "perfreport/performance_report_window.h"
 #include "records/install.h"
 #include "records/record_session.h"
@@ -20,27 +20,7 @@
 
 namespace {
 
-class PerfReportScreen : public HomeTest {
-protected:
-    void SetUp() override
-    {
-        HomeTest::SetUp();
-        w_ = std::make_unique<MainWindow>();
-        records::install(*w_);
-        w_->on_quit = [] {};
-        perfreport::install(*w_);
-        QString error;
-        ASSERT_TRUE(w_->start_up(&error)) << qPrintable(error);
-        dialogs_.clear();
-    }
-    void TearDown() override
-    {
-        w_.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        HomeTest::TearDown();
-    }
-    std::unique_ptr<MainWindow> w_;
-};
+class PerfReportScreen : public PerfReportMainTest {};
 
 }  // namespace
 
