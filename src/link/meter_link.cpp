@@ -224,9 +224,9 @@ SerialOutcome MeterLink::serial_exchange(const QByteArray& frame, int expected, 
         // A frame goes out only once the replies owed to earlier exchanges
         // have come or can no longer come: the first reply after it is its
         // own. Replies owed to this exchange's earlier attempts answer the
-        // same request and may be taken.
-        // Only a read's value can pass for another read's: a write's echo
-        // names its frame.
+        // same request and may be taken. Only a read's value can pass for
+        // another read's (a write's echo names its frame), so only a read
+        // waits for a quiet line after a read that heard nothing.
         const bool read = frame.size() > 1 && static_cast<std::uint8_t>(frame[1]) == fn_read;
         if (k == 1 && !await_owed_replies(port, read ? expected : 0)) {
             gone = true;
