@@ -2,32 +2,25 @@
 // A home and the main window started up with the records and the
 // performance report installed, as the program starts.
 #include "perfreport/install.h"
-#include "records/install.h"
-#include "shell/main_window.h"
-#include "support/fixtures.h"
+#include "shell/started_main.h"
 
 #include <QCoreApplication>
 #include <QEvent>
-#include <memory>
 
-class PerfReportMainTest : public HomeTest {
+class PerfReportMainTest : public StartedMainTest {
 protected:
     void SetUp() override
     {
-        HomeTest::SetUp();
-        w_ = std::make_unique<MainWindow>();
-        records::install(*w_);
-        w_->on_quit = [] {};
-        perfreport::install(*w_);
-        QString error;
-        ASSERT_TRUE(w_->start_up(&error)) << qPrintable(error);
+        StartedMainTest::SetUp();
+        w_ = w.get();
         dialogs_.clear();
     }
     void TearDown() override
     {
-        w_.reset();
+        w.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        HomeTest::TearDown();
+        StartedMainTest::TearDown();
     }
-    std::unique_ptr<MainWindow> w_;
+    void install_more(MainWindow& m) override { perfreport::install(m); }
+    MainWindow* w_ = nullptr;
 };

@@ -51,16 +51,7 @@ protected:
                    << " over the free area " << area.width() << "x" << area.height();
         return testing_support::settled();
     }
-    void save_as(const QString& serial)
-    {
-        w->findChild<QLineEdit*>(QStringLiteral("Text2_18"))->setText(serial);
-        dialogs_.clear();
-        dialogs_.push(Answer::Cancel);  // no print after the save
-        w->action(QStringLiteral("isave"))->trigger();
-        ASSERT_FALSE(dialogs_.messages().empty());
-        ASSERT_EQ(dialogs_.messages().front().left(5), QStringLiteral("保存成功!"));
-        ASSERT_TRUE(testing_support::settled());
-    }
+    void save_as(const QString& serial) { save_record_as(*w, dialogs_, serial); }
 };
 
 // Columns first..last of the sheet v shows span its cells' width: the last

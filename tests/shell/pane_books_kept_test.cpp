@@ -63,16 +63,7 @@ protected:
         EXPECT_GE(sigma.right() + 2 * a.width() / 3, canvas->geometry().right()) << "columns F and G show";
         chart_probe::save_shot(v->grab().toImage(), QString::fromStdString("steady_pane_" + where));
     }
-    void save_as(const QString& serial)
-    {
-        w->findChild<QLineEdit*>(QStringLiteral("Text2_18"))->setText(serial);
-        dialogs_.clear();
-        dialogs_.push(Answer::Cancel);  // no print after the save
-        w->action(QStringLiteral("isave"))->trigger();
-        ASSERT_FALSE(dialogs_.messages().empty());
-        ASSERT_EQ(dialogs_.messages().front().left(5), QStringLiteral("保存成功!"));
-        ASSERT_TRUE(testing_support::settled());
-    }
+    void save_as(const QString& serial) { save_record_as(*w, dialogs_, serial); }
     Workbook saved_steady(const QString& serial) const
     {
         Workbook b;

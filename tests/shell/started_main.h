@@ -5,8 +5,11 @@
 #include "records/install.h"
 #include "shell/main_window.h"
 #include "support/fixtures.h"
+#include "support/settle.h"
 
+#include <QAction>
 #include <QCoreApplication>
+#include <QLineEdit>
 
 #include <memory>
 
@@ -53,3 +56,16 @@ protected:
     }
     std::unique_ptr<MainWindow> w;
 };
+
+// Saves the record under serial as the user does (保存, no print after it)
+// and waits until the windows have settled.
+inline void save_record_as(MainWindow& w, ScriptedDialogs& dialogs, const QString& serial)
+{
+    w.findChild<QLineEdit*>(QStringLiteral("Text2_18"))->setText(serial);
+    dialogs.clear();
+    dialogs.push(Answer::Cancel);  // no print after the save
+    w.action(QStringLiteral("isave"))->trigger();
+    ASSERT_FALSE(dialogs.messages().empty());
+    ASSERT_EQ(dialogs.messages().front().left(5), QStringLiteral("保存成功!"));
+    ASSERT_TRUE(testing_support::settled());
+}
