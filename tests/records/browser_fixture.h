@@ -19,6 +19,17 @@ inline QStringList highlighted(const RecordBrowserWindow& w)
     return out;
 }
 
+// A press on a node, as the user gives it: the node scrolled into view
+// (its date nodes opened), then the mouse.
+inline void press_node(RecordBrowserWindow& w, const QString& key, Qt::MouseButton b)
+{
+    QTreeWidgetItem* it = w.node(key);
+    ASSERT_NE(it, nullptr) << qPrintable(key);
+    w.SSTree1->scrollToItem(it);
+    QTest::mouseClick(w.SSTree1->viewport(), b, {}, w.SSTree1->visualItemRect(it).center());
+    QCoreApplication::processEvents();  // the press is handled after the tree's own
+}
+
 class RecordBrowserTest : public RecordLoadTest {
 protected:
     // A record saved on a date, its steady-state book naming it.
@@ -38,16 +49,7 @@ protected:
         dialogs_.clear();
         return w;
     }
-    // A press on a node, as the user gives it: the node scrolled into view
-    // (its date nodes opened), then the mouse.
-    void press(RecordBrowserWindow& w, const QString& key, Qt::MouseButton b)
-    {
-        QTreeWidgetItem* it = w.node(key);
-        ASSERT_NE(it, nullptr) << qPrintable(key);
-        w.SSTree1->scrollToItem(it);
-        QTest::mouseClick(w.SSTree1->viewport(), b, {}, w.SSTree1->visualItemRect(it).center());
-        QCoreApplication::processEvents();  // the press is handled after the tree's own
-    }
+    void press(RecordBrowserWindow& w, const QString& key, Qt::MouseButton b) { press_node(w, key, b); }
     QString shown(const RecordBrowserWindow& w) { return w.books[0].text(1, 2, 2); }
 };
 

@@ -7,6 +7,7 @@
 #include "platform/durable_file.h"
 #include "platform/file_set.h"
 #include "records/install.h"
+#include "browser_fixture.h"
 #include "records/record_browser_window.h"
 #include "records/record_files.h"
 #include "records/record_session.h"
@@ -32,25 +33,7 @@ using namespace records;
 
 namespace {
 
-QString key_of(const QTreeWidgetItem* it) { return it ? it->data(0, Qt::UserRole).toString() : QString(); }
-
-QStringList highlighted(const RecordBrowserWindow& w)
-{
-    QStringList out;
-    for (const QTreeWidgetItem* it : w.SSTree1->selectedItems())
-        out << key_of(it);
-    return out;
-}
-
-// A press on a node as the user gives it: scrolled into view, then the mouse.
-void press(RecordBrowserWindow& w, const QString& key, Qt::MouseButton b)
-{
-    QTreeWidgetItem* it = w.node(key);
-    ASSERT_NE(it, nullptr) << qPrintable(key);
-    w.SSTree1->scrollToItem(it);
-    QTest::mouseClick(w.SSTree1->viewport(), b, {}, w.SSTree1->visualItemRect(it).center());
-    QCoreApplication::processEvents();  // the press is handled after the tree's own
-}
+void press(RecordBrowserWindow& w, const QString& key, Qt::MouseButton b) { press_node(w, key, b); }
 
 bool listed(RecordBrowserWindow& w, const QString& key)
 {
