@@ -23,7 +23,7 @@ int main(int argc, char** argv)
     p.addOption({QStringLiteral("baud"), QStringLiteral("Pace bytes as the wire at this rate."), QStringLiteral("N"), QStringLiteral("0")});
     p.addOption({QStringLiteral("log"), QStringLiteral("Append every request and reply here."), QStringLiteral("FILE")});
     p.addOption({QStringLiteral("fault"),
-                 QStringLiteral("no-reply, short[:N], bad-crc, wrong-station, delay:MS, late:MS, no-echo, "
+                 QStringLiteral("no-reply, short[:N], bad-crc, wrong-station, delay:MS, late:MS, repeat:MS, no-echo, "
                                 "exception[:CODE]; @K: only the K-th request. Repeatable."),
                  QStringLiteral("FAULT")});
     p.addOption({QStringLiteral("set-port"),

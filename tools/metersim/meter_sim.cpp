@@ -13,6 +13,7 @@
 #include <ctime>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <pty.h>
 #include <termios.h>
 #include <unistd.h>
@@ -58,7 +59,7 @@ Fault parse_fault(const QString& text, bool* ok)
         {"none", Fault::None},       {"no-reply", Fault::NoReply},
         {"short", Fault::ShortReply}, {"bad-crc", Fault::BadCrc},
         {"wrong-station", Fault::WrongStation}, {"delay", Fault::Delay}, {"late", Fault::Late},
-        {"no-echo", Fault::NoEcho},  {"exception", Fault::Exception}};
+        {"repeat", Fault::Repeat},   {"no-echo", Fault::NoEcho},  {"exception", Fault::Exception}};
     for (auto [n, k] : names)
         if (name == QLatin1String(n)) {
             if (ok) *ok = num_ok;
@@ -162,6 +163,14 @@ bool MeterSim::holding() const
     return holding_;
 }
 
+bool MeterSim::owes_nothing() const
+{
+    int unread = 0;
+    // Bytes the program wrote that the serving thread has not read yet.
+    if (master_ >= 0 && ::ioctl(master_, FIONREAD, &unread) == 0 && unread > 0) return false;
+    return idle_ && !holding();
+}
+
 void MeterSim::release_held()
 {
     {
@@ -228,7 +237,9 @@ void MeterSim::serve()
             const int until_late = static_cast<int>(std::max<std::int64_t>(0, (late_.front().due_ns - now_ns() + 999999) / 1000000));
             wait_ms = wait_ms < 0 ? until_late : std::min(wait_ms, until_late);
         }
+        idle_ = late_.empty() && pending_.isEmpty();
         const int rc = ::poll(fds, 2, wait_ms);
+        idle_ = false;
         if (rc < 0 && errno != EINTR) return;
         if (fds[1].revents) return;
         send_late_replies_due();
@@ -327,6 +338,7 @@ void MeterSim::respond(const QByteArray& request)
         case Fault::Exception: reply = exception_reply(request, f.arg ? f.arg : 4); remark = QStringLiteral("fault: exception"); break;
         case Fault::Delay: remark = QStringLiteral("fault: %1 ms late").arg(f.arg); break;
         case Fault::Late: remark = QStringLiteral("fault: %1 ms late, others answered meanwhile").arg(f.arg); break;
+        case Fault::Repeat: remark = QStringLiteral("fault: sent again %1 ms later").arg(f.arg); break;
         case Fault::Hold: break;  // logged when released
         case Fault::None: break;
         }
@@ -361,6 +373,14 @@ void MeterSim::respond(const QByteArray& request)
         if (baud > 0) start += std::int64_t(request.size()) * 10 * 1000000000LL / baud;
         if (f.kind == Fault::Delay) start += std::int64_t(f.arg) * 1000000;
         send(reply, start);
+        if (f.kind == Fault::Repeat) {
+            // The copy goes arg ms after the reply's last byte, among the
+            // replies to whatever comes meanwhile.
+            const std::int64_t due = now_ns() + std::int64_t(f.arg) * 1000000;
+            const auto at = std::upper_bound(late_.begin(), late_.end(), due,
+                                             [](std::int64_t t, const LateReply& e) { return t < e.due_ns; });
+            late_.insert(at, {due, reply, QStringLiteral("fault: the reply again")});
+        }
     }
     if (f.kind == Fault::Hold) {
         std::lock_guard lock(mu_);

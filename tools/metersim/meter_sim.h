@@ -8,6 +8,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <memory>
@@ -28,6 +29,8 @@ struct Fault {
                        // else meanwhile (what came is answered in turn)
         Late,          // the reply comes arg ms late; the meter goes on
                        // answering the requests that follow meanwhile
+        Repeat,        // the reply, and the same bytes again arg ms after it (a
+                       // converter that repeats a frame, a second device)
         NoEcho,        // silent to writes only
         Exception,     // an exception reply (code arg, default 4)
         Hold,          // the reply waits for release_held() (tests only: the
@@ -37,8 +40,8 @@ struct Fault {
     int arg = 0;
 };
 // "no-reply", "short:5", "bad-crc", "wrong-station", "delay:300",
-// "late:1500", "no-echo", "exception:4", "none"; *ok false for anything
-// else.
+// "late:1500", "repeat:60", "no-echo", "exception:4", "none"; *ok false
+// for anything else. A request ignored once is "no-reply@K".
 Fault parse_fault(const QString& text, bool* ok);
 
 class MeterSim {
@@ -65,6 +68,9 @@ public:
     // on the line); release_held() sends it.
     bool holding() const;
     void release_held();
+    // Every request that came has had its replies (late ones and repeats
+    // too): the meter waits for the next request.
+    bool owes_nothing() const;
     void set_pacing(int baud);           // 0: bytes go out at once
     void set_log_file(const QString& path);
 
@@ -99,6 +105,7 @@ private:
         QString remark;
     };
     std::vector<LateReply> late_;
+    std::atomic<bool> idle_{false};  // waiting for input with nothing to send
     std::int64_t pending_since_ = 0;  // when the last byte of pending_ came
     Fault standing_;
     std::vector<std::pair<int, Fault>> scheduled_;  // requests to go, fault
