@@ -65,13 +65,13 @@ void MeterLink::close_device()
 void MeterLink::close_port()
 {
     close_device();
-    owed_.forget();
+    ledger_.forget();
 }
 
 void MeterLink::set_time_scale(double s)
 {
     time_scale_ = s;
-    owed_.set_grace(std::max<std::int64_t>(1, std::llround(100 * s)));
+    ledger_.set_grace(std::max<std::int64_t>(1, std::llround(100 * s)));
 }
 
 void MeterLink::release_port()
@@ -98,6 +98,14 @@ void MeterLink::note_failure(const QString& text)
     ++failures_noted_;
     last_failure_ = text;
     if (on_status) on_status(text);
+}
+
+void MeterLink::tell(const QString& text)
+{
+    if (tell_after_job)
+        tell_after_job(text);
+    else
+        dialogs().message(text);
 }
 
 void MeterLink::note_good_read()
@@ -130,42 +138,85 @@ std::int64_t now_ms()
 
 }  // namespace
 
-QByteArray MeterLink::read_waiting(QSerialPort& port)
+void MeterLink::take_input()
 {
+    if (!port_ || !port_->isOpen()) return;
     // Nothing there is no error.
-    if (!port.waitForReadyRead(0) && port.error() == QSerialPort::TimeoutError) port.clearError();
-    return port.readAll();
+    if (!port_->waitForReadyRead(0) && port_->error() == QSerialPort::TimeoutError) port_->clearError();
+    ledger_.received(now_ms(), port_->readAll());
+    note_proofs();
 }
 
-bool MeterLink::await_owed_replies(QSerialPort& port, int next_bytes)
+void MeterLink::note_proofs()
 {
-    owed_.received(now_ms(), read_waiting(port));
-    bool gone = false;
-    while (!owed_.empty() && !gone) {
-        const std::int64_t left = owed_.oldest_due(next_bytes) - now_ms();
-        if (left <= 0) {
-            owed_.give_up_oldest();
-            continue;
-        }
+    if (ledger_.proofs() == proofs_seen_) return;
+    proofs_seen_ = ledger_.proofs();
+    // Any read taken so far may hold the reply of the request before it.
+    doubted_through_ = reads_taken_;
+}
+
+bool MeterLink::wait_for_input(std::int64_t until)
+{
+    const std::int64_t left = until - now_ms();
+    if (left > 0 && !gone_) {
         QEventLoop loop;
         QTimer timer;
         timer.setSingleShot(true);
         timer.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&port, &QIODevice::readyRead, &loop, [&] {
-            owed_.received(now_ms(), port.readAll());
-            loop.quit();
-        });
-        QObject::connect(&port, &QSerialPort::errorOccurred, &loop, [&](QSerialPort::SerialPortError e) {
-            if (e != QSerialPort::ResourceError) return;
-            gone = true;
-            loop.quit();
-        });
         QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
         timer.start(static_cast<int>(std::min<std::int64_t>(left, 60000)));
+        QEventLoop* outer = wake_;
+        wake_ = &loop;
         loop.exec();
+        wake_ = outer;
     }
-    if (gone) owed_.forget();
-    return !gone;
+    if (!gone_) {
+        // On a loaded machine the bytes can be on the device with their
+        // notification not yet handled when the timer comes up: take them
+        // before judging.
+        take_input();
+        ledger_.tick(now_ms());
+    }
+    return !gone_;
+}
+
+bool MeterLink::clear_line(QSerialPort& port)
+{
+    (void)port;
+    take_input();
+    for (;;) {
+        const std::int64_t now = now_ms();
+        const std::int64_t at = ledger_.clear_at(now);
+        if (at <= now) return true;
+        if (!wait_for_input(at)) return false;
+    }
+}
+
+bool MeterLink::reads_in_doubt_after(std::uint64_t mark)
+{
+    if (port_ && port_->isOpen() && !in_flight_) {
+        Guard guard(*this);
+        gone_ = false;
+        const std::int64_t until = std::max(ledger_.last_input_at(), last_sent_at_) + ledger_.prompt_ms();
+        while (now_ms() < until && wait_for_input(until)) {
+        }
+        if (gone_) close_port();
+    }
+    note_proofs();
+    return doubted_through_ > mark;
+}
+
+void MeterLink::quiet_line(int ms)
+{
+    if (!port_ || !port_->isOpen() || in_flight_) return;
+    Guard guard(*this);
+    gone_ = false;
+    const std::int64_t longest = now_ms() + 4 * std::int64_t(ms);
+    for (;;) {
+        const std::int64_t until = std::min(longest, std::max(ledger_.last_input_at(), now_ms() - ms) + ms);
+        if (now_ms() >= until || !wait_for_input(until)) break;
+    }
+    if (gone_) close_port();
 }
 
 SerialOutcome MeterLink::serial_exchange(const QByteArray& frame, int expected, int timeout_ms,
@@ -187,6 +238,20 @@ SerialOutcome MeterLink::serial_exchange(const QByteArray& frame, int expected, 
         port_ = std::make_unique<QSerialPort>();
         // The longest read reply (255 registers) must fit the input buffer.
         port_->setReadBufferSize(0);
+        // Whatever the line brings is filed as it comes, between exchanges
+        // too, so that its time is known and a frame owed to nobody is seen.
+        QObject::connect(port_.get(), &QIODevice::readyRead, port_.get(), [this] {
+            ledger_.received(now_ms(), port_->readAll());
+            note_proofs();
+            if (wake_) wake_->quit();
+        });
+        QObject::connect(port_.get(), &QSerialPort::errorOccurred, port_.get(),
+                         [this](QSerialPort::SerialPortError e) {
+                             // The device went away mid-wait.
+                             if (e != QSerialPort::ResourceError) return;
+                             gone_ = true;
+                             if (wake_) wake_->quit();
+                         });
     }
     QSerialPort& port = *port_;
 
@@ -199,110 +264,81 @@ SerialOutcome MeterLink::serial_exchange(const QByteArray& frame, int expected, 
         close_device();
 
     SerialOutcome out;
-    bool gone = false;
+    gone_ = false;
     int local_state = reply_none;
     int& state = reply_state ? *reply_state : local_state;
+    ledger_.set_baud(baud_of(settings_text));
+    ledger_.begin_exchange(frame, expected);
+    const bool read = frame.size() > 1 && static_cast<std::uint8_t>(frame[1]) == fn_read;
     for (int k = 1; k <= attempts; ++k) {
         if (pause_ms) delay_ms(pause_ms(k));
         if (!port.isOpen()) {
-            if (const auto why = device_problem(device))
+            if (const auto why = device_problem(device)) {
+                ledger_.end_exchange();
                 throw fail(label + QStringLiteral("无法打开：") + *why);
+            }
             const int baud = baud_of(settings_text);
-            if (baud == 0)
+            if (baud == 0) {
+                ledger_.end_exchange();
                 throw fail(label + QStringLiteral("无法设置：“%1”不是有效的通讯设置").arg(settings_text));
+            }
             port.setPortName(path);
             port.setBaudRate(baud);
             port.setDataBits(QSerialPort::Data8);
             port.setParity(QSerialPort::NoParity);
             port.setStopBits(QSerialPort::OneStop);
             port.setFlowControl(QSerialPort::NoFlowControl);
-            if (!port.open(QIODevice::ReadWrite))
+            if (!port.open(QIODevice::ReadWrite)) {
+                ledger_.end_exchange();
                 throw fail(label + QStringLiteral("无法打开：") + serial_error_reason(port.error()));
+            }
             open_path_ = path;
             open_settings_ = settings_text;
         }
-        // A frame goes out only once the replies owed to earlier exchanges
-        // have come or can no longer come: the first reply after it is its
-        // own. Replies owed to this exchange's earlier attempts answer the
-        // same request and may be taken. Only a read's value can pass for
-        // another read's (a write's echo names its frame), so only a read
-        // waits for a quiet line after a read that heard nothing.
-        const bool read = frame.size() > 1 && static_cast<std::uint8_t>(frame[1]) == fn_read;
-        if (k == 1 && !await_owed_replies(port, read ? expected : 0)) {
-            gone = true;
+        // A frame goes out only once nothing the meter still owes could be
+        // taken for its reply, and never during the quiet after a proof.
+        if (!clear_line(port)) {
             state = reply_bad;
             break;
         }
-        // Bytes that came between attempts or exchanges belong to nobody
-        // waiting: they are counted against what is owed, then dropped.
-        owed_.received(now_ms(), read_waiting(port));
-        port.clear(QSerialPort::Input);
         out.reply.clear();
-
-        QEventLoop loop;
-        QTimer timer;
-        timer.setSingleShot(true);
-        timer.setTimerType(Qt::PreciseTimer);
-        state = reply_waiting;
-        auto finish = [&](int st) {
-            if (state != reply_waiting) return;
-            state = st;
-            timer.stop();
-            loop.quit();
-        };
-        auto take = [&] {
-            const QByteArray got = port.readAll();
-            owed_.received(now_ms(), got);
-            out.reply += got;
-            if (out.reply.size() >= expected)
-                finish(reply_good(out.reply, frame, expected) ? reply_good_state : reply_bad);
-            else if (is_exception_reply(out.reply, frame))
-                finish(reply_bad);
-        };
-        const auto c1 = QObject::connect(&port, &QIODevice::readyRead, &loop, take);
-        const auto c2 = QObject::connect(&port, &QSerialPort::errorOccurred, &loop,
-                                         [&](QSerialPort::SerialPortError e) {
-                                             // The device went away mid-wait.
-                                             if (e == QSerialPort::ResourceError) {
-                                                 gone = true;
-                                                 finish(reply_bad);
-                                             }
-                                         });
-        QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
-            // On a loaded machine the reply can be on the device with its
-            // notification not yet handled when the time-out comes up: take
-            // what is there before judging (nothing there is no error).
-            if (!port.waitForReadyRead(0) && port.error() == QSerialPort::TimeoutError)
-                port.clearError();
-            take();
-            finish(out.reply.isEmpty() ? reply_none : reply_bad);
-        });
         port.write(frame);
         port.flush();
         ++out.attempts;
         const int wait_ms = std::max(1, static_cast<int>(std::lround(timeout_ms * time_scale_)));
-        owed_.sent(now_ms(), expected, wait_ms);
-        timer.start(wait_ms);
-        if (port.bytesAvailable() > 0) take();
-        if (state == reply_waiting) loop.exec();
-        QObject::disconnect(c1);
-        QObject::disconnect(c2);
-        // A reply that stopped short is all the meter sends of it.
-        if (state == reply_bad && !out.reply.isEmpty() && out.reply.size() < expected
-            && !is_exception_reply(out.reply, frame))
-            owed_.cut_short(now_ms());
-        if (state == reply_none && read) owed_.nothing_heard();
-        if (gone) owed_.forget();
+        last_sent_at_ = now_ms();
+        ledger_.attempt_sent(last_sent_at_, wait_ms);
+        state = reply_waiting;
+        if (port.bytesAvailable() > 0) take_input();
+        while (!gone_ && (ledger_.verdict() == ReplyLedger::Verdict::Waiting
+                          || ledger_.verdict() == ReplyLedger::Verdict::Settling))
+            if (!wait_for_input(ledger_.wake_at())) break;
+        switch (gone_ ? ReplyLedger::Verdict::Bad : ledger_.verdict()) {
+        case ReplyLedger::Verdict::Good:
+            state = reply_good_state;
+            out.reply = ledger_.taken();
+            break;
+        case ReplyLedger::Verdict::None: state = reply_none; break;
+        default:
+            state = reply_bad;
+            out.reply = ledger_.judged();
+            break;
+        }
+        if (gone_) break;
         if (state == reply_good_state) break;
     }
+    ledger_.end_exchange();
+    note_proofs();
+    if (gone_) ledger_.forget();
+    if (state == reply_good_state && read) ++reads_taken_;
     out.reply_state = state;
     // After a failed exchange the next one opens the port afresh.
     if (state != reply_good_state) close_device();
     if (state != reply_good_state)
         note_failure(label + QStringLiteral("通讯失败：")
-                     + (gone ? QStringLiteral("设备已断开")
-                             : state == reply_none ? QStringLiteral("仪表无应答")
-                                                   : QStringLiteral("仪表应答有误")));
+                     + (gone_ ? QStringLiteral("设备已断开")
+                              : state == reply_none ? QStringLiteral("仪表无应答")
+                                                    : QStringLiteral("仪表应答有误")));
     return out;
 }
 

@@ -8,23 +8,28 @@
 // settings stay the same; it is closed after a failed exchange, when they
 // change, when the link turns to the USB bridge, and at the end. A reply
 // is taken only when it can be the answer to the frame on the wire: while
-// the meter still owes replies to frames that timed out (it answers late,
-// but in turn), the next frame waits for them, or for their time to pass,
-// and what they bring is dropped (link/owed_replies.h). Opening
-// and closing a port costs more than an exchange (its lock file is written
-// and removed each time). The wait pumps events (a nested event loop), so
-// other handlers run meanwhile.
+// the meter still owes replies that could pass for its own, the next frame
+// waits for them or for their time to pass, and every frame the line
+// brings is filed under the request it answers (link/reply_ledger.h). A
+// frame that no request is owed is proof that the link fell out of step:
+// the reads taken before it are in doubt, and a job that took one of them
+// reads again or fails (reads_in_doubt_after). Opening and closing a port
+// costs more than an exchange (its lock file is written and removed each
+// time). The wait pumps events (a nested event loop), so other handlers
+// run meanwhile.
 #include "link/frames.h"
 #include "link/link_settings.h"
-#include "link/owed_replies.h"
+#include "link/reply_ledger.h"
 
 #include <QByteArray>
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 
 class Dialogs;
+class QEventLoop;
 class QSerialPort;
 class SettingsStore;
 class UsbBridge;
@@ -104,6 +109,7 @@ public:
     // Tests: every endpoint's reply time-out on the serial port scaled (a
     // window's real 6000 ms in a fraction of the time).
     void set_time_scale(double s);
+    int scaled_ms(int ms) const { return std::max(1, static_cast<int>(ms * time_scale_ + 0.5)); }
 
     bool in_flight() const { return in_flight_; }
     bool port_open() const;
@@ -138,23 +144,46 @@ public:
     // window's prompt gets it out of the way; an endpoint may override them.
     std::function<void()> hide_busy;
     std::function<void()> show_busy;
+    // How a write's or the clock's outcome box is told: once the job that
+    // made it has ended (the job layer sets it), else at once.
+    std::function<void(const QString&)> tell_after_job;
+    void tell(const QString& text);
 
     // Replies owed by frames that timed out (tests: what is left after an
     // exchange).
-    int replies_owed() const { return owed_.count(); }
+    int replies_owed() const { return ledger_.owed(); }
+    const ReplyLedger& ledger() const { return ledger_; }
+
+    // ---- reads the link can vouch for ------------------------------------
+    // Good serial reads taken since the link was made: a job notes the
+    // count when it starts.
+    std::uint64_t reads_taken() const { return reads_taken_; }
+    // Whether a read taken after `mark` may hold another request's reply:
+    // the line brought proof since that the link fell out of step with the
+    // meter. First keeps the line for as long as a prompt answer takes after
+    // the last frame went out or came, so that the reply a last read's
+    // answer displaced still comes in time.
+    bool reads_in_doubt_after(std::uint64_t mark);
+    // Waits until the line has been quiet for ms (at most a few times as
+    // long), taking what comes: before a job reads again what was in doubt.
+    void quiet_line(int ms);
 
 private:
     class Guard;
     // Closes the device after a failed exchange; what the meter owes still
     // comes on the same line once it is open again.
     void close_device();
-    // Before a new frame goes out: waits for the replies the meter owes (or
-    // for their time to pass) and drops them; next_bytes is the length of
-    // the new frame's reply when it is a read (0 for a write). false when
-    // the device went away meanwhile.
-    bool await_owed_replies(QSerialPort& port, int next_bytes);
-    // The bytes already on the port, taken.
-    QByteArray read_waiting(QSerialPort& port);
+    // Before a frame goes out: waits until the ledger lets it go (replies
+    // that could pass for its own are in or given up, a quiet after a proof
+    // is over). false when the device went away meanwhile.
+    bool clear_line(QSerialPort& port);
+    // Waits until `until` (the link's clock) or until the port brings
+    // bytes, whichever comes first; false when the device went away.
+    bool wait_for_input(std::int64_t until);
+    // Takes what is on the port, also bytes whose notification has not been
+    // handled yet, into the ledger.
+    void take_input();
+    void note_proofs();
 
     LinkSettingsSource source_;
     LinkParts parts_;
@@ -165,7 +194,13 @@ private:
     QString open_path_, open_settings_;  // of the open port
     QString last_failure_;
     std::uint64_t failures_noted_ = 0;
-    OwedReplies owed_;
+    ReplyLedger ledger_;
+    std::uint64_t proofs_seen_ = 0;
+    std::uint64_t reads_taken_ = 0;
+    std::uint64_t doubted_through_ = 0;  // reads up to this count are in doubt
+    std::int64_t last_sent_at_ = 0;
+    QEventLoop* wake_ = nullptr;  // the wait that input ends
+    bool gone_ = false;                 // the device went away in a wait
 };
 
 // The program's link, set by the entry routine (or a test) for the link's
