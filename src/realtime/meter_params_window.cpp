@@ -2,6 +2,7 @@
 
 #include "link/clock_setting.h"
 #include "link/register_map.h"
+#include "link/vouched_reads.h"
 #include "platform/app_state.h"
 #include "platform/dialogs.h"
 #include "platform/format.h"
@@ -253,7 +254,21 @@ void MeterParamsWindow::CurtButton1_Click()
             job_.end();
             return;
         }
-        const meter::ReadResult w = ep_.TX(addr, meter::blocks::page_info.reg, meter::blocks::page_info.tp, meter::blocks::page_info.size);
+        // The boxes take the values once the link vouches for both replies;
+        // while one is in doubt the reads run again, and none is shown.
+        meter::ReadResult w, f;
+        const auto reads = [&] {
+            w = ep_.TX(addr, meter::blocks::page_info.reg, meter::blocks::page_info.tp, meter::blocks::page_info.size);
+            if (!w.ok || (w.integer(0) & meter::codes::page_mask) != 0) return false;
+            f = ep_.TX(addr, meter::blocks::settings_block.reg, meter::blocks::settings_block.tp, meter::blocks::settings_block.size);
+            return f.ok;
+        };
+        if (!meter::read_vouched(ep_, reads).vouched) {
+            meter::JobHandle::status(task_title + QStringLiteral("通讯失败!"));
+            meter::JobHandle::tell_at_end(QStringLiteral("召测设置参数失败！"));
+            job_.end();
+            return;
+        }
         QString msg;
         if (!w.ok)
             msg = QStringLiteral("召测页面信息失败！\n");
@@ -270,7 +285,6 @@ void MeterParamsWindow::CurtButton1_Click()
         Combo5->setCurrentIndex(0);
         Text7[1]->setText(QString::number(w.integer(5) / 60));
         Text7[2]->setText(QString::number(w.integer(5) % 60));
-        const meter::ReadResult f = ep_.TX(addr, meter::blocks::settings_block.reg, meter::blocks::settings_block.tp, meter::blocks::settings_block.size);
         if (f.ok) {
             QLineEdit* const order[5] = {Text5, Text6, Text3, Text4, Text7[0]};
             for (int k = 0; k < 5; ++k)
@@ -278,11 +292,12 @@ void MeterParamsWindow::CurtButton1_Click()
             Text1->setText(fmt::number(double(f.single(5)) * 100, k_pattern));
             Text2->setText(fmt::number(double(f.single(6)) * 100, k_pattern));
             meter::JobHandle::status(task_title + QStringLiteral("成功!"));
+            job_.end();
             dialogs().message(task_title + QStringLiteral("成功!"));
-        } else {
-            meter::JobHandle::status(task_title + QStringLiteral("通讯失败!"));
-            dialogs().message(QStringLiteral("召测设置参数失败！"));
+            return;
         }
+        meter::JobHandle::status(task_title + QStringLiteral("通讯失败!"));
+        meter::JobHandle::tell_at_end(QStringLiteral("召测设置参数失败！"));
     } catch (const meter::LinkError& e) {
         meter::JobHandle::tell_at_end(e.text());
     }
@@ -355,7 +370,7 @@ void MeterParamsWindow::setting_click(int n)
             throw meter::LinkError(QStringLiteral("数值溢出：%1").arg(v));
         ep_.para_set(title, it->reg, v, it->tp);
     } catch (const meter::LinkError& e) {
-        dialogs().message(title + QStringLiteral(":") + e.text());
+        meter::JobHandle::tell_at_end(title + QStringLiteral(":") + e.text());
     }
     job_.end();
 }

@@ -1,5 +1,6 @@
 // The steady-state poll and its alarm stage.
 #include "link/frames.h"
+#include "link/vouched_reads.h"
 #include "platform/app_state.h"
 #include "platform/dialogs.h"
 #include "platform/format.h"
@@ -76,38 +77,51 @@ bool Realtime::poll_steady(int n)
         // and the report, where a zero or the previous poll's value would
         // pass for a measurement. The poll goes on past such a read; a short
         // block ends it, and then nothing after it is of this poll either.
+        // The reads run again while the link cannot vouch for a reply they
+        // took; still in doubt, no value of theirs stays.
         bool all_read = true;
-        const meter::ReadResult t = read(ep, station, steady_reads[0]);
-        all_read = all_read && t.ok;
-        if (host_.run_time)
-            host_.run_time(t.ok ? run_time_text(t.integer(0)) : QString());
+        int short_block = -1;
+        const auto reads = [&] {
+            all_read = true;
+            short_block = -1;
+            const meter::ReadResult t = read(ep, station, steady_reads[0]);
+            all_read = all_read && t.ok;
+            if (host_.run_time)
+                host_.run_time(t.ok ? run_time_text(t.integer(0)) : QString());
 
-        const std::vector<float> a = singles(read(ep, station, steady_reads[1]));
-        if (a.size() < kBlockAValues) {
-            blank_reads_from(n, 1);
+            const std::vector<float> a = singles(read(ep, station, steady_reads[1]));
+            if (a.size() < kBlockAValues) {
+                short_block = 1;
+                return false;
+            }
+            write(book, n, block_a_cells(a));
+            const meter::ReadResult e = read(ep, station, steady_reads[2]);
+            all_read = all_read && e.ok;
+            const CellText et = energy_time_cell(e.ok ? e.integer(0) : 0);
+            book.set_text(n, et.row, et.col, e.ok ? et.text : QString());
+
+            const std::vector<float> b = singles(read(ep, station, steady_reads[3]));
+            if (b.size() < kBlockBValues) {
+                short_block = 3;
+                return false;
+            }
+            write(book, n, block_b_cells(b));
+            for (int k = 0; k < 4; ++k) {
+                const std::vector<float> v = singles(read(ep, station, steady_reads[4 + k]));
+                all_read = all_read && v.size() >= 3;
+                const CellText c = averaged_cell(k, v);
+                book.set_text(n, c.row, c.col, c.text);
+            }
+            return true;
+        };
+        const meter::VouchedRun run = meter::read_vouched(ep, reads);
+        if (!run.vouched || short_block >= 0) {
+            blank_reads_from(n, run.vouched ? short_block : 0);
+            if (!run.vouched && host_.run_time)
+                host_.run_time(QString());
             finish_poll_report(title + QStringLiteral("通讯失败!"));
             release();  // the lock above went out, whatever its echo
             return false;
-        }
-        write(book, n, block_a_cells(a));
-        const meter::ReadResult e = read(ep, station, steady_reads[2]);
-        all_read = all_read && e.ok;
-        const CellText et = energy_time_cell(e.ok ? e.integer(0) : 0);
-        book.set_text(n, et.row, et.col, e.ok ? et.text : QString());
-
-        const std::vector<float> b = singles(read(ep, station, steady_reads[3]));
-        if (b.size() < kBlockBValues) {
-            blank_reads_from(n, 3);
-            finish_poll_report(title + QStringLiteral("通讯失败!"));
-            release();
-            return false;
-        }
-        write(book, n, block_b_cells(b));
-        for (int k = 0; k < 4; ++k) {
-            const std::vector<float> v = singles(read(ep, station, steady_reads[4 + k]));
-            all_read = all_read && v.size() >= 3;
-            const CellText c = averaged_cell(k, v);
-            book.set_text(n, c.row, c.col, c.text);
         }
         if (!all_read)
             end_text = QStringLiteral("通讯失败!");

@@ -2,6 +2,7 @@
 
 #include "link/endpoint.h"
 #include "link/register_map.h"
+#include "link/vouched_reads.h"
 #include "platform/app_state.h"
 #include "platform/dialogs.h"
 
@@ -31,7 +32,17 @@ bool poll_waves(meter::LinkEndpoint& ep, std::uint8_t station, const WavePollHos
         if (!host.patrol && host.busy_stopped) host.busy_stopped(why);
         return false;
     };
-    try {
+    // The samples go to the pane once the link vouches for every block:
+    // a block that may be another's is read again, and while it stays in
+    // doubt none is shown. A cancelled poll leaves the blocks it read in
+    // the chart, undrawn.
+    struct Block {
+        int ch, first;
+        std::vector<float> samples;
+    };
+    std::vector<Block> blocks;
+    const auto reads = [&] {
+        blocks.clear();
         for (int ch = 0; ch < kWaves.members; ++ch) {
             for (int k = 0; k < 5; ++k) {
                 meter::ReadResult r;
@@ -43,20 +54,37 @@ bool poll_waves(meter::LinkEndpoint& ep, std::uint8_t station, const WavePollHos
                     if (dialogs().message(QStringLiteral("召测波形曲线，失败！"), Buttons::RetryCancel,
                                           Icon::None, QStringLiteral("提示"))
                         != Answer::Retry)
-                        return stopped(QString());
+                        return meter::ReadsEnd::Stopped;
                 }
-                const int first = kPerRead * k;
-                std::vector<float> samples;
-                for (int j = 0; j < kPerRead && first + j < kSamples; ++j)
-                    samples.push_back(static_cast<float>(r.values[static_cast<std::size_t>(j)]));
-                if (host.set_samples) host.set_samples(ch, first, samples);
+                Block b{ch, kPerRead * k, {}};
+                for (int j = 0; j < kPerRead && b.first + j < kSamples; ++j)
+                    b.samples.push_back(static_cast<float>(r.values[static_cast<std::size_t>(j)]));
+                blocks.push_back(std::move(b));
             }
+        }
+        return meter::ReadsEnd::Done;
+    };
+    auto file_blocks = [&] {
+        for (const Block& b : blocks)
+            if (host.set_samples) host.set_samples(b.ch, b.first, b.samples);
+    };
+    try {
+        const meter::VouchedRun run = meter::read_vouched(ep, reads);
+        if (run.stopped) {
+            if (run.vouched) file_blocks();
+            return stopped(QString());
+        }
+        if (!run) {
+            const QString failed = title + QStringLiteral("通讯失败!");
+            if (host.status) host.status(failed);
+            return stopped(failed);
         }
     } catch (const meter::LinkError& e) {
         stopped(e.text());
         dialogs().message(e.text());
         return false;
     }
+    file_blocks();
     if (host.redraw) host.redraw();
     const QString done = title + QStringLiteral("成功!");
     if (host.status) host.status(done);

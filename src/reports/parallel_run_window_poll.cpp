@@ -2,6 +2,7 @@
 #include "reports/parallel_run_window.h"
 
 #include "link/register_map.h"
+#include "link/vouched_reads.h"
 #include "platform/dialogs.h"
 #include "platform/format.h"
 #include "reports/log_rows.h"
@@ -281,8 +282,10 @@ bool ParallelRunWindow::poll_station(std::uint8_t addr)
     bool good = false;
     try {
         ep_.para_set_at(addr, meter::reg::command, meter::codes::lock_page_0, 2);
+        const std::uint64_t mark = ep_.link().reads_taken();
         const meter::ReadResult r = ep_.TX(addr, meter::blocks::steady_block_a.reg, meter::blocks::steady_block_a.tp, 2 * log_values);
-        good = r.ok && r.size() >= log_values;
+        // A reply the link cannot vouch for may be another station's: a failed row.
+        good = r.ok && r.size() >= log_values && meter::reads_vouched(ep_, mark);
         if (good)
             reply.assign(r.values.begin(), r.values.end());
     } catch (const meter::LinkError&) {

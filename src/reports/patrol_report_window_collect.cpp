@@ -3,6 +3,7 @@
 #include "reports/patrol_report_window.h"
 
 #include "link/data_lock.h"
+#include "link/vouched_reads.h"
 #include "platform/app_state.h"
 #include "platform/dialogs.h"
 #include "platform/format.h"
@@ -131,10 +132,13 @@ bool PatrolReportWindow::first_reading()
             failure_end();
             return false;
         }
+        // The read frees the meter's lock, so it is not run again: a reply
+        // the link cannot vouch for fails, as a failed read.
+        const std::uint64_t mark = ep_.link().reads_taken();
         const meter::ReadResult r = ep_.TX(station_no, meter::blocks::steady_block_a.reg, meter::blocks::steady_block_a.tp, 2 * log_values);
         if (!r.refused)
             lock.released_by_read();
-        if (!r.ok || r.size() < log_values) {
+        if (!r.ok || r.size() < log_values || !meter::reads_vouched(ep_, mark)) {
             meter::JobHandle::tell_at_end(QStringLiteral("召测失败，请重试！"));
             failure_end();
             return false;
@@ -231,10 +235,12 @@ bool PatrolReportWindow::read_once()
         // read releases the data; a read that could not be sent leaves the
         // release to the lock.
         meter::DataLock lock(ep_);
+        const std::uint64_t mark = ep_.link().reads_taken();
         const meter::ReadResult r = ep_.TX(station_no, meter::blocks::steady_block_a.reg, meter::blocks::steady_block_a.tp, 2 * log_values);
         if (!r.refused)
             lock.released_by_read();
-        if (!r.ok || r.size() < log_values)
+        // A reply in doubt makes no row, as a failed read.
+        if (!r.ok || r.size() < log_values || !meter::reads_vouched(ep_, mark))
             return false;
         reply.assign(r.values.begin(), r.values.end());
         return true;

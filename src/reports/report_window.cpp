@@ -1,6 +1,7 @@
 #include "reports/report_window.h"
 
 #include "link/data_lock.h"
+#include "link/vouched_reads.h"
 #include "platform/dialogs.h"
 #include "platform/home.h"
 #include "platform/logo.h"
@@ -279,10 +280,13 @@ bool ReportSheetWindow::capture_read(int count, int need, std::vector<float>* ou
             meter::JobHandle::tell_at_end(QStringLiteral("锁定数据失败，请重试！"));
             return false;
         }
+        // The read frees the meter's lock, so it is not run again: a reply
+        // the link cannot vouch for fails the capture, as a failed read.
+        const std::uint64_t mark = ep_.link().reads_taken();
         const meter::ReadResult r = ep_.TX(st, meter::blocks::steady_block_a.reg, meter::blocks::steady_block_a.tp, std::uint8_t(count));
         if (!r.refused)
             lock.released_by_read();
-        if (!r.ok || r.size() < need) {
+        if (!r.ok || r.size() < need || !meter::reads_vouched(ep_, mark)) {
             meter::JobHandle::tell_at_end(QStringLiteral("召测失败，请重试！"));
             return false;
         }

@@ -2,6 +2,7 @@
 
 #include "link/frames.h"
 #include "link/register_map.h"
+#include "link/vouched_reads.h"
 #include "platform/app_state.h"
 #include "platform/format.h"
 #include "records/record_books.h"
@@ -133,8 +134,12 @@ void Dispatcher::transient_fetch()
     meter::ReadResult s;
     try {
         const QString station = host_.station_text ? host_.station_text() : QStringLiteral("1");
-        s = ep_.TX(station_of(station), meter::blocks::settings_block.reg, meter::blocks::settings_block.tp,
-                   meter::blocks::settings_block.size);
+        if (!meter::read_vouched(ep_, [&] {
+                 s = ep_.TX(station_of(station), meter::blocks::settings_block.reg, meter::blocks::settings_block.tp,
+                            meter::blocks::settings_block.size);
+                 return s.ok;
+             }).vouched)
+            s = meter::ReadResult{};
     } catch (const std::exception&) {
         s = meter::ReadResult{};
     }

@@ -2,6 +2,7 @@
 
 #include "link/frames.h"
 #include "link/register_map.h"
+#include "link/vouched_reads.h"
 #include "platform/app_state.h"
 #include "platform/dialogs.h"
 #include "platform/format.h"
@@ -61,12 +62,19 @@ meter::ReadResult TransientFetch::read_regs(int reg, int tp, int count)
                   static_cast<std::uint8_t>(count));
 }
 
+std::optional<SuddenLoadData> TransientFetch::stopped_by_user()
+{
+    user_stopped_ = true;
+    return std::nullopt;
+}
+
 std::optional<SuddenLoadData> TransientFetch::read(SuddenKind kind)
 {
     const SuddenBlocks& at = blocks_of(kind);
     const QString w = word(kind);
     SuddenLoadData d;
     d.kind = kind;
+    user_stopped_ = false;
     for (;;) {
         const meter::ReadResult r = read_regs(at.extreme.reg, at.extreme.tp, at.extreme.size);
         if (r.ok && r.size() >= 20) {
@@ -76,7 +84,7 @@ std::optional<SuddenLoadData> TransientFetch::read(SuddenKind kind)
         }
         const Answer a = dialogs().message(QStringLiteral("召测%1极值失败！").arg(w), Buttons::AbortRetryIgnore,
                                            Icon::None, k_tip);
-        if (a == Answer::Abort) return std::nullopt;
+        if (a == Answer::Abort) return stopped_by_user();
         if (a == Answer::Ignore) break;
     }
     const meter::ReadResult c = read_regs(at.count.reg, at.count.tp, at.count.size);
@@ -93,7 +101,7 @@ std::optional<SuddenLoadData> TransientFetch::read(SuddenKind kind)
         const int reg = at.axis.address(0, k);
         meter::ReadResult r = read_regs(reg, at.axis.tp, 100);
         while (!r.ok || r.size() < 100) {
-            if (!retry(QStringLiteral("召测%1X轴值失败！重试吗？").arg(w))) return std::nullopt;
+            if (!retry(QStringLiteral("召测%1X轴值失败！重试吗？").arg(w))) return stopped_by_user();
             r = read_regs(reg, at.axis.tp, 100);
         }
         for (int i = 0; i < 100; ++i) {
@@ -108,12 +116,23 @@ std::optional<SuddenLoadData> TransientFetch::read(SuddenKind kind)
             meter::ReadResult r = read_regs(reg, at.curves.tp, 100);
             while (!r.ok || r.size() < 50) {
                 if (!retry(QStringLiteral("召测%1%2失败！重试吗？").arg(w, QString::fromUtf8(kCurveName[ch]))))
-                    return std::nullopt;
+                    return stopped_by_user();
                 r = read_regs(reg, at.curves.tp, 100);
             }
             for (int i = 0; i < 50; ++i) curve.push_back(r.single(i));
         }
     }
+    return d;
+}
+
+std::optional<SuddenLoadData> TransientFetch::read_vouched(SuddenKind kind)
+{
+    std::optional<SuddenLoadData> d;
+    if (!meter::read_vouched(ep_, [&] {
+            d = read(kind);
+            return d ? meter::ReadsEnd::Done : user_stopped_ ? meter::ReadsEnd::Stopped : meter::ReadsEnd::Failed;
+        }).vouched)
+        d.reset();
     return d;
 }
 
@@ -168,14 +187,14 @@ void TransientFetch::store(const SuddenLoadData& d)
 
 bool TransientFetch::fetch_load_application()
 {
-    auto d = read(SuddenKind::On);
+    auto d = read_vouched(SuddenKind::On);
     if (d) store(*d);
     return d.has_value();
 }
 
 bool TransientFetch::fetch_load_removal()
 {
-    auto d = read(SuddenKind::Off);
+    auto d = read_vouched(SuddenKind::Off);
     if (d) store(*d);
     return d.has_value();
 }
@@ -234,9 +253,9 @@ bool TransientFetch::fetch_transient_data()
                               Icon::None, k_tip, Answer::No) == Answer::No)
             return false;
         press().show();
-        const auto on = read(SuddenKind::On);
+        const auto on = read_vouched(SuddenKind::On);
         if (!on) return false;
-        const auto off = read(SuddenKind::Off);
+        const auto off = read_vouched(SuddenKind::Off);
         if (!off) return false;
         store(*on);
         store(*off);

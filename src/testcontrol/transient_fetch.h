@@ -57,6 +57,9 @@ public:
     // Reads one test's block (with the retry boxes); nullopt when the user
     // ended it or the count could not be read.
     std::optional<SuddenLoadData> read(SuddenKind kind);
+    // read(), again while the link cannot vouch for a reply it took; none
+    // when a reply stays in doubt.
+    std::optional<SuddenLoadData> read_vouched(SuddenKind kind);
     // Writes a read test into the result tables and the data book.
     void store(const SuddenLoadData& d);
     // read + store.
@@ -70,12 +73,15 @@ public:
     static TransientCurves curves_of(const Workbook& data, int sheet);
 
 private:
+    // read()'s end when the user declines a retry; noted for read_vouched.
+    std::optional<SuddenLoadData> stopped_by_user();
     QString station() const;
     meter::ReadResult read_regs(int reg, int tp, int count);
 
     meter::LinkEndpoint& ep_;
     Books b_;
     Host host_;
+    bool user_stopped_ = false;  // the last read() ended in the user's "no"
 };
 
 }  // namespace testcontrol

@@ -3,6 +3,7 @@
 #include "link/data_lock.h"
 #include "link/frames.h"
 #include "link/register_map.h"
+#include "link/vouched_reads.h"
 #include "platform/app_state.h"
 #include "platform/dialogs.h"
 #include "platform/format.h"
@@ -240,8 +241,12 @@ bool WindowTestRun::run(WindowTest t, int step)
         } else {
             release();
         }
-        const meter::ReadResult r = ep_.TX(station_of(station), reg, meter::tp_single, static_cast<std::uint8_t>(count));
-        if (!r.ok || r.size() < count / 2) {
+        meter::ReadResult r;
+        const bool vouched = meter::read_vouched(ep_, [&] {
+                                 r = ep_.TX(station_of(station), reg, meter::tp_single, static_cast<std::uint8_t>(count));
+                                 return r.ok;
+                             }).vouched;
+        if (!vouched || !r.ok || r.size() < count / 2) {
             lock.reset();
             failed(title);
             meter::JobHandle::tell_at_end(QStringLiteral("召测试验数据失败！"));

@@ -1,6 +1,7 @@
 #include "waveform/harmonics_fetch.h"
 
 #include "link/register_map.h"
+#include "link/vouched_reads.h"
 #include "platform/app_state.h"
 #include "platform/dialogs.h"
 #include "platform/format.h"
@@ -159,12 +160,22 @@ HarmonicsOutcome fetch_harmonics(WaveLink& link, Workbook& book, const std::func
     QString title = QStringLiteral("召测谐波数据:");
     if (BusyDialog* d = press_if_loaded()) d->Label2->setText(title + QStringLiteral("进行中，请等待!"));
     pump();
-    // Worked on a copy: an early end keeps the shown harmonics whole.
-    Workbook staged = book;
+    // Worked on a copy: an early end keeps the shown harmonics whole. The
+    // copy is taken only once the link vouches for every reply; a run with
+    // a reply in doubt is read again, and one that stays in doubt fails.
+    Workbook staged;
     HarmonicsOutcome out = HarmonicsOutcome::Failed;
     QString error;
     try {
-        out = run(link, staged, progress, title);
+        const auto reads = [&] {
+            staged = book;
+            title = QStringLiteral("召测谐波数据:");
+            out = run(link, staged, progress, title);
+            return out == HarmonicsOutcome::Done        ? meter::ReadsEnd::Done
+                   : out == HarmonicsOutcome::Cancelled ? meter::ReadsEnd::Stopped
+                                                        : meter::ReadsEnd::Failed;
+        };
+        if (!meter::read_vouched(link.endpoint(), reads).vouched) out = HarmonicsOutcome::Failed;
     } catch (const std::exception& e) {
         error = QString::fromStdString(e.what());
         out = HarmonicsOutcome::Failed;

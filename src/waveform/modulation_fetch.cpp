@@ -7,6 +7,7 @@
 #include "records/record_books.h"
 #include "jobs/busy_dialog.h"
 #include "jobs/job_handle.h"
+#include "link/vouched_reads.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -41,6 +42,39 @@ Workbook make_tz_report()
     return b;
 }
 
+namespace {
+// The reads of a locked fetch into next: the figures, the count (without
+// it the curves' end is unknown, and points past it would pass for
+// measured ones) and the three curves.
+ModulationOutcome read_modulation(WaveLink& link, ModulationData& next)
+{
+    next = ModulationData{};
+    const meter::ReadResult v = link.read(blocks::tz_values.reg, blocks::tz_values.tp, blocks::tz_values.span());
+    if (!v.ok) return ModulationOutcome::ValuesFailed;
+    for (int k = 0; k < 9; ++k)
+        next.values[static_cast<std::size_t>(k)] = fmt::number(v.single(k), QStringLiteral("######0.00"));
+    press().show();
+    const std::array<float, 3> factor{v.single(9), v.single(10), v.single(11)};
+    const meter::ReadResult c = link.read(blocks::tz_count.reg, blocks::tz_count.tp, 2);  // the word and the one after
+    if (!c.ok) return ModulationOutcome::ValuesFailed;
+    int count = static_cast<std::int16_t>(c.integer(0));
+    // A count outside 1..72 (0, or a word with its top bit set) is taken
+    // as the full curve.
+    if (count <= 0 || count > kTzMaxPoints) count = kTzMaxPoints;
+    next.count = count;
+    for (int p = 0; p < blocks::tz_curves.members; ++p) {
+        const meter::ReadResult r = link.read_block(blocks::tz_curves.address(p), blocks::tz_curves.tp,
+                                                    blocks::tz_curves.size, blocks::tz_curves.size,
+                                                    QStringLiteral("召测调制波形曲线，失败！"));
+        if (!r.ok) return ModulationOutcome::Cancelled;
+        for (int i = 0; i < kTzMaxPoints; ++i)
+            next.curves[static_cast<std::size_t>(p)][static_cast<std::size_t>(i)] =
+                i < count ? static_cast<float>(r[i]) * factor[static_cast<std::size_t>(p)] : 0.0f;
+    }
+    return ModulationOutcome::Done;
+}
+}  // namespace
+
 ModulationOutcome fetch_modulation(WaveLink& link, ModulationData& out)
 {
     const QString title = QStringLiteral("召测调制数据:");
@@ -54,49 +88,38 @@ ModulationOutcome fetch_modulation(WaveLink& link, ModulationData& out)
         meter::JobHandle::tell_at_end(QStringLiteral("锁定数据失败，请重试！"));
         return ModulationOutcome::LockFailed;
     }
-    const meter::ReadResult v = link.read(blocks::tz_values.reg, blocks::tz_values.tp, blocks::tz_values.span());
-    if (!v.ok) {
-        link.end_status(title, false);
-        meter::JobHandle::tell_at_end(QStringLiteral("召测调制数据失败！"));
-        return ModulationOutcome::ValuesFailed;
-    }
+    // The fetch is kept once the link vouches for every reply: a run with a
+    // reply in doubt is read again, and one that stays in doubt keeps nothing.
     ModulationData next;
-    for (int k = 0; k < 9; ++k)
-        next.values[static_cast<std::size_t>(k)] = fmt::number(v.single(k), QStringLiteral("######0.00"));
-    press().show();
-    const std::array<float, 3> factor{v.single(9), v.single(10), v.single(11)};
-    const meter::ReadResult c = link.read(blocks::tz_count.reg, blocks::tz_count.tp, 2);  // the word and the one after
-    if (!c.ok) {
-        // Without the count the curves' end is unknown: points past it would
-        // pass for measured ones. Nothing is kept, as after the figures.
+    ModulationOutcome outcome = ModulationOutcome::Cancelled;
+    const auto reads = [&] {
+        outcome = read_modulation(link, next);
+        return outcome == ModulationOutcome::Done        ? meter::ReadsEnd::Done
+               : outcome == ModulationOutcome::Cancelled ? meter::ReadsEnd::Stopped
+                                                         : meter::ReadsEnd::Failed;
+    };
+    if (!meter::read_vouched(link.endpoint(), reads).vouched) outcome = ModulationOutcome::Doubted;
+    switch (outcome) {
+    case ModulationOutcome::Done:
+        out = std::move(next);
+        tz_store(link.host().data(), out);
+        press().finish(QStringLiteral("接收数据成功！"));
+        link.end_status(title, true);
+        break;
+    case ModulationOutcome::ValuesFailed:
         link.end_status(title, false);
         meter::JobHandle::tell_at_end(QStringLiteral("召测调制数据失败！"));
-        return ModulationOutcome::ValuesFailed;
+        break;
+    case ModulationOutcome::Doubted:
+        press().finish(title + QStringLiteral("通讯失败!"));
+        link.end_status(title, false);
+        break;
+    default:  // cancelled in a block's failure box
+        press().finish(QString());
+        link.end_status(title, false);
+        break;
     }
-    int count = static_cast<std::int16_t>(c.integer(0));
-    // A count outside 1..72 (0, or a word with its top bit set) is taken
-    // as the full curve.
-    if (count <= 0 || count > kTzMaxPoints) count = kTzMaxPoints;
-    next.count = count;
-    for (int p = 0; p < blocks::tz_curves.members; ++p) {
-        const meter::ReadResult r = link.read_block(blocks::tz_curves.address(p), blocks::tz_curves.tp,
-                                                    blocks::tz_curves.size, blocks::tz_curves.size,
-                                                    QStringLiteral("召测调制波形曲线，失败！"));
-        if (!r.ok) {
-            BusyDialog& dd = press();
-            dd.finish(QString());
-            link.end_status(title, false);
-            return ModulationOutcome::Cancelled;
-        }
-        for (int i = 0; i < kTzMaxPoints; ++i)
-            next.curves[static_cast<std::size_t>(p)][static_cast<std::size_t>(i)] =
-                i < count ? static_cast<float>(r[i]) * factor[static_cast<std::size_t>(p)] : 0.0f;
-    }
-    out = std::move(next);
-    tz_store(link.host().data(), out);
-    press().finish(QStringLiteral("接收数据成功！"));
-    link.end_status(title, true);
-    return ModulationOutcome::Done;
+    return outcome;
 }
 
 void tz_store(Workbook& b, const ModulationData& d)

@@ -27,7 +27,8 @@ int tz_value_col(int k);
 Workbook make_tz_report();
 
 // ValuesFailed: the figures or the point count could not be read.
-enum class ModulationOutcome { Done, LockFailed, ValuesFailed, Cancelled };
+// Doubted: a reply stayed in doubt through every run of the reads.
+enum class ModulationOutcome { Done, LockFailed, ValuesFailed, Cancelled, Doubted };
 
 // fetch_modulation. Only a complete fetch reaches the store and data;
 // anything cut short leaves both as they were.

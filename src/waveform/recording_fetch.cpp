@@ -6,6 +6,7 @@
 #include "platform/format.h"
 #include "records/record_books.h"
 #include "jobs/job_handle.h"
+#include "link/vouched_reads.h"
 
 #include <cmath>
 #include <optional>
@@ -46,6 +47,28 @@ std::optional<float> scale_at(WaveLink& link, int member)
     if (!r.ok) return std::nullopt;
     return r.single(0) == 0.0f ? 1.0f : r.single(0);
 }
+// The reads of a locked phase; page is the page the meter names.
+RecordingOutcome read_phase(WaveLink& link, int p, RecordingPhase& ph, int& page)
+{
+    const meter::ReadResult info = link.read(blocks::lb_info.reg, blocks::lb_info.tp, blocks::lb_info.size);
+    page = info.ok ? (info.integer(0) & meter::codes::page_mask) : 0;
+    if (page != p + 2) return RecordingOutcome::WrongPage;
+    ph = RecordingPhase{};
+    ph.phase = p;
+    ph.divisor = lb_mode_divisor(info.integer(1));
+    ph.count = static_cast<std::int16_t>(info.integer(2));
+    const std::optional<float> vscale = scale_at(link, 0);
+    if (!vscale) return RecordingOutcome::ScaleFailed;
+    if (!read_channel(link, blocks::lb_voltage, *vscale, ph.count,
+                      QStringLiteral("召测电压录波波形曲线，失败！"), ph.voltage, ph.max))
+        return RecordingOutcome::Cancelled;
+    const std::optional<float> cscale = scale_at(link, 1);
+    if (!cscale) return RecordingOutcome::ScaleFailed;
+    if (!read_channel(link, blocks::lb_current, *cscale, ph.count,
+                      QStringLiteral("召测电流录波波形曲线，失败！"), ph.current, ph.max))
+        return RecordingOutcome::Cancelled;
+    return RecordingOutcome::Done;
+}
 }  // namespace
 
 int lb_countdown_seconds(int index)
@@ -82,28 +105,23 @@ RecordingOutcome fetch_phase_wave(WaveLink& link, int p, RecordingPhase& out)
         meter::JobHandle::tell_at_end(QStringLiteral("锁定数据失败，请重试！"));
         return RecordingOutcome::LockFailed;
     }
-    const meter::ReadResult info = link.read(blocks::lb_info.reg, blocks::lb_info.tp, blocks::lb_info.size);
-    const int page = info.ok ? (info.integer(0) & meter::codes::page_mask) : 0;
-    if (page != p + 2) {
-        meter::JobHandle::tell_at_end(QStringLiteral("页面位置为第%1页，请重新定位！").arg(page));
-        return RecordingOutcome::WrongPage;
-    }
+    // The phase is kept once the link vouches for every reply: a run with
+    // a reply in doubt is read again, and one that stays in doubt keeps
+    // nothing (a block might hold another's samples).
+    RecordingOutcome outcome = RecordingOutcome::Cancelled;
+    int page = 0;
     RecordingPhase ph;
-    ph.phase = p;
-    ph.divisor = lb_mode_divisor(info.integer(1));
-    ph.count = static_cast<std::int16_t>(info.integer(2));
-    const std::optional<float> vscale = scale_at(link, 0);
-    if (!vscale) return RecordingOutcome::ScaleFailed;
-    if (!read_channel(link, blocks::lb_voltage, *vscale, ph.count,
-                      QStringLiteral("召测电压录波波形曲线，失败！"), ph.voltage, ph.max))
-        return RecordingOutcome::Cancelled;
-    const std::optional<float> cscale = scale_at(link, 1);
-    if (!cscale) return RecordingOutcome::ScaleFailed;
-    if (!read_channel(link, blocks::lb_current, *cscale, ph.count,
-                      QStringLiteral("召测电流录波波形曲线，失败！"), ph.current, ph.max))
-        return RecordingOutcome::Cancelled;
-    out = std::move(ph);
-    return RecordingOutcome::Done;
+    const auto reads = [&] {
+        outcome = read_phase(link, p, ph, page);
+        return outcome == RecordingOutcome::Done        ? meter::ReadsEnd::Done
+               : outcome == RecordingOutcome::Cancelled ? meter::ReadsEnd::Stopped
+                                                        : meter::ReadsEnd::Failed;
+    };
+    if (!meter::read_vouched(link.endpoint(), reads).vouched) return RecordingOutcome::Doubted;
+    if (outcome == RecordingOutcome::WrongPage)
+        meter::JobHandle::tell_at_end(QStringLiteral("页面位置为第%1页，请重新定位！").arg(page));
+    if (outcome == RecordingOutcome::Done) out = std::move(ph);
+    return outcome;
 }
 
 void lb_store(Workbook& book, const RecordingPhase& ph, int list_index)

@@ -34,8 +34,9 @@ struct RecordingPhase {
 };
 
 // ScaleFailed: a scale could not be read, so no sample of the phase can be
-// given in its unit; nothing of the phase is kept.
-enum class RecordingOutcome { Done, LockFailed, WrongPage, ScaleFailed, Cancelled };
+// given in its unit; nothing of the phase is kept. Doubted: a reply stayed
+// in doubt through every run of the reads; nothing is kept either.
+enum class RecordingOutcome { Done, LockFailed, WrongPage, ScaleFailed, Cancelled, Doubted };
 
 // fetch_phase_wave: locks page p + 2, checks it, reads the scales and the
 // 428 blocks (Retry/Cancel "提示" on a block that cannot be read). Shows

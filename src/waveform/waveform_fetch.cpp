@@ -1,6 +1,7 @@
 #include "waveform/waveform_fetch.h"
 
 #include "link/register_map.h"
+#include "link/vouched_reads.h"
 #include "platform/app_state.h"
 #include "platform/dialogs.h"
 #include "platform/format.h"
@@ -108,17 +109,36 @@ QString chart_call(WaveLink& link, Workbook& report, WaveformData& data, const W
         }
         // A read that fails leaves its cells empty (report, print block and
         // store): a zero there would pass for a measurement. The fetch goes
-        // on and ends saying that it failed.
+        // on and ends saying that it failed. The figures are filed once the
+        // link vouches for every reply; while one stays in doubt, none is.
         bool all_read = true;
+        std::vector<std::optional<float>> figures;
+        std::optional<float> b, c;
         auto read_single = [&](int reg, int tp, int reg_c) -> std::optional<float> {
             const meter::ReadResult r = link.read(reg, tp, reg_c);
             all_read = all_read && r.ok;
             return r.ok ? std::optional<float>(r.single(0)) : std::nullopt;
         };
+        const auto reads = [&] {
+            all_read = true;
+            figures.clear();
+            for (const WaveformItem& it : bx_items())
+                for (int k = 0; k < 3; ++k)
+                    figures.push_back(read_single(it.regs[static_cast<std::size_t>(k)], blocks::bx_figures.tp, 2));
+            b = read_single(blocks::bx_angles.address(0), blocks::bx_angles.tp, blocks::bx_angles.size);
+            c = read_single(blocks::bx_angles.address(1), blocks::bx_angles.tp, blocks::bx_angles.size);
+            return all_read;
+        };
+        if (!meter::read_vouched(link.endpoint(), reads).vouched) {
+            all_read = false;
+            std::fill(figures.begin(), figures.end(), std::nullopt);
+            b = c = std::nullopt;
+        }
         QStringList texts;
+        std::size_t f = 0;
         for (const WaveformItem& it : bx_items()) {
-            for (int k = 0; k < 3; ++k) {
-                const std::optional<float> v = read_single(it.regs[static_cast<std::size_t>(k)], blocks::bx_figures.tp, 2);
+            for (int k = 0; k < 3; ++k, ++f) {
+                const std::optional<float> v = figures[f];
                 report.set_text(1, it.row, kBxValueCols[static_cast<std::size_t>(k)],
                                 v ? fmt::number(*v, QString::fromUtf8(it.pattern)) : QString());
             }
@@ -131,8 +151,6 @@ QString chart_call(WaveLink& link, Workbook& report, WaveformData& data, const W
         for (int n = 0; n < texts.size(); ++n) book.set_text(kSheet, n + 1, kBxCol, texts[n]);
         for (int k = 0; k < 3; ++k)
             book.set_text(kSheet, kBxFactorRow + k, kBxCol, texts[kBxAngleRow - 1 + k]);
-        const std::optional<float> b = read_single(blocks::bx_angles.address(0), blocks::bx_angles.tp, blocks::bx_angles.size);
-        const std::optional<float> c = read_single(blocks::bx_angles.address(1), blocks::bx_angles.tp, blocks::bx_angles.size);
         book.set_text(kSheet, kBxAngleRow, kBxCol, QStringLiteral("0"));
         book.set_text(kSheet, kBxAngleRow + 1, kBxCol, b ? value_text(*b) : QString());
         book.set_text(kSheet, kBxAngleRow + 2, kBxCol, c ? value_text(*c) : QString());
@@ -169,24 +187,33 @@ bool fetch_waves(WaveLink& link, WaveformData& data, const WaveformHooks& hooks)
     std::array<std::vector<float>, 6> staged = data.waves;
     QString error;
     bool complete = true;
+    bool doubted = false;  // a block may hold another's samples: none is filed
     try {
-        for (int ch = 0; ch < blocks::wave_block.members && complete; ++ch) {
-            for (int b = 0; b < 5; ++b) {
-                const meter::ReadResult res = link.read_block(blocks::wave_block.address(ch, 120 * b),
-                                                              blocks::wave_block.tp, 120, 120,
-                                                              QStringLiteral("召测波形曲线，失败！"));
-                if (!res.ok) {
-                    complete = false;
-                    break;
-                }
-                for (int i = 0; i < res.size(); ++i) {
-                    const int p = i + 120 * b;
-                    if (p < kBxPoints)
-                        staged[static_cast<std::size_t>(ch)][static_cast<std::size_t>(p)] =
-                            static_cast<float>(res[i]);
+        // The waves are filed once the link vouches for every block.
+        const auto reads = [&] {
+            staged = data.waves;
+            complete = true;  // a block refused in its failure box is the user's stop
+            for (int ch = 0; ch < blocks::wave_block.members && complete; ++ch) {
+                for (int b = 0; b < 5; ++b) {
+                    const meter::ReadResult res = link.read_block(blocks::wave_block.address(ch, 120 * b),
+                                                                  blocks::wave_block.tp, 120, 120,
+                                                                  QStringLiteral("召测波形曲线，失败！"));
+                    if (!res.ok) {
+                        complete = false;
+                        break;
+                    }
+                    for (int i = 0; i < res.size(); ++i) {
+                        const int p = i + 120 * b;
+                        if (p < kBxPoints)
+                            staged[static_cast<std::size_t>(ch)][static_cast<std::size_t>(p)] =
+                                static_cast<float>(res[i]);
+                    }
                 }
             }
-        }
+            return complete ? meter::ReadsEnd::Done : meter::ReadsEnd::Stopped;
+        };
+        doubted = !meter::read_vouched(link.endpoint(), reads).vouched;
+        if (doubted) complete = false;
     } catch (const std::exception& e) {
         error = QString::fromStdString(e.what());
         complete = false;
@@ -194,7 +221,7 @@ bool fetch_waves(WaveLink& link, WaveformData& data, const WaveformHooks& hooks)
     BusyDialog& d = press();
     link.end_status(title, complete);
     if (!complete) {
-        d.finish(error);
+        d.finish(doubted ? title + QStringLiteral("通讯失败!") : error);
         if (!error.isEmpty()) meter::JobHandle::tell_at_end(error);
         return false;
     }
