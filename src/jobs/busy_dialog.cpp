@@ -1,5 +1,6 @@
 #include "jobs/busy_dialog.h"
 
+#include "jobs/job_handle.h"
 #include "link/meter_link.h"
 #include "platform/app_state.h"
 #include "platform/dialogs.h"
@@ -98,6 +99,8 @@ void step_aside_for_link_prompts(meter::MeterLink& link)
     // is shown afterwards, whether it was shown before or not.
     link.hide_busy = [] { press().hide(); };
     link.show_busy = [] { press().show(); };
+    // A write's and the clock's outcome boxes wait for their job's end.
+    link.tell_after_job = [](const QString& text) { meter::JobHandle::tell_at_end(text); };
 }
 
 void BusyDialog::resizeEvent(QResizeEvent* e)

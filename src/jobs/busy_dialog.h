@@ -73,7 +73,8 @@ namespace meter {
 class MeterLink;
 }
 // The link's failure prompt, in any window's exchange, puts the busy dialog
-// aside (making it first when there is none) and in view after it. The
-// program sets this up at start; every dialog made sets it up again on the
-// program's link.
+// aside (making it first when there is none) and in view after it; the
+// link's outcome boxes of writes and the clock wait for their job's end.
+// The program sets this up at start; every dialog made sets it up again on
+// the program's link.
 void step_aside_for_link_prompts(meter::MeterLink& link);

@@ -23,11 +23,12 @@ bool set_meter_clock(LinkEndpoint& ep, const Clock& now)
     } catch (const LinkError& e) {
         // The port and the bridge are already closed: the link closes them
         // on every way out of an exchange.
-        link.dialogs().message(e.text());
+        link.tell(e.text());
         return false;
     }
+    // Told once the clock's job has ended.
     const QString failure = usb ? QStringLiteral("失败!") : QStringLiteral("通讯失败!");
-    link.dialogs().message(ep.task_title + (ok ? QStringLiteral("成功!") : failure));
+    link.tell(ep.task_title + (ok ? QStringLiteral("成功!") : failure));
     return ok;
 }
 

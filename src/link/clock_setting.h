@@ -1,7 +1,8 @@
 #pragma once
 // Sets the meter's clock to the PC's (the parameter window's "校准时间"):
 // one clock frame from one reading of the clock, one attempt, an 8-byte
-// echo as the acknowledgement, the outcome in a message box.
+// echo as the acknowledgement, the outcome in a message box (once the
+// clock's job has ended, where the job layer tells it so: MeterLink::tell).
 #include "link/endpoint.h"
 
 #include <QDateTime>

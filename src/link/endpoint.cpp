@@ -210,10 +210,12 @@ bool LinkEndpoint::para_set_at(std::uint8_t addr, std::int32_t cmd, double para,
 bool LinkEndpoint::para_set(const QString& title, std::int32_t cmd, double para, int tp)
 {
     const bool ok = para_set(cmd, para, tp);
+    // Told once the write's job has ended, so that no box stands while the
+    // job's status still asks to wait.
     if (!ok)
-        link().dialogs().message(title + QStringLiteral(":设置失败！"));
+        link().tell(title + QStringLiteral(":设置失败！"));
     else if (title != lock_title)
-        link().dialogs().message(title + QStringLiteral(":设置成功！"));
+        link().tell(title + QStringLiteral(":设置成功！"));
     return ok;
 }
 

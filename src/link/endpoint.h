@@ -65,7 +65,8 @@ public:
     // station in turn, whatever the station box shows).
     bool para_set_at(std::uint8_t addr, std::int32_t cmd, double para, int tp);
     // The parameter window's write: the same, then "<title>:设置成功！"
-    // (not for "锁定数据") or "<title>:设置失败！".
+    // (not for "锁定数据") or "<title>:设置失败！", told as MeterLink::tell
+    // tells (after the job).
     bool para_set(const QString& title, std::int32_t cmd, double para, int tp);
 
     // The main window's link lamp: lamp(state) gives it state value 1

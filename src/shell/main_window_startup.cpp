@@ -217,6 +217,10 @@ void MainWindow::dis_btn()
     }
     tb_buttons_[1]->setEnabled(false);
     combo5_->setEnabled(false);
+    // The station, port and baud boxes take no change while a job runs: its
+    // exchanges, its release among them, all go where it started.
+    for (QComboBox* c : combos_)
+        c->setEnabled(false);
     if (QWidget* tran = findChild<QWidget*>(QStringLiteral("F1Book1_0")))
         tran->setEnabled(false);
     // "查看曲线" opens windows that read the books the job writes.
@@ -239,6 +243,8 @@ void MainWindow::en_btn()
     }
     tb_buttons_[1]->setEnabled(true);
     combo5_->setEnabled(true);
+    for (QComboBox* c : combos_)
+        c->setEnabled(true);
     if (QWidget* tran = findChild<QWidget*>(QStringLiteral("F1Book1_0")))
         tran->setEnabled(true);
     if (QWidget* curves = findChild<QWidget*>(QStringLiteral("CurtButton4_0")))

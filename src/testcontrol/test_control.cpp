@@ -66,7 +66,7 @@ TestChartWindow* TestControl::chart_window(TestWindow kind, bool show)
     if (!slot) {
         records::RecordBooks* r = host_.books();
         TestChartWindow::Context c;
-        c.ep = &ep_;
+        c.ep = kind == TestWindow::Setting ? &setting_ep_ : &fluctuation_ep_;
         c.data = r ? &r->data_book : &own_data_;
         c.steady = r ? &r->steady_book : &own_steady_;
         c.station_text = host_.station_text;

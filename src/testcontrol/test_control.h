@@ -50,7 +50,11 @@ private:
     QPointer<TestChartWindow> windows_[2];
     TestControlHost host_;
     QWidget* owner_;
-    meter::LinkEndpoint& ep_;
+    meter::LinkEndpoint& ep_;  // the main window's
+    // Each test window reads and writes through its own end of the link,
+    // with the 1000 ms reply time-out those windows have always had.
+    meter::LinkEndpoint setting_ep_ = meter::LinkEndpoint::for_window(QStringLiteral("frm_chartzd"));
+    meter::LinkEndpoint fluctuation_ep_ = meter::LinkEndpoint::for_window(QStringLiteral("frm_chartbd"));
     std::unique_ptr<Dispatcher> dispatcher_;
     Workbook own_tran_, own_print_, own_data_, own_steady_;  // until the record session exists
 };
