@@ -193,7 +193,7 @@ RecordBrowser::Deleted RecordBrowser::delete_record(const QString& serial, const
     if (dialogs().message(question, Buttons::OkCancel, Icon::None, {}, Answer::Cancel) != Answer::Ok)
         return Deleted::Cancelled;
     auto fail = [](const QString& why) {
-        dialogs().message(why + QStringLiteral(",删除记录失败！\""));
+        dialogs().message(why + QStringLiteral(",删除记录失败！"));
         return Deleted::Failed;
     };
     // The row and the files go together or not at all.

@@ -253,7 +253,7 @@ TEST_P(NotARecordFile, IsRefusedWhereverItIsMetAndNamed)
     b->mnudel->trigger();
     b->mnu->hide();
     EXPECT_EQ(dialogs_.messages(),
-              (std::vector<QString>{"确定删除此记录吗？", qx + named + "，请将它移走后重试,删除记录失败！\""}));
+              (std::vector<QString>{"确定删除此记录吗？", qx + named + "，请将它移走后重试,删除记录失败！"}));
     EXPECT_EQ(rows("BAD"), 1);
     EXPECT_TRUE(listed(*b, "wpBAD"));
     for (const char* p : kDeleteOrder)
@@ -283,7 +283,7 @@ TEST_P(NotARecordFile, IsRefusedWhereverItIsMetAndNamed)
     b->mnudel->trigger();
     b->mnu->hide();
     ASSERT_EQ(dialogs_.messages().size(), 2u);
-    EXPECT_EQ(dialogs_.messages()[1], d + named + "，请将它移走后重试,删除记录失败！\"");
+    EXPECT_EQ(dialogs_.messages()[1], d + named + "，请将它移走后重试,删除记录失败！");
     EXPECT_EQ(rows("ALSO-BAD"), 1);
     b->SmartButton1[3]->click();
 
