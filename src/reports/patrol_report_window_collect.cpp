@@ -254,9 +254,12 @@ void PatrolReportWindow::bg_result(const QString& status)
     }
     const RowTexts cells = log_row(row_no, reply, status, QTime::currentTime());
     write_row(s, row_no, cells);
-    Text1->setText(cells.front().text);
     F1Book1->scroll_to(row_no, 1);
     ++row_no;
+    // The start number box offers the next free number, not the row just
+    // written: a continued start with what it shows goes on after the
+    // report's last reading instead of writing over it.
+    Text1->setText(QString::number(row_no - first_log_row + 1));
 }
 
 void PatrolReportWindow::print_page(int at_row)
