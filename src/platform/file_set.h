@@ -110,9 +110,12 @@ struct Recovered {
     int forward = 0;     // sets completed
     int back = 0;        // sets undone
     int strays = 0;      // work files no journal owned, removed (sweep only)
-    // What could not be settled (left as it is), and what was kept aside
-    // under another name so that the set could be.
+    // What could not be settled (left as it is), with what was kept aside
+    // on the way to it.
     QStringList problems;
+    // What stood in a set's way and was kept aside under another name, the
+    // set then settled: told once, and nothing stops a later set.
+    QStringList kept;
     // Journals that could not be read, moved aside: each entry is
     // {the journal's path, the name it was kept under}.
     std::vector<std::pair<QString, QString>> set_aside;

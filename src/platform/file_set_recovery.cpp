@@ -106,7 +106,10 @@ Recovered recover(const QString& dir, const CommitProbe& probe, Sweep sweep)
     Recovered out;
     const QDir d(dir);
     // A kill while the journal itself was written leaves its temporary.
-    clear(d, durable::temporary_name(journal_name()), QStringLiteral("files.journal"), &out.problems);
+    QStringList notes;
+    const bool temporary_cleared =
+        clear(d, durable::temporary_name(journal_name()), QStringLiteral("files.journal"), &notes);
+    (temporary_cleared ? out.kept : out.problems) << notes;
     QStringList journals;
     QStringList listed;
     if (present(d.filePath(journal_name())))
@@ -147,13 +150,15 @@ Recovered recover(const QString& dir, const CommitProbe& probe, Sweep sweep)
             committed = probe(j.json.value("token").toString());
         // What stood in the way and was kept aside is told once; the set
         // itself is settled, and its journal goes.
-        if (committed
-            && (*committed ? complete(d, j.entries, &out.problems) : undo(d, j.entries, &out.problems))) {
+        notes.clear();
+        if (committed && (*committed ? complete(d, j.entries, &notes) : undo(d, j.entries, &notes))) {
             ++(*committed ? out.forward : out.back);
+            out.kept << notes;
             QFile::remove(jp);
             continue;
         }
-        out.problems << QStringLiteral("%1 中断的保存未能处理完，请确认该文件夹可以写入，然后重新启动程序")
+        out.problems << notes
+                     << QStringLiteral("%1 中断的保存未能处理完，请确认该文件夹可以写入，然后重新启动程序")
                             .arg(QDir::toNativeSeparators(dir));
         for (const JournalEntry& e : j.entries)
             owned << staging_name(e.name) << backup_name(e.name);

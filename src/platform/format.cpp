@@ -233,7 +233,7 @@ TypedFloat typed_float(const QString& text, NumberSpan span)
     return out;
 }
 
-std::optional<double> typed_count(const QString& text)
+TypedCount typed_count(const QString& text)
 {
     QString ascii;
     ascii.reserve(text.size());
@@ -251,11 +251,11 @@ std::optional<double> typed_count(const QString& text)
     const QString trimmed = ascii.trimmed();
     const bool inner_blank = std::any_of(trimmed.begin(), trimmed.end(), [](QChar c) { return c.isSpace(); });
     if (lead.number.empty() || lead.rest || inner_blank)
-        return std::nullopt;
+        return {};
     const double v = std::strtod(lead.number.c_str(), nullptr);
-    if (!std::isfinite(v) || v < 1 || v != std::floor(v))
-        return std::nullopt;
-    return v;
+    if (!(v >= 1) || (std::isfinite(v) && v != std::floor(v)))
+        return {TypedCount::Outcome::NotWhole, v};
+    return {TypedCount::Outcome::Count, v};
 }
 
 int stored_count(double stored, int most)

@@ -51,10 +51,18 @@ TypedFloat typed_float(const QString& text, NumberSpan span);
 // A count typed into a box (a start number, rows per page): the whole text,
 // blanks around it allowed, is a whole number of 1 or more. Full-width
 // characters (the Chinese input method types "１２") are read as their
-// ASCII forms. nullopt for anything else ("abc", "", "0", "-5", "1.5",
-// "nan", "1e400"); a whole number too large for the box ("1e20") comes
-// back as it is, for the caller to refuse as out of range.
-std::optional<double> typed_count(const QString& text);
+// ASCII forms. A number that is no such count ("0", "-5", "1.5") is told
+// apart from a text that is no number ("abc", "", "nan", "7x"), so that a
+// box can say what it wants. A whole number too large for the box ("1e20",
+// and "1e400" as infinity) comes back as it is, for the caller to refuse as
+// out of range.
+struct TypedCount {
+    enum class Outcome { Count, NotANumber, NotWhole };
+    Outcome outcome = Outcome::NotANumber;
+    double value = 0;  // the count, when it is one
+    bool ok() const { return outcome == Outcome::Count; }
+};
+TypedCount typed_count(const QString& text);
 
 // A count kept as a number in a book cell, in whole units within 0 to most.
 // Clamped before it becomes an int: a damaged cell may hold any number, and

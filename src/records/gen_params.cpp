@@ -57,12 +57,14 @@ namespace {
 constexpr int kNumberBoxes[] = {2, 3, 4, 5, 10, 11};
 
 // The rated value a box gives: its leading number (0 when it has none),
-// kept only when a float holds it.
-void take_rated(const QString& text, float& rated)
+// kept only when a float holds it; false when it was not taken.
+bool take_rated(const QString& text, float& rated)
 {
     const fmt::TypedFloat t = fmt::typed_float(text, fmt::NumberSpan::Leading);
-    if (t.outcome != fmt::TypedFloat::Outcome::OutOfRange)
-        rated = float(t.value);
+    if (t.outcome == fmt::TypedFloat::Outcome::OutOfRange)
+        return false;
+    rated = float(t.value);
+    return true;
 }
 
 }  // namespace
@@ -95,16 +97,24 @@ void GenParams::take_rated_values() const
     take_rated(text_[3], st.rated_frequency);
 }
 
-void GenParams::focus_left(int i)
+QString GenParams::focus_left(int i)
 {
     AppState& st = app();
     switch (i) {
-    case 2: take_rated(text_[2], st.rated_voltage); break;
-    case 3: take_rated(text_[3], st.rated_frequency); break;
+    case 2:
+    case 3: {
+        float& rated = i == 2 ? st.rated_voltage : st.rated_frequency;
+        if (take_rated(text_[i], rated))
+            break;
+        const QString caption = QString::fromUtf8(param_fields()[i].caption);
+        return caption + fmt::typed_float(text_[i], fmt::NumberSpan::Leading).reason
+               + QStringLiteral("，%1仍为 %2。").arg(caption, number_text(rated));
+    }
     case kSerialBox: set_text(kSerialMirror, text_[kSerialBox]); break;
     case kSerialMirror: set_text(kSerialBox, text_[kSerialMirror]); break;
     default: break;
     }
+    return {};
 }
 
 void GenParams::reset_for_new_record()

@@ -53,8 +53,10 @@ public:
     // The box leaves the focus: box 2 / 3 give rated_voltage /
     // rated_frequency their leading number; 1 and 18 re-sync the mirror.
     // A number a float cannot hold is not taken: the rated value keeps what
-    // it was rather than become infinite.
-    void focus_left(int i);
+    // it was rather than become infinite, and what is returned says so
+    // ("额定电压“1e39”超出数值范围（…），额定电压仍为 380。"); empty when
+    // the box's text was taken.
+    QString focus_left(int i);
     // rated_voltage and rated_frequency from boxes 2 and 3, as leaving them does.
     void take_rated_values() const;
 

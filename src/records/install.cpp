@@ -141,7 +141,9 @@ std::shared_ptr<RecordSession> attach(MainWindow& w, QString* error, QString* de
 void install(MainWindow& w)
 {
     MainWindow::Hooks& wh = w.hooks();
-    wh.recover_records = [&w](QString* why) { return RecordStore(w.db(), app().home).recover_at_start(why); };
+    wh.recover_records = [&w](QString* why, QStringList* kept) {
+        return RecordStore(w.db(), app().home).recover_at_start(why, kept);
+    };
     wh.attach_records = [&w](QString* error, QString* details) { return attach(w, error, details); };
     // "查询" of the menu and of the toolbar.
     wh.show_record_browser = [&w] {

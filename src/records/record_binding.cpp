@@ -1,12 +1,15 @@
 #include "records/record_binding.h"
 
 #include "records/gen_params.h"
+#include "platform/app_state.h"
+#include "platform/dialogs.h"
 #include "records/record_lifecycle.h"
 #include "widgets/typing_limit.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QLineEdit>
 #include <QWidget>
 #include <type_traits>
@@ -101,9 +104,15 @@ void RecordBinding::apply(const RecordControls& c)
 bool RecordBinding::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::FocusOut) {
+        // The user's own move to another control is told why a typed
+        // number was not taken; a switch to another window or a menu is no
+        // leaving of the box, and tells nothing.
+        const Qt::FocusReason why = static_cast<QFocusEvent*>(event)->reason();
+        const bool left = why != Qt::ActiveWindowFocusReason && why != Qt::PopupFocusReason;
         for (int i = 0; i < kParamCount; ++i)
-            if (w_.text2[std::size_t(i)] == watched)
-                params_.focus_left(i);
+            if (QLineEdit* box = w_.text2[std::size_t(i)]; box == watched)
+                if (const QString not_taken = params_.focus_left(i); left && !not_taken.isEmpty())
+                    dialogs().message(not_taken, box->window());
     }
     return QObject::eventFilter(watched, event);
 }

@@ -193,12 +193,18 @@ RecordBrowser::Deleted RecordBrowser::delete_record(const QString& serial, const
     if (dialogs().message(question, Buttons::OkCancel, Icon::None, {}, Answer::Cancel) != Answer::Ok)
         return Deleted::Cancelled;
     auto fail = [](const QString& why) {
-        dialogs().message(why + QStringLiteral(",删除记录失败！\""));
+        dialogs().message(why + QStringLiteral(",删除记录失败！"));
         return Deleted::Failed;
     };
     // The row and the files go together or not at all.
     QString why;
-    if (!RecordStore(db_, home_).remove(serial, &why))
+    RecordStore store(db_, home_);
+    const bool removed = store.remove(serial, &why);
+    // An earlier save that a crash cut short, settled first: what it kept
+    // aside is told once.
+    if (const QStringList kept = store.take_kept(); !kept.isEmpty())
+        dialogs().message(QStringLiteral("上次中断的保存已处理完毕：\n%1").arg(kept.join(QLatin1Char('\n'))));
+    if (!removed)
         return fail(why);
     dialogs().message(QStringLiteral("删除记录成功！"));
     return Deleted::Done;

@@ -4,6 +4,7 @@
 #include "platform/app_state.h"
 #include "platform/dialogs.h"
 #include "platform/settings_store.h"
+#include "records/browser_outputs.h"
 #include "records/record_session.h"
 #include "workbook/sheet_print.h"
 #include "workbook/export_file.h"
@@ -178,7 +179,7 @@ void RecordBrowserWindow::export_book()
     const QString dir = st.export_path.isEmpty() ? QDir::homePath()
                                                  : QFileInfo(st.export_path).path();
     const wb::Exported e = wb::export_book_dialog(
-        books[std::size_t(tab)], {QString(), QDir(dir).filePath(name), QStringLiteral("Excel (*.xlsx)"),
+        exported(as_read(tab), tab), {QString(), QDir(dir).filePath(name), QStringLiteral("Excel (*.xlsx)"),
                                   QStringLiteral("xlsx"), QStringLiteral("导出数据成功!")});
     if (e.path.isEmpty()) {
         dialogs().message(QStringLiteral("选定了“取消”"));
@@ -189,32 +190,20 @@ void RecordBrowserWindow::export_book()
         st.settings->set_export_path(QFileInfo(e.path).path() + QLatin1Char('/'));
 }
 
-namespace {
-
-// The book of a tab as it prints: on the transient tab each curve sheet is
-// one landscape page, as the main window prints it, whatever widths the
-// pane gave its columns when the record was saved.
-Workbook printable(const Workbook& book, int tab)
+Workbook RecordBrowserWindow::paper(int tab) const
 {
-    Workbook out = book;
-    if (tab != 1)
-        return out;
-    for (int s = 1; s <= std::min(6, out.sheet_count()); ++s) {
-        wb::PageSetup p = out.page_setup(s);
-        p.landscape = true;
-        p.fit_to_page = true;
-        p.center_h = true;
-        out.set_page_setup(s, p);
+    const Workbook& read = as_read(tab);
+    switch (tab) {
+    case 0: return steady_paper(read);
+    case 1: return transient_paper(read, app().report_title, shown_.value_or(QString()));
+    default: return read;
     }
-    return out;
 }
-
-}  // namespace
 
 void RecordBrowserWindow::print_book()
 {
     const int tab = TabStrip1->currentIndex();
-    const Workbook book = printable(books[std::size_t(tab)], tab);
+    const Workbook book = paper(tab);
     auto printer = wb::make_printer(app().print_pdf_dir);
     if (tab != 1) {
         wb::print_sheets_with_dialog(dialogs(), book, *printer, wb::PrintWhich::Flagged);
@@ -248,8 +237,7 @@ void RecordBrowserWindow::mnuprn_Click()
 {
     auto printer = wb::make_printer(app().print_pdf_dir);
     const int tab = TabStrip1->currentIndex();
-    wb::print_sheets_with_dialog(dialogs(), printable(books[std::size_t(tab)], tab), *printer,
-                                 wb::PrintWhich::All);
+    wb::print_sheets_with_dialog(dialogs(), paper(tab), *printer, wb::PrintWhich::All);
 }
 
 }  // namespace records

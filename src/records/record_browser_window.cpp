@@ -1,6 +1,7 @@
 #include "records/record_browser_window.h"
 
 #include "platform/app_state.h"
+#include "records/browser_outputs.h"
 #include "shell/book_fit.h"
 #include "workbook/sheet_view.h"
 #include "records/record_session.h"
@@ -244,6 +245,7 @@ bool RecordBrowserWindow::preview_load(const QString& serial, int sheets, QStrin
         return false;
     shown_ = serial;
     Text1->setText(serial);
+    as_read_ = {books[0], books[1]};
     for (int b = 0; b < 2; ++b) {
         const Workbook& book = books[std::size_t(b)];
         auto& read = read_widths_[std::size_t(b)];
@@ -262,6 +264,10 @@ void RecordBrowserWindow::fit_preview(int b)
     for (int s = 1; s <= int(read.size()); ++s)
         book_fit::fit_columns(F1Book1[std::size_t(b)], book, s, s, kFitted[b].first_col,
                               read[std::size_t(s - 1)], kLeast);
+    // A curve anchored over the widened columns would be drawn wide and
+    // flat: it takes its own shape inside them.
+    if (b == 1)
+        keep_picture_proportions(book, as_read_[1]);
 }
 
 bool RecordBrowserWindow::eventFilter(QObject* watched, QEvent* event)

@@ -9,7 +9,10 @@
 // alone. The left column keeps its width and the books take the
 // rest of the window through layouts, which stands in for the screen-size
 // scaling of the controls; the steady-state and transient previews' columns
-// fill the width their view shows, as the main window's panes do.
+// fill the width their view shows, as the main window's panes do, and the
+// curves' pictures keep their proportions over them. That fit is the
+// screen's: prints and exports are made from the books as they were read
+// (browser_outputs.h), the same whatever the window's size.
 #include "workbook/workbook.h"
 #include "records/record_browser.h"
 
@@ -50,7 +53,7 @@ public:
     QMenu* mnu = nullptr;
     QAction *mnusave = nullptr, *mnudel = nullptr, *mnuexport = nullptr, *mnuprn = nullptr,
             *mnuxx = nullptr;
-    std::array<Workbook, 3> books;  // the three previews
+    std::array<Workbook, 3> books;  // the three previews, as shown
     BalloonTip* NiceToolTip1 = nullptr;  // the balloon tip of "详细"
 
     // The node with this key; a record's node is built if its day was not
@@ -87,6 +90,8 @@ private:
     void search();
     void export_book();
     void print_book();
+    // The book of a tab as it goes on paper (browser_outputs.h).
+    Workbook paper(int tab) const;
 
     RecordSession& session_;
     RecordBrowser browser_;
@@ -103,6 +108,12 @@ private:
     // The widths the fitted columns had when the record was read, a list
     // per sheet: what each fit scales (a fit of fitted widths would drift).
     std::array<std::vector<std::vector<int>>, 2> read_widths_;
+    // The fitted books (steady-state, transient) as they were read, before
+    // any fit: what prints and exports are made from, and the pictures'
+    // anchors each fit starts from.
+    std::array<Workbook, 2> as_read_;
+    // The book of a tab as it was read (the performance report is never fitted).
+    const Workbook& as_read(int tab) const { return tab < 2 ? as_read_[std::size_t(tab)] : books[2]; }
 };
 
 }  // namespace records

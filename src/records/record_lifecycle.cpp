@@ -159,8 +159,16 @@ void RecordLifecycle::isave_Click()
         }
     }
     const std::vector<RecordFileWriter> files = books_.writers(*report);
+    // An earlier save that a crash cut short is settled first; when that
+    // renamed something of the user's out of its way, it is told once,
+    // before what became of this save.
+    const auto tell_kept = [this] {
+        if (const QStringList kept = store_.take_kept(); !kept.isEmpty())
+            dialogs().message(QStringLiteral("上次中断的保存已处理完毕：\n%1").arg(kept.join(QLatin1Char('\n'))));
+    };
     RecordStore::Outcome out = store_.save(row, insert, insert ? QString() : saved_key_, files,
                                            today(), &error);
+    tell_kept();
     bool inserted = insert;
     if (out == RecordStore::Outcome::NoRow) {
         // The record was deleted since it was saved (查询, 删除): its files
@@ -174,6 +182,7 @@ void RecordLifecycle::isave_Click()
         if (!save_allowed(row, true))
             return;
         out = store_.save(row, true, QString(), files, today(), &error);
+        tell_kept();
         inserted = true;
     }
     if (out != RecordStore::Outcome::Saved) {

@@ -161,10 +161,12 @@ std::optional<bool> RecordStore::committed(const QString& token)
     return q.next();
 }
 
-bool RecordStore::recover(fileset::Sweep sweep, QString* error)
+bool RecordStore::recover(fileset::Sweep sweep, QString* error, QStringList* kept)
 {
     const fileset::Recovered r = fileset::recover(
         record_folder(home_), [this](const QString& token) { return committed(token); }, sweep);
+    if (kept)
+        *kept << r.kept;
     if (r.problems.isEmpty())
         return true;
     if (error)
@@ -172,16 +174,18 @@ bool RecordStore::recover(fileset::Sweep sweep, QString* error)
     return false;
 }
 
-bool RecordStore::recover(QString* error) { return recover(fileset::Sweep::No, error); }
+bool RecordStore::recover(QString* error, QStringList* kept) { return recover(fileset::Sweep::No, error, kept); }
 
-bool RecordStore::recover_at_start(QString* error)
+bool RecordStore::recover_at_start(QString* error, QStringList* kept)
 {
     // Only versions before the journal of one name left journals and
     // staging files that no journal names; the folder is listed once, when
     // such a version's database is first opened.
     const bool earlier = db_.opened_version() > 0 && db_.opened_version() < 2;
-    return recover(earlier ? fileset::Sweep::Yes : fileset::Sweep::No, error);
+    return recover(earlier ? fileset::Sweep::Yes : fileset::Sweep::No, error, kept);
 }
+
+QStringList RecordStore::take_kept() { return std::exchange(kept_, {}); }
 
 // The row is written inside an open transaction, the files are installed:
 // the commit settles both.
@@ -214,7 +218,9 @@ RecordStore::Outcome RecordStore::save(const RecordRow& row, bool insert, const 
         error = &dummy;
     if (!validate(row, error))
         return Outcome::Failed;
-    if (!recover(error)) {
+    // An earlier set settled here goes on to this save, whatever it kept
+    // aside on the way (the caller tells that).
+    if (!recover(error, &kept_)) {
         *error = QStringLiteral("上次中断的保存未能处理，记录未保存：\n%1").arg(*error);
         return Outcome::Failed;
     }
@@ -290,7 +296,7 @@ bool RecordStore::remove(const QString& serial, QString* error)
     QString dummy;
     if (!error)
         error = &dummy;
-    if (!recover(error)) {
+    if (!recover(error, &kept_)) {
         *error = QStringLiteral("上次中断的保存未能处理：\n%1").arg(*error);
         return false;
     }

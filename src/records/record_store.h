@@ -79,16 +79,22 @@ public:
     // Settles the save or delete of "qx97" that a crash cut short, from its
     // journal; with none nothing is listed. false (with the reason) while
     // something could not be settled, and when a journal that could not be
-    // read was set aside (saying so; later saves go on).
-    bool recover(QString* error);
+    // read was set aside (saying so; later saves go on). A set settled with
+    // a folder, link or pipe kept aside out of its way is settled: true,
+    // and what was kept goes to *kept, to be told once.
+    bool recover(QString* error, QStringList* kept = nullptr);
     // The same at start-up; a database of an earlier version also has the
     // folder swept once for the work files its versions left.
-    bool recover_at_start(QString* error);
+    bool recover_at_start(QString* error, QStringList* kept = nullptr);
+    // What the recoveries of this store's saves and deletes kept aside out
+    // of an earlier set's way (that set then settled, the save or delete
+    // gone on), taken once: the caller tells the user.
+    QStringList take_kept();
 
 private:
     bool step(Step s, const QString& name = {}) const { return !hook || hook(s, name); }
     void watch(fileset::Replacement& set) const;
-    bool recover(fileset::Sweep sweep, QString* error);
+    bool recover(fileset::Sweep sweep, QString* error, QStringList* kept);
     // false with *error; *no_row when an update matched nothing.
     bool write_row(const RecordRow& row, bool insert, const QString& key, const QDate& today,
                    QString* error, bool* no_row);
@@ -98,6 +104,7 @@ private:
     bool commit(fileset::Replacement& set, QString* error);
     Database& db_;
     QString home_;
+    QStringList kept_;  // see take_kept()
 };
 
 }  // namespace records

@@ -67,11 +67,11 @@ RowTexts accuracy_row(const std::vector<float>& r, const QTime& now)
 
 std::optional<int> rows_per_page(const QString& box_text)
 {
-    const std::optional<double> n = fmt::typed_count(box_text);
-    if (!n)
+    const fmt::TypedCount n = fmt::typed_count(box_text);
+    if (!n.ok())
         return std::nullopt;
     // A page longer than the sheet never fills, as one of the sheet's length.
-    return int(std::min(*n, double(wb::kMaxRow)));
+    return int(std::min(n.value, double(wb::kMaxRow)));
 }
 
 bool page_full(int row_no, int rpp)

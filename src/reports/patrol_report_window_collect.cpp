@@ -22,6 +22,16 @@ namespace {
 const QString caption_stop = QStringLiteral("停止");
 const QString caption_idle = QStringLiteral("循环测试");
 
+// Why the count typed into the box named `box` is refused: a number that
+// is no count is told what is wanted.
+QString count_refused(const char* box, const QString& typed)
+{
+    const QString name = QString::fromUtf8(box);
+    if (fmt::typed_count(typed).outcome == fmt::TypedCount::Outcome::NotWhole)
+        return QStringLiteral("%1“%2”无效：请输入 1 以上的整数。").arg(name, typed);
+    return QStringLiteral("%1“%2”不是数字。").arg(name, typed);
+}
+
 }  // namespace
 
 void PatrolReportWindow::xpcmdbutton5_Click()
@@ -43,16 +53,16 @@ std::optional<int> PatrolReportWindow::continued_start()
 {
     // The first reading goes to sheet row start + 11, which must be one.
     constexpr int most = wb::kMaxRow - first_log_row + 1;
-    const std::optional<double> n = fmt::typed_count(Text1->text());
-    if (!n) {
-        refuse_start(QStringLiteral("起始序号“%1”不是数字。").arg(Text1->text()));
+    const fmt::TypedCount n = fmt::typed_count(Text1->text());
+    if (!n.ok()) {
+        refuse_start(count_refused("起始序号", Text1->text()));
         return std::nullopt;
     }
-    if (*n > most) {
+    if (n.value > most) {
         refuse_start(QStringLiteral("起始序号“%1”超出范围（1 至 %2）。").arg(Text1->text()).arg(most));
         return std::nullopt;
     }
-    return int(*n);
+    return int(n.value);
 }
 
 void PatrolReportWindow::start()
@@ -65,7 +75,7 @@ void PatrolReportWindow::start()
         return;
     const std::optional<int> page_rows = rows_per_page(Text2->text());
     if (!page_rows) {
-        refuse_start(QStringLiteral("页行数“%1”不是数字。").arg(Text2->text()));
+        refuse_start(count_refused("页行数", Text2->text()));
         return;
     }
     // Another job holds the meter: refused, and that job is not touched.
@@ -260,9 +270,12 @@ void PatrolReportWindow::bg_result(const QString& status)
     }
     const RowTexts cells = log_row(row_no, reply, status, QTime::currentTime());
     write_row(s, row_no, cells);
-    Text1->setText(cells.front().text);
     F1Book1->scroll_to(row_no, 1);
     ++row_no;
+    // The start number box offers the next free number, not the row just
+    // written: a continued start with what it shows goes on after the
+    // report's last reading instead of writing over it.
+    Text1->setText(QString::number(row_no - first_log_row + 1));
 }
 
 void PatrolReportWindow::print_page(int at_row)

@@ -40,6 +40,7 @@ Restored restore_factory(const QString& home)
     const QDir mode(QDir(home).filePath(QStringLiteral("mode")));
     // The schemes are restored together: a crash leaves all old or all new.
     const fileset::Recovered before = fileset::recover(home);
+    out.kept = before.kept;
     if (!before.problems.isEmpty()) {
         out.error = before.problems.join(QLatin1Char('\n'));
         return out;

@@ -30,6 +30,8 @@ struct Restored {
     QStringList missing;   // factory copies that could not be read (their
                            // working files stay as they were)
     QString error;         // not empty: nothing was restored, and why
+    QStringList kept;      // what the recovery of an earlier restore kept
+                           // aside out of its way (that restore settled)
 };
 // Copies mode/Layout<n>.lay over Layout<n>.lay for every factory scheme, all
 // of them or none (a crash included).

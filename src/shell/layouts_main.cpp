@@ -98,6 +98,8 @@ void MainWindow::restore_factory_layouts()
         != Answer::Ok)
         return;
     const layouts::Restored r = layouts::restore_factory(app().home);
+    if (!r.kept.isEmpty())
+        dialogs().message(QStringLiteral("上次中断的保存已处理完毕：\n%1").arg(r.kept.join(QLatin1Char('\n'))));
     if (!r.error.isEmpty()) {
         dialogs().message(QStringLiteral("恢复默认布局失败，原有布局未改变：\n%1").arg(r.error));
         return;

@@ -71,8 +71,9 @@ public:
     // calls those files in a fixed order.
     struct Hooks {
         // Finishes or undoes a record save or delete that a crash cut short;
-        // false with the reason. Set by records/install.cpp.
-        std::function<bool(QString* why)> recover_records;
+        // false with the reason. What it kept aside out of a set's way, the
+        // set settled, goes to *kept. Set by records/install.cpp.
+        std::function<bool(QString* why, QStringList* kept)> recover_records;
         // Makes the record session of the window, fills record_access() and
         // binds the record's controls; nullptr with the reason (and the
         // reader's own words in details) when a book is missing or damaged.

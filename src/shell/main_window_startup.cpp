@@ -131,13 +131,19 @@ void MainWindow::recover_interrupted_saves()
     // finished or undone before anything reads those files. The home holds
     // few files: it is also swept for the temporaries of interrupted saves.
     const QString home = app().home;
-    QStringList problems = fileset::recover(home, {}, fileset::Sweep::Yes).problems;
+    const fileset::Recovered at_home = fileset::recover(home, {}, fileset::Sweep::Yes);
+    QStringList problems = at_home.problems, kept = at_home.kept;
     QString why;
-    if (hooks_.recover_records && !hooks_.recover_records(&why))
+    if (hooks_.recover_records && !hooks_.recover_records(&why, &kept))
         problems << why;
+    // A set settled with something of the user's kept aside on the way is
+    // done: the box says what was kept, under a heading that says so.
     if (!problems.isEmpty())
         dialogs().message(QStringLiteral("上次程序中断时未完成的保存未能处理：\n%1")
-                              .arg(problems.join(QLatin1Char('\n'))));
+                              .arg((problems + kept).join(QLatin1Char('\n'))));
+    else if (!kept.isEmpty())
+        dialogs().message(QStringLiteral("上次程序中断时未完成的保存已处理完毕：\n%1")
+                              .arg(kept.join(QLatin1Char('\n'))));
 }
 
 void MainWindow::read_preferences()

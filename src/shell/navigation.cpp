@@ -72,7 +72,9 @@ void MainWindow::on_button_mouse_move(MenuButton* button)
 
 void MainWindow::on_refused_click()
 {
-    meter::JobHandle::tell_refusal(task_title + QStringLiteral(",进行中!请勿操做此项!"));
+    // The bar is disabled from the job's take, before the job writes its
+    // title anywhere else: the refusal names the job that holds it.
+    meter::JobHandle::tell_refusal(meter::JobHandle::refusal());
 }
 
 void MainWindow::on_command_click(MenuButton*, MenuNode* node)

@@ -449,13 +449,20 @@ TEST_F(FileSetTest, TheRecoverySettlesASetWhateverStandsUnderItsNames)
             if (kind == durable::Kind::Folder)
                 EXPECT_EQ(get(now + "/inside"), "the user's") << row;
             EXPECT_EQ(get(elsewhere), "mine") << row;
+            // What was renamed out of a set's way is told as kept, the set
+            // settled; a journal that is no file tells nothing of its set
+            // and is told as a problem.
+            const bool journal_itself = r.odd == fileset::journal_name();
+            const QStringList& told = journal_itself ? rec.problems : rec.kept;
+            EXPECT_TRUE((journal_itself ? rec.kept : rec.problems).isEmpty())
+                << row << ": " << qPrintable((rec.problems + rec.kept).join('\n'));
             if (r.kept_as.isEmpty()) {
-                EXPECT_TRUE(rec.problems.isEmpty()) << row << ": " << qPrintable(rec.problems.join('\n'));
+                EXPECT_TRUE(told.isEmpty()) << row << ": " << qPrintable(told.join('\n'));
             } else {
-                ASSERT_EQ(rec.problems.size(), 1) << row;
-                EXPECT_TRUE(rec.problems[0].contains(at + " ") || rec.problems[0].contains(at + "："))
-                    << row << ": " << qPrintable(rec.problems[0]);
-                EXPECT_TRUE(rec.problems[0].contains(now_path)) << row << ": " << qPrintable(rec.problems[0]);
+                ASSERT_EQ(told.size(), 1) << row;
+                EXPECT_TRUE(told[0].contains(at + " ") || told[0].contains(at + "："))
+                    << row << ": " << qPrintable(told[0]);
+                EXPECT_TRUE(told[0].contains(now_path)) << row << ": " << qPrintable(told[0]);
             }
             if (!r.a.isEmpty())
                 EXPECT_EQ(get("a"), r.a) << row;
@@ -465,6 +472,7 @@ TEST_F(FileSetTest, TheRecoverySettlesASetWhateverStandsUnderItsNames)
                 EXPECT_FALSE(fileset::is_work_file(n)) << row << ": " << qPrintable(n);
             rec = fileset::recover(dir_, {}, fileset::Sweep::Yes);
             EXPECT_TRUE(rec.problems.isEmpty()) << row << ": " << qPrintable(rec.problems.join('\n'));
+            EXPECT_TRUE(rec.kept.isEmpty()) << row << ": " << qPrintable(rec.kept.join('\n'));
             EXPECT_EQ(durable::kind_of(now_path), kind) << row;
 
             // The next set goes through where nothing stands in its way.

@@ -1,6 +1,7 @@
 #include "platform/format.h"
 
 #include <cstdlib>
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace {
@@ -143,19 +144,26 @@ TEST(Format, TypedFloatsRefuseWhatIsNoNumberAndWhatAFloatCannotHold)
 }
 
 // A count typed into a box: a whole number of 1 or more, the digits of the
-// Chinese input method's full width read as digits.
+// Chinese input method's full width read as digits; a number that is no
+// such count is told apart from a text that is no number.
 TEST(Format, TypedCountsAreWholeNumbersOfOneOrMore)
 {
+    using O = fmt::TypedCount::Outcome;
     const std::pair<const char*, double> counts[] = {
         {"1", 1}, {" 12 ", 12}, {"１２", 12}, {"　１２　", 12}, {"12.0", 12}, {"+3", 3}, {"1e20", 1e20},
     };
     for (auto [text, v] : counts) {
-        const std::optional<double> n = fmt::typed_count(QString::fromUtf8(text));
-        ASSERT_TRUE(n.has_value()) << text;
-        EXPECT_DOUBLE_EQ(*n, v) << text;
+        const fmt::TypedCount n = fmt::typed_count(QString::fromUtf8(text));
+        ASSERT_EQ(n.outcome, O::Count) << text;
+        EXPECT_DOUBLE_EQ(n.value, v) << text;
     }
-    for (const char* typo : {"", "  ", "abc", "0", "-5", "0.5", "1.5", "nan", "inf", "1e400", "7x", "1 2", "１２x", "-１"})
-        EXPECT_EQ(fmt::typed_count(QString::fromUtf8(typo)), std::nullopt) << typo;
+    // Too large for any box, for the caller to refuse as out of range.
+    EXPECT_EQ(fmt::typed_count("1e400").outcome, O::Count);
+    EXPECT_TRUE(std::isinf(fmt::typed_count("1e400").value));
+    for (const char* number : {"0", "+0", "-5", "0.5", "1.5", "-１", "-1e400", "1e-400"})
+        EXPECT_EQ(fmt::typed_count(QString::fromUtf8(number)).outcome, O::NotWhole) << number;
+    for (const char* typo : {"", "  ", "abc", "nan", "inf", "7x", "1 2", "１２x", "-", "."})
+        EXPECT_EQ(fmt::typed_count(QString::fromUtf8(typo)).outcome, O::NotANumber) << typo;
 }
 
 }  // namespace

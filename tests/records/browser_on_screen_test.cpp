@@ -1,17 +1,23 @@
 // The record browser on the screen, as it is designed: maximised, whether
 // 数据 › 查询 or the toolbar's 查询 opened it, and its previews' columns
 // filling their view as the main window's panes do after a load, whatever
-// window width the record was saved at.
+// window width the record was saved at; a curve in its own shape over
+// them, and prints and exports that are the record's, not the screen's.
 #include "records/record_browser_window.h"
+#include "records/record_files.h"
 #include "records/record_session.h"
 #include "shell/started_main.h"
 #include "support/placed.h"
+#include "support/screen_shows.h"
 #include "support/settle.h"
 #include "widgets/chart_probe.h"
+#include "workbook/pdf_probe.h"
 #include "workbook/sheet_view.h"
+#include "workbook/xlsx_probe.h"
 
 #include <QAction>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
@@ -131,4 +137,99 @@ TEST_F(BrowserOnScreen, PreviewColumnsFillTheirViewAsThePanesDoAfterALoad)
     b->SmartButton1[0]->click();
     ASSERT_TRUE(testing_support::settled());
     expect_filled(w->findChild<SheetView*>(QStringLiteral("F1Book1_3")), 1, 5, "main_steady_" + screen);
+}
+
+// Maximised on the screen as it is: a curve three times as wide as high
+// shows so over the widened columns, and prints so on its page; the
+// steady-state print is a page per load step polled, each headed with its
+// step and with its column headings, and the export carries the record's
+// own column widths, not the screen's.
+TEST_F(BrowserOnScreen, ACurveKeepsItsShapeAndWhatGoesOutIsTheRecords)
+{
+    if (QGuiApplication::primaryScreen()->availableGeometry().width() < 1366)
+        GTEST_SKIP() << "measured on screens of 1366 x 768 and larger (WindowManager.OnScreen* in CTest)";
+    NEED_POPPLER();
+    app().print_pdf_dir = temp_path("pdf");
+    QDir().mkpath(app().print_pdf_dir);
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+    ASSERT_TRUE(testing_support::settled());
+    const QColor blue(0, 0, 160);
+    records::RecordBooks& books = w->records()->books;
+    QImage curve(600, 200, QImage::Format_RGB32);
+    curve.fill(blue);
+    Workbook& tran = books.tran_book;
+    while (const int id = tran.first_object(1)) tran.delete_object(1, id);
+    tran.add_picture(1, curve, wb::Anchor{1, 0, 8, 12});
+    for (int s = 1; s <= tran.sheet_count(); ++s) tran.set_print_flag(s, s == 1);
+    for (int s = 1; s <= books.steady_book.sheet_count(); ++s) books.steady_book.set_print_flag(s, s == 1 || s == 6);
+    save_as(QStringLiteral("SHAPE-1"));
+
+    w->action(QStringLiteral("iserch"))->trigger();
+    ASSERT_TRUE(maximised());
+    auto* b = qobject_cast<records::RecordBrowserWindow*>(browser());
+    ASSERT_NE(b, nullptr);
+    ASSERT_EQ(b->Text1->text(), "SHAPE-1");
+    const QString screen = QStringLiteral("%1").arg(b->screen()->size().width());
+    const auto print = [&] {
+        const qsizetype before = pdf_probe::files(app().print_pdf_dir).size();
+        dialogs_.clear();
+        dialogs_.push(true);
+        b->SmartButton1[2]->click();
+        const QStringList pdfs = pdf_probe::files(app().print_pdf_dir);
+        return pdfs.size() > before ? pdfs.back() : QString();
+    };
+
+    // 稳态数据: 打  印 and 导出稳态数据.
+    const QString steady = print();
+    ASSERT_FALSE(steady.isEmpty());
+    ASSERT_EQ(pdf_probe::pages(steady), 2) << "a page for each load step polled";
+    for (int p = 1; p <= 2; ++p) {
+        const QString text = pdf_probe::text(steady, p);
+        const QString step = books.steady_book.sheet_name(p == 1 ? 1 : 6).trimmed();
+        EXPECT_TRUE(text.contains(QStringLiteral("负载:") + step)) << p;
+        for (const char* heading : {"项目", "A相", "Σ"})
+            EXPECT_TRUE(text.contains(QString::fromUtf8(heading))) << p << " " << heading;
+    }
+    chart_probe::save_shot(pdf_probe::page_image(steady, 1), "browser_steady_print_" + screen);
+    if (xlsx_probe::have()) {
+        Workbook own;
+        QString error;
+        ASSERT_TRUE(own.load(records::record_file(home(), "d", "SHAPE-1"), &error)) << qPrintable(error);
+        const QString file = temp_path("steady.xlsx");
+        dialogs_.clear();
+        dialogs_.push(file);
+        b->SmartButton1[1]->click();
+        const std::vector<xlsx_probe::Sheet> sheets = xlsx_probe::sheets(file);
+        ASSERT_EQ(sheets.size(), 11u);
+        // 7 pixels a character, as an office program shows a width.
+        for (int c = 1; c <= 5; ++c)
+            EXPECT_NEAR(sheets[0].widths.value(c) * 7, own.col_width(1, c) / 15.0, 1.0) << "column " << c;
+    }
+
+    // 瞬态数据: the curve on the screen, then on paper.
+    QTest::mouseClick(b->TabStrip1, Qt::LeftButton, {}, b->TabStrip1->tabRect(1).center());
+    ASSERT_TRUE(testing_support::settled());
+    SheetView* view = b->F1Book1[1];
+    ASSERT_TRUE(testing_support::screen_shows_as_drawn(view));
+    const QRect in_window(view->mapTo(b, QPoint(0, 0)), view->size());
+    const QImage shown = b->screen()->grabWindow(b->winId(), in_window.x(), in_window.y(), in_window.width(),
+                                                 in_window.height()).toImage();
+    chart_probe::save_shot(shown, "browser_curve_" + screen);
+    const QRect on_screen = chart_probe::bounds_of(shown, blue, 30);
+    ASSERT_FALSE(on_screen.isNull());
+    EXPECT_NEAR(double(on_screen.width() + 1) / (on_screen.height() + 1), 3.0, 0.06)
+        << on_screen.width() << "x" << on_screen.height();
+    EXPECT_GT(on_screen.width(), view->width() / 3);
+
+    const QString page = print();
+    ASSERT_FALSE(page.isEmpty());
+    ASSERT_EQ(pdf_probe::pages(page), 1);
+    const QImage paper = pdf_probe::page_image(page, 1, 100);
+    chart_probe::save_shot(paper, "browser_curve_print_" + screen);
+    ASSERT_GT(paper.width(), paper.height()) << "landscape";
+    const QRect on_paper = chart_probe::bounds_of(paper, blue, 40);
+    ASSERT_FALSE(on_paper.isNull());
+    EXPECT_NEAR(double(on_paper.width() + 1) / (on_paper.height() + 1), 3.0, 0.06);
+    EXPECT_TRUE(pdf_probe::text(page, 1).contains(QStringLiteral("产品编号:SHAPE-1")));
 }

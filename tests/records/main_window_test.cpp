@@ -298,8 +298,9 @@ TEST_F(MainWindowRecords, ASaveAfterTheRecordWasDeletedInTheBrowserWritesNoOrpha
 }
 
 // Each row: a number a float cannot hold typed into a number box of
-// "发电机参数". Leaving the box keeps the rated values, "确定" and "保存"
-// refuse it naming the box, and nothing is stored.
+// "发电机参数". Leaving the box keeps the rated values (and a rated box
+// says why its text was not taken), "确定" and "保存" refuse it naming the
+// box, and nothing is stored.
 TEST_F(MainWindowRecords, ANumberAFloatCannotHoldIsRefusedWhereItIsTyped)
 {
     MainWindow w;
@@ -315,24 +316,36 @@ TEST_F(MainWindowRecords, ANumberAFloatCannotHoldIsRefusedWhereItIsTyped)
         int box;
         const char* typed;
         const char* caption;
+        const char* on_leaving;  // the box leaving it shows, "" for none
     };
     const Row rows[] = {
-        {2, "1e39", "额定电压"},   {3, "1e400", "额定频率"}, {4, "-1e39", "电压倍率"},
-        {5, "4e38", "电流倍率"},   {10, "1e39", "功率因数"}, {11, "1e39", "满载频率"},
+        {2, "1e39", "额定电压", "，额定电压仍为 380。"}, {3, "1e400", "额定频率", "，额定频率仍为 50。"},
+        {4, "-1e39", "电压倍率", ""},                   {5, "4e38", "电流倍率", ""},
+        {10, "1e39", "功率因数", ""},                   {11, "1e39", "满载频率", ""},
     };
     for (const Row& r : rows) {
         QLineEdit* b = box(w, r.box);
         const QString before = b->text();
         b->selectAll();
         QTest::keyClicks(b, r.typed);
+        dialogs_.clear();
         QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason);
         QCoreApplication::sendEvent(b, &leave);
         EXPECT_EQ(app().rated_voltage, 380.0f) << r.typed;
         EXPECT_EQ(app().rated_frequency, 50.0f) << r.typed;
+        const QString named = QString::fromUtf8(r.caption) + "“" + r.typed + "”" + range;
+        if (*r.on_leaving)
+            EXPECT_EQ(dialogs_.messages(), std::vector<QString>{named + QString::fromUtf8(r.on_leaving)}) << r.typed;
+        else
+            EXPECT_TRUE(dialogs_.messages().empty()) << r.typed;
+        // Switching to another window is no leaving of the box: nothing is said.
+        dialogs_.clear();
+        QFocusEvent away(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+        QCoreApplication::sendEvent(b, &away);
+        EXPECT_TRUE(dialogs_.messages().empty()) << r.typed;
 
         dialogs_.clear();
         ok->click();
-        const QString named = QString::fromUtf8(r.caption) + "“" + r.typed + "”" + range;
         EXPECT_EQ(dialogs_.messages(), std::vector<QString>{named + "，请修改后重试！"}) << r.typed;
         EXPECT_EQ(app().rated_voltage, 380.0f) << r.typed;
         EXPECT_EQ(app().rated_frequency, 50.0f) << r.typed;
@@ -350,10 +363,10 @@ TEST_F(MainWindowRecords, ANumberAFloatCannotHoldIsRefusedWhereItIsTyped)
 
     // What a float holds is taken as before.
     box(w, 2)->setText("415");
+    dialogs_.clear();
     QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason);
     QCoreApplication::sendEvent(box(w, 2), &leave);
     EXPECT_EQ(app().rated_voltage, 415.0f);
-    dialogs_.clear();
     ok->click();
     EXPECT_TRUE(dialogs_.messages().empty());
 }

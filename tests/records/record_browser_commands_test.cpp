@@ -115,7 +115,7 @@ TEST_F(RecordBrowserTest, WithTheDatabaseInUseTheCommandsSaySoInChinese)
              {"主界面中当前试验数据未保存，继续吗？", "无法读取数据库 " + file + "：数据库正被占用"}},
             {"删除",
              [&] { w->mnudel->trigger(); },  // its menu opened on the record before
-             {"确定删除此记录吗？", "无法写入数据库 " + file + "：数据库正被占用,删除记录失败！\""}},
+             {"确定删除此记录吗？", "无法写入数据库 " + file + "：数据库正被占用,删除记录失败！"}},
         };
         for (const Row& r : rows) {
             dialogs_.clear();

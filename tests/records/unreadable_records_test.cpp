@@ -253,7 +253,7 @@ TEST_P(NotARecordFile, IsRefusedWhereverItIsMetAndNamed)
     b->mnudel->trigger();
     b->mnu->hide();
     EXPECT_EQ(dialogs_.messages(),
-              (std::vector<QString>{"确定删除此记录吗？", qx + named + "，请将它移走后重试,删除记录失败！\""}));
+              (std::vector<QString>{"确定删除此记录吗？", qx + named + "，请将它移走后重试,删除记录失败！"}));
     EXPECT_EQ(rows("BAD"), 1);
     EXPECT_TRUE(listed(*b, "wpBAD"));
     for (const char* p : kDeleteOrder)
@@ -283,7 +283,7 @@ TEST_P(NotARecordFile, IsRefusedWhereverItIsMetAndNamed)
     b->mnudel->trigger();
     b->mnu->hide();
     ASSERT_EQ(dialogs_.messages().size(), 2u);
-    EXPECT_EQ(dialogs_.messages()[1], d + named + "，请将它移走后重试,删除记录失败！\"");
+    EXPECT_EQ(dialogs_.messages()[1], d + named + "，请将它移走后重试,删除记录失败！");
     EXPECT_EQ(rows("ALSO-BAD"), 1);
     b->SmartButton1[3]->click();
 
@@ -313,64 +313,130 @@ INSTANTIATE_TEST_SUITE_P(Kinds, NotARecordFile, ::testing::ValuesIn(odd_things()
                          [](const ::testing::TestParamInfo<Odd>& i) { return std::string(i.param.what); });
 
 // A save of an earlier version that moved a folder aside as if it were the
-// record's old file, and then could not remove it: its journal is settled at
-// the next start, the folder is kept under a name of its own and named once,
-// and the deletes and saves of the folder go on.
-TEST_F(RecordsThatCannotBeRead, AJournalLeftOverAFolderIsSettledAtTheNextStartAndToldOnce)
+// record's old file, and then could not remove it. Its journal is settled
+// wherever it is met first: at the next start, or by a save or a delete
+// before any start. The folder is kept under a name of its own and named
+// once, in a box that says the save was dealt with, what met the journal
+// goes on, and the deletes and saves of the folder go on after it. Each
+// row: what meets the journal, and the boxes it shows.
+TEST_F(RecordsThatCannotBeRead, AJournalLeftOverAFolderIsSettledWhereItIsMetAndToldOnce)
 {
-    ASSERT_EQ(save_new("BAD"), saved_box);
-    QSqlQuery token = w->db().query("SELECT token FROM commit_marks");
-    ASSERT_TRUE(token.exec() && token.next());
-    const QString t = token.value(0).toString();
-    token.finish();
-    w.reset();
     const QDir qx97(record_folder(home()));
-    ASSERT_TRUE(qx97.mkdir(".~qxBAD.vts.old"));
-    {
-        QFile inside(qx97.filePath(".~qxBAD.vts.old/notes"));
-        ASSERT_TRUE(inside.open(QIODevice::WriteOnly) && inside.write("kept") > 0);
-    }
-    QString files;
-    for (const char* p : kSaveOrder)
-        files += QString(R"(%1{"name":"%2BAD.vts","action":"replace","had_old":%3})")
-                     .arg(files.isEmpty() ? "" : ",", p, QString(p) == "qx" ? "true" : "false");
-    {
-        QFile j(qx97.filePath(fileset::journal_name()));
-        ASSERT_TRUE(j.open(QIODevice::WriteOnly));
-        j.write(QString(R"({"format":1,"token":"%1","commit":"caller","state":"prepared","files":[%2]})")
-                    .arg(t, files)
-                    .toUtf8());
-    }
+    // The note on the folder, once it is kept under its new name.
+    const auto kept_note = [&qx97] {
+        const QStringList kept = qx97.entryList({"qxBAD.vts.kept-*"}, QDir::Dirs);
+        return kept.size() == 1 ? qx97.filePath(".~qxBAD.vts.old") + " 是一个文件夹，不是普通文件，未作处理，已改名为 "
+                                      + qx97.filePath(kept[0]) + " 保留；此后的保存照常进行。"
+                                : QString("%1 folders kept").arg(kept.size());
+    };
+    struct Row {
+        const char* what;
+        std::function<std::vector<QString>()> meet;  // the boxes shown
+        std::function<std::vector<QString>()> boxes;  // those expected, once it was met
+    };
+    const Row meetings[] = {
+        {"the next start",
+         [&] {
+             w.reset();
+             dialogs_.clear();
+             start();
+             app().user_level = 1;
+             return dialogs_.messages();
+         },
+         [&] { return std::vector<QString>{"上次程序中断时未完成的保存已处理完毕：\n" + kept_note()}; }},
+        {"a save, the program not restarted",
+         [&] {
+             w->action("inew")->trigger();
+             box(18)->setText("NEW");
+             dialogs_.clear();
+             dialogs_.push(Answer::Ok);      // what was kept aside
+             dialogs_.push(Answer::Cancel);  // no new test: the record stays on screen
+             w->action("isave")->trigger();
+             return dialogs_.messages();
+         },
+         [&] { return std::vector<QString>{"上次中断的保存已处理完毕：\n" + kept_note(), saved_box[0]}; }},
+        {"a delete, the program not restarted",
+         [&] {
+             RecordBrowserWindow* b = browser();
+             if (!b) return std::vector<QString>{};
+             press(*b, "wpOTHER", Qt::RightButton);
+             dialogs_.clear();
+             dialogs_.push(Answer::Ok);
+             b->mnudel->trigger();
+             b->mnu->hide();
+             b->SmartButton1[3]->click();
+             return dialogs_.messages();
+         },
+         [&] {
+             return std::vector<QString>{"确定删除此记录吗？", "上次中断的保存已处理完毕：\n" + kept_note(), "删除记录成功！"};
+         }},
+    };
+    for (const Row& r : meetings) {
+        SCOPED_TRACE(r.what);
+        ASSERT_EQ(save_new("BAD"), saved_box);
+        ASSERT_EQ(save_new("OTHER"), saved_box);
+        QSqlQuery token = w->db().query("SELECT token FROM commit_marks");
+        ASSERT_TRUE(token.exec() && token.next());
+        const QString t = token.value(0).toString();
+        token.finish();
+        ASSERT_TRUE(qx97.mkdir(".~qxBAD.vts.old"));
+        {
+            QFile inside(qx97.filePath(".~qxBAD.vts.old/notes"));
+            ASSERT_TRUE(inside.open(QIODevice::WriteOnly) && inside.write("kept") > 0);
+        }
+        QString files;
+        for (const char* p : kSaveOrder)
+            files += QString(R"(%1{"name":"%2BAD.vts","action":"replace","had_old":%3})")
+                         .arg(files.isEmpty() ? "" : ",", p, QString(p) == "qx" ? "true" : "false");
+        {
+            QFile j(qx97.filePath(fileset::journal_name()));
+            ASSERT_TRUE(j.open(QIODevice::WriteOnly));
+            j.write(QString(R"({"format":1,"token":"%1","commit":"caller","state":"prepared","files":[%2]})")
+                        .arg(t, files)
+                        .toUtf8());
+        }
 
-    dialogs_.clear();
-    start();
-    ASSERT_EQ(dialogs_.messages().size(), 1u);
-    const QString box = dialogs_.messages()[0];
-    const QStringList kept = qx97.entryList({"qxBAD.vts.kept-*"}, QDir::Dirs);
-    ASSERT_EQ(kept.size(), 1);
-    EXPECT_EQ(box, "上次程序中断时未完成的保存未能处理：\n" + qx97.filePath(".~qxBAD.vts.old")
-                       + " 是一个文件夹，不是普通文件，未作处理，已改名为 " + qx97.filePath(kept[0])
-                       + " 保留；此后的保存照常进行。");
-    QFile inside(qx97.filePath(kept[0] + "/notes"));
-    ASSERT_TRUE(inside.open(QIODevice::ReadOnly));
-    EXPECT_EQ(inside.readAll(), "kept");
-    EXPECT_FALSE(journal_left());
+        const std::vector<QString> shown = r.meet();
+        EXPECT_EQ(shown, r.boxes());
+        const QStringList kept = qx97.entryList({"qxBAD.vts.kept-*"}, QDir::Dirs);
+        ASSERT_EQ(kept.size(), 1);
+        QFile inside(qx97.filePath(kept[0] + "/notes"));
+        ASSERT_TRUE(inside.open(QIODevice::ReadOnly));
+        EXPECT_EQ(inside.readAll(), "kept");
+        inside.close();
+        EXPECT_FALSE(journal_left());
 
-    // Told once: the next start says nothing, and the record goes.
-    w.reset();
-    dialogs_.clear();
-    start();
-    app().user_level = 1;
-    EXPECT_TRUE(dialogs_.messages().empty()) << qPrintable(dialogs_.messages().front());
-    RecordBrowserWindow* b = browser();
-    ASSERT_NE(b, nullptr);
-    press(*b, "wpBAD", Qt::RightButton);
-    dialogs_.clear();
-    dialogs_.push(Answer::Ok);
-    b->mnudel->trigger();
-    b->mnu->hide();
-    EXPECT_EQ(dialogs_.messages(), (std::vector<QString>{"确定删除此记录吗？", "删除记录成功！"}));
-    EXPECT_EQ(rows("BAD"), 0);
-    b->SmartButton1[3]->click();
-    EXPECT_EQ(save_new("BAD"), saved_box);
+        // Told once: the next start says nothing, and the record goes.
+        w.reset();
+        dialogs_.clear();
+        start();
+        app().user_level = 1;
+        EXPECT_TRUE(dialogs_.messages().empty()) << qPrintable(dialogs_.messages().front());
+        for (const char* serial : {"BAD", "OTHER", "NEW"}) {
+            if (rows(serial) == 0) continue;
+            RecordBrowserWindow* b = browser();
+            ASSERT_NE(b, nullptr);
+            press(*b, QString("wp") + serial, Qt::RightButton);
+            dialogs_.clear();
+            dialogs_.push(Answer::Ok);
+            b->mnudel->trigger();
+            b->mnu->hide();
+            EXPECT_EQ(dialogs_.messages(), (std::vector<QString>{"确定删除此记录吗？", "删除记录成功！"})) << serial;
+            EXPECT_EQ(rows(serial), 0) << serial;
+            b->SmartButton1[3]->click();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        EXPECT_EQ(save_new("BAD"), saved_box);
+        // Back to no record at all, the kept folder taken away by its owner.
+        ASSERT_TRUE(QDir(qx97.filePath(kept[0])).removeRecursively());
+        RecordBrowserWindow* b = browser();
+        ASSERT_NE(b, nullptr);
+        press(*b, "wpBAD", Qt::RightButton);
+        dialogs_.push(Answer::Ok);
+        b->mnudel->trigger();
+        b->mnu->hide();
+        b->SmartButton1[3]->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_EQ(rows("BAD"), 0);
+    }
 }

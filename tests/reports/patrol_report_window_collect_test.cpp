@@ -58,7 +58,7 @@ protected:
 
 // A continued start near the end of the sheet: the reading that fills its
 // last row is the last one; the collection stops there and says why, the
-// start number box showing that row's number.
+// start number box showing the number after it, which no row can take.
 TEST_F(PatrolCollectTest, AtTheSheetsLastRowTheCollectionStopsAndSaysSo)
 {
     const QString full = QStringLiteral(
@@ -86,7 +86,7 @@ TEST_F(PatrolCollectTest, AtTheSheetsLastRowTheCollectionStopsAndSaysSo)
         EXPECT_FALSE(app().link_busy) << r.start;
         EXPECT_EQ(w.xpcmdbutton5->text(), "循环测试") << r.start;
         EXPECT_TRUE(w.Text2->isEnabled()) << r.start;
-        EXPECT_EQ(w.Text1->text(), "65525") << r.start;
+        EXPECT_EQ(w.Text1->text(), "65526") << r.start;
         const Workbook& b = w.book();
         EXPECT_EQ(b.row_count(1), wb::kMaxRow) << r.start;
         EXPECT_EQ(b.text(wb::kMaxRow, 1), "65525") << r.start;
@@ -182,16 +182,16 @@ TEST_F(PatrolCollectTest, ATypoInTheBoxesIsRefusedAndTheReportKeepsItsRows)
     } typos[] = {
         {true, "abc", "40", "起始序号“abc”不是数字。"},
         {true, "", "40", "起始序号“”不是数字。"},
-        {true, "0", "40", "起始序号“0”不是数字。"},
-        {true, "-5", "40", "起始序号“-5”不是数字。"},
+        {true, "0", "40", "起始序号“0”无效：请输入 1 以上的整数。"},
+        {true, "-5", "40", "起始序号“-5”无效：请输入 1 以上的整数。"},
         {true, "nan", "40", "起始序号“nan”不是数字。"},
-        {true, "1.5", "40", "起始序号“1.5”不是数字。"},
-        {true, "1e400", "40", "起始序号“1e400”不是数字。"},
+        {true, "1.5", "40", "起始序号“1.5”无效：请输入 1 以上的整数。"},
+        {true, "1e400", "40", "起始序号“1e400”超出范围（1 至 65525）。"},
         {true, "１２", "abc", "页行数“abc”不是数字。"},
         {false, "1", "", "页行数“”不是数字。"},
-        {false, "1", "0", "页行数“0”不是数字。"},
-        {false, "1", "-5", "页行数“-5”不是数字。"},
-        {false, "1", "2.5", "页行数“2.5”不是数字。"},
+        {false, "1", "0", "页行数“0”无效：请输入 1 以上的整数。"},
+        {false, "1", "-5", "页行数“-5”无效：请输入 1 以上的整数。"},
+        {false, "1", "2.5", "页行数“2.5”无效：请输入 1 以上的整数。"},
     };
     for (const auto& t : typos) {
         const std::string row = std::string(t.start) + " / " + t.page_rows;
@@ -222,4 +222,42 @@ TEST_F(PatrolCollectTest, ATypoInTheBoxesIsRefusedAndTheReportKeepsItsRows)
     EXPECT_EQ(b.text(23, 1), "12");
     EXPECT_EQ(b.text(23, 3), "230.01");
     EXPECT_EQ(rows(), kept);
+}
+
+// After a run the start number box offers the next free number: a
+// continued start with what it shows goes on below the report's last
+// reading and writes over none of the readings before it.
+TEST_F(PatrolCollectTest, AContinuedStartFromTheNumberShownKeepsEveryReading)
+{
+    PatrolReportWindow w(host_);
+    activate(w);
+    w.Combo2->setEditText("x");  // every tick reads
+    w.xpcmdbutton5->click();
+    ASSERT_TRUE(wait_until([&] { return w.row_no > 14; }));
+    w.xpcmdbutton5->click();
+    ASSERT_TRUE(wait_until([] { return !app().link_busy; }));  // a reading on the wire ends first
+    const Workbook& b = w.book();
+    const int last = w.row_no - 1;  // the run's last row
+    const auto written = [&b, last] {
+        QStringList out;
+        for (int r = first_log_row; r <= last; ++r)
+            for (int c = 1; c <= 13; ++c)
+                out << b.text(r, c);
+        return out;
+    };
+    const QStringList before = written();
+    ASSERT_EQ(b.text(last, 1), QString::number(last - first_log_row + 1));
+    EXPECT_EQ(w.Text1->text(), QString::number(last - first_log_row + 2));
+
+    w.Check1->setChecked(true);  // "连续衔接", the number as the box shows it
+    dialogs_.clear();
+    w.xpcmdbutton5->click();
+    ASSERT_TRUE(w.running);
+    w.xpcmdbutton5->click();
+    ASSERT_TRUE(wait_until([] { return !app().link_busy; }));
+    EXPECT_TRUE(dialogs_.messages().empty());
+    EXPECT_EQ(written(), before) << "every earlier reading kept";
+    EXPECT_EQ(b.text(last + 1, 1), QString::number(last - first_log_row + 2));
+    EXPECT_EQ(b.text(last + 1, 3), "230.01");
+    EXPECT_EQ(w.Text1->text(), QString::number(w.row_no - first_log_row + 1));
 }

@@ -136,7 +136,7 @@ TEST_F(ReportSimTest, CollectionWritesRowsGrowsSavesPrintsAndFails)
     EXPECT_EQ(b.text(12, 11), "6.90");
     EXPECT_EQ(b.text(12, 12), "0.929");
     EXPECT_EQ(b.text(12, 13), "50.08");
-    EXPECT_EQ(w.Text1->text(), "1");
+    EXPECT_EQ(w.Text1->text(), "2") << "the next free number";
     // Lock, read, release on the wire.
     const QStringList rx = received();
     ASSERT_EQ(rx.size(), 3);

@@ -192,7 +192,7 @@ const Row kRows[] = {
          t.boxes().push(Answer::Ok);
          t.w->findChild<records::RecordBrowserWindow*>("frm_rpt")->mnudel->trigger();
      },
-     {"确定删除此记录吗？", "无法写入数据库 %h/fdj97.mdb：磁盘读写出错,删除记录失败！\""}},
+     {"确定删除此记录吗？", "无法写入数据库 %h/fdj97.mdb：磁盘读写出错,删除记录失败！"}},
     {"the test plan (save.vts)", nothing, 0,
      [](FullDiskSaves& t) {
          t.in_next_dialog<testcontrol::TestPlanEditor>(

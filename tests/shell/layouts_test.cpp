@@ -236,6 +236,31 @@ TEST_F(Layouts, FactoryRestoreTellsWhichFactoryCopiesItCouldNotRead)
     EXPECT_EQ(dialogs_.messages().back(), "恢复默认布局失败，原有布局未改变：\n没有可用的出厂布局文件");
 }
 
+// An earlier restore that a crash cut short, whose old copy an earlier
+// version left as a folder: the restore settles it first, keeping the
+// folder under a name of its own, says so once as dealt with, and goes on.
+TEST_F(Layouts, FactoryRestoreSettlesAnEarlierOneFirstAndGoesOn)
+{
+    w->apply_user(UserKind::SuperUser, "admin");
+    const QDir home(path(""));
+    ASSERT_TRUE(home.mkdir(".~Layout1.lay.old"));
+    put(path(".~files.journal"),
+        R"({"format":1,"token":"5","commit":"journal","state":"committed","files":[{"name":"Layout1.lay","action":"replace","had_old":true}]})");
+    dialogs_.clear();
+    dialogs_.push(Answer::Ok);
+    ASSERT_NO_FATAL_FAILURE(restore_from_menu());
+    const QStringList kept = home.entryList({"Layout1.lay.kept-*"}, QDir::Dirs);
+    ASSERT_EQ(kept.size(), 1);
+    ASSERT_EQ(dialogs_.messages().size(), 3u);
+    EXPECT_EQ(dialogs_.messages()[1], "上次中断的保存已处理完毕：\n" + path(".~Layout1.lay.old")
+                                          + " 是一个文件夹，不是普通文件，未作处理，已改名为 " + path(kept[0])
+                                          + " 保留；此后的保存照常进行。");
+    EXPECT_EQ(dialogs_.messages()[2], "恢复默认布局成功！");
+    for (int n : layouts::factory_schemes)
+        EXPECT_EQ(bytes_of(path(layouts::file_name(n))), bytes_of(path("mode/" + layouts::file_name(n)))) << n;
+    EXPECT_FALSE(QFile::exists(path(".~files.journal")));
+}
+
 // The scheme on screen is laid out anew from its factory arrangement at
 // once; a cancelled restore leaves the picture as it was.
 TEST_F(LayoutPictures, FactoryRestoreShowsTheCurrentSchemesFactoryArrangement)

@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -240,6 +241,23 @@ const Starter kStarters[] = {
      [](JobConflicts& t) { t.click(QStringLiteral("frm_bgbl"), QStringLiteral("xpcmdbutton14")); }},
     {"meter_parameters", [](JobConflicts& t) { t.w->toolbar_button(1)->trigger(); },
      [](JobConflicts& t) { t.click(QStringLiteral("frm_qt"), QStringLiteral("CurtButton1")); }},
+    // A click on "1.波动实验" of the navigation bar: the bar that the job
+    // disabled answers it with the job's own title, from the job's first
+    // exchange on (the lock, before the job has written its title anywhere
+    // else); during another window's exchange the bar refuses the item.
+    {"navigation_bar_item",
+     [](JobConflicts& t) { t.w->menu_left()->SetClickButton(QStringLiteral("CheckDnb2"), QString()); },
+     [](JobConflicts& t) {
+         QWidget* nodes = t.w->menu_left()->findChild<QWidget*>(QStringLiteral("PicCmd2"));
+         ASSERT_NE(nodes, nullptr);
+         const QPointF at(40, 36);  // the first item's caption
+         // Sent as the window system delivers it: a disabled widget's own
+         // handlers never see it, the bar's filter does.
+         QMouseEvent release(QEvent::MouseButtonRelease, at, nodes->mapToGlobal(at), Qt::LeftButton,
+                             Qt::NoButton, Qt::NoModifier);
+         QCoreApplication::sendEvent(nodes, &release);
+         EXPECT_EQ(t.w->findChild<TestChartWindow*>(QStringLiteral("frm_chartbd")), nullptr) << "nothing opened";
+     }},
     {"record_new", nullptr,
      [](JobConflicts& t) {
          const QString serial = t.find<QLineEdit>(QStringLiteral("Text2_1"))->text();

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QImage>
 #include <QString>
+#include <algorithm>
 #include <cstdlib>
 
 namespace chart_probe {
@@ -38,6 +39,23 @@ inline int count_colour(const QImage& img, QColor c, int tol = 40, QRect rect = 
             if (near(im.pixelColor(x, y), c, tol))
                 ++n;
     return n;
+}
+
+// The smallest rectangle that holds every pixel of img within tol of c
+// (null when there is none): where a picture of one colour lies.
+inline QRect bounds_of(const QImage& img, QColor c, int tol = 40)
+{
+    const QImage im = img.convertToFormat(QImage::Format_RGB32);
+    int x0 = im.width(), y0 = im.height(), x1 = -1, y1 = -1;
+    for (int y = 0; y < im.height(); ++y)
+        for (int x = 0; x < im.width(); ++x)
+            if (near(im.pixelColor(x, y), c, tol)) {
+                x0 = std::min(x0, x);
+                x1 = std::max(x1, x);
+                y0 = std::min(y0, y);
+                y1 = std::max(y1, y);
+            }
+    return x1 < 0 ? QRect() : QRect(QPoint(x0, y0), QPoint(x1, y1));
 }
 
 // How many of the columns x0..x1 hold a pixel of colour c: a curve drawn

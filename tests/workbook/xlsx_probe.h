@@ -10,6 +10,8 @@
 #include <QStringList>
 #include <QXmlStreamReader>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace xlsx_probe {
 
@@ -36,6 +38,7 @@ struct Sheet {
     bool landscape = false;
     bool fit_to_page = false;   // the sheet's page set-up shrinks it to fit
     int fit_width = 1, fit_height = 1;  // pages across and down when it does
+    QMap<int, double> widths;   // column (from 1) to its width in characters, where set
     std::optional<Cell> cell(const QString& ref) const
     {
         const auto it = cells.find(ref);
@@ -109,6 +112,9 @@ inline std::vector<Sheet> sheets(const QString& xlsx)
             x.readNext();
             if (!x.isStartElement()) continue;
             const auto a = x.attributes();
+            if (x.name() == QLatin1String("col"))
+                for (int c = a.value(QLatin1String("min")).toInt(); c <= a.value(QLatin1String("max")).toInt(); ++c)
+                    sh.widths[c] = a.value(QLatin1String("width")).toDouble();
             if (x.name() == QLatin1String("pageSetUpPr")) sh.fit_to_page = a.value(QLatin1String("fitToPage")) == QLatin1String("1");
             if (x.name() == QLatin1String("pageSetup")) {
                 sh.landscape = a.value(QLatin1String("orientation")) == QLatin1String("landscape");
@@ -129,6 +135,23 @@ inline std::vector<Sheet> sheets(const QString& xlsx)
                 sh.cells[ref] = c;
             }
         }
+    }
+    return out;
+}
+
+// The sizes (in EMU, width and height) of the pictures of drawing n (the
+// drawing of the n-th sheet that has pictures), in order.
+inline std::vector<std::pair<double, double>> picture_sizes(const QString& xlsx, int n = 1)
+{
+    std::vector<std::pair<double, double>> out;
+    QXmlStreamReader x(member(xlsx, QStringLiteral("xl/drawings/drawing%1.xml").arg(n)));
+    bool in_pic = false;
+    while (!x.atEnd()) {
+        x.readNext();
+        if (x.name() == QLatin1String("pic")) in_pic = x.isStartElement();
+        if (in_pic && x.isStartElement() && x.name() == QLatin1String("ext"))
+            out.emplace_back(x.attributes().value(QLatin1String("cx")).toDouble(),
+                             x.attributes().value(QLatin1String("cy")).toDouble());
     }
     return out;
 }
