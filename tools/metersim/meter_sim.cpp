@@ -145,6 +145,12 @@ void MeterSim::fault_reads_of(int reg, Fault f)
     by_register_.emplace_back(reg, f);
 }
 
+void MeterSim::fault_next_read_of(int reg, Fault f)
+{
+    std::lock_guard lock(mu_);
+    next_of_register_.emplace_back(reg, f);
+}
+
 void MeterSim::clear_faults()
 {
     {
@@ -152,6 +158,7 @@ void MeterSim::clear_faults()
         standing_ = {};
         scheduled_.clear();
         by_register_.clear();
+        next_of_register_.clear();
         ++releases_;
     }
     released_.notify_all();
@@ -184,6 +191,12 @@ void MeterSim::set_pacing(int baud)
 {
     std::lock_guard lock(mu_);
     baud_ = baud;
+}
+
+void MeterSim::set_answer_time(int ms)
+{
+    std::lock_guard lock(mu_);
+    answer_ms_ = std::max(0, ms);
 }
 
 void MeterSim::set_log_file(const QString& path)
@@ -289,7 +302,7 @@ void MeterSim::respond(const QByteArray& request)
     const std::int64_t arrived = now_ns();
     QByteArray reply;
     Fault f;
-    int baud = 0;
+    int baud = 0, answer_ms = 0;
     {
         std::lock_guard lock(mu_);
         note("RX", request);
@@ -305,6 +318,12 @@ void MeterSim::respond(const QByteArray& request)
             const int reg = static_cast<std::uint8_t>(request[2]) << 8 | static_cast<std::uint8_t>(request[3]);
             for (const auto& [r, fault] : by_register_)
                 if (r == reg) f = fault;
+            const auto once = std::find_if(next_of_register_.begin(), next_of_register_.end(),
+                                           [&](const auto& e) { return e.first == reg; });
+            if (once != next_of_register_.end()) {
+                f = once->second;
+                next_of_register_.erase(once);
+            }
         }
         for (auto it = scheduled_.begin(); it != scheduled_.end();) {
             if (--it->first == 0) {
@@ -315,6 +334,7 @@ void MeterSim::respond(const QByteArray& request)
             }
         }
         baud = baud_;
+        answer_ms = answer_ms_;
         QString remark;
         switch (f.kind) {
         case Fault::NoReply: reply.clear(); remark = QStringLiteral("fault: no reply"); break;
@@ -372,15 +392,26 @@ void MeterSim::respond(const QByteArray& request)
         std::int64_t start = f.kind == Fault::Hold ? now_ns() : arrived;
         if (baud > 0) start += std::int64_t(request.size()) * 10 * 1000000000LL / baud;
         if (f.kind == Fault::Delay) start += std::int64_t(f.arg) * 1000000;
-        send(reply, start);
-        if (f.kind == Fault::Repeat) {
-            // The copy goes arg ms after the reply's last byte, among the
-            // replies to whatever comes meanwhile.
-            const std::int64_t due = now_ns() + std::int64_t(f.arg) * 1000000;
+        auto queue = [&](std::int64_t due, const QString& remark, bool noted) {
             const auto at = std::upper_bound(late_.begin(), late_.end(), due,
                                              [](std::int64_t t, const LateReply& e) { return t < e.due_ns; });
-            late_.insert(at, {due, reply, QStringLiteral("fault: the reply again")});
+            late_.insert(at, {due, reply, remark, noted});
+        };
+        std::int64_t sent_at = 0;
+        if (answer_ms > 0 && f.kind != Fault::Hold && f.kind != Fault::Delay) {
+            // The meter's answer time, in turn: every reply takes as long,
+            // and the requests that come meanwhile are taken in.
+            sent_at = start + std::int64_t(answer_ms) * 1000000;
+            queue(sent_at, {}, true);
+            if (baud > 0) sent_at += std::int64_t(reply.size()) * 10 * 1000000000LL / baud;
+        } else {
+            if (f.kind == Fault::Delay) start += std::int64_t(answer_ms) * 1000000;
+            send(reply, start);
+            sent_at = now_ns();
         }
+        // The copy goes arg ms after the reply's last byte, among the
+        // replies to whatever comes meanwhile.
+        if (f.kind == Fault::Repeat) queue(sent_at + std::int64_t(f.arg) * 1000000, QStringLiteral("fault: the reply again"), false);
     }
     if (f.kind == Fault::Hold) {
         std::lock_guard lock(mu_);
@@ -393,7 +424,7 @@ void MeterSim::send_late_replies_due()
     while (!late_.empty() && late_.front().due_ns <= now_ns()) {
         const LateReply r = late_.front();
         late_.erase(late_.begin());
-        {
+        if (!r.noted) {
             std::lock_guard lock(mu_);
             note("TX", r.bytes, r.remark);
         }

@@ -63,6 +63,7 @@ public:
     void set_fault(Fault f);             // every request until cleared
     void fault_at(int k, Fault f);       // only the k-th request from now (1 = next)
     void fault_reads_of(int reg, Fault f);  // every read from register reg until cleared
+    void fault_next_read_of(int reg, Fault f);  // only the next read from register reg
     void clear_faults();                 // also sends a held reply
     // A reply held by Fault::Hold waits (true from its request until it is
     // on the line); release_held() sends it.
@@ -72,6 +73,8 @@ public:
     // too): the meter waits for the next request.
     bool owes_nothing() const;
     void set_pacing(int baud);           // 0: bytes go out at once
+    // The least time the meter takes to answer a request (0: at once).
+    void set_answer_time(int ms);
     void set_log_file(const QString& path);
 
     QStringList log() const;             // "hh:mm:ss.zzz RX 01 03 ..." / "... TX ..."
@@ -103,6 +106,7 @@ private:
         std::int64_t due_ns;
         QByteArray bytes;
         QString remark;
+        bool noted = false;  // logged when it was made
     };
     std::vector<LateReply> late_;
     std::atomic<bool> idle_{false};  // waiting for input with nothing to send
@@ -110,7 +114,9 @@ private:
     Fault standing_;
     std::vector<std::pair<int, Fault>> scheduled_;  // requests to go, fault
     std::vector<std::pair<int, Fault>> by_register_;  // first register of a read, fault
+    std::vector<std::pair<int, Fault>> next_of_register_;  // the same, once
     int baud_ = 0;
+    int answer_ms_ = 0;
     QStringList log_;
     std::vector<QByteArray> requests_;
     QString log_path_;
