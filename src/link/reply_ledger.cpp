@@ -99,6 +99,19 @@ bool ReplyLedger::fits_current(const QByteArray& frame) const
     return shaped_for(request_, expected_, frame);
 }
 
+std::size_t ReplyLedger::first_attempt() const
+{
+    std::size_t i = 0;
+    while (i < entries_.size() && (entries_[i].exchange != exchange_ || entries_[i].ghost)) ++i;
+    return i;
+}
+
+void ReplyLedger::drop_first_attempt()
+{
+    if (const std::size_t i = first_attempt(); i < entries_.size())
+        entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(i));
+}
+
 ReplyLedger::Entry* ReplyLedger::open_attempt()
 {
     for (auto it = entries_.rbegin(); it != entries_.rend(); ++it)
@@ -214,9 +227,7 @@ void ReplyLedger::tick(std::int64_t at)
         // and the ghosts that did not come will not.
         drop_ghosts_fitting_current();
         const QByteArray frame = candidate_;
-        std::size_t i = 0;
-        while (i < entries_.size() && (entries_[i].exchange != exchange_ || entries_[i].ghost)) ++i;
-        if (i < entries_.size()) {
+        if (const std::size_t i = first_attempt(); i < entries_.size()) {
             take(at, frame, i);
         } else {
             open_ = false;
@@ -231,11 +242,7 @@ void ReplyLedger::tick(std::int64_t at)
             // A reply that stopped short: what came of it is all of it.
             verdict_ = Verdict::Bad;
             judged_ = pending_;
-            for (std::size_t i = 0; i < entries_.size(); ++i)
-                if (entries_[i].exchange == exchange_ && !entries_[i].ghost) {
-                    entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(i));
-                    break;
-                }
+            drop_first_attempt();
             pending_.clear();
         }
     }
@@ -308,12 +315,18 @@ void ReplyLedger::on_frame(std::int64_t at, const QByteArray& frame)
     const bool waiting = open_ && (verdict_ == Verdict::Waiting || verdict_ == Verdict::Settling);
     // A ghost known by its bytes that brings exactly them is that ghost's
     // reply: another request's is not made of them.
-    const bool known_ghost = e.ghost && !e.content.isEmpty() && e.content == frame && e.request != request_;
+    const bool known_ghost = e.ghost && !e.content.isEmpty() && e.content == frame;
     if (e.exchange == exchange_ && !e.ghost) {
         if (waiting)
             take(at, frame, i);
         else
             consumed_late(at, i);  // another attempt's reply to the same request
+    } else if (known_ghost && waiting && e.request == request_) {
+        // The same request again, and the bytes its straggler was known by:
+        // whoever's reply it is, it holds the values the request on the wire
+        // asks for. It is taken at once; a second copy is a repeat.
+        resolve(i, at);
+        if (const std::size_t k = first_attempt(); k < entries_.size()) take(at, frame, k);
     } else if (e.ghost && waiting && fits_current(frame) && !known_ghost) {
         // In turn, the ghosts' replies come before the request's own: the
         // frame is held until the line is quiet, the last one taken.
@@ -330,18 +343,17 @@ void ReplyLedger::on_frame(std::int64_t at, const QByteArray& frame)
 
 void ReplyLedger::on_foreign(std::int64_t at, const QByteArray& frame)
 {
-    if (open_ && verdict_ == Verdict::Waiting && frame.size() == expected_) {
+    const bool other_sender = request_.size() > 1 && frame.size() > 1
+                           && (frame[0] != request_[0] || (u8(frame[1]) & 0x7F) != u8(request_[1]));
+    if (open_ && verdict_ == Verdict::Waiting && frame.size() == expected_ && other_sender) {
         // Shaped like the reply on the wire, but naming another station or
-        // function: the attempt's reply, and a bad one.
+        // function: the attempt's reply, and a bad one. (An echo naming
+        // another register is another write's.)
         open_ = false;
         verdict_ = Verdict::Bad;
         judged_ = frame;
         answered_ = true;
-        for (std::size_t i = 0; i < entries_.size(); ++i)
-            if (entries_[i].exchange == exchange_ && !entries_[i].ghost) {
-                entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(i));
-                break;
-            }
+        drop_first_attempt();
         return;
     }
     // A second copy of the reply taken last (a line that repeats a frame)

@@ -124,7 +124,9 @@ private:
     void prompt_answer(std::int64_t ms);
     void proof(std::int64_t at);
     void drop_ghosts_fitting_current();
-    Entry* open_attempt();
+    Entry* open_attempt();        // the newest attempt of the exchange on the wire
+    std::size_t first_attempt() const;  // the oldest one's index (size(): none)
+    void drop_first_attempt();          // it was answered, badly
 
     std::deque<Entry> entries_;
     QByteArray pending_;  // bytes that do not yet make a frame

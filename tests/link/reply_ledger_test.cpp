@@ -166,6 +166,28 @@ TEST(ReplyLedger, AStragglerKnownByItsBytesIsNotTakenByTheReadThatWaits)
     EXPECT_EQ(l.proofs(), 0u);
 }
 
+TEST(ReplyLedger, TheSameReadAfterALostRequestIsTakenAtOnce)
+{
+    ReplyLedger l(100);
+    l.begin_exchange(request(30), 9);
+    l.attempt_sent(0, T);  // lost on the line
+    l.tick(T);
+    l.attempt_sent(T + 40, T);
+    l.received(T + 42, reply('a'));
+    l.end_exchange();
+    const std::int64_t next = T + 42 + l.prompt_ms();
+    send_read(l, next, 30);
+    // The bytes the lost attempt's straggler would bring are this read's
+    // values too: nothing to wait for.
+    l.received(next + 3, reply('a'));
+    ASSERT_EQ(l.verdict(), Verdict::Good);
+    EXPECT_EQ(l.taken(), reply('a'));
+    l.end_exchange();
+    l.received(next + 10, reply('a'));  // had it been the straggler, the read's own
+    EXPECT_EQ(l.proofs(), 0u);
+    EXPECT_EQ(l.owed() + l.ghosts(), 0);
+}
+
 TEST(ReplyLedger, AnAnswerSoonAfterAThirdAttemptIsTheFirstsLateOne)
 {
     // Replies lately took 200 ms; the answer comes 400 ms after the third
@@ -301,14 +323,7 @@ TEST(ReplyLedger, EchoesNameTheirRegisterAndWritesKeepWhatOwedReadsNeed)
     l.end_exchange();
     const QByteArray release = meter::write_frame(1, 0, 0, 2);
     l.begin_exchange(release, 8);
-    EXPECT_EQ(l.clear_at(1020), 1020);
-    l.attempt_sent(1020, T);
-    // ...an echo naming another register is no echo of it...
-    l.received(1030, echo_of(meter::write_frame(1, 6, 1, 2)));
-    EXPECT_EQ(l.verdict(), Verdict::Bad);
-    l.end_exchange();
-    l.begin_exchange(release, 8);
-    l.tick(1040);
+    EXPECT_EQ(l.clear_at(1040), 1040);
     l.attempt_sent(1040, T);
     l.received(1042, echo_of(release));
     EXPECT_EQ(l.verdict(), Verdict::Good);
@@ -319,6 +334,14 @@ TEST(ReplyLedger, EchoesNameTheirRegisterAndWritesKeepWhatOwedReadsNeed)
     l.received(1500, reply('b'));  // the late reply, in the quiet
     EXPECT_EQ(l.clear_at(1500), 1500);
     EXPECT_EQ(l.proofs(), 0u);
+
+    // An echo naming a register nobody wrote is owed to nobody.
+    ReplyLedger m(100);
+    m.begin_exchange(release, 8);
+    m.attempt_sent(0, T);
+    m.received(10, echo_of(meter::write_frame(1, 6, 1, 2)));
+    EXPECT_EQ(m.verdict(), Verdict::Bad);
+    EXPECT_EQ(m.proofs(), 1u);
 }
 
 TEST(ReplyLedger, OnAPacedLineAReplyFasterThanTheWireIsNotTheRequestsOwn)
