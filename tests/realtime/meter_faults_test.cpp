@@ -7,6 +7,8 @@
 #include "realtime/install.h"
 #include "realtime/meter_params_window.h"
 #include "realtime/realtime.h"
+#include "realtime/steady_sheet.h"
+#include "link/register_map.h"
 #include "records/install.h"
 #include "shell/main_window.h"
 #include "support/meter_faults.h"
@@ -40,6 +42,7 @@ protected:
         LinkSimTest::SetUp();
         // Every value names its register; nothing moves between two polls.
         sim_.with_model([](metersim::MeterModel& m) { m.counters = false; });
+        sim_.set_answer_time(testing_support::kMeterAnswerMs);
         app().beeper = &beeper_;
         w_ = std::make_unique<MainWindow>();
         records::install(*w_);
@@ -83,10 +86,9 @@ TEST_P(SteadyPollFaults, EveryCellHoldsItsOwnValueOrNothing)
 {
     const MeterFaultRow& row = GetParam();
     const Cells before = cells();
-    // The lock, the run time, block A, the energy time, block B, then the
-    // four averaged reads of one length: the first of those is hit, so that
-    // a late or repeated reply lands while a read it could pass for waits.
-    testing_support::put_fault(sim_, row, 6, link_->scaled_ms(5000));
+    // The first of the four averaged reads of one length is hit, so that a
+    // late or repeated reply lands while a read it could pass for waits.
+    testing_support::put_fault_on_read_of(sim_, row, realtime::steady_reads[4].reg, link_->scaled_ms(5000));
     const std::size_t sent_before = sim_.requests().size();
     QElapsedTimer clock;
     clock.start();
@@ -102,7 +104,9 @@ TEST_P(SteadyPollFaults, EveryCellHoldsItsOwnValueOrNothing)
     ASSERT_TRUE(poll()) << "the clean poll after it";
     const qint64 clean_took = clock.elapsed();
     const std::size_t clean_sent = sim_.requests().size() - clean_before;
-    testing_support::expect_own_values(before, faulty, cells(), said_success, "the poll");
+    const Cells clean = cells();
+    ASSERT_NE(clean, before) << "the poll writes its cells";
+    testing_support::expect_own_values(before, faulty, clean, said_success, "the poll");
     if (must_succeed(row)) EXPECT_TRUE(said_success);
     if (row.shape == MeterFaultRow::Lost) EXPECT_EQ(sent, clean_sent + 1) << "one retry, nothing read again";
     RecordProperty("cost_in_timeouts", std::to_string(double(took - clean_took) / link_->scaled_ms(5000)));
@@ -124,6 +128,7 @@ protected:
             m.set_reg(0, 1, 3);
             m.set_reg(0, 5, 125);
         });
+        sim_.set_answer_time(testing_support::kMeterAnswerMs);
         w_ = std::make_unique<realtime::MeterParamsWindow>();
         // Its own 6000 ms, waited 1000 ms here.
         link_->set_time_scale(1.0 / 6);
@@ -167,14 +172,16 @@ TEST_P(MeterParamsFaults, TheBoxesHoldTheirOwnRegistersOrNothing)
 {
     const MeterFaultRow& row = GetParam();
     const Cells before = cells();
-    // The lock, the page read, the settings block: the page read is hit.
-    testing_support::put_fault(sim_, row, 2, timeout());
+    // The page read is hit; the settings block follows it.
+    testing_support::put_fault_on_read_of(sim_, row, meter::blocks::page_info.reg, timeout());
     const bool said_success = read();
     const Cells faulty = cells();
     sim_.clear_faults();
     ASSERT_TRUE(testing_support::wait_until_line_quiet(sim_));
     ASSERT_TRUE(read()) << "the clean read after it";
-    testing_support::expect_own_values(before, faulty, cells(), said_success, "the parameter read");
+    const Cells clean = cells();
+    ASSERT_NE(clean, before) << "the read fills the boxes";
+    testing_support::expect_own_values(before, faulty, clean, said_success, "the parameter read");
     // Its reads have one attempt each: only a repeated reply leaves them whole.
     if (row.shape == MeterFaultRow::Repeated) EXPECT_TRUE(said_success);
 }
@@ -184,7 +191,7 @@ TEST_P(MeterParamsFaults, ASetButtonSaysItSucceededOnlyWhenItsOwnEchoCame)
     const MeterFaultRow& row = GetParam();
     // Two writes one after the other, the first hit: its late or repeated
     // echo must not pass for the second's.
-    testing_support::put_fault(sim_, row, 1, timeout());
+    testing_support::put_fault_on_request(sim_, row, 1, timeout());
     dialogs_.clear();
     w_->Text1->setText("7.00");
     w_->button(8)->click();  // "设置电压容差带", register 16

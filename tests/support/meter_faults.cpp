@@ -37,16 +37,27 @@ std::vector<MeterFaultRow> meter_fault_rows()
     return rows;
 }
 
-void put_fault(metersim::MeterSim& sim, const MeterFaultRow& row, int k, int timeout_ms)
+namespace {
+void put_fault(metersim::MeterSim& sim, const MeterFaultRow& row, int timeout_ms,
+               const std::function<void(Fault)>& once)
 {
     switch (row.shape) {
-    case MeterFaultRow::OneLate:
-        sim.fault_at(k, {row.kind, static_cast<int>(std::lround(row.timeouts * timeout_ms))});
-        break;
-    case MeterFaultRow::Repeated: sim.fault_at(k, {Fault::Repeat, row.ms}); break;
-    case MeterFaultRow::Lost: sim.fault_at(k, {Fault::NoReply, 0}); break;
+    case MeterFaultRow::OneLate: once({row.kind, static_cast<int>(std::lround(row.timeouts * timeout_ms))}); break;
+    case MeterFaultRow::Repeated: once({Fault::Repeat, row.ms}); break;
+    case MeterFaultRow::Lost: once({Fault::NoReply, 0}); break;
     case MeterFaultRow::Silent: sim.set_fault({Fault::NoReply, 0}); break;
     }
+}
+}  // namespace
+
+void put_fault_on_read_of(metersim::MeterSim& sim, const MeterFaultRow& row, int reg, int timeout_ms)
+{
+    put_fault(sim, row, timeout_ms, [&](Fault f) { sim.fault_next_read_of(reg, f); });
+}
+
+void put_fault_on_request(metersim::MeterSim& sim, const MeterFaultRow& row, int k, int timeout_ms)
+{
+    put_fault(sim, row, timeout_ms, [&](Fault f) { sim.fault_at(k, f); });
 }
 
 void add_cells(Cells& cells, int book, const Workbook& b)

@@ -22,6 +22,10 @@
 
 namespace testing_support {
 
+// How long the meter takes to answer each request in these tables, so that
+// a late or repeated reply lands while a later read waits.
+constexpr int kMeterAnswerMs = 40;
+
 struct MeterFaultRow {
     enum Shape { OneLate, Repeated, Lost, Silent };
     Shape shape = OneLate;
@@ -37,9 +41,11 @@ inline std::string row_name(const MeterFaultRow& r) { return r.name(); }
 // twice 0, 20, 60, 150 and 300 ms after itself, one request lost, silent.
 std::vector<MeterFaultRow> meter_fault_rows();
 
-// Puts the row on the k-th request from now (Silent: on all of them);
-// timeout_ms is the time-out the link waits, after its time scale.
-void put_fault(metersim::MeterSim& sim, const MeterFaultRow& row, int k, int timeout_ms);
+// Puts the row on the next read of register reg, or on the k-th request
+// from now (Silent: on all of them); timeout_ms is the time-out the link
+// waits, after its time scale.
+void put_fault_on_read_of(metersim::MeterSim& sim, const MeterFaultRow& row, int reg, int timeout_ms);
+void put_fault_on_request(metersim::MeterSim& sim, const MeterFaultRow& row, int k, int timeout_ms);
 
 // Cells by (book, sheet, row, column); books are numbered by the caller.
 using Cells = std::map<std::tuple<int, int, int, int>, QString>;
