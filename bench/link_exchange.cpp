@@ -7,10 +7,15 @@
 //     bare, what the link itself adds to an exchange;
 //  2. paced at 115200 baud: each one's read time / the wire time of its 145
 //     bytes at 10 bits a byte (target for ours: at most 1.05).
+// Then what a window's read costs when the meter misbehaves (a lost request,
+// a silent meter, a late reply), in real milliseconds of a 1000 ms
+// time-out: bench/link_fault_costs.h.
 #include "bench_report.h"
 #include "link/meter_link.h"
+#include "link_fault_costs.h"
 #include "metersim/meter_sim.h"
 #include "platform/app_state.h"
+#include "platform/dialogs.h"
 #include "platform/settings_store.h"
 
 #include <QCoreApplication>
@@ -150,7 +155,9 @@ int main(int argc, char** argv)
     store.set_port_device(1, sim.device());
     meter::LinkSettings boxes;
     boxes.baud = QStringLiteral("115200");
-    meter::MeterLink link([&] { return boxes; }, {nullptr, &store, nullptr});
+    ScriptedDialogs dialogs;  // no read is let come to a failure prompt; one shown is reported
+    meter::MeterLink link([&] { return boxes; }, {nullptr, &store, &dialogs});
+    meter::set_program_link(&link);
     // Opened before the link's first exchange, as libmodbus is connected.
     BarePty pty;
     if (!pty.open(sim.device())) {
@@ -212,10 +219,16 @@ int main(int argc, char** argv)
                            have_peer ? bench::num(bench::median(paced_theirs) / wire_us, 3) : QStringLiteral("-")),
                   QStringLiteral("<= 1.05"), po <= 1.05 && run.failures == 0);
 
+    bench::LinkFaultCosts faults(link, sim);
+    faults.run();
+    if (faults.failures()) std::printf("  %d reads failed that should not have\n", faults.failures());
+    if (!dialogs.shown().empty()) std::printf("  %zu boxes were shown\n", dialogs.shown().size());
+
 #ifdef GENTEST_HAVE_LIBMODBUS
     modbus_close(run.ctx);
     modbus_free(run.ctx);
 #endif
+    meter::set_program_link(nullptr);
     sim.stop();
     app().settings = nullptr;
     return 0;
