@@ -139,10 +139,13 @@ private:
                     "sum median %.2f ms (max %.2f)\n",
                     kAfter, median(after_each[0]), median(after_each[1]), median(after_each[2]),
                     median(after_sums), quantile(after_sums, 1));
+        // The next read of that length waits once for as long as a prompt
+        // answer takes: had the first attempt been only late, its reply
+        // would come now. A tenth of the time-out bounds it.
         result(QStringLiteral("link: 3 reads after a lost request, time over clean reads"),
                QStringLiteral("%1 ms (max of %2 runs %3 ms)")
                    .arg(num(median(after_sums), 1), QString::number(kRuns), num(quantile(after_sums, 1), 1)),
-               QStringLiteral("<= 10 ms"), median(after_sums) <= 10);
+               QStringLiteral("<= 0.1 x time-out"), median(after_sums) <= kTimeout / 10.0);
     }
 
     // A read against a silent meter, in ms; then the first read once it
