@@ -9,12 +9,14 @@
 #include "realtime/realtime.h"
 #include "shell/main_window.h"
 #include "jobs/busy_dialog.h"
+#include "link/register_map.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSerialPort>
+#include <QTimer>
 
 class MainWindowPoll : public LinkSimTest {};
 
@@ -166,6 +168,43 @@ TEST_F(MainWindowPoll, ChangedPortOrBaudBoxLetsTheHeldPortGo)
             ASSERT_NE(c->currentText(), was) << box;
             EXPECT_FALSE(held()) << box;
         }
+        if (BusyDialog* d = press_if_loaded()) d->unload();
+    }
+    app().beeper = nullptr;
+}
+
+// The station, port and baud boxes take no change while a poll waits for
+// the meter: every exchange of the poll, its release included, goes to the
+// meter and port it started with.
+TEST_F(MainWindowPoll, TheLinkBoxesWaitForThePollsEnd)
+{
+    RecordingBeeper beeper;
+    app().beeper = &beeper;
+    {
+        MainWindow w;
+        records::install(w);
+        realtime::install(w);
+        QString error;
+        ASSERT_TRUE(w.start_up(&error)) << qPrintable(error);
+        const std::vector<QComboBox*> boxes{w.findChild<QComboBox*>("Combo1"), w.findChild<QComboBox*>("Combo2"),
+                                            w.findChild<QComboBox*>("Combo3")};
+        for (QComboBox* b : boxes) ASSERT_TRUE(b && b->isEnabled());
+        // The reply to block A is held until the boxes have been looked at.
+        sim_.fault_reads_of(meter::blocks::steady_block_a.reg, metersim::Fault{metersim::Fault::Hold});
+        std::vector<bool> enabled_meanwhile;
+        QTimer probe;
+        probe.setInterval(0);
+        QObject::connect(&probe, &QTimer::timeout, [&] {
+            if (!sim_.holding()) return;
+            probe.stop();
+            for (QComboBox* b : boxes) enabled_meanwhile.push_back(b->isEnabled());
+            sim_.clear_faults();
+        });
+        probe.start();
+        w.findChild<QPushButton*>("xpcmdbutton1_0")->click();
+        EXPECT_EQ(enabled_meanwhile, (std::vector<bool>{false, false, false}));
+        for (QComboBox* b : boxes) EXPECT_TRUE(b->isEnabled()) << qPrintable(b->objectName());
+        EXPECT_EQ(w.status_panel(3)->text(), "0%负载,召测稳态数据:成功!");
         if (BusyDialog* d = press_if_loaded()) d->unload();
     }
     app().beeper = nullptr;

@@ -3,6 +3,7 @@
 // and the ticks' pace under a standing alarm whose chime waits its tones.
 #include "records/install.h"
 #include "support/meter_sim_fixture.h"
+#include "support/meter_faults.h"
 #include "support/settle.h"
 #include "platform/beeper.h"
 #include "platform/wait.h"
@@ -11,6 +12,7 @@
 #include "realtime/install.h"
 #include "realtime/realtime.h"
 #include "realtime/rt_chart.h"
+#include "realtime/steady_sheet.h"
 #include "realtime/panes.h"
 #include "shell/main_window.h"
 #include "jobs/busy_dialog.h"
@@ -295,3 +297,59 @@ INSTANTIATE_TEST_SUITE_P(Intervals, InspectionPaceUnderTheChime,
                              return std::to_string(static_cast<int>(i.param.seconds * 1000)) + "ms"
                                     + (i.param.waves ? "WithWaves" : "");
                          });
+
+// A 1 s inspection through a lost request, a reply sent twice and a reply
+// late in turn, put on one tick's read of block A: every row holds the
+// values of its own poll or none, and a lost request costs no more
+// intervals than the poll's time-out spans, plus one.
+class InspectionThroughAFault : public InspectionInMainWindow,
+                                public testing::WithParamInterface<testing_support::MeterFaultRow> {};
+
+TEST_P(InspectionThroughAFault, EveryRowHoldsItsOwnPollOrNothing)
+{
+    const testing_support::MeterFaultRow& row = GetParam();
+    // Values that name their registers and stay put, no alarm.
+    sim_.with_model([](metersim::MeterModel& m) {
+        m = metersim::MeterModel();
+        m.counters = false;
+    });
+    app().alarm_enabled = false;
+    // Ticks every 500 ms; the poll's 5000 ms time-out lasts 2500 ms, five
+    // intervals.
+    constexpr double kScale = 0.5;
+    constexpr int kSpanned = 5;
+    rt_->set_time_scale(kScale);
+    link_->set_time_scale(kScale);
+    start("1");
+    ASSERT_TRUE(wait_for([&] { return ticks() >= 3; }));
+    const int from = ticks();
+    testing_support::put_fault_on_read_of(sim_, row, realtime::steady_reads[1].reg, link_->scaled_ms(5000));
+    ASSERT_TRUE(wait_for([&] { return ticks() >= from + 12; }, 60000));
+    stop();
+    int lost = 0, unread = 0;
+    for (int r = from + 1; r <= ticks(); ++r) {
+        const QTime a = QTime::fromString(log().text(1, r - 1, 1), "hh:mm:ss");
+        const QTime b = QTime::fromString(log().text(1, r, 1), "hh:mm:ss");
+        lost += (a.secsTo(b) + 86400) % 86400 - 1;
+        bool blank = false;
+        for (int c = 2; c <= log().col_count(1); ++c) {
+            const QString own = log().text(1, from, c), got = log().text(1, r, c);
+            if (got.isEmpty() && !own.isEmpty()) blank = true;
+            else EXPECT_EQ(got, own) << "row " << r << ", column " << c;
+        }
+        unread += blank;
+    }
+    if (row.shape == testing_support::MeterFaultRow::Lost) {
+        EXPECT_LE(lost, kSpanned + 1);
+        EXPECT_EQ(unread, 0) << "the retry brought the row's values";
+    }
+    if (row.shape == testing_support::MeterFaultRow::Repeated) EXPECT_EQ(unread, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Meters, InspectionThroughAFault,
+                         testing::Values(testing_support::MeterFaultRow{testing_support::MeterFaultRow::Lost},
+                                         testing_support::MeterFaultRow{testing_support::MeterFaultRow::Repeated,
+                                                                        Fault::Repeat, 0, 150},
+                                         testing_support::MeterFaultRow{testing_support::MeterFaultRow::OneLate,
+                                                                        Fault::Delay, 2, 0}),
+                         [](const auto& i) { return testing_support::row_name(i.param); });

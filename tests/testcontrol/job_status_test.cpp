@@ -353,3 +353,50 @@ TEST_F(JobStatus, AnUnansweredPollLockKeepsTheBusyDialogUpUntilItsRelease)
     EXPECT_FALSE(watch.busy_shown);
     EXPECT_FALSE(watch.job_running);
 }
+
+namespace {
+
+// A set button of the parameter window and its clock button: the outcome
+// box of the write comes once the job that made it has ended.
+struct OutcomeBox {
+    const char* name;
+    const char* button;
+    bool silent;
+    const char* box;
+};
+
+void PrintTo(const OutcomeBox& o, std::ostream* os) { *os << o.name; }
+
+class OutcomeBoxes : public JobStatus, public ::testing::WithParamInterface<OutcomeBox> {};
+
+const OutcomeBox kOutcomeBoxes[] = {
+    {"voltage_set", "CurtButton10", false, "设置额定电压:设置成功！"},
+    {"voltage_set_silent_meter", "CurtButton10", true, "设置额定电压:设置失败！"},
+    {"clock", "CurtButton18", false, "校准时间:成功!"},
+    {"clock_silent_meter", "CurtButton18", true, "校准时间:通讯失败!"},
+};
+
+}  // namespace
+
+TEST_P(OutcomeBoxes, ComeOnceTheJobHasEnded)
+{
+    const OutcomeBox& o = GetParam();
+    meter_params(*this);
+    meter::meter_link().set_time_scale(0.2);
+    if (o.silent) sim_.set_fault(Fault{Fault::NoReply});
+    dialogs_.clear();
+    BoxWatch watch(dialogs_, *this);
+    app().dialogs = &watch;
+    in("frm_qt", o.button)->click();
+    ASSERT_TRUE(wait_for([] { return !app().link_busy && !meter::meter_link().in_flight(); }, 30000));
+    app().dialogs = &dialogs_;
+    sim_.clear_faults();
+    EXPECT_EQ(dialogs_.messages(), std::vector<QString>{QString::fromUtf8(o.box)});
+    ASSERT_TRUE(watch.seen);
+    EXPECT_FALSE(watch.job_running) << "the job had ended";
+    EXPECT_FALSE(watch.on_the_wire);
+    EXPECT_FALSE(watch.busy_shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(Jobs, OutcomeBoxes, ::testing::ValuesIn(kOutcomeBoxes),
+                         [](const ::testing::TestParamInfo<OutcomeBox>& i) { return std::string(i.param.name); });

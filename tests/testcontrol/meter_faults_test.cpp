@@ -118,3 +118,31 @@ INSTANTIATE_TEST_SUITE_P(Meters, JobFaults,
                              return std::string(std::get<0>(i.param).name) + "_"
                                   + testing_support::row_name(std::get<1>(i.param));
                          });
+
+namespace {
+class TestWindowTimeOut : public WiredMainTest, public ::testing::WithParamInterface<FaultedJob> {};
+}  // namespace
+
+// A test window waits its own 1000 ms for a reply, not the main window's
+// 5000 ms: a page answered 1.5 s late is asked for again, and the fetch
+// still ends well with the page's own values.
+TEST_P(TestWindowTimeOut, IsTheWindowsOwn)
+{
+    const FaultedJob& j = GetParam();
+    j.open(*this);
+    sim_.fault_next_read_of(j.hit, {Fault::Delay, 1500});
+    sim_.clear_log();
+    dialogs_.clear();
+    j.press(*this);
+    EXPECT_FALSE(app().link_busy);
+    const QByteArray page = meter::read_frame(1, j.hit, 108);
+    const auto requests = sim_.requests();
+    EXPECT_GE(std::count(requests.begin(), requests.end(), page), 2) << "the page asked for again after 1000 ms";
+    ASSERT_NE(press_if_loaded(), nullptr);
+    EXPECT_TRUE(press_if_loaded()->Label2->text().endsWith(QStringLiteral("成功!")))
+        << qPrintable(press_if_loaded()->Label2->text());
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, TestWindowTimeOut,
+                         ::testing::Values(faulted_jobs()[0], faulted_jobs()[1]),
+                         [](const auto& i) { return std::string(i.param.name); });
