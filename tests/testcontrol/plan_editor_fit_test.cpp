@@ -82,14 +82,18 @@ TEST_F(PlanEditorFitWhenRecalculated, TheWindowAndItsButtonsStayWhereTheyWere)
     d.show();
     ASSERT_TRUE(testing_support::placed(&d));
     const QRect opened = testing_support::frame_on_screen(&d);
-    const auto places = [&d] {
-        std::vector<QRect> r;
+    const auto where = [](const QRect& r) {
+        return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString();
+    };
+    // Where the rated load, 确定, 重新核算 and 取消 lie on the screen.
+    const auto places = [&d, &where] {
+        std::vector<std::string> r;
         for (QWidget* c : {static_cast<QWidget*>(d.Text1[5]), static_cast<QWidget*>(d.NiceButton1[0]),
                            static_cast<QWidget*>(d.NiceButton1[1]), static_cast<QWidget*>(d.NiceButton1[2])})
-            r.emplace_back(c->mapToGlobal(QPoint(0, 0)), c->size());
+            r.push_back(c->objectName().toStdString() + " " + where(QRect(c->mapToGlobal(QPoint(0, 0)), c->size())));
         return r;
     };
-    const std::vector<QRect> buttons = places();
+    const std::vector<std::string> buttons = places();
     d.Text1[5]->setFocus();
     d.Text1[5]->selectAll();
     QTest::keyClicks(d.Text1[5], QStringLiteral("9999999.999"));
@@ -97,10 +101,8 @@ TEST_F(PlanEditorFitWhenRecalculated, TheWindowAndItsButtonsStayWhereTheyWere)
     ASSERT_TRUE(testing_support::settled());
     ASSERT_TRUE(testing_support::placed(&d));
     ASSERT_EQ(d.Label4[8]->text(), QStringLiteral("定值为:10999999.9989"));
-    EXPECT_EQ(testing_support::frame_on_screen(&d), opened)
-        << "opened " << opened.width() << "x" << opened.height() << ", now " << d.frameGeometry().width() << "x"
-        << d.frameGeometry().height();
-    EXPECT_EQ(places(), buttons) << "the rated load, 确定, 重新核算 or 取消 moved";
+    EXPECT_EQ(where(testing_support::frame_on_screen(&d)), where(opened)) << "the window";
+    EXPECT_EQ(places(), buttons);
     // Whole, and not cut at the right of the plan (whose rows may scroll).
     auto* scroll = d.findChild<QScrollArea*>();
     ASSERT_NE(scroll, nullptr);
