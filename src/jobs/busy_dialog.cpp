@@ -222,11 +222,19 @@ BusyDialog* loaded_among(const QList<QWidget*>& candidates)
 BusyDialog* press_if_loaded()
 {
     // The main window's, or the dialog of a window it owns (a test
-    // window's); else the dialog of a window of its own.
-    if (QWidget* parent = app().press_parent)
-        if (BusyDialog* d = loaded_among(parent->findChildren<QWidget*>(k_name)))
-            return d;
-    return loaded_among(QApplication::topLevelWidgets());
+    // window's). Looked for among its windows only: a poll asks several
+    // times a tick. Without a main window, among all windows.
+    QWidget* parent = app().press_parent;
+    if (!parent)
+        return loaded_among(QApplication::topLevelWidgets());
+    const QList<QWidget*> own = parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    if (BusyDialog* d = loaded_among(own))
+        return d;
+    for (QWidget* w : own)
+        if (w->isWindow())
+            if (BusyDialog* d = loaded_among(w->findChildren<QWidget*>(k_name, Qt::FindDirectChildrenOnly)))
+                return d;
+    return nullptr;
 }
 
 BusyDialog& press()

@@ -41,6 +41,13 @@ struct AfterClick {
     bool clicked = false, in_front = false, shown = false, counting = false;
 };
 
+// As the program runs: the busy dialog is the main window's when no other
+// window's job names it (for the test's length).
+struct MainWindowOwnsTheDialog {
+    explicit MainWindowOwnsTheDialog(QWidget* main) { app().press_parent = main; }
+    ~MainWindowOwnsTheDialog() { app().press_parent = nullptr; }
+};
+
 bool in_front_of(const QWidget* dialog, const QWidget* window)
 {
     const QList<QWidget*> order = screen_capture::stacking_order();
@@ -51,6 +58,7 @@ bool in_front_of(const QWidget* dialog, const QWidget* window)
 
 TEST_P(BusyDialogOnScreen, StaysInFrontOfTheTestWindowWhateverTheUserClicks)
 {
+    const MainWindowOwnsTheDialog as_the_program_runs(w.get());
     w->show();
     ASSERT_TRUE(testing_support::placed(w.get()));
     if (window_stacking::system_order().empty() || !testing_support::real_clicks())
