@@ -187,21 +187,65 @@ void BusyDialog::tmrDemo_Timer()
     unload();
 }
 
-BusyDialog* press_if_loaded()
+void BusyDialog::stand_over(QWidget* owner)
 {
-    QWidget* parent = app().press_parent;
-    const QList<QWidget*> candidates =
-        parent ? parent->findChildren<QWidget*>(k_name, Qt::FindDirectChildrenOnly)
-               : QApplication::topLevelWidgets();
+    if (parentWidget() == owner)
+        return;
+    // A new parent hides a window; the keeper centres it on its new owner
+    // as it shows again.
+    const bool shown = isVisible();
+    setParent(owner, windowFlags());
+    if (shown)
+        show();
+}
+
+QWidget* busy_dialog_owner()
+{
+    const AppState& st = app();
+    QWidget* job_window = st.running_job.id ? st.running_job.window.data() : nullptr;
+    // A window not on the screen (a test window made for a menu's test
+    // without being shown) has no place for the dialog to stand in front of.
+    if (job_window && job_window->window()->isVisible())
+        return job_window->window();
+    return st.press_parent;
+}
+
+namespace {
+
+BusyDialog* loaded_among(const QList<QWidget*>& candidates)
+{
     for (QWidget* w : candidates)
         if (auto* d = qobject_cast<BusyDialog*>(w); d && d->objectName() == k_name)
             return d;
     return nullptr;
 }
 
+}  // namespace
+
+BusyDialog* press_if_loaded()
+{
+    // The main window's, or the dialog of a window it owns (a test
+    // window's). Looked for among its windows only: a poll asks several
+    // times a tick. Without a main window, among all windows.
+    QWidget* parent = app().press_parent;
+    if (!parent)
+        return loaded_among(QApplication::topLevelWidgets());
+    const QList<QWidget*> own = parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    if (BusyDialog* d = loaded_among(own))
+        return d;
+    for (QWidget* w : own)
+        if (w->isWindow())
+            if (BusyDialog* d = loaded_among(w->findChildren<QWidget*>(k_name, Qt::FindDirectChildrenOnly)))
+                return d;
+    return nullptr;
+}
+
 BusyDialog& press()
 {
-    if (BusyDialog* d = press_if_loaded())
+    QWidget* owner = busy_dialog_owner();
+    if (BusyDialog* d = press_if_loaded()) {
+        d->stand_over(owner);
         return *d;
-    return *new BusyDialog(app().press_parent);  // owned by its parent, or deletes itself on unload
+    }
+    return *new BusyDialog(owner);  // owned by its parent, or deletes itself on unload
 }

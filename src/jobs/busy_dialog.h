@@ -3,9 +3,13 @@
 // The busy dialog every meter job shows: a message face with one status
 // line, and a countdown face with a round gauge while the meter runs a timed
 // test. One instance at a time, created on first use (press()), destroyed
-// when unloaded. It steps aside for the failure prompt of every window's
-// exchange and is in view after it (step_aside_for_link_prompts). Both
-// faces have one size; the gauge fits in it.
+// when unloaded. It belongs to the window whose job it shows, so that the
+// window manager keeps it in front of that window whatever the user clicks
+// there (a test window's sheet among them): the main window, or the window
+// a running job names at its take. It steps aside for the failure prompt of
+// every window's exchange and is in view after it
+// (step_aside_for_link_prompts). Both faces have one size; the gauge fits
+// in it.
 #include <QDialog>
 #include <QTimer>
 
@@ -48,6 +52,8 @@ public:
 
     // Hides and destroys the dialog; the next press() makes a fresh one.
     void unload();
+    // Becomes owner's dialog (shown again if it was shown).
+    void stand_over(QWidget* owner);
 
     // The one client size of both faces (9990 x 1095 twips).
     static constexpr QSize client_size{666, 73};
@@ -63,8 +69,11 @@ private:
     std::function<void()> countdown_ended_;
 };
 
-// The busy dialog, created when it does not exist (owned by the main window
-// that app().press_parent names).
+// The window the busy dialog belongs to now: the running job's window while
+// that is on the screen, else the main window that app().press_parent names.
+QWidget* busy_dialog_owner();
+// The busy dialog, created when it does not exist, and made the dialog of
+// busy_dialog_owner() when it is another window's.
 BusyDialog& press();
 // The dialog if it exists, without creating it.
 BusyDialog* press_if_loaded();

@@ -72,14 +72,14 @@ JobHandle::~JobHandle() { end(); }
 
 bool JobHandle::held() const { return id_ != 0 && app().running_job.id == id_; }
 
-bool JobHandle::take(const QString& task_title, std::function<void()> restore)
+bool JobHandle::take(const QString& task_title, std::function<void()> restore, QWidget* window)
 {
     if (refuse_if_busy())
         return false;
     AppState& st = app();
     id_ = ++st.job_ids;
     restore_ = std::move(restore);
-    st.running_job = {.id = id_, .title = task_title, .failures_at_take = link_failures()};
+    st.running_job = {.id = id_, .title = task_title, .failures_at_take = link_failures(), .window = window};
     st.link_busy = true;
     if (st.lock_controls)
         st.lock_controls();

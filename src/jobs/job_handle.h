@@ -32,6 +32,7 @@
 #include <functional>
 
 class QCloseEvent;
+class QWidget;
 
 namespace meter {
 
@@ -48,8 +49,11 @@ public:
     // refusal shown) while any job, this one included, holds it or an
     // exchange is on the wire. restore runs first at the end. Taken, the
     // job's panel (and a busy dialog still up) reads task_title followed by
-    // "请等待!" until the job says more.
-    bool take(const QString& task_title, std::function<void()> restore = {});
+    // "请等待!" until the job says more. window: the window the job belongs
+    // to, in front of which the busy dialog stands while the job runs
+    // (null: the main window; else one of the windows the main window
+    // owns).
+    bool take(const QString& task_title, std::function<void()> restore = {}, QWidget* window = nullptr);
     bool held() const;
     explicit operator bool() const { return held(); }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Program-wide state of gentest. Everything the windows share lives here and
 // nowhere else; windows reach it through AppState::instance().
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -43,6 +44,7 @@ public:
         QStringList boxes_at_end;       // its failure boxes, told at its end
         QString status;                 // the last status text it wrote
         std::uint64_t failures_at_take = 0;  // the link's failure count then
+        QPointer<QWidget> window;       // the window it belongs to (null: the main window)
     } running_job;
     std::uint64_t job_ids = 0;
     // The main window's dis_btn / en_btn, run by JobHandle when a job

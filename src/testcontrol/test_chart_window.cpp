@@ -161,6 +161,7 @@ TestChartWindow::TestChartWindow(TestWindow kind, Context ctx, QWidget* parent)
     h.own = &own;
     h.data = ctx_.data;
     h.steady = ctx_.steady;
+    h.window = this;
     run_ = std::make_unique<WindowTestRun>(*ctx_.ep, h);
     Form_Load();
 }
@@ -253,7 +254,7 @@ void TestChartWindow::Command7_Click()
 {
     // The fetch locks the meter for many pages: no second job may start
     // meanwhile. Its title is the window's own; the main window's stays.
-    if (!fetch_job_.take(QStringLiteral("召测波形曲线:")))
+    if (!fetch_job_.take(QStringLiteral("召测波形曲线:"), {}, this))
         return;
     CurveFetch f(*ctx_.ep, kind_, *ctx_.data, chart,
                  {ctx_.station_text, [this] { redraw(); }, &run_->task_title});

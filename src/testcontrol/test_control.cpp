@@ -4,7 +4,10 @@
 #include "testcontrol/test_chart_window.h"
 #include "jobs/busy_dialog.h"
 
+#include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QPushButton>
+#include <QStyleHints>
 #include <QWidget>
 
 namespace testcontrol {
@@ -12,6 +15,10 @@ namespace testcontrol {
 TestControl::TestControl(TestControlHost host, meter::LinkEndpoint& ep, QWidget* owner)
     : QObject(owner), host_(std::move(host)), owner_(owner), ep_(ep)
 {
+    clock_ms = [t = std::make_shared<QElapsedTimer>()] {
+        if (!t->isValid()) t->start();
+        return t->elapsed();
+    };
     for (Workbook* b : {&own_tran_, &own_print_}) b->set_sheet_count(8);
     own_steady_.set_sheet_count(11);
 }
@@ -89,10 +96,26 @@ void TestControl::unload_test_windows()
             p = nullptr;
 }
 
+bool TestControl::part_of_the_stops_double_click() const
+{
+    const int interval = QGuiApplication::styleHints()->mouseDoubleClickInterval();
+    return last_stop_ms_ && clock_ms() - *last_stop_ms_ < interval;
+}
+
 void TestControl::Btntjtx_Click(int i)
 {
     QPushButton* me = Btntjtx[i];
     QPushButton* other = Btntjtx[1 - i];
+    // A double click on "停止" is a stop, not a stop and a new load step:
+    // its second click finds "突加" again, and taken as a press it would
+    // apply load to the generator (and replace the meter's record of the
+    // test just stopped). So a press of either button within the desktop's
+    // double-click interval of the stop it follows is ignored, whether the
+    // stop's exchanges are still on the wire or over.
+    if (part_of_the_stops_double_click()) {
+        me->setChecked(!me->isChecked());  // the click toggled the lit state
+        return;
+    }
     if (me->text() == QStringLiteral("停止")) {
         // The captions first, then the stop request; only then the light
         // goes out (the click has already toggled it) and the other button
@@ -101,6 +124,7 @@ void TestControl::Btntjtx_Click(int i)
         me->setChecked(true);
         if (meter::JobHandle::refuse_stop())
             return;
+        last_stop_ms_ = clock_ms();
         Btntjtx[0]->setText(QStringLiteral("突加"));
         Btntjtx[1]->setText(QStringLiteral("突卸"));
         xpcmdbutton1_Click(8);

@@ -13,6 +13,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QPushButton;
 class QWidget;
@@ -34,6 +35,9 @@ public:
     // en_btn's part: captions back, both unlit and visible.
     void restore_sudden_buttons();
     std::array<QPushButton*, 2> Btntjtx{};
+    // The monotonic milliseconds the sudden-load buttons time their presses
+    // by (tests drive a clock of their own).
+    std::function<qint64()> clock_ms;
 
     // The transient chart and its pictures on the record's two books.
     TransientChart chart;
@@ -47,7 +51,11 @@ public:
     void unload_test_windows();
 
 private:
+    // A press within the desktop's double-click interval of the stop before it.
+    bool part_of_the_stops_double_click() const;
+
     QPointer<TestChartWindow> windows_[2];
+    std::optional<qint64> last_stop_ms_;  // when the toggle's last stop was pressed
     TestControlHost host_;
     QWidget* owner_;
     meter::LinkEndpoint& ep_;  // the main window's

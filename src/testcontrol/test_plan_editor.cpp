@@ -15,6 +15,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,6 +24,8 @@
 #include <QStyleOptionButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace testcontrol {
 namespace {
@@ -157,6 +160,17 @@ void TestPlanEditor::build_plan(QVBoxLayout* lay)
         g->addWidget(Label4[2 * k], row, kCaptionCol);
         g->addWidget(Label4[2 * k + 1], row + 1, kCaptionCol);
     }
+    // The captions' column has room from the start for the widest value a
+    // level can show, so that 重新核算 never widens the window or moves its
+    // buttons: a number in general format (15 significant digits) as large
+    // as 110 % of the largest rated load a set has (seven digits and three
+    // decimals).
+    const QFontMetrics fm(Label4[0]->font());
+    int room = 0;
+    for (const char* widest : {"定值为：", "定值为:10999999.9999999", "实际值:10999999.9999999"})
+        room = std::max(room, fm.horizontalAdvance(QString::fromUtf8(widest)));
+    const QMargins m = Label4[0]->contentsMargins();
+    g->setColumnMinimumWidth(kCaptionCol, room + m.left() + m.right() + fm.horizontalAdvance(QLatin1Char('0')));
     for (int c = kFirst; c < kCaptionCol; ++c)
         g->setColumnStretch(c, 1);
 

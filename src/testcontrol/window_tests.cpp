@@ -186,7 +186,7 @@ bool WindowTestRun::run(WindowTest t, int step)
     const bool bd = t == WindowTest::Fluctuation;
     // The main window's task title names the running test in refusals.
     const QString main_title = bd ? QStringLiteral("启动波动") : idle_caption(t);
-    if (!job_.take(main_title, [this, t] { restore(t); }))
+    if (!job_.take(main_title, [this, t] { restore(t); }, host_.window))
         return false;
     std::optional<meter::DataLock> lock;  // released on every way out once made
     try {

@@ -17,6 +17,8 @@
 #include <QStringList>
 #include <functional>
 
+class QWidget;
+
 namespace testcontrol {
 
 enum class WindowTest { Voltage, Frequency, Fluctuation };
@@ -48,6 +50,7 @@ public:
         Workbook* own = nullptr;
         Workbook* data = nullptr;
         Workbook* steady = nullptr;
+        QWidget* window = nullptr;  // where the tests run: the busy dialog stands in front of it
     };
     WindowTestRun(meter::LinkEndpoint& ep, Host host);
 

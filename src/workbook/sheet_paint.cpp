@@ -265,7 +265,12 @@ void paint_block(QPainter& p, const Workbook& book, int s, const SheetGrid& g,
             if (h != HAlign::Left) text_rect = rect.adjusted(pad, 0, -pad, 0);
             p.save();
             p.setClipRect(clip, Qt::IntersectClip);
-            p.drawText(text_rect, flags, t);
+            // The cell's clip alone: Qt would clip a text wider than its
+            // rectangle to that rectangle, padding included, and a text
+            // that runs on would then lose the first shade of its first
+            // glyph only where the painted part ends beside it (a strip
+            // repainted, a view that shows no further).
+            p.drawText(text_rect, flags | Qt::TextDontClip, t);
             p.restore();
         });
     }

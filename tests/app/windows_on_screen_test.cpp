@@ -24,6 +24,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStyleHints>
 #include <QTimer>
 #include <QTranslator>
 #include <gtest/gtest.h>
@@ -335,12 +336,20 @@ TEST_F(WindowsOnScreen, TheBusyDialogStandsCentredOnTheMainWindow)
          }},
         {"again at once", [](WindowsOnScreen&) {}},
     };
+    // At once, but not within the double-click interval of the stop before,
+    // in which a press of the sudden-load button counts as part of a double
+    // click on "停止": the buttons' clock, driven here, lets it pass.
+    auto* control = w->findChild<testcontrol::TestControl*>();
+    ASSERT_NE(control, nullptr);
+    qint64 now = 0;
+    control->clock_ms = [&now] { return now; };
     w->show();
     ASSERT_TRUE(testing_support::placed(w.get()));
     for (const Step& s : steps) {
         SCOPED_TRACE(s.name);
         s.before(*this);
         met_.clear();
+        now += QGuiApplication::styleHints()->mouseDoubleClickInterval();
         find(QStringLiteral("Btntjtx_0"))->click();
         ASSERT_TRUE(wait_met(QStringLiteral("frm_press")));
         const QRect busy = met(QStringLiteral("frm_press"))->frame;

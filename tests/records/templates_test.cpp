@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <array>
 #include <gtest/gtest.h>
 
 using namespace records;
@@ -55,6 +56,38 @@ TEST(Templates, SteadyStateBooksHaveElevenLabelledSheets)
     }
 }
 
+// Each transient sheet says which curve it shows: its title down column 1,
+// one character a row (rows 4-9 in the transient book, 5-10 in its print
+// twin). The voltage and frequency sheets label their result rows from row
+// 13 in columns 2, 5 and 7; columns 3, 6 and 8 beside them are the values a
+// fetch writes, empty in the design books.
+namespace {
+
+struct TransientSheet {
+    const char* title;
+    std::vector<std::array<const char*, 3>> rows;  // labels of columns 2, 5, 7 from row 13
+};
+const TransientSheet k_transient_sheets[8] = {
+    {"突加电压曲线",
+     {{"A相瞬时电压偏差", "A相最小电压(V):", "恢复时间(秒)："},
+      {"B相瞬时电压偏差", "B相最小电压(V):", "恢复时间(秒)："},
+      {"C相瞬时电压偏差", "C相最小电压(V):", "恢复时间(秒)："},
+      {"瞬时电压偏差", " 最小电压(V):", "恢复时间(秒)："}}},
+    {"突加频率曲线", {{"瞬态频率偏差", "最小频率：", "恢复时间(秒)："}}},
+    {"突加电流曲线", {}},
+    {"突卸电压曲线",
+     {{"A相瞬时电压偏差", "A相最大电压(V):", "恢复时间(秒)："},
+      {"B相瞬时电压偏差", "B相最大电压(V):", "恢复时间(秒)："},
+      {"C相瞬时电压偏差", "C相最大电压(V):", "恢复时间(秒)："},
+      {"瞬时电压偏差", "最大电压(V):", "恢复时间(秒)："}}},
+    {"突卸频率曲线", {{"瞬态频率偏差", "最大频率：", "恢复时间(秒)："}}},
+    {"突卸电流曲线", {}},
+    {"电压谐波曲线", {}},
+    {"电流谐波曲线", {}},
+};
+
+}  // namespace
+
 TEST(Templates, TransientAndPrintBooks)
 {
     const Workbook tran = factory_book("design/tran_book.vts");
@@ -64,15 +97,29 @@ TEST(Templates, TransientAndPrintBooks)
     for (int s = 1; s <= 8; ++s) {
         EXPECT_EQ(tran.sheet_name(s), QString::fromUtf8(kTranSheetNames[std::size_t(s - 1)]));
         EXPECT_EQ(print.sheet_name(s), tran.sheet_name(s));
-        for (int r = 13; r <= 16; ++r)
-            for (int c : {3, 6, 8}) {
-                EXPECT_EQ(tran.text(s, r, c), "");
-                EXPECT_EQ(print.text(s, r, c), tran.text(s, r, c));
+        const TransientSheet& want = k_transient_sheets[s - 1];
+        const QString title = QString::fromUtf8(want.title);
+        for (const auto& [book, first_row] : {std::pair{&tran, 4}, std::pair{&print, 5}}) {
+            const char* which = book == &tran ? "tran_book" : "print_book";
+            // Column 1 holds the title and nothing else.
+            for (int r = 1; r <= 24; ++r) {
+                const int i = r - first_row;
+                EXPECT_EQ(book->text(s, r, 1), i >= 0 && i < title.size() ? QString(title[i]) : QString())
+                    << which << " sheet " << s << " row " << r;
             }
+            for (int r = 13; r <= 16; ++r) {
+                const std::size_t k = std::size_t(r - 13);
+                for (int i = 0; i < 3; ++i) {
+                    const int label_col = std::array{2, 5, 7}[std::size_t(i)];
+                    EXPECT_EQ(book->text(s, r, label_col),
+                              k < want.rows.size() ? QString::fromUtf8(want.rows[k][std::size_t(i)]) : QString())
+                        << which << " sheet " << s << " row " << r << " column " << label_col;
+                    EXPECT_EQ(book->text(s, r, label_col + 1), "")
+                        << which << " sheet " << s << " row " << r << " column " << label_col + 1;
+                }
+            }
+        }
     }
-    EXPECT_EQ(tran.text(1, 16, 1), "平均");
-    EXPECT_EQ(tran.text(4, 13, 5), "最高值:");
-    EXPECT_EQ(tran.text(2, 13, 7), "恢复时间:");
     EXPECT_EQ(print.sheet_name(kChartSheet), "实时曲线");
     EXPECT_EQ(print.text(kChartSheet, 31, 10), "F(Hz)");
     EXPECT_EQ(print.text(kChartSheet, 32, 1), "");

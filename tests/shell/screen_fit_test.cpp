@@ -166,6 +166,37 @@ void ScreenFit::check_layout(const QString& where)
             EXPECT_TRUE(testing_support::shows_whole(v, 1, c, QString::fromUtf8(usual[c - 1])));
         }
     }
+    // The transient pane says which curve it shows, the title down column 1
+    // of each curve sheet in view and whole, and shows its result labels
+    // whole beside values of their usual width.
+    if (in_view(QStringLiteral("瞬态数据"))) {
+        auto* v = w->findChild<SheetView*>("F1Book1_0");
+        Workbook* book = v->workbook();
+        ASSERT_NE(book, nullptr);
+        const QWidget* canvas = v->findChild<QWidget*>("sheet_canvas");
+        const int shown = book->active_sheet();
+        const char* voltage[3] = {"δu%: -25.00", "432.5V", "10.0s"};
+        const char* frequency[3] = {"δf%: -10.00", "47.50", "2.50s"};
+        for (int s = 1; s <= 8; ++s) {
+            book->set_active_sheet(s);  // as the curve-kind box shows it
+            for (int r = 4; r <= 9; ++r) {
+                const QRect cell = v->cell_rect(r, 1);
+                EXPECT_FALSE(cell.isEmpty()) << "sheet " << s << " title row " << r << " out of view";
+                EXPECT_LE(cell.bottom(), canvas->geometry().bottom()) << "sheet " << s << " title row " << r;
+                EXPECT_TRUE(testing_support::shows_whole(v, r, 1, book->text(s, r, 1)));
+            }
+            for (int r = 13; r <= 16; ++r)
+                for (int k = 0; k < 3; ++k) {
+                    const int c = 2 + (k == 0 ? 0 : k == 1 ? 3 : 5);
+                    if (book->text(s, r, c).isEmpty()) continue;
+                    EXPECT_TRUE(testing_support::shows_whole(v, r, c, book->text(s, r, c))) << "sheet " << s;
+                    EXPECT_TRUE(testing_support::shows_whole(
+                        v, r, c + 1, QString::fromUtf8((s == 2 || s == 5 ? frequency : voltage)[k])))
+                        << "sheet " << s;
+                }
+        }
+        book->set_active_sheet(shown);
+    }
     // The real-time chart draws its time labels whole ("23:21:05", never
     // "23:21:…").
     if (in_view(QStringLiteral("实时曲线"))) {

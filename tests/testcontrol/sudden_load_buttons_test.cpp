@@ -1,8 +1,14 @@
-// The sudden-load buttons around a start the meter is slow to echo, and the
-// stop of a sudden-load test on a meter that has gone dead.
+// The sudden-load buttons around a start the meter is slow to echo, the
+// stop of a sudden-load test on a meter that has gone dead, and a double
+// click on 停止.
 #include "testcontrol/test_control.h"
 #include "wired_main.h"
 
+#include "support/settle.h"
+
+#include <QGuiApplication>
+#include <QStyleHints>
+#include <QtTest/QTest>
 #include <gtest/gtest.h>
 
 using metersim::Fault;
@@ -134,3 +140,80 @@ TEST_P(DeadMeterStop, EndsUnderTheStopsOwnTitle)
 
 INSTANTIATE_TEST_SUITE_P(Meters, DeadMeterStop, ::testing::ValuesIn(kDeadMeters),
                          [](const ::testing::TestParamInfo<DeadMeter>& i) { return std::string(i.param.name); });
+
+// ---- a double click on 停止 ------------------------------------------------
+
+namespace {
+
+// When the double click's second click comes: while the stop's writes are
+// still on the wire, or once the stop has ended.
+struct SecondClick {
+    const char* name;
+    bool during_the_stop;
+};
+
+void PrintTo(const SecondClick& s, std::ostream* os) { *os << s.name; }
+
+class StopDoubleClicked : public WiredMainTest, public ::testing::WithParamInterface<SecondClick> {};
+
+const SecondClick kSecondClicks[] = {{"during_the_stops_writes", true}, {"after_the_stop", false}};
+
+}  // namespace
+
+TEST_P(StopDoubleClicked, StopsTheTestAndAppliesNoLoad)
+{
+    auto* tc = w->findChild<testcontrol::TestControl*>();
+    tc->dispatcher().routine().time_scale = 1;  // the countdown outlasts the test
+    qint64 now = 1000;  // the buttons' clock, which the test drives
+    tc->clock_ms = [&now] { return now; };
+    const int interval = QGuiApplication::styleHints()->mouseDoubleClickInterval();
+    w->show();
+    ASSERT_TRUE(testing_support::settled());
+    QPushButton* on = find(QStringLiteral("Btntjtx_0"));
+    QPushButton* off = find(QStringLiteral("Btntjtx_1"));
+    QTest::mouseClick(on, Qt::LeftButton);  // 突加
+    ASSERT_TRUE(press().counting());
+    sim_.clear_log();
+
+    // The double click on "停止": a press and a release, then the window
+    // system's double-click press and a release, the second pair a little
+    // later but within the desktop's interval.
+    const auto second_click = [&] {
+        now += interval - 1;
+        QTest::mouseDClick(on, Qt::LeftButton);
+        QTest::mouseRelease(on, Qt::LeftButton);
+    };
+    bool second = false;
+    if (GetParam().during_the_stop)
+        when([this] { return link_->in_flight(); }, [&] {
+            second = true;
+            second_click();
+        });
+    QTest::mouseClick(on, Qt::LeftButton);
+    if (!GetParam().during_the_stop) {
+        second = true;
+        second_click();
+    }
+    ASSERT_TRUE(second);
+    EXPECT_EQ(frames(), (QStringList{"W0=32", "W0=0"})) << "no new load applied";
+    EXPECT_TRUE(dialogs_.messages().empty()) << "the second click asks nothing";
+    EXPECT_FALSE(app().link_busy);
+    EXPECT_FALSE(press_if_loaded() && press_if_loaded()->counting());
+    EXPECT_EQ(on->text(), QStringLiteral("突加"));
+    EXPECT_EQ(off->text(), QStringLiteral("突卸"));
+    EXPECT_FALSE(on->isChecked());
+    EXPECT_FALSE(off->isHidden());
+
+    // A press once the interval has passed is the user's next test.
+    now += interval;
+    QTest::mouseClick(on, Qt::LeftButton);
+    EXPECT_EQ(frames(), (QStringList{"W0=32", "W0=0", "W0=36"}));
+    EXPECT_EQ(on->text(), QStringLiteral("停止"));
+    EXPECT_TRUE(press().counting());
+    now += interval;
+    QTest::mouseClick(on, Qt::LeftButton);  // and its stop
+    EXPECT_FALSE(app().link_busy);
+}
+
+INSTANTIATE_TEST_SUITE_P(SecondClicks, StopDoubleClicked, ::testing::ValuesIn(kSecondClicks),
+                         [](const ::testing::TestParamInfo<SecondClick>& i) { return std::string(i.param.name); });
