@@ -131,11 +131,12 @@ std::int64_t ReplyLedger::due(const Entry& e) const
 
 std::int64_t ReplyLedger::extra_quiet(const Entry& e) const
 {
-    // A read never heard from, whose reply the next request's could be
-    // taken for, while the meter was answering just before it.
+    // A read never heard from while the meter was answering just before
+    // it. It is kept through the frames that go meanwhile (a write's echo
+    // cannot pass for its reply), and a read whose reply could waits for it.
     const bool read = e.request.size() > 1 && u8(e.request[1]) == fn_read;
     if (!read || e.heard || !e.alive_before || e.due) return 0;
-    return same_reply_shape(e.request, e.bytes, request_, expected_) ? e.timeout_ms : 0;
+    return e.timeout_ms;
 }
 
 std::int64_t ReplyLedger::all_due() const

@@ -18,9 +18,10 @@
 //   they stay ghosts known by their bytes (those of the reply taken), so
 //   that a reply that still comes is told from others.
 // - A read of which nothing was heard tells nothing of the meter's pace:
-//   when the meter was answering just before it, a read whose reply could
-//   pass for its reply waits one more time-out of quiet. A silent meter
-//   (nothing heard before either) is not waited for longer.
+//   when the meter was answering just before it, its reply is owed for one
+//   more time-out, through the writes that go meanwhile, and a read whose
+//   reply could pass for it waits that long. A silent meter (nothing heard
+//   before either) is not waited for longer.
 // - While ghosts are about that a frame could answer, a frame for the
 //   request on the wire is held until the line is quiet for a prompt
 //   answer's time: in turn, the ghosts' replies come first, and the last

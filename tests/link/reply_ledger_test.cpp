@@ -325,12 +325,14 @@ TEST(ReplyLedger, EchoesNameTheirRegisterAndWritesKeepWhatOwedReadsNeed)
     l.begin_exchange(release, 8);
     EXPECT_EQ(l.clear_at(1040), 1040);
     l.attempt_sent(1040, T);
-    l.received(1042, echo_of(release));
+    // ...its echo may come after the read's own time is up...
+    l.received(1160, echo_of(release));
+    l.tick(1160);
     EXPECT_EQ(l.verdict(), Verdict::Good);
     l.end_exchange();
     // ...and the read still owed keeps the next read of its length waiting.
     l.begin_exchange(request(156), 9);
-    EXPECT_EQ(l.clear_at(1050), 10 + T + 100 + T);
+    EXPECT_EQ(l.clear_at(1170), 10 + T + 100 + T);
     l.received(1500, reply('b'));  // the late reply, in the quiet
     EXPECT_EQ(l.clear_at(1500), 1500);
     EXPECT_EQ(l.proofs(), 0u);

@@ -217,3 +217,28 @@ TEST_P(MeterParamsFaults, ASetButtonSaysItSucceededOnlyWhenItsOwnEchoCame)
 
 INSTANTIATE_TEST_SUITE_P(Meters, MeterParamsFaults, ::testing::ValuesIn(testing_support::meter_fault_rows()),
                          [](const auto& i) { return testing_support::row_name(i.param); });
+
+namespace {
+class MeterParamsReadAgain : public MeterParamsFaults {};
+}  // namespace
+
+// The page read answered half a time-out after the read gave up on it, and
+// the user presses "召测" again at once: the new read's lock goes out
+// between, and the page read after it still takes its own reply, not the
+// late one.
+TEST_P(MeterParamsReadAgain, TheReadAfterTheLockTakesItsOwnReply)
+{
+    sim_.with_model([](metersim::MeterModel& m) { m.set_float(0, 16, 0.011f); });  // 电压调制 1.10
+    testing_support::put_fault_on_read_of(sim_, GetParam(), meter::blocks::page_info.reg, timeout());
+    EXPECT_FALSE(read());
+    EXPECT_TRUE(read()) << "the second read";
+    EXPECT_EQ(w_->Text1->text(), "1.10");
+    EXPECT_EQ(w_->Text7[1]->text(), "2");  // 125 minutes
+    EXPECT_EQ(w_->Text7[2]->text(), "5");
+    EXPECT_EQ(link_->ledger().proofs(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Meters, MeterParamsReadAgain,
+                         ::testing::Values(MeterFaultRow{MeterFaultRow::OneLate, Fault::Delay, 1.5, 0},
+                                           MeterFaultRow{MeterFaultRow::OneLate, Fault::Late, 1.5, 0}),
+                         [](const auto& i) { return testing_support::row_name(i.param); });
