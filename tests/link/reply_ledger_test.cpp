@@ -36,6 +36,17 @@ void send_read(ReplyLedger& l, std::int64_t at, int reg, int count = 2)
     l.attempt_sent(at, T);
 }
 
+// A read of register 30 whose first attempt is lost on the line and whose
+// retry is answered at once with reply('a'); the exchange is left open.
+void lost_then_answered(ReplyLedger& l)
+{
+    l.begin_exchange(request(30), 9);
+    l.attempt_sent(0, T);
+    l.tick(T);
+    l.attempt_sent(T + 40, T);
+    l.received(T + 42, reply('a'));
+}
+
 }  // namespace
 
 TEST(ReplyLedger, FramesThatComeTogetherAreSplitAndFiledInTurn)
@@ -121,11 +132,7 @@ TEST(ReplyLedger, RepliesAreGivenUpTogetherAndTheLastOfALateBurstIsTheNextReadsO
 TEST(ReplyLedger, APromptAnswerAfterARetryIsNoProofOfASlowMeter)
 {
     ReplyLedger l(100);
-    l.begin_exchange(request(30), 9);
-    l.attempt_sent(0, T);  // lost on the line
-    l.tick(T);
-    l.attempt_sent(T + 40, T);
-    l.received(T + 42, reply('a'));
+    lost_then_answered(l);
     ASSERT_EQ(l.verdict(), Verdict::Good);
     l.end_exchange();
     EXPECT_EQ(l.pace_ms(), 0);
@@ -148,11 +155,7 @@ TEST(ReplyLedger, APromptAnswerAfterARetryIsNoProofOfASlowMeter)
 TEST(ReplyLedger, AStragglerKnownByItsBytesIsNotTakenByTheReadThatWaits)
 {
     ReplyLedger l(100);
-    l.begin_exchange(request(30), 9);
-    l.attempt_sent(0, T);
-    l.tick(T);
-    l.attempt_sent(T + 40, T);
-    l.received(T + 42, reply('a'));  // prompt: the first attempt taken for lost
+    lost_then_answered(l);  // prompt: the first attempt taken for lost
     l.end_exchange();
     const std::int64_t next = T + 42 + l.prompt_ms();
     send_read(l, next, 32);
@@ -169,11 +172,7 @@ TEST(ReplyLedger, AStragglerKnownByItsBytesIsNotTakenByTheReadThatWaits)
 TEST(ReplyLedger, TheSameReadAfterALostRequestIsTakenAtOnce)
 {
     ReplyLedger l(100);
-    l.begin_exchange(request(30), 9);
-    l.attempt_sent(0, T);  // lost on the line
-    l.tick(T);
-    l.attempt_sent(T + 40, T);
-    l.received(T + 42, reply('a'));
+    lost_then_answered(l);
     l.end_exchange();
     const std::int64_t next = T + 42 + l.prompt_ms();
     send_read(l, next, 30);

@@ -85,31 +85,26 @@ protected:
 TEST_P(SteadyPollFaults, EveryCellHoldsItsOwnValueOrNothing)
 {
     const MeterFaultRow& row = GetParam();
-    const Cells before = cells();
+    // Each poll's time and frames: the faulty one's, then the clean one's.
+    std::vector<std::pair<qint64, std::size_t>> runs;
+    const auto timed_poll = [&] {
+        const std::size_t sent_before = sim_.requests().size();
+        QElapsedTimer clock;
+        clock.start();
+        const bool ok = poll();
+        runs.emplace_back(clock.elapsed(), sim_.requests().size() - sent_before);
+        return ok;
+    };
     // The first of the four averaged reads of one length is hit, so that a
     // late or repeated reply lands while a read it could pass for waits.
-    testing_support::put_fault_on_read_of(sim_, row, realtime::steady_reads[4].reg, link_->scaled_ms(5000));
-    const std::size_t sent_before = sim_.requests().size();
-    QElapsedTimer clock;
-    clock.start();
-    const bool said_success = poll();
-    const qint64 took = clock.elapsed();
-    const std::size_t sent = sim_.requests().size() - sent_before;
-    const Cells faulty = cells();
-    sim_.clear_faults();
-    ASSERT_TRUE(testing_support::wait_until_line_quiet(sim_));
-
-    const std::size_t clean_before = sim_.requests().size();
-    clock.restart();
-    ASSERT_TRUE(poll()) << "the clean poll after it";
-    const qint64 clean_took = clock.elapsed();
-    const std::size_t clean_sent = sim_.requests().size() - clean_before;
-    const Cells clean = cells();
-    ASSERT_NE(clean, before) << "the poll writes its cells";
-    testing_support::expect_own_values(before, faulty, clean, said_success, "the poll");
+    const bool said_success = testing_support::run_through_fault(
+        sim_, row, realtime::steady_reads[4].reg, link_->scaled_ms(5000), timed_poll, [this] { return cells(); },
+        "the poll");
+    ASSERT_EQ(runs.size(), 2u);
     if (must_succeed(row)) EXPECT_TRUE(said_success);
-    if (row.shape == MeterFaultRow::Lost) EXPECT_EQ(sent, clean_sent + 1) << "one retry, nothing read again";
-    RecordProperty("cost_in_timeouts", std::to_string(double(took - clean_took) / link_->scaled_ms(5000)));
+    if (row.shape == MeterFaultRow::Lost) EXPECT_EQ(runs[0].second, runs[1].second + 1) << "one retry, nothing read again";
+    RecordProperty("cost_in_timeouts",
+                   std::to_string(double(runs[0].first - runs[1].first) / link_->scaled_ms(5000)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Meters, SteadyPollFaults, ::testing::ValuesIn(testing_support::meter_fault_rows()),
@@ -171,17 +166,10 @@ protected:
 TEST_P(MeterParamsFaults, TheBoxesHoldTheirOwnRegistersOrNothing)
 {
     const MeterFaultRow& row = GetParam();
-    const Cells before = cells();
     // The page read is hit; the settings block follows it.
-    testing_support::put_fault_on_read_of(sim_, row, meter::blocks::page_info.reg, timeout());
-    const bool said_success = read();
-    const Cells faulty = cells();
-    sim_.clear_faults();
-    ASSERT_TRUE(testing_support::wait_until_line_quiet(sim_));
-    ASSERT_TRUE(read()) << "the clean read after it";
-    const Cells clean = cells();
-    ASSERT_NE(clean, before) << "the read fills the boxes";
-    testing_support::expect_own_values(before, faulty, clean, said_success, "the parameter read");
+    const bool said_success = testing_support::run_through_fault(
+        sim_, row, meter::blocks::page_info.reg, timeout(), [this] { return read(); }, [this] { return cells(); },
+        "the parameter read");
     // Its reads have one attempt each: only a repeated reply leaves them whole.
     if (row.shape == MeterFaultRow::Repeated) EXPECT_TRUE(said_success);
 }

@@ -122,4 +122,20 @@ bool wait_until_line_quiet(metersim::MeterSim& sim, int max_ms)
     return true;
 }
 
+bool run_through_fault(metersim::MeterSim& sim, const MeterFaultRow& row, int reg, int timeout_ms,
+                       const std::function<bool()>& run, const std::function<Cells()>& cells, const char* what)
+{
+    const Cells before = cells();
+    put_fault_on_read_of(sim, row, reg, timeout_ms);
+    const bool said_success = run();
+    const Cells faulty = cells();
+    sim.clear_faults();
+    EXPECT_TRUE(wait_until_line_quiet(sim));
+    EXPECT_TRUE(run()) << what << ": the clean run after it";
+    const Cells clean = cells();
+    EXPECT_NE(clean, before) << what << " writes its cells";
+    expect_own_values(before, faulty, clean, said_success, what);
+    return said_success;
+}
+
 }  // namespace testing_support

@@ -61,4 +61,11 @@ void expect_own_values(const Cells& before, const Cells& faulty, const Cells& cl
 // has taken them in, so that the clean run starts on a quiet line.
 bool wait_until_line_quiet(metersim::MeterSim& sim, int max_ms = 60000);
 
+// The whole check: the row's fault on the next read of reg, the job run
+// (run() presses it and says whether it said it succeeded), the line let
+// go quiet, the job run again clean, and the cells compared. Returns what
+// the faulty run said.
+bool run_through_fault(metersim::MeterSim& sim, const MeterFaultRow& row, int reg, int timeout_ms,
+                       const std::function<bool()>& run, const std::function<Cells()>& cells, const char* what);
+
 }  // namespace testing_support

@@ -98,16 +98,8 @@ TEST_P(JobFaults, EveryCellHoldsItsOwnValueOrNothing)
     sim_.set_answer_time(testing_support::kMeterAnswerMs);
     job().open(*this);
     link_->set_time_scale(1000.0 / job().timeout_ms);
-    const Cells before = cells();
-    testing_support::put_fault_on_read_of(sim_, row(), job().hit, 1000);
-    const bool said_success = run();
-    const Cells faulty = cells();
-    sim_.clear_faults();
-    ASSERT_TRUE(testing_support::wait_until_line_quiet(sim_));
-    ASSERT_TRUE(run()) << "the clean run after it";
-    const Cells clean = cells();
-    ASSERT_NE(clean, before) << "the job writes its cells";
-    testing_support::expect_own_values(before, faulty, clean, said_success, job().name);
+    const bool said_success = testing_support::run_through_fault(
+        sim_, row(), job().hit, 1000, [this] { return run(); }, [this] { return cells(); }, job().name);
     if (must_succeed(row())) EXPECT_TRUE(said_success);
 }
 
