@@ -180,9 +180,8 @@ bool MeterLink::wait_for_input(std::int64_t until)
     return !gone_;
 }
 
-bool MeterLink::clear_line(QSerialPort& port)
+bool MeterLink::clear_line()
 {
-    (void)port;
     take_input();
     for (;;) {
         const std::int64_t now = now_ms();
@@ -297,7 +296,7 @@ SerialOutcome MeterLink::serial_exchange(const QByteArray& frame, int expected, 
         }
         // A frame goes out only once nothing the meter still owes could be
         // taken for its reply, and never during the quiet after a proof.
-        if (!clear_line(port)) {
+        if (!clear_line()) {
             state = reply_bad;
             break;
         }

@@ -176,7 +176,7 @@ private:
     // Before a frame goes out: waits until the ledger lets it go (replies
     // that could pass for its own are in or given up, a quiet after a proof
     // is over). false when the device went away meanwhile.
-    bool clear_line(QSerialPort& port);
+    bool clear_line();
     // Waits until `until` (the link's clock) or until the port brings
     // bytes, whichever comes first; false when the device went away.
     bool wait_for_input(std::int64_t until);
