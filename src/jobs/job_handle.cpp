@@ -208,6 +208,19 @@ void JobHandle::tell_at_end(const QString& text)
         tell_now({text});
 }
 
+int JobHandle::boxes_kept()
+{
+    const AppState::RunningJob& job = app().running_job;
+    return job.id ? static_cast<int>(job.boxes_at_end.size()) : 0;
+}
+
+void JobHandle::take_back_boxes(int kept_before)
+{
+    AppState::RunningJob& job = app().running_job;
+    if (job.id && kept_before >= 0 && kept_before < job.boxes_at_end.size())
+        job.boxes_at_end.resize(kept_before);
+}
+
 bool JobHandle::stop_running()
 {
     AppState& st = app();

@@ -104,6 +104,11 @@ public:
     // "请等待!" while the box stands and nothing goes to the meter after it.
     // Each text is told once; with no job running it comes at once.
     static void tell_at_end(const QString& text);
+    // The boxes the running job keeps for its end so far; take_back_boxes()
+    // drops those kept after such a count: a run of reads that is made
+    // again takes back what its discarded run had to say.
+    static int boxes_kept();
+    static void take_back_boxes(int kept_before);
     // The running job's stop ("返回静态"): true when a running job had one
     // and it ran (or, with an exchange on the wire, the refusal was shown).
     static bool stop_running();

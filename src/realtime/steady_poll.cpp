@@ -1,6 +1,5 @@
 // The steady-state poll and its alarm stage.
 #include "link/frames.h"
-#include "link/vouched_reads.h"
 #include "platform/app_state.h"
 #include "platform/dialogs.h"
 #include "platform/format.h"
@@ -11,6 +10,7 @@
 #include "realtime/realtime.h"
 #include "realtime/steady_sheet.h"
 #include "jobs/busy_dialog.h"
+#include "jobs/vouched_reads.h"
 #include "widgets/indicators.h"
 
 #include <QCoreApplication>

@@ -2,7 +2,7 @@
 
 #include "link/endpoint.h"
 #include "link/register_map.h"
-#include "link/vouched_reads.h"
+#include "jobs/vouched_reads.h"
 #include "platform/app_state.h"
 #include "platform/dialogs.h"
 

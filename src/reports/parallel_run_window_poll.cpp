@@ -2,11 +2,11 @@
 #include "reports/parallel_run_window.h"
 
 #include "link/register_map.h"
-#include "link/vouched_reads.h"
 #include "platform/dialogs.h"
 #include "platform/format.h"
 #include "reports/log_rows.h"
 #include "jobs/busy_dialog.h"
+#include "jobs/vouched_reads.h"
 
 #include <QCheckBox>
 #include <QComboBox>

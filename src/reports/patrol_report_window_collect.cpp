@@ -3,7 +3,7 @@
 #include "reports/patrol_report_window.h"
 
 #include "link/data_lock.h"
-#include "link/vouched_reads.h"
+#include "jobs/vouched_reads.h"
 #include "platform/app_state.h"
 #include "platform/dialogs.h"
 #include "platform/format.h"

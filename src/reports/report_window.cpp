@@ -1,7 +1,7 @@
 #include "reports/report_window.h"
 
 #include "link/data_lock.h"
-#include "link/vouched_reads.h"
+#include "jobs/vouched_reads.h"
 #include "platform/dialogs.h"
 #include "platform/home.h"
 #include "platform/logo.h"

@@ -3,13 +3,13 @@
 #include "link/data_lock.h"
 #include "link/frames.h"
 #include "link/register_map.h"
-#include "link/vouched_reads.h"
 #include "platform/app_state.h"
 #include "platform/dialogs.h"
 #include "platform/format.h"
 #include "records/record_books.h"
 #include "jobs/busy_dialog.h"
 #include "jobs/job_handle.h"
+#include "jobs/vouched_reads.h"
 #include "testcontrol/tc_common.h"
 
 #include <QLabel>

@@ -2,11 +2,11 @@
 
 #include "link/frames.h"
 #include "link/register_map.h"
-#include "link/vouched_reads.h"
 #include "platform/app_state.h"
 #include "platform/format.h"
 #include "records/record_books.h"
 #include "jobs/busy_dialog.h"
+#include "jobs/vouched_reads.h"
 #include "testcontrol/tc_common.h"
 
 #include <QLabel>

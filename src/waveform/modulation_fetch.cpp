@@ -7,7 +7,7 @@
 #include "records/record_books.h"
 #include "jobs/busy_dialog.h"
 #include "jobs/job_handle.h"
-#include "link/vouched_reads.h"
+#include "jobs/vouched_reads.h"
 
 #include <QLabel>
 #include <QPushButton>

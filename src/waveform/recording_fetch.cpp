@@ -6,7 +6,7 @@
 #include "platform/format.h"
 #include "records/record_books.h"
 #include "jobs/job_handle.h"
-#include "link/vouched_reads.h"
+#include "jobs/vouched_reads.h"
 
 #include <cmath>
 #include <optional>

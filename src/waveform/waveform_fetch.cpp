@@ -1,13 +1,13 @@
 #include "waveform/waveform_fetch.h"
 
 #include "link/register_map.h"
-#include "link/vouched_reads.h"
 #include "platform/app_state.h"
 #include "platform/dialogs.h"
 #include "platform/format.h"
 #include "records/record_books.h"
 #include "jobs/busy_dialog.h"
 #include "jobs/job_handle.h"
+#include "jobs/vouched_reads.h"
 
 #include <QCoreApplication>
 #include <QLabel>

@@ -111,6 +111,21 @@ TEST_F(WaveSimTest, HarmonicsQualityReadThatFailsStaysEmpty)
     EXPECT_EQ(writes_of(0), 1);
 }
 
+TEST_F(WaveSimTest, AFailureOfARunThatIsReadAgainIsNotTold)
+{
+    HarmonicsWindow w(host_, &main_);
+    // The lock's echo comes twice, the copy after the page read was taken:
+    // that run's reads are in doubt. Its total-harmonics read then fails
+    // all its attempts; the run is read again, and goes well.
+    sim_.fault_at(1, {Fault::Repeat, 100});
+    bad_crc(3, 3);
+    w.Command1->click();  // "召测谐波数据"
+    EXPECT_GE(link_->ledger().proofs(), 1u);
+    EXPECT_EQ(dialogs_.messages(), std::vector<QString>{"召测波形曲线:成功!"});
+    EXPECT_EQ(status_, "召测波形曲线:成功!");
+    EXPECT_EQ(w.xb_book.text(1, 401, 2), value_text(1748.0f * 1736.0f));
+}
+
 TEST_F(WaveSimTest, RecordingPhaseWithoutItsScaleKeepsWhatTheRecordHolds)
 {
     data_.set_text(1, 1, 9, "old");

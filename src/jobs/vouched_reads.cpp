@@ -1,5 +1,6 @@
-#include "link/vouched_reads.h"
+#include "jobs/vouched_reads.h"
 
+#include "jobs/job_handle.h"
 #include "link/port_problems.h"
 
 #include <algorithm>
@@ -28,6 +29,7 @@ VouchedRun read_vouched(LinkEndpoint& ep, const std::function<ReadsEnd()>& reads
     VouchedRun r;
     for (int run = 1; run <= runs; ++run) {
         const std::uint64_t mark = link.reads_taken();
+        const int boxes = JobHandle::boxes_kept();
         const ReadsEnd end = reads();
         r.ok = end == ReadsEnd::Done;
         r.stopped = end == ReadsEnd::Stopped;
@@ -35,6 +37,9 @@ VouchedRun read_vouched(LinkEndpoint& ep, const std::function<ReadsEnd()>& reads
         if (r.vouched) return r;
         if (r.stopped) break;
         if (run < runs) {
+            // The run is made again: what it kept to tell at the job's end
+            // (a failure the lost step may have caused) is not the job's.
+            JobHandle::take_back_boxes(boxes);
             // What the line still brings of the lost step comes now, before
             // the reads go out again.
             link.quiet_line(std::min(1000, link.scaled_ms(ep.timeout_ms())));
