@@ -58,6 +58,7 @@ bool MeterLink::port_open() const { return port_ && port_->isOpen(); }
 void MeterLink::close_device()
 {
     if (port_ && port_->isOpen()) port_->close();
+    reopen_ = false;
     open_path_.clear();
     open_settings_.clear();
 }
@@ -259,8 +260,10 @@ SerialOutcome MeterLink::serial_exchange(const QByteArray& frame, int expected, 
     // the same settings; anything else, or a port in error, starts afresh.
     if (port.isOpen() && (path != open_path_ || settings_text != open_settings_))
         close_port();
-    else if (port.isOpen() && port.error() != QSerialPort::NoError)
+    else if (port.isOpen() && (reopen_ || port.error() != QSerialPort::NoError)) {
+        take_input();  // what came since is filed before the port goes
         close_device();
+    }
 
     SerialOutcome out;
     gone_ = false;
@@ -269,6 +272,7 @@ SerialOutcome MeterLink::serial_exchange(const QByteArray& frame, int expected, 
     ledger_.set_baud(baud_of(settings_text));
     ledger_.begin_exchange(frame, expected);
     const bool read = frame.size() > 1 && static_cast<std::uint8_t>(frame[1]) == fn_read;
+    bool sent_again = false;
     for (int k = 1; k <= attempts; ++k) {
         if (pause_ms) delay_ms(pause_ms(k));
         if (!port.isOpen()) {
@@ -325,14 +329,26 @@ SerialOutcome MeterLink::serial_exchange(const QByteArray& frame, int expected, 
         }
         if (gone_) break;
         if (state == reply_good_state) break;
+        if (state == reply_bad && ledger_.echo_in_doubt() && !sent_again) {
+            // The one echo may be an earlier write's of another value to
+            // the register: the write goes once more (a write done twice
+            // leaves the meter as done once), and its echo then is its own.
+            sent_again = true;
+            --k;
+        }
     }
     ledger_.end_exchange();
     note_proofs();
     if (gone_) ledger_.forget();
     if (state == reply_good_state && read) ++reads_taken_;
     out.reply_state = state;
-    // After a failed exchange the next one opens the port afresh.
-    if (state != reply_good_state) close_device();
+    // After a failed exchange the next one opens the port afresh; till then
+    // the port stays open, so that a reply still on its way is heard and
+    // the check of a job's reads (reads_in_doubt_after) can listen for it.
+    if (gone_)
+        close_device();
+    else if (state != reply_good_state)
+        reopen_ = true;
     if (state != reply_good_state)
         note_failure(label + QStringLiteral("通讯失败：")
                      + (gone_ ? QStringLiteral("设备已断开")

@@ -5,8 +5,10 @@
 // another is on the wire is refused with LinkBusy, so frames never
 // interleave. The serial port is opened by the first exchange and stays
 // open, held by this program alone, while the port's device and its
-// settings stay the same; it is closed after a failed exchange, when they
-// change, when the link turns to the USB bridge, and at the end. A reply
+// settings stay the same; a failed exchange has the next one open it
+// afresh (the line is still heard in between, so that what the meter
+// sends late is filed), and it is closed when they change, when the link
+// turns to the USB bridge, and at the end. A reply
 // is taken only when it can be the answer to the frame on the wire: while
 // the meter still owes replies that could pass for its own, the next frame
 // waits for them or for their time to pass, and every frame the line
@@ -192,6 +194,7 @@ private:
     bool in_flight_ = false;
     double time_scale_ = 1.0;
     QString open_path_, open_settings_;  // of the open port
+    bool reopen_ = false;               // the last exchange failed: the next opens afresh
     QString last_failure_;
     std::uint64_t failures_noted_ = 0;
     ReplyLedger ledger_;

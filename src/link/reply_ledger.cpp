@@ -173,6 +173,8 @@ void ReplyLedger::begin_exchange(const QByteArray& request, int expected)
     taken_.clear();
     judged_.clear();
     candidate_.clear();
+    candidate_in_doubt_ = false;
+    echo_in_doubt_ = false;
     answered_ = false;
 }
 
@@ -206,6 +208,8 @@ void ReplyLedger::attempt_sent(std::int64_t at, int timeout_ms)
     taken_.clear();
     judged_.clear();
     candidate_.clear();
+    candidate_in_doubt_ = false;
+    echo_in_doubt_ = false;
     settle_until_ = 0;
 }
 
@@ -228,7 +232,15 @@ void ReplyLedger::tick(std::int64_t at)
         // and the ghosts that did not come will not.
         drop_ghosts_fitting_current();
         const QByteArray frame = candidate_;
-        if (const std::size_t i = first_attempt(); i < entries_.size()) {
+        if (candidate_in_doubt_) {
+            // Its own echo or the earlier write's: the meter may not hold
+            // what this one wrote. Its own echo stays owed, should it come.
+            open_ = false;
+            verdict_ = Verdict::Bad;
+            judged_ = frame;
+            answered_ = true;
+            echo_in_doubt_ = true;
+        } else if (const std::size_t i = first_attempt(); i < entries_.size()) {
             take(at, frame, i);
         } else {
             open_ = false;
@@ -331,8 +343,9 @@ void ReplyLedger::on_frame(std::int64_t at, const QByteArray& frame)
     } else if (e.ghost && waiting && fits_current(frame) && !known_ghost) {
         // In turn, the ghosts' replies come before the request's own: the
         // frame is held until the line is quiet, the last one taken.
-        resolve(i, at);
+        const Entry ghost = resolve(i, at);
         candidate_ = frame;
+        candidate_in_doubt_ = u8(request_[1]) == fn_write && ghost.request != request_;
         settle_until_ = at + prompt_ms();
         verdict_ = Verdict::Settling;
     } else if (e.ghost) {

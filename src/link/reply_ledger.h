@@ -26,6 +26,10 @@
 //   request on the wire is held until the line is quiet for a prompt
 //   answer's time: in turn, the ghosts' replies come first, and the last
 //   frame of the burst is the request's own.
+// - A write's echo names its register, not its value: when the one echo
+//   that comes may be that of an earlier write of another value to the same
+//   register, given up before, the write on the wire is not taken as done
+//   (echo_in_doubt()); sent again, it is answered by its own.
 // - Proof of being out of step: a whole frame that nobody is owed (other
 //   than the same bytes as the reply taken last, a repeat of it), or a
 //   frame complete sooner than the wire could carry request and reply. It
@@ -74,6 +78,8 @@ public:
     std::int64_t wake_at() const;
     const QByteArray& taken() const { return taken_; }  // Good: the frame
     const QByteArray& judged() const { return judged_; }  // Bad: what came
+    // Bad: the one echo that came may be an earlier write's of another value.
+    bool echo_in_doubt() const { return echo_in_doubt_; }
     // The exchange is over; its attempts still owed stay owed.
     void end_exchange();
 
@@ -141,6 +147,10 @@ private:
     std::int64_t attempt_due_ = 0;
     std::int64_t settle_until_ = 0;
     QByteArray candidate_;
+    // The frame held is as like a reply to an earlier, different write of
+    // the same register as to the write on the wire (an echo names no value).
+    bool candidate_in_doubt_ = false;
+    bool echo_in_doubt_ = false;
     Verdict verdict_ = Verdict::None;
     QByteArray taken_, judged_;
     bool answered_ = false;        // this exchange got any frame

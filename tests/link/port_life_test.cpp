@@ -1,5 +1,6 @@
 // The serial port's life: opened by the first exchange and held by the link
-// alone while its device and settings stay; let go after a failed exchange,
+// alone while its device and settings stay; after a failed exchange still
+// held (the line is heard until the next exchange opens it afresh); let go
 // when the device setting or the baud changes, when the link turns to the
 // USB bridge, and when the link ends.
 #include "link/register_map.h"
@@ -41,15 +42,15 @@ TEST_F(LinkSimTest, ThePortIsHeldBetweenExchangesUntilSomethingChanges)
         {"a good read opens it", read, true, false},
         {"another good read keeps it", read, true, false},
         {"a write keeps it", [&] { return ep.para_set(0, codes::release, 2); }, true, false},
-        {"a read the meter does not answer lets it go",
+        {"a read the meter does not answer keeps it, to hear a reply still coming",
          [&] {
              sim_.set_fault({Fault::NoReply});
              const bool failed = !read();
              sim_.clear_faults();
              return failed;
          },
-         false, false},
-        {"the next read opens it again", read, true, false},
+         true, false},
+        {"the next read opens it afresh", read, true, false},
         {"a changed baud reopens it", [&] { boxes_.baud = QStringLiteral("115200"); return read(); }, true, false},
         {"a changed device setting moves to the new device",
          [&] {

@@ -345,6 +345,52 @@ TEST(ReplyLedger, EchoesNameTheirRegisterAndWritesKeepWhatOwedReadsNeed)
     EXPECT_EQ(m.proofs(), 1u);
 }
 
+TEST(ReplyLedger, TheOneEchoAfterAnUnheardWriteOfAnotherValueToItsRegisterIsNotTakenForItsOwn)
+{
+    // A write of 400 to register 10 hears nothing by its time-out; the same
+    // register is then written again. The echo names register and count, not
+    // the value, so an echo that comes alone may be the first write's: the
+    // write is not done until it is sent again.
+    const QByteArray first = meter::write_frame(1, 10, 400, 2);
+    struct Row {
+        const char* name;
+        QByteArray again;     // the second write
+        bool own_echo_comes;  // after the first's late echo
+        Verdict verdict;
+    };
+    const Row rows[] = {
+        {"another value, its own echo lost", meter::write_frame(1, 10, 380, 2), false, Verdict::Bad},
+        {"another value, both echoes come", meter::write_frame(1, 10, 380, 2), true, Verdict::Good},
+        {"the same value: either echo says the meter holds it", first, false, Verdict::Good},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        ReplyLedger l(100);
+        l.begin_exchange(first, 8);
+        l.attempt_sent(0, T);
+        l.tick(T);
+        EXPECT_EQ(l.verdict(), Verdict::None);
+        l.end_exchange();
+        l.begin_exchange(r.again, 8);
+        const std::int64_t go = l.clear_at(T + 10);
+        l.tick(go);
+        l.attempt_sent(go, T);
+        l.received(go + 50, echo_of(first));  // the first write's, late
+        if (r.own_echo_comes) l.received(go + 60, echo_of(r.again));
+        l.tick(go + 1000);
+        EXPECT_EQ(l.verdict(), r.verdict);
+        EXPECT_EQ(l.echo_in_doubt(), r.verdict == Verdict::Bad);
+        if (l.echo_in_doubt()) {
+            // Sent again, the write is answered by its own echo.
+            l.attempt_sent(go + 1020, T);
+            l.received(go + 1030, echo_of(r.again));
+            EXPECT_EQ(l.verdict(), Verdict::Good);
+        }
+        EXPECT_EQ(l.proofs(), 0u);
+        l.end_exchange();
+    }
+}
+
 TEST(ReplyLedger, OnAPacedLineAReplyFasterThanTheWireIsNotTheRequestsOwn)
 {
     ReplyLedger l(100);

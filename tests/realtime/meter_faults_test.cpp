@@ -230,3 +230,39 @@ INSTANTIATE_TEST_SUITE_P(Meters, MeterParamsReadAgain,
                          ::testing::Values(MeterFaultRow{MeterFaultRow::OneLate, Fault::Delay, 1.5, 0},
                                            MeterFaultRow{MeterFaultRow::OneLate, Fault::Late, 1.5, 0}),
                          [](const auto& i) { return testing_support::row_name(i.param); });
+
+namespace {
+class MeterParamsSetAgain : public MeterParamsFaults {};
+}  // namespace
+
+// A set whose echo comes late, and the same register set again with another
+// value, a request the meter never hears: the first write's echo, which
+// names the register and not the value, must not pass for the second's.
+TEST_P(MeterParamsSetAgain, AnEchoOfTheEarlierValueIsNotTakenForTheNewOne)
+{
+    testing_support::put_fault_on_request(sim_, GetParam(), 1, timeout());
+    dialogs_.clear();
+    w_->Text3->setText("400");
+    w_->button(10)->click();  // "设置额定电压", register 10
+    sim_.with_model([](metersim::MeterModel& m) { m.station = 2; });  // deaf to station 1
+    w_->Text3->setText("380");
+    w_->button(10)->click();
+    sim_.with_model([](metersim::MeterModel& m) { m.station = 1; });
+    EXPECT_FALSE(app().link_busy);
+    sim_.clear_faults();
+    ASSERT_TRUE(testing_support::wait_until_line_quiet(sim_));
+    EXPECT_FLOAT_EQ(meter_float(10), 400.0f);
+    EXPECT_EQ(dialogs_.messages(),
+              (std::vector<QString>{"设置额定电压:设置失败！", "设置额定电压:设置失败！"}));
+    // Pressed again, heard this time: set.
+    dialogs_.clear();
+    w_->button(10)->click();
+    EXPECT_EQ(dialogs_.messages(), std::vector<QString>{"设置额定电压:设置成功！"});
+    EXPECT_FLOAT_EQ(meter_float(10), 380.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Meters, MeterParamsSetAgain,
+                         ::testing::Values(MeterFaultRow{MeterFaultRow::OneLate, Fault::Delay, 1.3, 0},
+                                           MeterFaultRow{MeterFaultRow::OneLate, Fault::Late, 1.3, 0},
+                                           MeterFaultRow{MeterFaultRow::OneLate, Fault::Late, 1.6, 0}),
+                         [](const auto& i) { return testing_support::row_name(i.param); });
