@@ -57,6 +57,23 @@ protected:
                    << " over the free area " << area.width() << "x" << area.height();
         return testing_support::settled();
     }
+    // The browser once the window manager has taken its restore: as a user
+    // restores it, by the time the next opener is pressed the manager has
+    // answered, and its late answer cannot undo the next maximise.
+    ::testing::AssertionResult restored()
+    {
+        QWidget* b = browser();
+        if (!b) return ::testing::AssertionFailure() << "no browser";
+        const QRect area = b->screen()->availableGeometry();
+        QDeadlineTimer limit(30000);
+        while (((b->windowState() & Qt::WindowMaximized) || testing_support::frame_on_screen(b) == area)
+               && !limit.hasExpired())
+            testing_support::pump(20);
+        if (b->windowState() & Qt::WindowMaximized) return ::testing::AssertionFailure() << "still maximised";
+        if (testing_support::frame_on_screen(b) == area)
+            return ::testing::AssertionFailure() << "its frame still covers the free area";
+        return testing_support::settled();
+    }
     void save_as(const QString& serial) { save_record_as(*w, dialogs_, serial); }
 };
 
@@ -97,7 +114,7 @@ TEST_F(BrowserOnScreen, BothOpenersShowItMaximised)
             ASSERT_TRUE(maximised());
             if (std::string(loaded).starts_with("on")) {
                 browser()->showNormal();
-                ASSERT_TRUE(testing_support::settled());
+                ASSERT_TRUE(restored());
             } else {
                 browser()->findChild<QPushButton*>(QStringLiteral("SmartButton1_3"))->click();  // 返  回
                 QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
