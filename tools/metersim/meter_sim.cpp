@@ -312,7 +312,6 @@ void MeterSim::respond(const QByteArray& request)
             note("--", {}, QStringLiteral("station %1 is not ours, no reply").arg(int(std::uint8_t(request[0]))));
             return;
         }
-        reply = model_.handle(request);
         f = standing_;
         if (request.size() >= 4 && static_cast<std::uint8_t>(request[1]) == meter::fn_read) {
             const int reg = static_cast<std::uint8_t>(request[2]) << 8 | static_cast<std::uint8_t>(request[3]);
@@ -335,9 +334,11 @@ void MeterSim::respond(const QByteArray& request)
         }
         baud = baud_;
         answer_ms = answer_ms_;
+        // A request lost on the line is not heard: nothing is done of it.
+        if (f.kind != Fault::NoReply) reply = model_.handle(request);
         QString remark;
         switch (f.kind) {
-        case Fault::NoReply: reply.clear(); remark = QStringLiteral("fault: no reply"); break;
+        case Fault::NoReply: remark = QStringLiteral("fault: request not heard"); break;
         case Fault::NoEcho:
             if (static_cast<std::uint8_t>(request[1]) == meter::fn_write) {
                 reply.clear();

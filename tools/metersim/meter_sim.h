@@ -21,7 +21,7 @@ namespace metersim {
 struct Fault {
     enum Kind {
         None,
-        NoReply,       // the meter stays silent
+        NoReply,       // the request is lost on the line: not heard, not answered
         ShortReply,    // only arg bytes of the reply (default: all but one)
         BadCrc,        // the last CRC byte flipped
         WrongStation,  // the reply names station + 1
