@@ -86,6 +86,7 @@ void ReplyLedger::forget()
     paced_bytes_ = 0;
     paced_samples_ = 0;
     unpaced_ = false;
+    wire_proof_pending_ = false;
     previous_answered_ = true;
 }
 
@@ -433,18 +434,28 @@ void ReplyLedger::take(std::int64_t at, const QByteArray& frame, std::size_t ent
         // that takes no wire time (a pseudo-terminal, a fast bridge) a
         // meter's own delay would pass for the pace of short exchanges.
         if (!unpaced_ && paced_samples_ >= 4 && paced_bytes_ >= bytes && ratio < 0.5) {
-            // Complete before the wire could have carried request and
-            // reply: not this request's answer.
-            open_ = true;  // proof() fails the attempt
-            verdict_ = Verdict::Waiting;
-            proof(at);
-            return;
+            if (!wire_proof_pending_) {
+                // Complete before the wire could have carried request and
+                // reply: not this request's answer.
+                wire_proof_pending_ = true;
+                open_ = true;  // proof() fails the attempt
+                verdict_ = Verdict::Waiting;
+                proof(at);
+                return;
+            }
+            // As fast again after the quiet that the first one brought: the
+            // line carries frames faster than its baud (a loaded machine
+            // made its prompt answers look paced), and the check is off.
         }
-        if (ratio < 0.5) unpaced_ = true;
-        else if (ratio >= 0.7) {
+        if (ratio < 0.5) {
+            unpaced_ = true;
+        } else if (ratio >= 0.7 && ratio <= 4) {
+            // About the wire's time: a prompt answer on a paced line. An
+            // answer that took longer tells the meter's delay, not the wire's.
             paced_bytes_ = std::max(paced_bytes_, bytes);
             ++paced_samples_;
         }
+        if (ratio >= 0.7) wire_proof_pending_ = false;
     }
     if (unambiguous) prompt_answer(at - e.start_at);
     open_ = false;

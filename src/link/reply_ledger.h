@@ -32,7 +32,9 @@
 //   (echo_in_doubt()); sent again, it is answered by its own.
 // - Proof of being out of step: a whole frame that nobody is owed (other
 //   than the same bytes as the reply taken last, a repeat of it), or a
-//   frame complete sooner than the wire could carry request and reply. It
+//   frame complete sooner than the wire could carry request and reply (on
+//   a line that has shown the wire's pace in its prompt answers; one that
+//   is that fast twice in a row is not held to it any more). It
 //   fails the attempt on the wire and is counted (proofs()); the link
 //   then doubts every read it took before, and keeps the line quiet.
 //
@@ -167,6 +169,7 @@ private:
     int paced_bytes_ = 0;  // the longest exchange seen taking the wire's time
     int paced_samples_ = 0;
     bool unpaced_ = false; // an exchange took far less than the wire's time
+    bool wire_proof_pending_ = false;  // the last check of the wire's time was a proof
     int baud_ = 0;
     std::uint64_t proofs_ = 0;
     std::int64_t grace_ms_;

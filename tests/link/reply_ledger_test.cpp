@@ -419,4 +419,42 @@ TEST(ReplyLedger, OnAPacedLineAReplyFasterThanTheWireIsNotTheRequestsOwn)
     fast.received(201, reply('c'));
     EXPECT_EQ(fast.verdict(), Verdict::Good);
     EXPECT_EQ(fast.proofs(), 0u);
+
+    // Answers that took a meter's delay, far beyond the wire's time, do not
+    // show the wire's pace.
+    ReplyLedger slow(100);
+    slow.set_baud(9600);
+    for (int k = 0; k < 6; ++k) {
+        send_read(slow, 1000 * k, 30);
+        slow.received(1000 * k + 150, reply('a'));
+        slow.end_exchange();
+    }
+    send_read(slow, 6000, 32);
+    slow.received(6001, reply('q'));
+    EXPECT_EQ(slow.verdict(), Verdict::Good);
+    EXPECT_EQ(slow.proofs(), 0u);
+
+    // A line whose prompt answers only looked paced (a loaded machine): the
+    // first answer faster than the wire is a proof, the second in a row
+    // shows the line faster than its baud, and it is held to it no more.
+    ReplyLedger loaded(100);
+    loaded.set_baud(9600);
+    for (int k = 0; k < 4; ++k) {
+        send_read(loaded, 100 * k, 30);
+        loaded.received(100 * k + 20, reply('a'));
+        loaded.end_exchange();
+    }
+    send_read(loaded, 400, 32);
+    loaded.received(401, reply('q'));
+    EXPECT_EQ(loaded.verdict(), Verdict::Bad);
+    loaded.end_exchange();
+    for (const std::int64_t at : {1000, 1100}) {
+        loaded.begin_exchange(request(32), 9);
+        const std::int64_t go = loaded.clear_at(at);
+        loaded.attempt_sent(go, T);
+        loaded.received(go + 1, reply('q'));
+        EXPECT_EQ(loaded.verdict(), Verdict::Good) << at;
+        loaded.end_exchange();
+    }
+    EXPECT_EQ(loaded.proofs(), 1u);
 }
