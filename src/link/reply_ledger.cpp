@@ -170,13 +170,18 @@ void ReplyLedger::begin_exchange(const QByteArray& request, int expected)
     request_ = request;
     expected_ = expected;
     open_ = false;
-    verdict_ = Verdict::None;
+    new_verdict(Verdict::None);
+    answered_ = false;
+}
+
+void ReplyLedger::new_verdict(Verdict v)
+{
+    verdict_ = v;
     taken_.clear();
     judged_.clear();
     candidate_.clear();
     candidate_in_doubt_ = false;
     echo_in_doubt_ = false;
-    answered_ = false;
 }
 
 std::int64_t ReplyLedger::clear_at(std::int64_t now)
@@ -205,12 +210,7 @@ void ReplyLedger::attempt_sent(std::int64_t at, int timeout_ms)
     entries_.push_back(e);
     open_ = true;
     attempt_due_ = at + e.timeout_ms;
-    verdict_ = Verdict::Waiting;
-    taken_.clear();
-    judged_.clear();
-    candidate_.clear();
-    candidate_in_doubt_ = false;
-    echo_in_doubt_ = false;
+    new_verdict(Verdict::Waiting);
     settle_until_ = 0;
 }
 

@@ -124,6 +124,8 @@ private:
     std::int64_t extra_quiet(const Entry& e) const;
     std::int64_t all_due() const;  // when the newest live entry is due
     void give_up_live();
+    // The attempt's verdict is v, with nothing taken, judged or held yet.
+    void new_verdict(Verdict v);
     void on_frame(std::int64_t at, const QByteArray& frame);
     void on_foreign(std::int64_t at, const QByteArray& frame);
     void take(std::int64_t at, const QByteArray& frame, std::size_t entry);

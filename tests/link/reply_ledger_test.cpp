@@ -391,19 +391,49 @@ TEST(ReplyLedger, TheOneEchoAfterAnUnheardWriteOfAnotherValueToItsRegisterIsNotT
     }
 }
 
-TEST(ReplyLedger, OnAPacedLineAReplyFasterThanTheWireIsNotTheRequestsOwn)
+namespace {
+// A line at 9600 baud (17 bytes of a request and its reply: about 18 ms)
+// that has carried n reads of register 30, each answered after answer_ms.
+ReplyLedger line_at_9600(int n, int answer_ms)
 {
     ReplyLedger l(100);
-    l.set_baud(9600);  // 17 bytes of a request and its reply: about 18 ms
-    for (int k = 0; k < 4; ++k) {
-        send_read(l, 100 * k, 30);
-        l.received(100 * k + 20, reply('a'));
+    l.set_baud(9600);
+    for (int k = 0; k < n; ++k) {
+        send_read(l, 1000 * k, 30);
+        l.received(1000 * k + answer_ms, reply('a'));
         l.end_exchange();
     }
-    send_read(l, 400, 32);
-    l.received(402, reply('q'));
-    EXPECT_EQ(l.verdict(), Verdict::Bad);
+    return l;
+}
+// A read of register 32 sent once the line is clear after `at`, answered 1 ms later.
+Verdict answered_at_once(ReplyLedger& l, std::int64_t at)
+{
+    l.begin_exchange(request(32), 9);
+    const std::int64_t go = l.clear_at(at);
+    l.attempt_sent(go, T);
+    l.received(go + 1, reply('q'));
+    const Verdict v = l.verdict();
+    l.end_exchange();
+    return v;
+}
+}  // namespace
+
+TEST(ReplyLedger, OnAPacedLineAReplyFasterThanTheWireIsNotTheRequestsOwn)
+{
+    ReplyLedger l = line_at_9600(4, 20);
+    EXPECT_EQ(answered_at_once(l, 4000), Verdict::Bad);
     EXPECT_EQ(l.proofs(), 1u);
+    // As fast again after the proof's quiet: the prompt answers only looked
+    // paced (a loaded machine), and the line is held to its baud no more.
+    EXPECT_EQ(answered_at_once(l, 5000), Verdict::Good);
+    EXPECT_EQ(answered_at_once(l, 5100), Verdict::Good);
+    EXPECT_EQ(l.proofs(), 1u);
+
+    // Answers that took a meter's delay, far beyond the wire's time, do not
+    // show the wire's pace.
+    ReplyLedger slow = line_at_9600(6, 150);
+    EXPECT_EQ(answered_at_once(slow, 6000), Verdict::Good);
+    EXPECT_EQ(slow.proofs(), 0u);
 
     // A line that carries bytes faster than the wire would is not held to
     // it: a meter's own delay made short exchanges look paced.
@@ -415,46 +445,7 @@ TEST(ReplyLedger, OnAPacedLineAReplyFasterThanTheWireIsNotTheRequestsOwn)
     send_read(fast, 100, 32, 60);
     fast.received(115, reply('b', 60));  // 133 bytes in 15 ms
     EXPECT_EQ(fast.verdict(), Verdict::Good);
-    send_read(fast, 200, 34);
-    fast.received(201, reply('c'));
-    EXPECT_EQ(fast.verdict(), Verdict::Good);
+    fast.end_exchange();
+    EXPECT_EQ(answered_at_once(fast, 200), Verdict::Good);
     EXPECT_EQ(fast.proofs(), 0u);
-
-    // Answers that took a meter's delay, far beyond the wire's time, do not
-    // show the wire's pace.
-    ReplyLedger slow(100);
-    slow.set_baud(9600);
-    for (int k = 0; k < 6; ++k) {
-        send_read(slow, 1000 * k, 30);
-        slow.received(1000 * k + 150, reply('a'));
-        slow.end_exchange();
-    }
-    send_read(slow, 6000, 32);
-    slow.received(6001, reply('q'));
-    EXPECT_EQ(slow.verdict(), Verdict::Good);
-    EXPECT_EQ(slow.proofs(), 0u);
-
-    // A line whose prompt answers only looked paced (a loaded machine): the
-    // first answer faster than the wire is a proof, the second in a row
-    // shows the line faster than its baud, and it is held to it no more.
-    ReplyLedger loaded(100);
-    loaded.set_baud(9600);
-    for (int k = 0; k < 4; ++k) {
-        send_read(loaded, 100 * k, 30);
-        loaded.received(100 * k + 20, reply('a'));
-        loaded.end_exchange();
-    }
-    send_read(loaded, 400, 32);
-    loaded.received(401, reply('q'));
-    EXPECT_EQ(loaded.verdict(), Verdict::Bad);
-    loaded.end_exchange();
-    for (const std::int64_t at : {1000, 1100}) {
-        loaded.begin_exchange(request(32), 9);
-        const std::int64_t go = loaded.clear_at(at);
-        loaded.attempt_sent(go, T);
-        loaded.received(go + 1, reply('q'));
-        EXPECT_EQ(loaded.verdict(), Verdict::Good) << at;
-        loaded.end_exchange();
-    }
-    EXPECT_EQ(loaded.proofs(), 1u);
 }
