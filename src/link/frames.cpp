@@ -2,6 +2,7 @@
 
 #include "platform/format.h"
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -20,12 +21,26 @@ std::int32_t crc16_step(std::int32_t data, std::int32_t poly, std::int32_t crc)
     return crc;
 }
 
+namespace {
+// crc16_step for every byte from a CRC of 0: a byte folds in by one lookup.
+const std::array<std::uint16_t, 256>& crc_table()
+{
+    static const auto table = [] {
+        std::array<std::uint16_t, 256> t{};
+        for (int b = 0; b < 256; ++b) t[b] = static_cast<std::uint16_t>(crc16_step(b, 0xA001, 0));
+        return t;
+    }();
+    return table;
+}
+}  // namespace
+
 std::uint16_t crc16(const char* data, qsizetype n)
 {
-    std::int32_t crc = 0xFFFF;
+    const auto& table = crc_table();
+    std::uint16_t crc = 0xFFFF;
     for (qsizetype i = 0; i < n; ++i)
-        crc = crc16_step(static_cast<std::uint8_t>(data[i]), 0xA001, crc);
-    return static_cast<std::uint16_t>(crc);
+        crc = static_cast<std::uint16_t>((crc >> 8) ^ table[(crc ^ static_cast<std::uint8_t>(data[i])) & 0xFF]);
+    return crc;
 }
 
 void append_crc(QByteArray& frame)
