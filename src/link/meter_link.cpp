@@ -1,15 +1,13 @@
 #include "link/meter_link.h"
 
 #include "link/port_problems.h"
+#include "link/serial_line.h"
 #include "platform/dialogs.h"
 #include "platform/format.h"
 #include "platform/settings_store.h"
 #include "platform/usb_bridge.h"
 #include "platform/wait.h"
 
-#include <QEventLoop>
-#include <QSerialPort>
-#include <QTimer>
 
 #include <algorithm>
 #include <chrono>
@@ -46,18 +44,19 @@ private:
     MeterLink& l_;
 };
 
-MeterLink::MeterLink(LinkSettingsSource source, LinkParts parts)
-    : source_(std::move(source)), parts_(parts)
+MeterLink::MeterLink(LinkSettingsSource source, LinkParts parts, std::unique_ptr<LinkLine> line)
+    : source_(std::move(source)), parts_(parts),
+      line_(line ? std::move(line) : std::make_unique<SerialLine>())
 {
 }
 
 MeterLink::~MeterLink() { close_port(); }
 
-bool MeterLink::port_open() const { return port_ && port_->isOpen(); }
+bool MeterLink::port_open() const { return line_->is_open(); }
 
 void MeterLink::close_device()
 {
-    if (port_ && port_->isOpen()) port_->close();
+    if (line_->is_open()) line_->close();
     reopen_ = false;
     open_path_.clear();
     open_settings_.clear();
@@ -131,20 +130,11 @@ int baud_of(const QString& text)
     return baud;
 }
 
-std::int64_t now_ms()
-{
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
-
 }  // namespace
 
 void MeterLink::take_input()
 {
-    if (!port_ || !port_->isOpen()) return;
-    // Nothing there is no error.
-    if (!port_->waitForReadyRead(0) && port_->error() == QSerialPort::TimeoutError) port_->clearError();
-    ledger_.received(now_ms(), port_->readAll());
+    for (const LineInput& in : line_->take()) ledger_.received(in.at, in.bytes);
     note_proofs();
 }
 
@@ -158,25 +148,16 @@ void MeterLink::note_proofs()
 
 bool MeterLink::wait_for_input(std::int64_t until)
 {
-    const std::int64_t left = until - now_ms();
-    if (left > 0 && !gone_) {
-        QEventLoop loop;
-        QTimer timer;
-        timer.setSingleShot(true);
-        timer.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
-        timer.start(static_cast<int>(std::min<std::int64_t>(left, 60000)));
-        QEventLoop* outer = wake_;
-        wake_ = &loop;
-        loop.exec();
-        wake_ = outer;
+    if (!gone_) {
+        line_->wait(until);
+        gone_ = line_->gone();
     }
     if (!gone_) {
         // On a loaded machine the bytes can be on the device with their
         // notification not yet handled when the timer comes up: take them
         // before judging.
         take_input();
-        ledger_.tick(now_ms());
+        ledger_.tick(line_->now_ms());
     }
     return !gone_;
 }
@@ -185,7 +166,7 @@ bool MeterLink::clear_line()
 {
     take_input();
     for (;;) {
-        const std::int64_t now = now_ms();
+        const std::int64_t now = line_->now_ms();
         const std::int64_t at = ledger_.clear_at(now);
         if (at <= now) return true;
         if (!wait_for_input(at)) return false;
@@ -194,11 +175,11 @@ bool MeterLink::clear_line()
 
 bool MeterLink::reads_in_doubt_after(std::uint64_t mark)
 {
-    if (port_ && port_->isOpen() && !in_flight_) {
+    if (line_->is_open() && !in_flight_) {
         Guard guard(*this);
         gone_ = false;
         const std::int64_t until = std::max(ledger_.last_input_at(), last_sent_at_) + ledger_.prompt_ms();
-        while (now_ms() < until && wait_for_input(until)) {
+        while (line_->now_ms() < until && wait_for_input(until)) {
         }
         if (gone_) close_port();
     }
@@ -206,15 +187,22 @@ bool MeterLink::reads_in_doubt_after(std::uint64_t mark)
     return doubted_through_ > mark;
 }
 
+void MeterLink::pause(int ms)
+{
+    const std::int64_t until = line_->now_ms() + std::max(1, ms);
+    while (line_->now_ms() < until && wait_for_input(until)) {
+    }
+}
+
 void MeterLink::quiet_line(int ms)
 {
-    if (!port_ || !port_->isOpen() || in_flight_) return;
+    if (!line_->is_open() || in_flight_) return;
     Guard guard(*this);
     gone_ = false;
-    const std::int64_t longest = now_ms() + 4 * std::int64_t(ms);
+    const std::int64_t longest = line_->now_ms() + 4 * std::int64_t(ms);
     for (;;) {
-        const std::int64_t until = std::min(longest, std::max(ledger_.last_input_at(), now_ms() - ms) + ms);
-        if (now_ms() >= until || !wait_for_input(until)) break;
+        const std::int64_t until = std::min(longest, std::max(ledger_.last_input_at(), line_->now_ms() - ms) + ms);
+        if (line_->now_ms() >= until || !wait_for_input(until)) break;
     }
     if (gone_) close_port();
 }
@@ -234,33 +222,13 @@ SerialOutcome MeterLink::serial_exchange(const QByteArray& frame, int expected, 
     const QString device = port_device(n);
     const QString label = port_label(n, device);
     const QString settings_text = serial_settings(s);
-    if (!port_) {
-        port_ = std::make_unique<QSerialPort>();
-        // The longest read reply (255 registers) must fit the input buffer.
-        port_->setReadBufferSize(0);
-        // Whatever the line brings is filed as it comes, between exchanges
-        // too, so that its time is known and a frame owed to nobody is seen.
-        QObject::connect(port_.get(), &QIODevice::readyRead, port_.get(), [this] {
-            ledger_.received(now_ms(), port_->readAll());
-            note_proofs();
-            if (wake_) wake_->quit();
-        });
-        QObject::connect(port_.get(), &QSerialPort::errorOccurred, port_.get(),
-                         [this](QSerialPort::SerialPortError e) {
-                             // The device went away mid-wait.
-                             if (e != QSerialPort::ResourceError) return;
-                             gone_ = true;
-                             if (wake_) wake_->quit();
-                         });
-    }
-    QSerialPort& port = *port_;
 
     const QString path = device_path(device);
     // The port stays open between exchanges while it is the same device with
     // the same settings; anything else, or a port in error, starts afresh.
-    if (port.isOpen() && (path != open_path_ || settings_text != open_settings_))
+    if (line_->is_open() && (path != open_path_ || settings_text != open_settings_))
         close_port();
-    else if (port.isOpen() && (reopen_ || port.error() != QSerialPort::NoError)) {
+    else if (line_->is_open() && (reopen_ || line_->in_error())) {
         take_input();  // what came since is filed before the port goes
         close_device();
     }
@@ -274,26 +242,16 @@ SerialOutcome MeterLink::serial_exchange(const QByteArray& frame, int expected, 
     const bool read = frame.size() > 1 && static_cast<std::uint8_t>(frame[1]) == fn_read;
     bool sent_again = false;
     for (int k = 1; k <= attempts; ++k) {
-        if (pause_ms) delay_ms(pause_ms(k));
-        if (!port.isOpen()) {
-            if (const auto why = device_problem(device)) {
-                ledger_.end_exchange();
-                throw fail(label + QStringLiteral("无法打开：") + *why);
-            }
+        if (pause_ms) pause(pause_ms(k));
+        if (!line_->is_open()) {
             const int baud = baud_of(settings_text);
             if (baud == 0) {
                 ledger_.end_exchange();
                 throw fail(label + QStringLiteral("无法设置：“%1”不是有效的通讯设置").arg(settings_text));
             }
-            port.setPortName(path);
-            port.setBaudRate(baud);
-            port.setDataBits(QSerialPort::Data8);
-            port.setParity(QSerialPort::NoParity);
-            port.setStopBits(QSerialPort::OneStop);
-            port.setFlowControl(QSerialPort::NoFlowControl);
-            if (!port.open(QIODevice::ReadWrite)) {
+            if (const auto why = line_->open(device, baud)) {
                 ledger_.end_exchange();
-                throw fail(label + QStringLiteral("无法打开：") + serial_error_reason(port.error()));
+                throw fail(label + QStringLiteral("无法打开：") + *why);
             }
             open_path_ = path;
             open_settings_ = settings_text;
@@ -305,14 +263,13 @@ SerialOutcome MeterLink::serial_exchange(const QByteArray& frame, int expected, 
             break;
         }
         out.reply.clear();
-        port.write(frame);
-        port.flush();
+        line_->write(frame);
         ++out.attempts;
         const int wait_ms = std::max(1, static_cast<int>(std::lround(timeout_ms * time_scale_)));
-        last_sent_at_ = now_ms();
+        last_sent_at_ = line_->now_ms();
         ledger_.attempt_sent(last_sent_at_, wait_ms);
         state = reply_waiting;
-        if (port.bytesAvailable() > 0) take_input();
+        take_input();
         while (!gone_ && (ledger_.verdict() == ReplyLedger::Verdict::Waiting
                           || ledger_.verdict() == ReplyLedger::Verdict::Settling))
             if (!wait_for_input(ledger_.wake_at())) break;

@@ -20,6 +20,7 @@
 // time). The wait pumps events (a nested event loop), so other handlers
 // run meanwhile.
 #include "link/frames.h"
+#include "link/line.h"
 #include "link/link_settings.h"
 #include "link/reply_ledger.h"
 
@@ -31,8 +32,6 @@
 #include <optional>
 
 class Dialogs;
-class QEventLoop;
-class QSerialPort;
 class SettingsStore;
 class UsbBridge;
 
@@ -65,7 +64,9 @@ struct SerialOutcome {
 
 class MeterLink {
 public:
-    explicit MeterLink(LinkSettingsSource source = {}, LinkParts parts = {});
+    // The serial line is the given one (a simulation's), else the port.
+    explicit MeterLink(LinkSettingsSource source = {}, LinkParts parts = {},
+                       std::unique_ptr<LinkLine> line = nullptr);
     ~MeterLink();
     MeterLink(const MeterLink&) = delete;
     MeterLink& operator=(const MeterLink&) = delete;
@@ -182,6 +183,8 @@ private:
     // Waits until `until` (the link's clock) or until the port brings
     // bytes, whichever comes first; false when the device went away.
     bool wait_for_input(std::int64_t until);
+    // A pause of ms on the line's clock; what comes meanwhile is filed.
+    void pause(int ms);
     // Takes what is on the port, also bytes whose notification has not been
     // handled yet, into the ledger.
     void take_input();
@@ -190,7 +193,7 @@ private:
     LinkSettingsSource source_;
     LinkParts parts_;
     int fail_count_ = 0;
-    std::unique_ptr<QSerialPort> port_;  // made by the first exchange on a serial port
+    std::unique_ptr<LinkLine> line_;
     bool in_flight_ = false;
     double time_scale_ = 1.0;
     QString open_path_, open_settings_;  // of the open port
@@ -202,7 +205,6 @@ private:
     std::uint64_t reads_taken_ = 0;
     std::uint64_t doubted_through_ = 0;  // reads up to this count are in doubt
     std::int64_t last_sent_at_ = 0;
-    QEventLoop* wake_ = nullptr;  // the wait that input ends
     bool gone_ = false;                 // the device went away in a wait
 };
 
