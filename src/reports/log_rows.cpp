@@ -43,6 +43,14 @@ RowTexts log_row(int row_no, const std::vector<float>& r, const QString& status,
     return out;
 }
 
+int next_log_row(const Workbook& book, int s)
+{
+    for (int r = book.last_row(s); r >= first_log_row; --r)
+        if (!book.text(s, r, 1).isEmpty() || !book.text(s, r, 2).isEmpty())
+            return r + 1;
+    return first_log_row;
+}
+
 RowTexts load_step_row(const std::vector<float>& r, const QTime& now)
 {
     return {

@@ -25,6 +25,9 @@ constexpr int template_rows = 23;  // a fresh sheet's last row
 constexpr int log_values = 30;     // Singles of a collection reading
 constexpr int capture_values = 33; // Singles of a capture reading
 
+// The sheet row after the last log row of sheet s (a row with its number
+// or time, from first_log_row on); first_log_row when there is none.
+int next_log_row(const Workbook& book, int s);
 // The log row at row_no: number, time and eleven values, or, when the
 // reading failed, the number and the status text in column 2 with the
 // value columns 3 to 13 emptied.

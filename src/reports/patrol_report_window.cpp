@@ -79,6 +79,14 @@ void PatrolReportWindow::reload_inspection()
         recovered = read_book(QString::fromUtf8(recovery_file));
     if (!recovered)
         read_book(activation_template(kind_inspection, !single_phase_));
+    if (recovered) {
+        // The recovered report goes on as after a run: the next row and the
+        // start number box after its last reading, so that a continued start
+        // with the number shown writes over none of the readings kept, and a
+        // print takes them all.
+        row_no = next_log_row(book_, book_.active_sheet());
+        Text1->setText(QString::number(row_no - first_log_row + 1));
+    }
     Frame1_0->show();
     write_header(inspection_header(host_.gen_param, app().report_title, QDate::currentDate()));
     Combo2->setCurrentIndex(0);

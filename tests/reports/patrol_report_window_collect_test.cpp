@@ -1,8 +1,11 @@
 // The continuous-run collection at its limits, through the window and its
 // own timer against the simulated meter: the sheet's last row ends it with
 // a box, and a recovery file the disk will not take is told in the status
-// bar, once, and again when it is written.
+// bar, once, and again when it is written; a report recovered from that
+// file goes on after its readings.
 #include "report_fixture.h"
+#include "reports/log_rows.h"
+#include "workbook/pdf_probe.h"
 #include "reports/patrol_report_window.h"
 #include "reports/recovery.h"
 #include "support/small_disk.h"
@@ -259,5 +262,73 @@ TEST_F(PatrolCollectTest, AContinuedStartFromTheNumberShownKeepsEveryReading)
     EXPECT_EQ(written(), before) << "every earlier reading kept";
     EXPECT_EQ(b.text(last + 1, 1), QString::number(last - first_log_row + 2));
     EXPECT_EQ(b.text(last + 1, 3), "230.01");
+    EXPECT_EQ(w.Text1->text(), QString::number(w.row_no - first_log_row + 1));
+}
+
+// A report recovered after an interrupted run goes on as after a run: the
+// start number box offers the number after its last reading, a continued
+// start with what it shows writes below the recovered rows and over none
+// of them, and 打  印 takes them all.
+TEST_F(PatrolCollectTest, ARecoveredReportContinuedFromTheNumberShownKeepsItsReadings)
+{
+    const QString file = recovery_path(home());
+    Workbook left;  // the recovery file as an interrupted run leaves it
+    {
+        PatrolReportWindow run(host_);
+        activate(run);
+        double clock = 1000;
+        run.recovery().set_clock([&] { return clock; });
+        run.Combo2->setEditText("x");  // every tick reads
+        run.xpcmdbutton5->click();
+        ASSERT_TRUE(wait_until([&] { return run.row_no > first_log_row + 2; }));
+        clock += 1801;  // saved at the next reading, before it is read
+        ASSERT_TRUE(wait_until([&] { return QFile::exists(file); }));
+        ASSERT_TRUE(QFile::copy(file, temp_path("kept.vts")));
+        run.xpcmdbutton5->click();  // a normal end takes the file away
+        ASSERT_TRUE(wait_until([] { return !app().link_busy; }));
+    }
+    ASSERT_TRUE(QFile::rename(temp_path("kept.vts"), file));
+    ASSERT_TRUE(left.load(file));
+    const int next = next_log_row(left, 1);
+    ASSERT_GT(next, first_log_row + 2) << "the readings before the save";
+    const auto rows = [](const Workbook& b, int last) {
+        QStringList out;  // "[1|20:39:28|230.01]", ...
+        for (int r = first_log_row; r <= last; ++r)
+            out << "[" + QStringList{b.text(r, 1), b.text(r, 2), b.text(r, 3)}.join('|') + "]";
+        return out;
+    };
+    const QStringList recovered = rows(left, next - 1);
+    ASSERT_EQ(recovered.front().left(3), "[1|");
+    ASSERT_FALSE(left.text(next - 1, 2).isEmpty());
+
+    PatrolReportWindow w(host_);
+    dialogs_.clear();
+    dialogs_.push(Answer::Ok);  // 程序非法关闭，是否恢复数据？
+    activate(w);
+    ASSERT_EQ(dialogs_.messages(), std::vector<QString>{"程序非法关闭，是否恢复数据？"});
+    const Workbook& b = w.book();
+    ASSERT_EQ(rows(b, next - 1), recovered);
+    EXPECT_EQ(w.Text1->text(), QString::number(next - first_log_row + 1)) << "the next free number";
+
+    if (pdf_probe::have(QStringLiteral("pdftotext"))) {
+        dialogs_.push(true);  // the print dialog: print
+        w.xpcmdbutton1->click();
+        const QStringList pdfs = pdf_probe::files(app().print_pdf_dir);
+        ASSERT_EQ(pdfs.size(), 1);
+        const QString text = pdf_probe::text(pdfs[0]);
+        EXPECT_TRUE(text.contains(b.text(first_log_row, 2)) && text.contains(b.text(next - 1, 2)))
+            << "the recovered readings on paper:\n" << qPrintable(text);
+    }
+
+    w.Check1->setChecked(true);  // "连续衔接", the number as the box shows it
+    dialogs_.clear();
+    w.xpcmdbutton5->click();
+    ASSERT_TRUE(w.running);
+    w.xpcmdbutton5->click();
+    ASSERT_TRUE(wait_until([] { return !app().link_busy; }));
+    EXPECT_TRUE(dialogs_.messages().empty());
+    EXPECT_EQ(rows(b, next - 1), recovered) << "every recovered reading kept";
+    EXPECT_EQ(b.text(next, 1), QString::number(next - first_log_row + 1));
+    EXPECT_EQ(b.text(next, 3), "230.01");
     EXPECT_EQ(w.Text1->text(), QString::number(w.row_no - first_log_row + 1));
 }
