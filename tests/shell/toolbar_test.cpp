@@ -205,10 +205,13 @@ TEST_F(Toolbar, DataExportIsComposedInACopyOfTheCompositionBook)
     // The export is composed in a copy: the harmonics pages stay for the prints.
     EXPECT_TRUE(books().print_book == before);
     EXPECT_EQ(books().print_book.sheet_name(8), "电流谐波");
+    // The next dialog opens in the folder of the last export.
+    w->action("al_exp")->trigger();
+    EXPECT_EQ(dialogs_.last()->text, QDir(temp_path("out")).filePath("报警数据A123.xlsx"));
     // The file holds the load steps over the harmonics pages, and the alarm
     // rows one row down on the alarm page (read back through unzip).
     if (!xlsx_probe::have())
-        return;
+        GTEST_SKIP() << "unzip is not installed: the exported file's sheets are not read back";
     const std::vector<xlsx_probe::Sheet> sheets = xlsx_probe::sheets(file + ".xlsx");
     ASSERT_GE(sheets.size(), std::size_t(records::kAlarmPrintSheet));
     for (const auto& sh : sheets)
@@ -230,10 +233,6 @@ TEST_F(Toolbar, DataExportIsComposedInACopyOfTheCompositionBook)
     rows.sort();
     want.sort();
     EXPECT_EQ(rows.join(' ').toStdString(), want.join(' ').toStdString());
-
-    // The next dialog opens in the folder of the last export.
-    w->action("al_exp")->trigger();
-    EXPECT_EQ(dialogs_.last()->text, QDir(temp_path("out")).filePath("报警数据A123.xlsx"));
 }
 
 TEST_F(Toolbar, AlarmLogPrintsOnlyWithRows)
@@ -267,7 +266,7 @@ TEST_F(Toolbar, AlarmLogPrintsOnlyWithRows)
     EXPECT_EQ(dialogs_.messages(), std::vector<QString>{"报警数据导出成功！"});
     // The alarm file is the log itself: its row where the log has it.
     if (!xlsx_probe::have())
-        return;
+        GTEST_SKIP() << "unzip is not installed: the exported file's sheets are not read back";
     const std::vector<xlsx_probe::Sheet> sheets = xlsx_probe::sheets(temp_path("alarm.xlsx"));
     ASSERT_EQ(int(sheets.size()), books().alarm_log.sheet_count());
     EXPECT_EQ(sheets[0].name, books().alarm_log.sheet_name(1));
