@@ -92,7 +92,8 @@ void keep_picture_proportions(Workbook& book, const Workbook& anchored)
 
 Workbook steady_paper(const Workbook& as_read) { return steady_print::print_book(as_read); }
 
-Workbook transient_paper(const Workbook& as_read, const QString& title, const QString& serial)
+Workbook transient_paper(const Workbook& as_read, const QString& title, const QString& serial,
+                         const Workbook& print_twin)
 {
     Workbook out = as_read;
     for (int s = 1; s <= std::min(kCurveSheets, out.sheet_count()); ++s) {
@@ -106,7 +107,10 @@ Workbook transient_paper(const Workbook& as_read, const QString& title, const QS
         p.fit_to_page = true;
         p.center_h = true;
         p.header = QStringLiteral("&16") + wb::header_literal(title);
-        p.footer = QStringLiteral("&12报表类型:") + wb::header_literal(out.sheet_name(s))
+        // The page names its curve as the main window's pages do: tran_book's
+        // own sheet names are the tabs' short ones.
+        const QString name = s <= print_twin.sheet_count() ? print_twin.sheet_name(s) : out.sheet_name(s);
+        p.footer = QStringLiteral("&12报表类型:") + wb::header_literal(name)
                    + QStringLiteral("           产品编号:") + wb::header_literal(serial);
         out.set_page_setup(s, p);
     }

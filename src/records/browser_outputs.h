@@ -29,10 +29,12 @@ Workbook steady_paper(const Workbook& as_read);
 
 // The transient book of a record as it prints: each curve sheet one
 // landscape page, headed by title, with the footer
-// "报表类型:<sheet>           产品编号:<serial>"; the rows under its curve
-// take the curve's shape, so that it spans its columns with the results
-// right below it.
-Workbook transient_paper(const Workbook& as_read, const QString& title, const QString& serial);
+// "报表类型:<sheet>           产品编号:<serial>", the sheet named as in
+// print_twin (print_book, whose names the main window's pages print); the
+// rows under its curve take the curve's shape, so that it spans its columns
+// with the results right below it.
+Workbook transient_paper(const Workbook& as_read, const QString& title, const QString& serial,
+                         const Workbook& print_twin);
 
 // The book of a tab (0 steady-state, 1 transient, 2 performance report) as
 // it is exported: the record's own widths, its pictures in proportion.

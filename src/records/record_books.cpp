@@ -9,6 +9,8 @@
 namespace records {
 
 const std::array<const char*, 8> kTranSheetNames = {
+    "突加U", "突加F", "突加I", "突卸U", "突卸F", "突卸I", "电压谐波", "电流谐波"};
+const std::array<const char*, 8> kPrintSheetNames = {
     "突加电压", "突加频率", "突加电流", "突卸电压", "突卸频率", "突卸电流", "电压谐波", "电流谐波"};
 const std::array<const char*, 11> kStepSheetNames = {
     "0%", "25%", "50%", "75%", "100%", "110%", " 100%", " 75%", " 50%", " 25%", " 0%"};

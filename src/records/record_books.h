@@ -45,8 +45,13 @@ constexpr int kChartSheet = 18;      // print_book: real-time chart page
 constexpr int kAlarmPrintSheet = 19; // print_book: alarm page
 constexpr int kPrintSheets = 19;
 
-// Sheet names: tran_book's eight and the eleven load steps.
+// Sheet names: tran_book's eight (the short names of its tabs), the first
+// eight of print_book (the names its pages print: "报表类型:突加电压") and
+// the eleven load steps. A book is looked up by its sheets' places, never
+// by these names: a home filled by an earlier version names tran_book's
+// sheets as print_book's.
 extern const std::array<const char*, 8> kTranSheetNames;
+extern const std::array<const char*, 8> kPrintSheetNames;
 extern const std::array<const char*, 11> kStepSheetNames;
 
 class RecordBooks {

@@ -195,7 +195,8 @@ Workbook RecordBrowserWindow::paper(int tab) const
     const Workbook& read = as_read(tab);
     switch (tab) {
     case 0: return steady_paper(read);
-    case 1: return transient_paper(read, app().report_title, shown_.value_or(QString()));
+    case 1:
+        return transient_paper(read, app().report_title, shown_.value_or(QString()), session_.books.print_book);
     default: return read;
     }
 }

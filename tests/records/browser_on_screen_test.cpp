@@ -250,3 +250,81 @@ TEST_F(BrowserOnScreen, ACurveKeepsItsShapeAndWhatGoesOutIsTheRecords)
     EXPECT_NEAR(double(on_paper.width() + 1) / (on_paper.height() + 1), 3.0, 0.06);
     EXPECT_TRUE(pdf_probe::text(page, 1).contains(QStringLiteral("产品编号:SHAPE-1")));
 }
+
+// The transient book names its sheets with the short names of its tabs
+// (突加U ... 突卸I): the browser's 瞬态数据 tabs show them whole on the
+// screen, and its exported file keeps them; what goes on paper, and the
+// main window's export composed in print_book, name each curve in full
+// (突加电压 ...).
+TEST_F(BrowserOnScreen, TransientTabsShowTheShortNamesAndPagesTheFullOnes)
+{
+    NEED_POPPLER();
+    app().print_pdf_dir = temp_path("pdf");
+    QDir().mkpath(app().print_pdf_dir);
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+    ASSERT_TRUE(testing_support::settled());
+    records::RecordBooks& books = w->records()->books;
+    for (int s = 1; s <= books.tran_book.sheet_count(); ++s) books.tran_book.set_print_flag(s, s == 1);
+    save_as(QStringLiteral("NAMES-1"));
+
+    w->action(QStringLiteral("iserch"))->trigger();
+    ASSERT_TRUE(maximised());
+    auto* b = qobject_cast<records::RecordBrowserWindow*>(browser());
+    ASSERT_NE(b, nullptr);
+    ASSERT_EQ(b->Text1->text(), "NAMES-1");
+    QTest::mouseClick(b->TabStrip1, Qt::LeftButton, {}, b->TabStrip1->tabRect(1).center());
+    ASSERT_TRUE(testing_support::settled());
+    SheetView* view = b->F1Book1[1];
+    ASSERT_TRUE(testing_support::screen_shows_as_drawn(view));
+    chart_probe::save_shot(view->grab().toImage(), QStringLiteral("browser_transient_tabs_%1").arg(b->screen()->size().width()));
+    const QTabBar* tabs = view->findChild<QTabBar*>();
+    ASSERT_NE(tabs, nullptr);
+    ASSERT_TRUE(tabs->isVisible());
+    ASSERT_EQ(tabs->count(), 8);
+    const QRect bar(tabs->mapTo(b, QPoint(0, 0)), tabs->size());
+    for (int i = 0; i < tabs->count(); ++i) {
+        const QString want = QString::fromUtf8(records::kTranSheetNames[std::size_t(i)]);
+        EXPECT_EQ(tabs->tabText(i), want);
+        const QRect tab = tabs->tabRect(i);
+        EXPECT_TRUE(tabs->rect().contains(tab)) << qPrintable(want) << " in view";
+        EXPECT_GE(tab.width(), tabs->fontMetrics().horizontalAdvance(want)) << qPrintable(want) << " whole";
+    }
+    EXPECT_TRUE(b->rect().contains(bar)) << "the tabs within the window";
+
+    // 打  印: the page names its curve in full.
+    dialogs_.clear();
+    dialogs_.push(true);
+    b->SmartButton1[2]->click();
+    const QStringList pdfs = pdf_probe::files(app().print_pdf_dir);
+    ASSERT_EQ(pdfs.size(), 1);
+    ASSERT_EQ(pdf_probe::pages(pdfs[0]), 1);
+    const QString page = pdf_probe::text(pdfs[0], 1);
+    EXPECT_TRUE(page.contains(QStringLiteral("报表类型:突加电压"))) << qPrintable(page);
+    EXPECT_FALSE(page.contains(QStringLiteral("突加U"))) << qPrintable(page);
+
+    if (!xlsx_probe::have())
+        GTEST_SKIP() << "unzip is not installed: the exported files' sheet names are not read back";
+    // 导出瞬态数据: the record's book under its own names.
+    const QString record = temp_path("transient.xlsx");
+    dialogs_.clear();
+    dialogs_.push(record);
+    b->SmartButton1[1]->click();
+    ASSERT_EQ(dialogs_.messages(), std::vector<QString>{"导出数据成功!"});
+    QStringList names;
+    for (const xlsx_probe::Sheet& sh : xlsx_probe::sheets(record)) names << sh.name;
+    QStringList want;
+    for (const char* n : records::kTranSheetNames) want << QString::fromUtf8(n);
+    EXPECT_EQ(names, want);
+    // The toolbar's 导出数据、曲线 of the main window: its pages' names.
+    b->SmartButton1[3]->click();  // 返  回
+    const QString composed = temp_path("composed");
+    dialogs_.clear();
+    dialogs_.push(composed);
+    w->toolbar_button(8)->trigger();
+    ASSERT_EQ(dialogs_.messages(), std::vector<QString>{"导出数据、曲线，成功！"});
+    const std::vector<xlsx_probe::Sheet> sheets = xlsx_probe::sheets(composed + ".xlsx");
+    ASSERT_GE(sheets.size(), 6u);
+    for (std::size_t i = 0; i < 6; ++i)
+        EXPECT_EQ(sheets[i].name, QString::fromUtf8(records::kPrintSheetNames[i]));
+}

@@ -209,7 +209,7 @@ TEST_F(BrowserOutputs, ACurveKeepsItsProportionsOnScreenOnPaperAndInTheFile)
         EXPECT_GT(chart_probe::count_colour(below, Qt::black, 60), on_paper.width() / 2) << "the results right below";
         const QString text = pdf_probe::text(pdf, 1);
         EXPECT_TRUE(text.contains(app().report_title)) << qPrintable(text);
-        EXPECT_TRUE(text.contains(QStringLiteral("报表类型:") + tran.sheet_name(1))) << qPrintable(text);
+        EXPECT_TRUE(text.contains(QStringLiteral("报表类型:突加电压"))) << qPrintable(text);
         EXPECT_TRUE(text.contains(QStringLiteral("产品编号:C-1"))) << qPrintable(text);
         const QStringList lines = text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         ASSERT_FALSE(lines.isEmpty());

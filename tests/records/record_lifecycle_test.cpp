@@ -76,10 +76,11 @@ TEST_F(LifecycleTest, StartUpBooksAndTheNewRecord)
 {
     const RecordBooks& b = s->books;
     EXPECT_EQ(b.tran_book.sheet_count(), 8);
-    EXPECT_EQ(b.tran_book.sheet_name(4), "突卸电压");
+    EXPECT_EQ(b.tran_book.sheet_name(4), "突卸U");
     EXPECT_GE(b.print_book.sheet_count(), kPrintSheets);
     for (int i = 1; i <= 8; ++i) {
-        EXPECT_EQ(b.print_book.sheet_name(i), b.tran_book.sheet_name(i));
+        EXPECT_EQ(b.tran_book.sheet_name(i), QString::fromUtf8(kTranSheetNames[std::size_t(i - 1)]));
+        EXPECT_EQ(b.print_book.sheet_name(i), QString::fromUtf8(kPrintSheetNames[std::size_t(i - 1)]));
         EXPECT_EQ(b.print_book.text(i, 1, 5), "测试报告");
     }
     EXPECT_EQ(b.steady_book.sheet_count(), 11);

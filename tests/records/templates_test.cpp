@@ -96,7 +96,7 @@ TEST(Templates, TransientAndPrintBooks)
     ASSERT_GE(print.sheet_count(), kPrintSheets);
     for (int s = 1; s <= 8; ++s) {
         EXPECT_EQ(tran.sheet_name(s), QString::fromUtf8(kTranSheetNames[std::size_t(s - 1)]));
-        EXPECT_EQ(print.sheet_name(s), tran.sheet_name(s));
+        EXPECT_EQ(print.sheet_name(s), QString::fromUtf8(kPrintSheetNames[std::size_t(s - 1)]));
         const TransientSheet& want = k_transient_sheets[s - 1];
         const QString title = QString::fromUtf8(want.title);
         for (const auto& [book, first_row] : {std::pair{&tran, 4}, std::pair{&print, 5}}) {

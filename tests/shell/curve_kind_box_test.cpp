@@ -97,7 +97,9 @@ TEST_F(CurveKindBox, NamesTheCurveEachPrintBringsToThePane)
         ASSERT_TRUE(testing_support::settled());
         const Workbook& tran = *pane->workbook();
         EXPECT_EQ(tran.active_sheet(), r.sheet);
-        EXPECT_TRUE(pdf_probe::text(last_pdf(), 1).contains(QStringLiteral("报表类型:") + tran.sheet_name(r.sheet)))
+        // The page names the curve by its print name (print_book's).
+        EXPECT_TRUE(pdf_probe::text(last_pdf(), 1).contains(
+            QStringLiteral("报表类型:") + w->records()->books.print_book.sheet_name(r.sheet)))
             << "the curve printed is the one shown";
         EXPECT_EQ(box->currentText().toStdString(), r.kind);
         EXPECT_EQ(w->records()->books.print_book.active_sheet(), r.sheet);
