@@ -11,12 +11,6 @@ namespace perfreport {
 
 constexpr int kCurveSheets = 8;
 
-QString curve_title_line(const QString& sheet_name, const QString& genset_no)
-{
-    return QStringLiteral("&12报表类型:") + wb::header_literal(sheet_name) +
-           QStringLiteral("           产品编号:") + wb::header_literal(genset_no);
-}
-
 int print_curve_sheets(Workbook& tran, Workbook& print, const CurvePrintInputs& in)
 {
     print.set_active_sheet(tran.active_sheet());
@@ -38,17 +32,10 @@ int print_curve_sheets(Workbook& tran, Workbook& print, const CurvePrintInputs& 
     // results, the logo and the footer naming that curve.
     std::vector<std::pair<int, int>> logos;  // sheet, picture id
     for (int s : sheets) {
-        print.set_text(s, 1, 5, in.title);
         print.set_text(s, 13, 6, tran.text(s, 13, 6));
         print.set_text(s, 13, 8, tran.text(s, 13, 8));
-        if (!in.logo.isNull())
-            logos.emplace_back(s, print.add_picture(s, in.logo, wb::Anchor{1, 0, 3, 2}));
-        wb::PageSetup ps = print.page_setup(s);
-        ps.landscape = true;
-        ps.center_h = true;
-        ps.footer = curve_title_line(print.sheet_name(s), in.genset_no);
-        ps.header.clear();
-        print.set_page_setup(s, ps);
+        if (const int logo = records::stamp_curve_page(print, s, in))
+            logos.emplace_back(s, logo);
     }
     int pages = 0;
     if (!sheets.empty()) {

@@ -3,21 +3,16 @@
 // shown twin of tran_book): every sheet flagged in tran_book, with the
 // print dialog, each stamped with the report title, its two result cells
 // and the logo, and with a footer naming that sheet's curve and the genset.
+#include "records/curve_page.h"
 #include "workbook/workbook.h"
-
-#include <QImage>
-#include <QString>
 
 namespace perfreport {
 
-struct CurvePrintInputs {
-    QString title;       // report_title
-    QString genset_no;   // Text2(18), the top bar's genset number
-    QImage logo;         // null when no logo was loaded
-};
-
+// The report title, Text2(18) (the top bar's genset number) and the logo
+// loaded at start-up (null when none was).
+using CurvePrintInputs = records::CurvePage;
 // The footer line "&12报表类型:<sheet>           产品编号:<genset>".
-QString curve_title_line(const QString& sheet_name, const QString& genset_no);
+using records::curve_title_line;
 
 // Prints the flagged sheets of tran (as flagged in print); returns the
 // pages printed (0 also when nothing was flagged or the dialog was

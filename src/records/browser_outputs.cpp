@@ -1,5 +1,6 @@
 #include "records/browser_outputs.h"
 
+#include "records/curve_page.h"
 #include "shell/steady_print.h"
 #include "workbook/sheet_print.h"
 
@@ -12,6 +13,9 @@ namespace records {
 namespace {
 
 constexpr int kCurveSheets = 6;  // the sudden-load curves; 7 and 8 are the harmonics
+// The value cells of the result rows, which the tests write into both books.
+constexpr int kFirstResultRow = 13, kLastResultRow = 16;
+constexpr int kResultCols[] = {3, 6, 8};
 
 // A position in cell units (x = 1 is the left edge of column 2) to twips
 // from the sheet's left or top edge, and back.
@@ -83,38 +87,59 @@ wb::Anchor in_proportion(const Workbook& book, int s, const wb::Anchor& at, QSiz
     return out;
 }
 
-void keep_picture_proportions(Workbook& book, const Workbook& anchored)
+void keep_picture_proportions(Workbook& book, int s, const Workbook& anchored)
 {
-    for (int s = 1; s <= std::min(book.sheet_count(), anchored.sheet_count()); ++s)
+    if (s <= anchored.sheet_count())
         for (const wb::Picture& p : anchored.pictures(s))
             book.set_picture_anchor(s, p.id, in_proportion(book, s, p.anchor, p.image.size()));
 }
 
+void keep_picture_proportions(Workbook& book, const Workbook& anchored)
+{
+    for (int s = 1; s <= book.sheet_count(); ++s)
+        keep_picture_proportions(book, s, anchored);
+}
+
 Workbook steady_paper(const Workbook& as_read) { return steady_print::print_book(as_read); }
 
-Workbook transient_paper(const Workbook& as_read, const QString& title, const QString& serial,
-                         const Workbook& print_twin)
+Workbook transient_paper(const Workbook& as_read, const TransientPaper& in)
 {
     Workbook out = as_read;
     for (int s = 1; s <= std::min(kCurveSheets, out.sheet_count()); ++s) {
-        // The rows under the curve take its shape, so that it spans its
-        // columns and the results follow right below it, as on the main
-        // window's page.
-        if (!out.pictures(s).empty())
-            shape_rows(out, s, out.pictures(s).front());
-        wb::PageSetup p = out.page_setup(s);
-        p.landscape = true;
-        p.fit_to_page = true;
-        p.center_h = true;
-        p.header = QStringLiteral("&16") + wb::header_literal(title);
-        // The page names its curve as the main window's pages do: tran_book's
-        // own sheet names are the tabs' short ones.
-        const QString name = s <= print_twin.sheet_count() ? print_twin.sheet_name(s) : out.sheet_name(s);
-        p.footer = QStringLiteral("&12报表类型:") + wb::header_literal(name)
-                   + QStringLiteral("           产品编号:") + wb::header_literal(serial);
-        out.set_page_setup(s, p);
+        const bool flagged = out.print_flag(s);
+        const bool twin = in.print_twin && s <= in.print_twin->sheet_count();
+        if (twin && in.draw_curve) {
+            // The main window's page: print_book's sheet with the record's
+            // results and its curve drawn for paper.
+            out.replace_sheet(s, *in.print_twin, s);
+            while (const int id = out.first_object(s))
+                out.delete_object(s, id);
+            for (int r = kFirstResultRow; r <= kLastResultRow; ++r)
+                for (int c : kResultCols)
+                    out.set_text(s, r, c, as_read.text(s, r, c));
+            in.draw_curve(out, s);
+            stamp_curve_page(out, s, in.page);
+        } else {
+            // The record's own sheet and picture: the rows under the curve
+            // take its shape, so that it spans its columns and the results
+            // follow right below it, as on the main window's page.
+            if (!out.pictures(s).empty())
+                shape_rows(out, s, out.pictures(s).front());
+            keep_picture_proportions(out, s, as_read);
+            wb::PageSetup p = out.page_setup(s);
+            p.landscape = true;
+            p.fit_to_page = true;
+            p.center_h = true;
+            p.header = QStringLiteral("&16") + wb::header_literal(in.page.title);
+            // Named as the main window's pages name it: tran_book's own
+            // sheet names are the tabs' short ones.
+            p.footer = curve_title_line(twin ? in.print_twin->sheet_name(s) : out.sheet_name(s), in.page.genset_no);
+            out.set_page_setup(s, p);
+        }
+        out.set_print_flag(s, flagged);
     }
-    keep_picture_proportions(out, out);
+    for (int s = kCurveSheets + 1; s <= out.sheet_count(); ++s)
+        keep_picture_proportions(out, s, as_read);
     return out;
 }
 

@@ -176,6 +176,16 @@ bool RecordBrowser::preview_load(const QString& serial, int sheets, std::array<W
     return true;
 }
 
+bool RecordBrowser::read_data(const QString& serial, Workbook* data, QString* error) const
+{
+    const QString path = record_file(home_, QStringLiteral("wp"), serial, error);
+    if (const QString odd = path.isEmpty() ? QString() : durable::irregular(path); !odd.isEmpty()) {
+        *error = odd;
+        return false;
+    }
+    return !path.isEmpty() && data->load(path, error);
+}
+
 RecordBrowser::Deleted RecordBrowser::delete_record(const QString& serial, const QString& fault)
 {
     if (meter::JobHandle::refuse_if_busy())

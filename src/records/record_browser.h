@@ -78,6 +78,10 @@ public:
     bool preview_load(const QString& serial, int sheets, std::array<Workbook, 3>& books,
                       QString* error, bool* not_a_file = nullptr);
 
+    // Reads the wp file of serial (its data book, with the curves of its
+    // transient sheets); false with the reason.
+    bool read_data(const QString& serial, Workbook* data, QString* error) const;
+
     enum class Deleted { Cancelled, Refused, Failed, Done };
     // The delete with its confirmation and messages. Only an administrator
     // may delete (user_level checked here, whatever the menu showed). A

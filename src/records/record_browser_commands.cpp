@@ -3,9 +3,11 @@
 #include "jobs/job_handle.h"
 #include "platform/app_state.h"
 #include "platform/dialogs.h"
+#include "platform/logo.h"
 #include "platform/settings_store.h"
 #include "records/browser_outputs.h"
 #include "records/record_session.h"
+#include "records/transient_rebuild.h"
 #include "workbook/sheet_print.h"
 #include "workbook/export_file.h"
 
@@ -195,8 +197,21 @@ Workbook RecordBrowserWindow::paper(int tab) const
     const Workbook& read = as_read(tab);
     switch (tab) {
     case 0: return steady_paper(read);
-    case 1:
-        return transient_paper(read, app().report_title, shown_.value_or(QString()), session_.books.print_book);
+    case 1: {
+        TransientPaper in;
+        in.page = {app().report_title, shown_.value_or(QString()), platform::read_logo(app().home)};
+        in.print_twin = &session_.books.print_book;
+        // The curves are drawn from the record's data book, as a load into
+        // the main window draws them; without it the record's pictures print.
+        Workbook data;
+        QString error;
+        const auto& place = session_.lifecycle.hooks.place_print_curve;
+        if (place && shown_ && browser_.read_data(*shown_, &data, &error))
+            in.draw_curve = [place, data = std::move(data)](Workbook& book, int s) {
+                place(book, transient_curve(data, s));
+            };
+        return transient_paper(read, in);
+    }
     default: return read;
     }
 }

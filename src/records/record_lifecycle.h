@@ -69,6 +69,11 @@ struct LifecycleHooks {
     // then places its picture on sheet i of tran_book and print_book. Unset
     // until the curve chart exists: the sheets keep their pictures.
     std::function<void(const TransientCurve&)> draw_transient;
+    // A stored record's curve drawn for paper onto sheet curve.sheet of a
+    // print twin, as chart_fmt draws print_book's (the print's look, "底纹"
+    // as the menu has it), leaving the main window's chart as it is: the
+    // record browser's pages. Unset until the curve chart exists.
+    std::function<void(Workbook& print, const TransientCurve&)> place_print_curve;
     // The load completed: main window to the front, record browser hidden,
     // panes laid out, input focus to tran_book.
     std::function<void()> after_load;

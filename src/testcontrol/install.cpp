@@ -58,6 +58,20 @@ TestControlHost host_of(MainWindow& w)
     return h;
 }
 
+// A stored record's curve as the chart takes it.
+TransientCurves curves_of(const records::TransientCurve& c)
+{
+    TransientCurves t;
+    t.sheet = c.sheet;
+    t.points = c.points();
+    for (int s = 0; s < 4; ++s)
+        for (double v : c.y[s]) t.values[s].push_back(static_cast<float>(v));
+    t.labels = c.labels;
+    t.axis_min = c.y_min;
+    t.axis_max = c.y_max;
+    return t;
+}
+
 }  // namespace
 
 TestControl* install(MainWindow& w, realtime::Realtime* rt)
@@ -85,16 +99,12 @@ TestControl* install(MainWindow& w, realtime::Realtime* rt)
         auto& lh = w.records()->lifecycle.hooks;
         lh.chart_fmt = [tc](int first, int last) { tc->chart_fmt(first, last); };
         // A loaded record's curves go into the chart; the loader then calls chart_fmt.
-        lh.draw_transient = [tc](const records::TransientCurve& c) {
-            TransientCurves t;
-            t.sheet = c.sheet;
-            t.points = c.points();
-            for (int s = 0; s < 4; ++s)
-                for (double v : c.y[s]) t.values[s].push_back(static_cast<float>(v));
-            t.labels = c.labels;
-            t.axis_min = c.y_min;
-            t.axis_max = c.y_max;
-            tc->chart.set_curves(t);
+        lh.draw_transient = [tc](const records::TransientCurve& c) { tc->chart.set_curves(curves_of(c)); };
+        // A stored record's page draws its curve on a chart of its own.
+        lh.place_print_curve = [tc](Workbook& print, const records::TransientCurve& c) {
+            TransientChart chart;
+            chart.set_curves(curves_of(c));
+            chart.place_print_picture(c.sheet, print, tc->print_shading());
         };
         lh.unload_test_windows = [tc, prev = lh.unload_test_windows] {
             if (prev) prev();

@@ -43,6 +43,7 @@ public:
     TransientChart chart;
     void chart_init();
     void chart_fmt(int first, int last);
+    bool print_shading() const { return host_.curve_shading(); }  // "底纹"
     void draw(const TransientCurves& c);
     TransientFetch::Books books();
 

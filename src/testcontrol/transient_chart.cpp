@@ -174,6 +174,25 @@ std::vector<double> TransientChart::time_ticks(double lo, double hi, int target)
     return out;
 }
 
+namespace {
+
+// Drawn when a sheet is first shown, printed, exported or saved, from the
+// curves as they are now: most pictures (all twelve of a new record) are
+// never looked at before they are replaced. Views and pages draw them again
+// for the size they show them at: the pane layouts change the rows and
+// columns under them.
+void place_picture(const std::shared_ptr<const TransientChart>& snapshot, int sheet, int style,
+                   Workbook& book, const wb::Anchor& at, qreal scale)
+{
+    book.add_picture(sheet,
+                     wb::PictureImage::drawn_to_size(
+                         [snapshot, sheet, style](QSizeF size, qreal s) { return snapshot->render(sheet, style, size, s); },
+                         wb::anchor_size_px(book, sheet, at), scale),
+                     at);
+}
+
+}  // namespace
+
 void TransientChart::chart_fmt(int first, int last, Workbook& tran, Workbook& print, bool print_shading)
 {
     const auto snapshot = std::make_shared<const TransientChart>(*this);
@@ -182,27 +201,15 @@ void TransientChart::chart_fmt(int first, int last, Workbook& tran, Workbook& pr
         print.set_active_sheet(i);
         for (Workbook* b : {&tran, &print})
             if (const int id = b->first_object(i)) b->delete_object(i, id);
-        const QSizeF shown = wb::anchor_size_px(tran, i, kTranPictureAnchor);
-        const QSizeF printed_size = wb::anchor_size_px(print, i, kPrintPictureAnchor);
-        const int print_style = print_shading ? 0 : 1;
-        // Drawn when a sheet is first shown, printed, exported or saved, from
-        // the curves as they are now: most pictures (all twelve of a new
-        // record) are never looked at before they are replaced. Views and
-        // pages draw them again for the size they show them at: the pane
-        // layouts change the rows and columns under them.
-        tran.add_picture(i,
-                         wb::PictureImage::drawn_to_size(
-                             [snapshot, i](QSizeF size, qreal scale) { return snapshot->render(i, 0, size, scale); },
-                             shown, 2.0),
-                         kTranPictureAnchor);
-        print.add_picture(i,
-                          wb::PictureImage::drawn_to_size(
-                              [snapshot, i, print_style](QSizeF size, qreal scale) {
-                                  return snapshot->render(i, print_style, size, scale);
-                              },
-                              printed_size, kPrintScale),
-                          kPrintPictureAnchor);
+        place_picture(snapshot, i, 0, tran, kTranPictureAnchor, 2.0);
+        place_picture(snapshot, i, print_shading ? 0 : 1, print, kPrintPictureAnchor, kPrintScale);
     }
+}
+
+void TransientChart::place_print_picture(int sheet, Workbook& print, bool print_shading) const
+{
+    place_picture(std::make_shared<const TransientChart>(*this), sheet, print_shading ? 0 : 1, print,
+                  kPrintPictureAnchor, kPrintScale);
 }
 
 }  // namespace testcontrol

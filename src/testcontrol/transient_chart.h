@@ -31,6 +31,9 @@ public:
     // Pictures of sheets first..last onto both books; print_shading is the
     // menu option "底纹" (the print picture keeps the background).
     void chart_fmt(int first, int last, Workbook& tran, Workbook& print, bool print_shading);
+    // The print picture of sheet's curves alone onto that sheet of a print
+    // twin, as chart_fmt places print_book's (a stored record's page).
+    void place_print_picture(int sheet, Workbook& print, bool print_shading) const;
 
     // One picture of sheet's curves: style 0 the screen look, 1 without the
     // background shading. size is the picture's size as the sheet shows it

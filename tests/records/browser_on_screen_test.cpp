@@ -157,7 +157,8 @@ TEST_F(BrowserOnScreen, PreviewColumnsFillTheirViewAsThePanesDoAfterALoad)
 }
 
 // Maximised on the screen as it is: a curve three times as wide as high
-// shows so over the widened columns, and prints so on its page; the
+// shows so over the widened columns, while its page shows the record's
+// curve drawn for paper, as the main window prints it; the
 // steady-state print is a page per load step polled, each headed with its
 // step and with its column headings, and the export carries the record's
 // own column widths, not the screen's.
@@ -245,9 +246,8 @@ TEST_F(BrowserOnScreen, ACurveKeepsItsShapeAndWhatGoesOutIsTheRecords)
     const QImage paper = pdf_probe::page_image(page, 1, 100);
     chart_probe::save_shot(paper, "browser_curve_print_" + screen);
     ASSERT_GT(paper.width(), paper.height()) << "landscape";
-    const QRect on_paper = chart_probe::bounds_of(paper, blue, 40);
-    ASSERT_FALSE(on_paper.isNull());
-    EXPECT_NEAR(double(on_paper.width() + 1) / (on_paper.height() + 1), 3.0, 0.06);
+    EXPECT_LT(chart_probe::count_colour(paper, blue, 40), paper.width() * paper.height() / 1000)
+        << "the curve drawn for paper, not the screen's picture";
     EXPECT_TRUE(pdf_probe::text(page, 1).contains(QStringLiteral("产品编号:SHAPE-1")));
 }
 
