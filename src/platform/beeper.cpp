@@ -1,10 +1,9 @@
 #include "platform/beeper.h"
 
-#include "platform/wait.h"
-
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
 #include <cmath>
 #include <fcntl.h>
 #include <linux/input.h>
@@ -46,7 +45,12 @@ int open_speaker(const QString& device)
 
 }  // namespace
 
-PcSpeakerBeeper::PcSpeakerBeeper(const QString& device) : fd_(open_speaker(device)) {}
+PcSpeakerBeeper::PcSpeakerBeeper(const QString& device) : fd_(open_speaker(device))
+{
+    end_.setSingleShot(true);
+    end_.setTimerType(Qt::PreciseTimer);  // never before the tone's time
+    QObject::connect(&end_, &QTimer::timeout, &end_, [this] { send(0); });
+}
 
 PcSpeakerBeeper::~PcSpeakerBeeper()
 {
@@ -69,15 +73,13 @@ void PcSpeakerBeeper::send(int hz)
 
 void PcSpeakerBeeper::tone(double hz, int ms)
 {
+    if (fd_ < 0) return;
     send(hz > 0 ? static_cast<int>(std::lround(hz)) : 0);
-    platform::pump_wait(ms);
-    send(0);
+    end_.start(std::max(0, ms));
 }
 
-void PcSpeakerBeeper::off() { send(0); }
-
-void RecordingBeeper::tone(double hz, int ms)
+void PcSpeakerBeeper::off()
 {
-    tones.emplace_back(hz, ms);
-    if (wait_) platform::pump_wait(ms);
+    end_.stop();
+    send(0);
 }

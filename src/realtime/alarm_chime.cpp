@@ -3,7 +3,7 @@
 #include "platform/app_state.h"
 #include "platform/beeper.h"
 
-#include <QTimer>
+#include <cmath>
 
 namespace realtime {
 
@@ -12,38 +12,65 @@ AlarmChime::AlarmChime(QObject* parent, Beeper* beeper) : QObject(parent), beepe
     timer3_.setObjectName(QStringLiteral("Timer3"));
     timer3_.setInterval(kRepeatMs);
     connect(&timer3_, &QTimer::timeout, this, &AlarmChime::alarm_chime);
+    steps_.setObjectName(QStringLiteral("chime_steps"));
+    steps_.setSingleShot(true);
+    steps_.setTimerType(Qt::PreciseTimer);  // a tone lasts at least its time
+    connect(&steps_, &QTimer::timeout, this, &AlarmChime::step);
 }
 
 Beeper* AlarmChime::beeper() const { return beeper_ ? beeper_ : app().beeper; }
 
-void AlarmChime::alarm_chime()
+int AlarmChime::scaled(int ms) const { return static_cast<int>(std::lround(ms * scale_)); }
+
+void AlarmChime::set_time_scale(double scale)
 {
-    if (playing_)
-        return;
-    if (holds_ > 0) {
-        pending_ = true;
-        return;
-    }
-    playing_ = true;
-    if (Beeper* b = beeper()) {
-        b->tone(kTone1Hz, kTone1Ms);
-        b->tone(kTone2Hz, kTone2Ms);
-        b->off();
-    }
-    playing_ = false;
+    scale_ = scale;
+    timer3_.setInterval(scaled(kRepeatMs));
 }
 
-void AlarmChime::end_hold()
+void AlarmChime::alarm_chime()
 {
-    if (holds_ > 0 && --holds_ == 0 && pending_) {
-        // From the event loop, after the holder's own work: a tick that
-        // falls due during the tones then polls inside their waits.
-        QTimer::singleShot(0, this, [this] {
-            if (!pending_ || holds_ > 0) return;  // dropped, or held again
-            pending_ = false;
-            alarm_chime();
-        });
+    if (playing())
+        return;
+    step_ = Step::Tone1;
+    if (Beeper* b = beeper())
+        b->tone(kTone1Hz, scaled(kTone1Ms));
+    steps_.start(scaled(kTone1Ms));
+}
+
+void AlarmChime::step()
+{
+    // The beeper is looked up at each step: the one a chime began on may
+    // have been replaced since.
+    Beeper* b = beeper();
+    if (step_ == Step::Tone1) {
+        step_ = Step::Tone2;
+        if (b) b->tone(kTone2Hz, scaled(kTone2Ms));
+        steps_.start(scaled(kTone2Ms));
+        return;
     }
+    step_ = Step::Idle;
+    if (b) b->off();
+    if (repeat_after_chime_) {
+        repeat_after_chime_ = false;
+        timer3_.start();
+    }
+}
+
+void AlarmChime::start_repeat()
+{
+    if (timer3_.isActive())
+        return;  // already repeating: its beat stays as it is
+    if (playing())
+        repeat_after_chime_ = true;
+    else
+        timer3_.start();
+}
+
+void AlarmChime::stop_repeat()
+{
+    timer3_.stop();
+    repeat_after_chime_ = false;
 }
 
 void AlarmChime::speaker_off()

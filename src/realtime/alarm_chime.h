@@ -1,6 +1,12 @@
 #pragma once
 // The two-tone alarm chime on the PC speaker, repeated by Timer3 every
 // 800 ms while polls keep finding new violations.
+//
+// A chime is a sequence that a timer steps through: tone 1 at once, tone 2
+// when tone 1's time is up, the speaker off when tone 2's is. No step
+// waits or runs the event loop, so a chime that starts inside someone
+// else's wait (Timer3 ticking while a job waits for the meter's reply)
+// returns at once and that wait goes on as if no chime sounded.
 #include <QObject>
 #include <QTimer>
 
@@ -20,40 +26,41 @@ public:
     // beeper null: app().beeper at each use (may be none: silence).
     explicit AlarmChime(QObject* parent = nullptr, Beeper* beeper = nullptr);
 
-    // Plays tone 1, tone 2, then switches the speaker off; waits meanwhile
-    // keeping the windows alive. A chime asked for while one plays (a Timer3
-    // tick or a poll handled during the wait) is dropped: the one playing
-    // already sounds the alarm. One asked for while the chime is held plays
-    // from the event loop once the last hold ends.
+    // Starts tone 1 and returns; tone 2 and the speaker's off follow on the
+    // step timer. A chime asked for while one plays (a Timer3 tick or a
+    // poll during it) is dropped: the one playing already sounds the alarm.
     void alarm_chime();
+    // Silences the tone sounding now. A tone of the chime still to come
+    // plays at its time, as the speaker's port switched off between a
+    // chime's tones would have it.
     void speaker_off();
-    bool playing() const { return playing_; }
+    bool playing() const { return step_ != Step::Idle; }
 
-    // While a hold stands the chime does not play: an inspection tick holds
-    // it across its exchanges, so that no tone wait (its own alarm's or
-    // Timer3's) runs inside the tick and keeps the next tick from its time.
-    void hold() { ++holds_; }
-    void end_hold();
-    bool held() const { return holds_ > 0; }
-
-    // Timer3.
+    // Timer3. The repetition starts once the chime playing now has ended
+    // (at once when none plays): its first tick comes a whole interval
+    // after that chime, never into its tones.
     QTimer& timer3() { return timer3_; }
-    void start_repeat() { timer3_.start(); }
-    // Also drops a chime that a hold keeps back: the alarm it sounded is over.
-    void stop_repeat()
-    {
-        timer3_.stop();
-        pending_ = false;
-    }
-    bool repeating() const { return timer3_.isActive(); }
+    void start_repeat();
+    void stop_repeat();
+    bool repeating() const { return timer3_.isActive() || repeat_after_chime_; }
+
+    // The timer that steps a chime from tone to tone.
+    QTimer& steps() { return steps_; }
+    // Tests stretch the tones and the repetition (1.0: as they are).
+    void set_time_scale(double scale);
 
 private:
+    enum class Step { Idle, Tone1, Tone2 };
+    void step();
+    int scaled(int ms) const;
     Beeper* beeper() const;
+
     Beeper* beeper_;
     QTimer timer3_;
-    bool playing_ = false;
-    int holds_ = 0;
-    bool pending_ = false;  // asked for during a hold
+    QTimer steps_;
+    Step step_ = Step::Idle;
+    bool repeat_after_chime_ = false;
+    double scale_ = 1.0;
 };
 
 }  // namespace realtime

@@ -227,10 +227,8 @@ void Realtime::Timer2_Timer()
     // sets Timer2 again; one falling due while another window's exchange
     // runs tries again shortly. Either way it is not lost: it runs as the
     // newest tick on the schedule (ticks that fell due in between are not
-    // made up for: only a tick's own exchanges take that long). No chime
-    // plays inside a tick (it holds the chime), and the chime's tone waits
-    // keep the windows alive, so a tick falling due during a tone polls
-    // inside that wait.
+    // made up for: only a tick's own exchanges take that long). The
+    // chime's tones never wait, so they cost a tick nothing.
     if (ticking_) {
         arm_tick(due + 1);
         return;
@@ -249,17 +247,10 @@ void Realtime::run_tick(qint64 due)
 {
     const QTime at = schedule_start_.addMSecs(static_cast<int>(due * logged_step_ms_ % (24 * 3600 * 1000)));
     ticking_ = true;
-    // The chime plays after the tick's exchanges, from the event loop, so
-    // that the next tick polls inside its tone waits rather than after them.
-    chime_.hold();
     struct Done {
-        Realtime& r;
-        ~Done()
-        {
-            r.ticking_ = false;
-            r.chime_.end_hold();
-        }
-    } done{*this};
+        bool& f;
+        ~Done() { f = false; }
+    } done{ticking_};
     // A box opened inside the tick would stop Timer2 until it closes: what
     // the tick has to tell waits for its end.
     job_.hold_refusals();

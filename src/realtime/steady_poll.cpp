@@ -243,9 +243,11 @@ void Realtime::alarm_stage(int n)
         if (light)
             light->set_value(st.link_busy ? 1 : 2);
         if (st.alarm_sound) {
+            // The chime starts and the repetition follows it; the sound
+            // switched off while it plays stops the repetition before it
+            // begins.
             chime_.alarm_chime();
-            // The sound may have been switched off while the chime played.
-            if (app().alarm_sound) chime_.start_repeat();
+            chime_.start_repeat();
         } else {
             chime_.stop_repeat();
             chime_.speaker_off();

@@ -1,7 +1,8 @@
 // The beeper stand-ins: the recording backend, and the PC speaker that is
-// silent without a device but still waits its tone out.
+// silent without a device; and the pauses that keep the windows alive.
 #include "platform/beeper.h"
 #include "platform/wait.h"
+#include "support/handler_waits.h"
 
 #include <QElapsedTimer>
 #include <QTimer>
@@ -15,20 +16,23 @@ TEST(Beeper, RecordingBeeperKeepsEveryTone)
     b.off();
     EXPECT_EQ(b.tones, (std::vector<std::pair<double, int>>{{880, 200}, {660.5, 300}}));
     EXPECT_EQ(b.offs, 1);
+    EXPECT_EQ(b.events, (std::vector<std::pair<double, int>>{{880, 200}, {660.5, 300}, {0, 0}}));
 }
 
-TEST(Beeper, SilentSpeakerWaitsAndKeepsEventsFlowing)
+// The speaker of a machine without a sound device: a tone returns at once,
+// having run no event loop, so a tone asked for inside another wait costs
+// that wait nothing.
+TEST(Beeper, SilentSpeakerNeverWaits)
 {
     PcSpeakerBeeper b(QStringLiteral("/nonexistent/pcspkr"));
     EXPECT_FALSE(b.present());
-    bool ticked = false;
-    QTimer::singleShot(10, [&] { ticked = true; });
-    QElapsedTimer t;
-    t.start();
-    b.tone(440, 60);
-    b.off();
-    EXPECT_GE(t.elapsed(), 60);
-    EXPECT_TRUE(ticked);
+    testing_support::HandlerWaits waits({});
+    waits.during([&] {
+        b.tone(440, 60);
+        b.tone(587.33, 180);
+        b.off();
+    });
+    EXPECT_EQ(waits.waits(), 0);
 }
 
 TEST(Wait, PumpWaitLastsMoreThanAsked)

@@ -209,3 +209,129 @@ TEST_F(MainWindowPoll, TheLinkBoxesWaitForThePollsEnd)
     }
     app().beeper = nullptr;
 }
+
+#include "support/handler_waits.h"
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QTimerEvent>
+
+namespace {
+
+// The times between each reply of the meter and the request that follows
+// it, from the meter's frame log ("yyyy-MM-dd hh:mm:ss.zzz TX ...").
+std::vector<qint64> reply_to_request_gaps(const QStringList& log)
+{
+    std::vector<qint64> gaps;
+    QDateTime reply;
+    for (const QString& line : log) {
+        const QDateTime at = QDateTime::fromString(line.left(23), QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"));
+        const QString dir = line.mid(24, 2);
+        if (dir == "TX") reply = at;
+        if (dir == "RX" && reply.isValid()) {
+            gaps.push_back(reply.msecsTo(at));
+            reply = {};
+        }
+    }
+    return gaps;
+}
+
+// One tick of t, delivered as its time coming delivers it.
+void step(QTimer& t)
+{
+    ASSERT_TRUE(t.isActive()) << qPrintable(t.objectName());
+    QTimerEvent e(t.timerId());
+    QCoreApplication::sendEvent(&t, &e);
+}
+
+}  // namespace
+
+// A poll under the repeating chime, as the user meets it: a tick of Timer3
+// that comes while the poll waits for the meter starts its chime and
+// returns at once, and the poll takes its reply and sends the rest of its
+// frames while that chime's first tone still sounds. Its frames go out as
+// without the chime, back to back: no gap between a reply and the next
+// request is longer than the poll's own pauses make it. The chime's tones
+// are stretched 50 times (tone 1 lasts 17.5 s), and the test steps the
+// chime's timers itself, so a gap that a tone held up could not pass for
+// one the poll made, on any machine.
+TEST_F(MainWindowPoll, APollUnderTheRepeatingChimeSendsItsFramesBackToBack)
+{
+    RecordingBeeper beeper;
+    app().beeper = &beeper;
+    const QString path = testing_support::source_dir() + "/tools/metersim/scenarios/steady_over.json";
+    sim_.with_model([&](metersim::MeterModel& m) { m.load_scenario(path, nullptr); });
+    {
+        MainWindow w;
+        records::install(w);
+        realtime::Realtime* rt = realtime::install(w);
+        QString error;
+        ASSERT_TRUE(w.start_up(&error)) << qPrintable(error);
+        app().alarm_limits = {250, 200, 20, 0, 100, 0, 0.95f, 0, 51, 49};
+        app().alarm_enabled = true;
+        realtime::AlarmChime& chime = rt->chime();
+        constexpr double kStretch = 50;
+        chime.set_time_scale(kStretch);
+        auto* button = w.findChild<QPushButton*>("xpcmdbutton1_0");
+        auto poll = [&] {
+            sim_.clear_log();
+            button->click();
+            EXPECT_EQ(w.status_panel(3)->text(), "0%负载,召测稳态数据:成功!");
+        };
+
+        // Without the chime.
+        app().alarm_sound = false;
+        poll();
+        EXPECT_TRUE(beeper.tones.empty());
+        const std::vector<QByteArray> calm_frames = sim_.requests();
+        const std::vector<qint64> calm_gaps = reply_to_request_gaps(sim_.log());
+
+        // The chime set repeating by a poll, its first chime over.
+        app().alarm_sound = true;
+        poll();
+        ASSERT_TRUE(chime.playing());
+        step(chime.steps());
+        step(chime.steps());
+        ASSERT_TRUE(chime.timer3().isActive());
+
+        // Timer3 ticks while the poll waits for block A.
+        testing_support::HandlerWaits waits{&chime.timer3(), &chime.steps()};
+        int in_exchange = 0;
+        waits.on_handler = [&] {
+            if (rt->endpoint().link().in_flight()) ++in_exchange;
+        };
+        sim_.fault_reads_of(meter::blocks::steady_block_a.reg, metersim::Fault{metersim::Fault::Hold});
+        const std::size_t before = beeper.events.size();
+        std::vector<std::pair<double, int>> tick_left;
+        QTimer probe;
+        probe.setInterval(0);
+        QObject::connect(&probe, &QTimer::timeout, [&] {
+            if (!sim_.holding()) return;
+            probe.stop();
+            step(chime.timer3());
+            tick_left.assign(beeper.events.begin() + static_cast<std::ptrdiff_t>(before), beeper.events.end());
+            sim_.clear_faults();  // the held reply goes
+        });
+        probe.start();
+        poll();
+        const std::pair<double, int> tone1{realtime::kTone1Hz, int(realtime::kTone1Ms * kStretch)};
+        EXPECT_EQ(in_exchange, 1);
+        EXPECT_EQ(waits.waits(), 0);
+        EXPECT_EQ(tick_left, (std::vector<std::pair<double, int>>{tone1}));
+        // The poll is over, the tick's chime still in its first tone.
+        EXPECT_TRUE(chime.playing());
+        EXPECT_EQ(beeper.events.size(), before + 1);
+        EXPECT_EQ(sim_.requests(), calm_frames);
+        const std::vector<qint64> gaps = reply_to_request_gaps(sim_.log());
+        EXPECT_EQ(gaps.size(), calm_gaps.size());
+        for (std::size_t k = 0; k < gaps.size(); ++k)
+            EXPECT_LT(gaps[k], tone1.second) << "gap " << k << " (without the chime: "
+                                             << (k < calm_gaps.size() ? calm_gaps[k] : -1) << " ms)";
+
+        step(chime.steps());
+        step(chime.steps());
+        EXPECT_EQ(beeper.events.back(), (std::pair<double, int>{0, 0}));
+        chime.stop_repeat();
+        if (BusyDialog* d = press_if_loaded()) d->unload();
+    }
+    app().beeper = nullptr;
+}

@@ -1,12 +1,12 @@
 // Periodic inspection in the program's main window against the simulated
 // meter: what a tick logs while the user steps through the load-step tabs,
-// and the ticks' pace under a standing alarm whose chime waits its tones.
+// and the ticks' pace under a standing alarm whose chime keeps repeating.
 #include "records/install.h"
 #include "support/meter_sim_fixture.h"
 #include "support/meter_faults.h"
+#include "support/handler_waits.h"
 #include "support/settle.h"
 #include "platform/beeper.h"
-#include "platform/wait.h"
 #include "workbook/sheet_view.h"
 #include "workbook/workbook.h"
 #include "realtime/install.h"
@@ -133,8 +133,7 @@ protected:
         return w_->findChild<realtime::RtChart*>("Pego1")->model().value(subset, point);
     }
 
-    // Its tones wait, as the speaker's do; it counts the tones that start
-    // inside an inspection tick's poll.
+    // It counts the tones that start inside an inspection tick's poll.
     struct Speaker final : Beeper {
         realtime::Realtime* const* rt;
         explicit Speaker(realtime::Realtime* const* r) : rt(r) {}
@@ -142,7 +141,6 @@ protected:
         {
             tones.emplace_back(hz, ms);
             if (*rt && (*rt)->inspecting() && (*rt)->polling()) ++tones_in_ticks;
-            platform::pump_wait(ms);
         }
         void off() override {}
         std::vector<std::pair<double, int>> tones;
@@ -234,9 +232,10 @@ TEST_F(InspectionInMainWindow, TabsClickedThroughAnInspectionLeaveEachRowItsOwnP
     }
 }
 
-// A standing violation sounds the chime at every poll (its tones wait as
-// the speaker's do, 530 ms of them) and Timer3 repeats it: no interval is
-// lost to it. The rows' times step by the interval as set while the clock
+// A standing violation sounds the chime at every poll, inside the tick's
+// poll, and Timer3 repeats it every 800 ms, its ticks and the chime's steps
+// coming while the polls wait for the meter: no interval is lost to it, and
+// no step of the chime waits. The rows' times step by the interval as set while the clock
 // runs faster (a real 0.5 s, 0.7 s or 1 s between ticks), so a lost
 // interval shows as a step of two; the run with the alarm loses no more
 // intervals than the same run without one (which loses one only where a
@@ -250,7 +249,7 @@ class InspectionPaceUnderTheChime : public InspectionInMainWindow,
                                     public testing::WithParamInterface<PaceCase> {
 protected:
     struct Run {
-        int rows = 0, lost = 0, chimes_in_ticks = 0;
+        int rows = 0, lost = 0, chimes_in_ticks = 0, chime_steps = 0, chime_waits = 0;
     };
     Run run(const char* scenario_name, int intervals)
     {
@@ -259,6 +258,7 @@ protected:
         const int from = ticks();
         const std::size_t tones = speaker_.tones.size();
         speaker_.tones_in_ticks = 0;
+        testing_support::HandlerWaits chime_waits{&rt_->chime().timer3(), &rt_->chime().steps()};
         waves_->setChecked(GetParam().waves);
         rt_->set_time_scale(GetParam().seconds);
         start("1");
@@ -266,6 +266,8 @@ protected:
                              static_cast<int>(intervals * GetParam().seconds * 3000) + 10000));
         stop();
         r.chimes_in_ticks = speaker_.tones_in_ticks;
+        r.chime_steps = chime_waits.handled;
+        r.chime_waits = chime_waits.waits();
         r.rows = ticks() - from;
         for (int row = from + 2; row <= ticks(); ++row) {
             const QTime a = QTime::fromString(log().text(1, row - 1, 1), "hh:mm:ss");
@@ -287,7 +289,9 @@ TEST_P(InspectionPaceUnderTheChime, NoIntervalIsLostToTheChime)
     const Run calm = run("steady.json", intervals);
     const Run alarmed = run("steady_over.json", intervals);
     EXPECT_LE(alarmed.lost, calm.lost + 1) << "calm run lost " << calm.lost;
-    EXPECT_EQ(alarmed.chimes_in_ticks, 0);
+    EXPECT_GT(alarmed.chimes_in_ticks, 0);  // the alarm stage's own chime, at once
+    EXPECT_GT(alarmed.chime_steps, 0);
+    EXPECT_EQ(alarmed.chime_waits, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Intervals, InspectionPaceUnderTheChime,

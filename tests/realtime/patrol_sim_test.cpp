@@ -236,17 +236,16 @@ TEST_F(InspectionTest, IntervalRules)
     }
 }
 
-// A standing violation keeps the chime repeating (Timer3, tones that wait
-// as the speaker's do); the inspection still polls once every interval, its
-// ticks running inside the tones' waits, and the sheet follows the meter.
-// The first poll that finds no new violation stops the chime.
+// A standing violation keeps the chime repeating (Timer3, every poll's own
+// chime besides); the inspection still polls once every interval, and the
+// sheet follows the meter. The first poll that finds no new violation stops
+// the chime.
 class InspectionUnderTheChime : public InspectionTest, public testing::WithParamInterface<int> {};
 
 TEST_P(InspectionUnderTheChime, PollsOncePerIntervalAndTheChimeEndsWithTheViolation)
 {
     const int seconds = GetParam();
-    RecordingBeeper speaker(true);
-    app().beeper = &speaker;
+    const RecordingBeeper& speaker = beeper_;
     app().alarm_sound = true;
     scenario("steady_over.json");
     rt_->set_time_scale(1.0);
@@ -284,7 +283,6 @@ TEST_P(InspectionUnderTheChime, PollsOncePerIntervalAndTheChimeEndsWithTheViolat
         return q.size() == 8 && q[1] == 0x03 && q[2] == 0 && q[3] == 30;
     });
     EXPECT_EQ(reads, ticks() + 1);
-    app().beeper = &beeper_;
 }
 
 INSTANTIATE_TEST_SUITE_P(Intervals, InspectionUnderTheChime, testing::Values(1, 2, 3, 4),

@@ -90,7 +90,8 @@ TEST_F(RealtimeSimTest, PastTheLimitsWritesAlarmRowsChimesAndFlashes)
     EXPECT_EQ(log.text(1, 1, 1).size(), 19);  // "YYYY-MM-DD hh:mm:ss"
     EXPECT_EQ(log.text(1, 12, 1), log.text(1, 1, 1));
     EXPECT_EQ(log.text(1, 12, 2), "频率超上限！");
-    ASSERT_GE(beeper_.tones.size(), 2u);
+    // The poll returns with the chime begun; its second tone follows.
+    ASSERT_TRUE(wait_for([&] { return beeper_.tones.size() >= 2; }));
     EXPECT_EQ(beeper_.tones[0], (std::pair<double, int>{698.46, 350}));
     EXPECT_EQ(beeper_.tones[1], (std::pair<double, int>{587.33, 180}));
     EXPECT_TRUE(rt_->chime().repeating());
