@@ -27,8 +27,11 @@ const QString caption_idle = QStringLiteral("循环测试");
 QString count_refused(const char* box, const QString& typed)
 {
     const QString name = QString::fromUtf8(box);
-    if (fmt::typed_count(typed).outcome == fmt::TypedCount::Outcome::NotWhole)
+    const fmt::TypedCount::Outcome o = fmt::typed_count(typed).outcome;
+    if (o == fmt::TypedCount::Outcome::NotWhole)
         return QStringLiteral("%1“%2”无效：请输入 1 以上的整数。").arg(name, typed);
+    if (o == fmt::TypedCount::Outcome::DecimalComma)
+        return QStringLiteral("%1“%2”无效：数字中不能有逗号，请输入 1 以上的整数。").arg(name, typed);
     return QStringLiteral("%1“%2”不是数字。").arg(name, typed);
 }
 
