@@ -6,12 +6,12 @@
 #include "platform/app_state.h"
 #include "platform/dialogs.h"
 #include "platform/format.h"
+#include "platform/number_spin_box.h"
 #include "widgets/bevel_frames.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDoubleSpinBox>
 #include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -163,7 +163,8 @@ MeterParamsWindow::MeterParamsWindow(QWidget* parent)
     auto* limits = new QGroupBox(QStringLiteral("测试其他参数"), page1);
     auto* lg = new QGridLayout(limits);
     for (int i = 0; i < 10; ++i) {
-        auto* n = new QDoubleSpinBox(limits);
+        // Read as every number box reads its text (full-width digits too).
+        auto* n = new fmt::NumberSpinBox(limits);
         n->setObjectName(QStringLiteral("PVNumeric1_%1").arg(i));
         n->setRange(-100000, 100000);
         n->setSingleStep(1);

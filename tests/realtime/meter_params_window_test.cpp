@@ -249,6 +249,42 @@ TEST_F(MeterParamsWindowTest, AlarmLimitsAreCheckedPairByPair)
     EXPECT_EQ(app().alarm_limits[6], 0.95f);
 }
 
+// Each row: a text typed into a limit box, then "确定": the box reads it as
+// every number box reads its text (full-width digits, sign and point as
+// theirs), within its range and its three decimals; a key that would leave
+// no such number, a comma among them, is not taken. Leaving the box shows
+// the number taken.
+TEST_F(MeterParamsWindowTest, TheLimitBoxesReadATypedTextAsEveryNumberBoxDoes)
+{
+    w_->TabStrip1->setCurrentIndex(1);
+    w_->show();
+    w_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w_.get()));
+    struct Row {
+        int box;
+        const char* typed;
+        const char* shown;
+        float limit;
+    };
+    const Row rows[] = {
+        {0, "２４０", "240.000", 240},       {1, "　１９０．５", "190.500", 190.5f},
+        {3, "－５", "-5.000", -5},           {6, "０．９９", "0.990", 0.99f},
+        {4, "１，５", "15.000", 15},         {4, "2,5", "25.000", 25},
+        {4, "123456", "12345.000", 12345},  // the range ends at 100000
+        {7, "0.1234", "0.123", 0.123f},     {5, "x", "0.000", 0},  // left empty: as it was
+    };
+    for (const Row& r : rows) {
+        QDoubleSpinBox* box = w_->PVNumeric1[std::size_t(r.box)];
+        box->setFocus();
+        testing_support::type_into(box, QString::fromUtf8(r.typed));
+        dialogs_.clear();
+        QTest::mouseClick(w_->button(5), Qt::LeftButton);
+        EXPECT_TRUE(dialogs_.messages().empty()) << r.typed;
+        EXPECT_EQ(box->text(), r.shown) << r.typed;
+        EXPECT_EQ(app().alarm_limits[std::size_t(r.box)], r.limit) << r.typed;
+    }
+}
+
 TEST_F(MeterParamsWindowTest, ItsOwnReplyTimeOutIsSixSeconds)
 {
     // The window as the program makes it, with its own endpoint; the link's

@@ -183,18 +183,27 @@ TEST_F(PlanEditorTest, AnUntouchedOpenAndSaveKeepsEveryStoredValue)
     }
     EXPECT_EQ(block(saved()), before);
 
-    // An edit by the user is what changes a rating.
+    // An edit by the user is what changes a rating, read as every number
+    // box reads its text (full-width digits as digits), within the box's
+    // range: a key that would leave no such number is not taken, and a box
+    // left with none keeps its rating (no negative one).
     TestPlanEditor w(nullptr, {});
     w.show();
-    QLineEdit* typed = w.PVNumeric1[0]->findChild<QLineEdit*>();
-    ASSERT_NE(typed, nullptr);
-    w.PVNumeric1[0]->setFocus();
-    typed->selectAll();
-    QTest::keyClicks(typed, "2.5");
-    QTest::keyClick(typed, Qt::Key_Tab);
+    struct Edit {
+        int box;
+        const char* typed;
+        const char* stored;
+    };
+    const Edit edits[] = {{0, "2.5", "2.5"}, {3, "１２．７５", "12.75"}, {4, "　８０", "80"}, {5, "－３", "0"},
+                          {6, "１，５", "15"}};
+    for (const Edit& e : edits) {
+        w.PVNumeric1[e.box]->setFocus();
+        testing_support::type_into(w.PVNumeric1[e.box], QString::fromUtf8(e.typed));
+        QTest::keyClick(w.PVNumeric1[e.box], Qt::Key_Tab);
+    }
     w.NiceButton1[0]->click();
     const Workbook b = saved();
-    EXPECT_EQ(b.text(2001, 6), QStringLiteral("2.5"));
+    for (const Edit& e : edits) EXPECT_EQ(b.text(2001 + e.box, 6), e.stored) << e.typed;
     EXPECT_EQ(b.text(2002, 6), QStringLiteral("123456.5"));
     EXPECT_EQ(b.text(2024, 6), QStringLiteral("7.125"));
 }
