@@ -34,8 +34,9 @@ double leading_number(const QString& text);
 // A number typed into a box: the one reading of every number box of the
 // program (the meter parameters and their set buttons, the generator
 // parameters on leaving the box, at 确定 and at 保存, the plan's rated
-// load), so that a text is taken, or refused, the same way wherever it is
-// read:
+// load, the inspection's interval, a collection's period, and the spin
+// boxes through NumberSpinBox), so that a text is taken, or refused, the
+// same way wherever it is read:
 // - the whole text is the number, blanks around it allowed: "380V" and
 //   "5abc" are refused, not read as 380 and 5;
 // - full-width digits, signs, point, exponent and blanks ("１２３", as a

@@ -7,6 +7,7 @@
 #include "platform/app_state.h"
 #include "platform/dialogs.h"
 #include "platform/format.h"
+#include "reports/period_box.h"
 #include "workbook/sheet_print.h"
 
 #include <QCheckBox>
@@ -79,6 +80,10 @@ void PatrolReportWindow::start()
     const std::optional<int> page_rows = rows_per_page(Text2->text());
     if (!page_rows) {
         refuse_start(count_refused("页行数", Text2->text()));
+        return;
+    }
+    if (const QString why = period_->start_refusal(); !why.isEmpty()) {
+        refuse_start(why);
         return;
     }
     // Another job holds the meter: refused, and that job is not touched.
@@ -208,7 +213,7 @@ void PatrolReportWindow::Timer2_Timer()
         return;
     }
     ++tick_count;
-    if (tick_count < fmt::leading_number(Combo2->currentText()))
+    if (tick_count < period_->at_tick())
         return;
     tick_count = 0;
     if (reading_)
