@@ -6,8 +6,10 @@
 #include "platform/dialogs.h"
 #include "widgets/circular_gauge.h"
 #include "widgets/paint_helpers.h"
+#include "widgets/window_stacking.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -90,6 +92,36 @@ BusyDialog::BusyDialog(QWidget* parent) : QDialog(parent)
     connect(Command1, &QPushButton::clicked, this, &BusyDialog::Command1_Click);
     connect(&Timer1, &QTimer::timeout, this, &BusyDialog::Timer1_Timer);
     connect(&tmrDemo, &QTimer::timeout, this, &BusyDialog::tmrDemo_Timer);
+    qApp->installEventFilter(this);
+}
+
+bool BusyDialog::eventFilter(QObject* watched, QEvent* e)
+{
+    if ((e->type() == QEvent::Show || e->type() == QEvent::Hide) && watched->isWidgetType()) {
+        auto* w = static_cast<QWidget*>(watched);
+        // Told once the window is mapped, or once it is gone: a show
+        // itself sets the owner Qt knows of, which is the dialog's parent.
+        if (w->isWindow() && (w == this || w->windowModality() != Qt::NonModal))
+            QMetaObject::invokeMethod(this, &BusyDialog::keep_in_front, Qt::QueuedConnection);
+    }
+    return false;
+}
+
+void BusyDialog::keep_in_front()
+{
+    if (!isVisible())
+        return;
+    // The test windows and the record browser lie beside the main window:
+    // owned by it, the dialog would go behind any of them at a click.
+    bool box_stands = false;
+    for (const QWidget* w : QApplication::topLevelWidgets())
+        box_stands = box_stands || (w != this && w->isVisible() && w->windowModality() != Qt::NonModal);
+    if (box_stands) {
+        window_stacking::keep_above_owner(this);
+        return;
+    }
+    window_stacking::keep_above_program(this);
+    raise();
 }
 
 void step_aside_for_link_prompts(meter::MeterLink& link)

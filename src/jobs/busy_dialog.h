@@ -4,9 +4,11 @@
 // line, and a countdown face with a round gauge while the meter runs a timed
 // test. One instance at a time, created on first use (press()), destroyed
 // when unloaded. It belongs to the window whose job it shows, so that the
-// window manager keeps it in front of that window whatever the user clicks
-// there (a test window's sheet among them): the main window, or the window
-// a running job names at its take. It steps aside for the failure prompt of
+// window manager keeps it centred in front of that window: the main window,
+// or the window a running job names at its take. While it stands it is kept
+// in front of every window of the program, whatever the user clicks (a test
+// window beside the main window among them), and steps back behind a box
+// of the program for as long as the box stands (keep_in_front). It steps aside for the failure prompt of
 // every window's exchange and is in view after it
 // (step_aside_for_link_prompts). Both faces have one size; the gauge fits
 // in it.
@@ -60,8 +62,14 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* e) override;
+    // Its own showing and every box's coming and going (on the application).
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    // Asks the window manager to keep the dialog in front of all the
+    // program's windows, or, while a box of the program stands, only in
+    // front of its owner, so that the box stays readable above it.
+    void keep_in_front();
     void Command1_Click();
     void Timer1_Timer();
     void tmrDemo_Timer();

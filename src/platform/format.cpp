@@ -209,31 +209,7 @@ double leading_number(const QString& text)
     return lead.number.empty() ? 0.0 : std::strtod(lead.number.c_str(), nullptr);
 }
 
-TypedFloat typed_float(const QString& text, NumberSpan span)
-{
-    TypedFloat out;
-    const LeadingNumber lead = scan_leading(text);
-    // Blanks inside a number are no part of it when the whole text is the number.
-    const QString trimmed = text.trimmed();
-    const bool inner_blank = std::any_of(trimmed.begin(), trimmed.end(), [](QChar c) { return c.isSpace(); });
-    if (lead.number.empty() || (span == NumberSpan::Whole && (lead.rest || inner_blank))) {
-        out.outcome = TypedFloat::Outcome::NotANumber;
-        out.reason = QStringLiteral("“%1”不是有效的数字").arg(text);
-        return out;
-    }
-    const double v = std::strtod(lead.number.c_str(), nullptr);
-    if (!std::isfinite(v) || std::fabs(v) > double(std::numeric_limits<float>::max())) {
-        out.outcome = TypedFloat::Outcome::OutOfRange;
-        out.reason = QStringLiteral("“%1”超出数值范围（绝对值不能大于%2）")
-                         .arg(text, single_text(std::numeric_limits<float>::max()));
-        return out;
-    }
-    out.outcome = TypedFloat::Outcome::Number;
-    out.value = v;
-    return out;
-}
-
-TypedCount typed_count(const QString& text)
+QString ascii_forms(const QString& text)
 {
     QString ascii;
     ascii.reserve(text.size());
@@ -247,12 +223,85 @@ TypedCount typed_count(const QString& text)
         else
             ascii += c;
     }
-    const LeadingNumber lead = scan_leading(ascii);
+    return ascii;
+}
+
+namespace {
+
+// The whole text as one number, blanks around it allowed: its C-locale
+// text, empty when the text is no such number.
+struct WholeNumber {
+    std::string number;
+    bool comma = false;  // the text holds a comma (a full-width one included)
+};
+
+WholeNumber scan_whole(const QString& text)
+{
+    const QString ascii = ascii_forms(text);
+    WholeNumber out;
+    out.comma = ascii.contains(u',');  // a full-width "，" among them
     const QString trimmed = ascii.trimmed();
     const bool inner_blank = std::any_of(trimmed.begin(), trimmed.end(), [](QChar c) { return c.isSpace(); });
-    if (lead.number.empty() || lead.rest || inner_blank)
+    const LeadingNumber lead = scan_leading(ascii);
+    if (!lead.number.empty() && !lead.rest && !inner_blank)
+        out.number = lead.number;
+    return out;
+}
+
+}  // namespace
+
+bool float_carries(double v)
+{
+    const double a = std::fabs(v);
+    return std::isfinite(v) && a <= double(std::numeric_limits<float>::max())
+           && (v == 0 || a >= double(std::numeric_limits<float>::min()));
+}
+
+QString float_refusal(const QString& text, double v)
+{
+    if (std::fabs(v) < double(std::numeric_limits<float>::min()))
+        return QStringLiteral("“%1”超出数值范围（不为 0 时绝对值不能小于%2）")
+            .arg(text, single_text(std::numeric_limits<float>::min()));
+    return QStringLiteral("“%1”超出数值范围（绝对值不能大于%2）")
+        .arg(text, single_text(std::numeric_limits<float>::max()));
+}
+
+TypedFloat typed_float(const QString& text)
+{
+    TypedFloat out;
+    const WholeNumber whole = scan_whole(text);
+    if (whole.comma) {
+        out.outcome = TypedFloat::Outcome::DecimalComma;
+        out.reason = QStringLiteral("“%1”不是有效的数字（小数点请用“.”，数字中不能有逗号）").arg(text);
+        return out;
+    }
+    if (whole.number.empty()) {
+        out.outcome = TypedFloat::Outcome::NotANumber;
+        out.reason = QStringLiteral("“%1”不是有效的数字").arg(text);
+        return out;
+    }
+    const double v = std::strtod(whole.number.c_str(), nullptr);
+    // "1e-400" is no 0, though a double holds it as one.
+    const std::string mantissa = whole.number.substr(0, whole.number.find('e'));
+    const bool zero = mantissa.find_first_of("123456789") == std::string::npos;
+    if (!float_carries(v) || (v == 0 && !zero)) {
+        out.outcome = TypedFloat::Outcome::OutOfRange;
+        out.reason = float_refusal(text, v);
+        return out;
+    }
+    out.outcome = TypedFloat::Outcome::Number;
+    out.value = v;
+    return out;
+}
+
+TypedCount typed_count(const QString& text)
+{
+    const WholeNumber whole = scan_whole(text);
+    if (whole.comma)
+        return {TypedCount::Outcome::DecimalComma, 0};
+    if (whole.number.empty())
         return {};
-    const double v = std::strtod(lead.number.c_str(), nullptr);
+    const double v = std::strtod(whole.number.c_str(), nullptr);
     if (!(v >= 1) || (std::isfinite(v) && v != std::floor(v)))
         return {TypedCount::Outcome::NotWhole, v};
     return {TypedCount::Outcome::Count, v};

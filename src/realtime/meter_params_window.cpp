@@ -6,12 +6,12 @@
 #include "platform/app_state.h"
 #include "platform/dialogs.h"
 #include "platform/format.h"
+#include "platform/number_spin_box.h"
 #include "widgets/bevel_frames.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDoubleSpinBox>
 #include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -163,7 +163,8 @@ MeterParamsWindow::MeterParamsWindow(QWidget* parent)
     auto* limits = new QGroupBox(QStringLiteral("测试其他参数"), page1);
     auto* lg = new QGridLayout(limits);
     for (int i = 0; i < 10; ++i) {
-        auto* n = new QDoubleSpinBox(limits);
+        // Read as every number box reads its text (full-width digits too).
+        auto* n = new fmt::NumberSpinBox(limits);
         n->setObjectName(QStringLiteral("PVNumeric1_%1").arg(i));
         n->setRange(-100000, 100000);
         n->setSingleStep(1);
@@ -321,23 +322,38 @@ void MeterParamsWindow::setting_click(int n)
                                  [n](const Setting& s) { return s.button == n; });
     if (it == std::end(k_settings))
         return;
-    // The number typed into a box goes to the meter only as typed: a text
-    // that is not wholly a number, or one a float cannot hold, is refused
-    // and nothing is sent.
+    // The number typed into a box goes to the meter only as typed, read as
+    // every number box reads it (fmt::typed_float): a text that is not
+    // wholly a number, a comma, or a number a float cannot carry as itself
+    // is refused, naming the text (the write's title names the box, and a
+    // part of the time its part), and nothing is sent.
     QString refused;
-    auto typed = [&refused](const QLineEdit* box, const char* name = "") {
-        const fmt::TypedFloat t = fmt::typed_float(box->text(), fmt::NumberSpan::Whole);
+    auto typed = [&refused](const QLineEdit* box, const char* caption = "") {
+        const fmt::TypedFloat t = fmt::typed_float(box->text());
         if (!t.ok() && refused.isEmpty())
-            refused = QString::fromUtf8(name) + t.reason;
+            refused = QString::fromUtf8(caption) + t.reason;
         return t.value;
+    };
+    // A band typed in per cent goes to the meter as a fraction, which a
+    // float must carry as well.
+    auto band = [&](const QLineEdit* box) {
+        const double fraction = typed(box) / 100;
+        if (refused.isEmpty() && !fmt::float_carries(fraction))
+            refused = fmt::float_refusal(box->text(), fraction);
+        return fraction;
     };
     double v = 0;
     switch (n) {
     case 2: v = Combo1->currentIndex() + 1; break;
     case 6: v = Combo3->currentIndex() + 1; break;
     case 17: {
+        // The meter counts whole minutes in a 16-bit register.
         const double hours = typed(Text7[1], "小时");
-        v = hours * 60 + typed(Text7[2], "分钟");
+        const double minutes = typed(Text7[2], "分钟");
+        v = hours * 60 + minutes;
+        if (refused.isEmpty() && (hours < 0 || minutes < 0 || v != std::floor(v) || v > 65535))
+            refused = QStringLiteral("累计时间“%1”时“%2”分超出范围（合计须为 0 至 65535 分钟的整数）")
+                          .arg(Text7[1]->text(), Text7[2]->text());
         break;
     }
     case 12: v = typed(Text5); break;
@@ -347,8 +363,8 @@ void MeterParamsWindow::setting_click(int n)
     case 15: v = typed(Text7[0]); break;
     // The bands are shown in per cent of the fraction the meter reports;
     // they go back as that fraction, so a read and a write keep the value.
-    case 8: v = typed(Text1) / 100; break;
-    case 9: v = typed(Text2) / 100; break;
+    case 8: v = band(Text1); break;
+    case 9: v = band(Text2); break;
     case 4: v = Combo2->currentIndex() + meter::codes::energy_start; break;
     case 16: {
         const int x = Combo5->currentIndex();

@@ -8,9 +8,12 @@ namespace realtime {
 
 IntervalChoice interval_from_text(const QString& text)
 {
-    const double d = fmt::leading_number(text);
+    const fmt::TypedFloat typed = fmt::typed_float(text);
+    if (!typed.ok())
+        return {IntervalChoice::NotANumber, 0, QStringLiteral("延时") + typed.reason + QStringLiteral("，未开始巡检！")};
+    const double d = typed.value;
     if (d > kMaxIntervalSeconds)
-        return {IntervalChoice::TooLong, 0};
+        return {IntervalChoice::TooLong, 0, QStringLiteral("延时时间最大1分钟！")};
     // A negative number of any size ticks never (and must not reach the
     // conversion to int).
     if (!(d > 0))

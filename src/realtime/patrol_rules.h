@@ -7,13 +7,16 @@
 namespace realtime {
 
 struct IntervalChoice {
-    enum Kind { Tick, NoTick, TooLong } kind = NoTick;
-    int ms = 0;  // for Tick
+    enum Kind { Tick, NoTick, TooLong, NotANumber } kind = NoTick;
+    int ms = 0;         // for Tick
+    QString refusal;    // for TooLong and NotANumber: the box that says so
 };
 
-// "1" ticks every 1000 ms; more than 65 s is refused; 0, a negative value or
-// a text without a number gives no tick at all (a 0 ms Qt timer would fire
-// without pause instead of never).
+// The interval box 延时 (Text3), read as every number box reads its text
+// (fmt::typed_float): "1" and "１" tick every 1000 ms; more than 65 s is
+// refused; 0 or a negative number gives no tick at all (a 0 ms Qt timer
+// would fire without pause instead of never); a text that is no number
+// ("2s", "1,5", "1e39") is refused, naming the box and the text.
 IntervalChoice interval_from_text(const QString& text);
 constexpr double kMaxIntervalSeconds = 65.0;
 

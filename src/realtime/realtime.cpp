@@ -130,6 +130,16 @@ void Realtime::release()
 
 void Realtime::poll_button()
 {
+    // A typo in 延时 starts no inspection and sends nothing for it: refused
+    // before the lock, naming the box and the text. A number above 65 s is
+    // refused after the poll, as ever.
+    if (check1()) {
+        const IntervalChoice iv = interval_from_text(panel_->Text3->text());
+        if (iv.kind == IntervalChoice::NotANumber) {
+            dialogs().message(iv.refusal);
+            return;
+        }
+    }
     const QString title = books_.steady->sheet_name(active_sheet()) + QStringLiteral("负载,召测稳态数据:");
     if (!job_.take(title))
         return;
@@ -176,12 +186,13 @@ void Realtime::poll_button()
         job_.end();
         return;
     }
+    // Read again: 巡检 may have been ticked, or 延时 edited, during the poll.
     const IntervalChoice iv = interval_from_text(panel_->Text3->text());
-    if (iv.kind == IntervalChoice::TooLong) {
+    if (iv.kind == IntervalChoice::TooLong || iv.kind == IntervalChoice::NotANumber) {
         // Refused: the program goes back to idle with the meter released,
         // and then says why.
         if (BusyDialog* d = press_if_loaded()) d->unload();
-        meter::JobHandle::tell_at_end(QStringLiteral("延时时间最大1分钟！"));
+        meter::JobHandle::tell_at_end(iv.refusal);
         panel_->Check1->setChecked(false);
         release();
         job_.end();

@@ -3,6 +3,9 @@
 #include "platform/app_state.h"
 #include "platform/format.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace records {
 
 const std::array<ParamField, kParamCount>& param_fields()
@@ -37,6 +40,7 @@ GenParams::GenParams()
 {
     for (int i = 0; i < kParamCount; ++i)
         text_[i] = QString::fromUtf8(param_fields()[i].design_text);
+    held_ = text_;
 }
 
 void GenParams::set_text(int i, const QString& t)
@@ -56,16 +60,9 @@ namespace {
 
 constexpr int kNumberBoxes[] = {2, 3, 4, 5, 10, 11};
 
-// The rated value a box gives: its leading number (0 when it has none),
-// kept only when a float holds it; false when it was not taken.
-bool take_rated(const QString& text, float& rated)
-{
-    const fmt::TypedFloat t = fmt::typed_float(text, fmt::NumberSpan::Leading);
-    if (t.outcome == fmt::TypedFloat::Outcome::OutOfRange)
-        return false;
-    rated = float(t.value);
-    return true;
-}
+bool number_box(int i) { return std::find(std::begin(kNumberBoxes), std::end(kNumberBoxes), i) != std::end(kNumberBoxes); }
+
+QString caption_of(int i) { return QString::fromUtf8(param_fields()[i].caption); }
 
 }  // namespace
 
@@ -75,17 +72,18 @@ bool GenParams::check() const
         if (text_[i].isEmpty())
             return false;
     for (int i : kNumberBoxes)
-        if (fmt::leading_number(text_[i]) == 0)
+        if (const fmt::TypedFloat t = fmt::typed_float(text_[i]); !t.ok() || t.value == 0)
             return false;
     return true;
 }
 
-QString GenParams::range_problem() const
+QString GenParams::number_problem() const
 {
     for (int i : kNumberBoxes) {
-        const fmt::TypedFloat t = fmt::typed_float(text_[i], fmt::NumberSpan::Leading);
-        if (t.outcome == fmt::TypedFloat::Outcome::OutOfRange)
-            return QString::fromUtf8(param_fields()[i].caption) + t.reason;
+        if (text_[i].isEmpty())
+            continue;  // "请填写主要参数！" says what an empty box lacks
+        if (const fmt::TypedFloat t = fmt::typed_float(text_[i]); !t.ok())
+            return caption_of(i) + t.reason;
     }
     return {};
 }
@@ -93,23 +91,52 @@ QString GenParams::range_problem() const
 void GenParams::take_rated_values() const
 {
     AppState& st = app();
-    take_rated(text_[2], st.rated_voltage);
-    take_rated(text_[3], st.rated_frequency);
+    if (const fmt::TypedFloat t = fmt::typed_float(text_[2]); t.ok())
+        st.rated_voltage = float(t.value);
+    if (const fmt::TypedFloat t = fmt::typed_float(text_[3]); t.ok())
+        st.rated_frequency = float(t.value);
 }
 
-QString GenParams::focus_left(int i)
+QString GenParams::held_text(int i) const
 {
-    AppState& st = app();
-    switch (i) {
-    case 2:
-    case 3: {
-        float& rated = i == 2 ? st.rated_voltage : st.rated_frequency;
-        if (take_rated(text_[i], rated))
-            break;
-        const QString caption = QString::fromUtf8(param_fields()[i].caption);
-        return caption + fmt::typed_float(text_[i], fmt::NumberSpan::Leading).reason
-               + QStringLiteral("，%1仍为 %2。").arg(caption, number_text(rated));
+    const AppState& st = app();
+    if (i == 2)
+        return number_text(st.rated_voltage);
+    if (i == 3)
+        return number_text(st.rated_frequency);
+    return held_[i];
+}
+
+void GenParams::focus_entered(int i)
+{
+    if (number_box(i) && fmt::typed_float(text_[i]).ok())
+        held_[i] = text_[i];
+}
+
+QString GenParams::focus_left(int i, bool user_left)
+{
+    if (number_box(i)) {
+        const fmt::TypedFloat t = fmt::typed_float(text_[i]);
+        if (t.ok()) {
+            AppState& st = app();
+            if (i == 2)
+                st.rated_voltage = float(t.value);
+            else if (i == 3)
+                st.rated_frequency = float(t.value);
+            // Full-width digits were taken as the digits they are.
+            if (user_left)
+                set_text(i, fmt::ascii_forms(text_[i]));
+            held_[i] = text_[i];
+            return {};
+        }
+        const QString why = caption_of(i) + t.reason
+                            + QStringLiteral("，%1仍为 %2。").arg(caption_of(i), held_text(i));
+        // The box shows what holds while the user reads why.
+        if (user_left)
+            set_text(i, held_text(i));
+        return why;
     }
+    switch (i) {
     case kSerialBox: set_text(kSerialMirror, text_[kSerialBox]); break;
     case kSerialMirror: set_text(kSerialBox, text_[kSerialMirror]); break;
     default: break;

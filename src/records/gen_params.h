@@ -40,24 +40,31 @@ public:
 
     QString serial() const { return text_[kSerialBox]; }
 
+    // Every number box (2-5, 10, 11) reads its text as fmt::typed_float
+    // does, on leaving the box, at "确定" and at the save alike.
+    //
     // The parameter check behind "确定": boxes 1-5, 10 and 11 not empty
-    // (blanks count as text) and the leading numbers of 2-5, 10 and 11 not 0.
+    // (blanks count as text) and the numbers of 2-5, 10 and 11 not 0.
     bool check() const;
 
-    // The first of the number boxes (2-5, 10, 11) whose leading number a
-    // float cannot hold, as its caption and the reason ("额定电压“1e39”超出
-    // 数值范围…"); empty when there is none. The check behind "确定"
-    // refuses such a box, and so does the save.
-    QString range_problem() const;
+    // The first of the number boxes that holds a text but no number the
+    // boxes take, as its caption and the reason ("额定电压“1e39”超出数值
+    // 范围…"); empty when there is none. "确定" refuses such a box before
+    // its check, and so does the save.
+    QString number_problem() const;
 
-    // The box leaves the focus: box 2 / 3 give rated_voltage /
-    // rated_frequency their leading number; 1 and 18 re-sync the mirror.
-    // A number a float cannot hold is not taken: the rated value keeps what
-    // it was rather than become infinite, and what is returned says so
-    // ("额定电压“1e39”超出数值范围（…），额定电压仍为 380。"); empty when
-    // the box's text was taken.
-    QString focus_left(int i);
-    // rated_voltage and rated_frequency from boxes 2 and 3, as leaving them does.
+    // The user enters box i: the number it holds is what holds until a
+    // new one is taken.
+    void focus_entered(int i);
+    // The box leaves the focus: a number box's number is taken (box 2 / 3
+    // give rated_voltage / rated_frequency) or refused, which is returned
+    // ("额定电压“1e39”超出数值范围（…），额定电压仍为 380。"; empty when it
+    // was taken); 1 and 18 re-sync the mirror. When the user left the box
+    // (not for another window), the box then shows what holds: the refused
+    // text gives way to the number that stays, a taken one shows in ASCII.
+    QString focus_left(int i, bool user_left = true);
+    // rated_voltage and rated_frequency from boxes 2 and 3, as leaving them
+    // does (a refused text leaves them as they are).
     void take_rated_values() const;
 
     // The start of a new record: boxes 0-11 reset from the program's rated
@@ -68,7 +75,11 @@ public:
     std::array<QString, kStoredParams> stored() const;
 
 private:
+    // What box i stands for now: the rated value of 2 and 3, the last
+    // number taken in the others.
+    QString held_text(int i) const;
     std::array<QString, kParamCount> text_;
+    std::array<QString, kParamCount> held_;  // of the number boxes: the last text taken
 };
 
 }  // namespace records

@@ -103,6 +103,10 @@ void RecordBinding::apply(const RecordControls& c)
 
 bool RecordBinding::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::FocusIn)
+        for (int i = 0; i < kParamCount; ++i)
+            if (w_.text2[std::size_t(i)] == watched)
+                params_.focus_entered(i);
     if (event->type() == QEvent::FocusOut) {
         // The user's own move to another control is told why a typed
         // number was not taken; a switch to another window or a menu is no
@@ -111,7 +115,7 @@ bool RecordBinding::eventFilter(QObject* watched, QEvent* event)
         const bool left = why != Qt::ActiveWindowFocusReason && why != Qt::PopupFocusReason;
         for (int i = 0; i < kParamCount; ++i)
             if (QLineEdit* box = w_.text2[std::size_t(i)]; box == watched)
-                if (const QString not_taken = params_.focus_left(i); left && !not_taken.isEmpty())
+                if (const QString not_taken = params_.focus_left(i, left); left && !not_taken.isEmpty())
                     dialogs().message(not_taken, box->window());
     }
     return QObject::eventFilter(watched, event);

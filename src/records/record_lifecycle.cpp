@@ -98,14 +98,14 @@ void RecordLifecycle::CurtButton1_Click(int index)
 {
     if (index != 1)
         return;
-    if (!params_.check()) {
-        dialogs().message(QStringLiteral("请填写主要参数！"));
+    // A box whose text is no number the boxes take is named first: taken
+    // as another number it would go into every result computed from it.
+    if (const QString problem = params_.number_problem(); !problem.isEmpty()) {
+        dialogs().message(problem + QStringLiteral("，请修改后重试！"));
         return;
     }
-    // A rated value a float cannot hold would become infinite in every
-    // result computed from it.
-    if (const QString problem = params_.range_problem(); !problem.isEmpty()) {
-        dialogs().message(problem + QStringLiteral("，请修改后重试！"));
+    if (!params_.check()) {
+        dialogs().message(QStringLiteral("请填写主要参数！"));
         return;
     }
     // While a meter job runs the check must not release it: link_busy and

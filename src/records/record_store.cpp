@@ -17,12 +17,11 @@ namespace records {
 
 namespace {
 
-// The number a whole box text denotes: blanks around it are allowed,
-// anything else that is not part of the number makes it no number, and so
-// does a number a float cannot hold (the rated values are kept as floats).
+// The number a box's text denotes, read as every number box reads it
+// (fmt::typed_float): leaving the box and 确定 took it the same way.
 fmt::TypedFloat whole_number(const QString& text)
 {
-    return fmt::typed_float(text, fmt::NumberSpan::Whole);
+    return fmt::typed_float(text);
 }
 
 QVariant bound(int box, const QString& text)

@@ -4,6 +4,7 @@
 #include "platform/dialogs.h"
 #include "platform/format.h"
 #include "workbook/sheet_print.h"
+#include "reports/period_box.h"
 #include "reports/report_kinds.h"
 #include "reports/report_window.h"
 
@@ -58,6 +59,7 @@ void ParallelRunWindow::build()
     Combo2 = named(new QComboBox(Frame1_0), QStringLiteral("Combo2"));
     Combo2->setEditable(true);
     Combo2->addItems({"1", "5", "10", "15", "30", "45", "60", "600", "1800"});
+    period_ = new PeriodBox(Combo2, [this] { return running; });
     Check1 = named(new QCheckBox(QStringLiteral("连续衔接"), Frame1_0), QStringLiteral("Check1"));
     xpcmdbutton12[0] = button(Frame1_0, "xpcmdbutton12_0", QStringLiteral("多台位选择"));
     xpcmdbutton12[1] = button(Frame1_0, "xpcmdbutton12_1", QStringLiteral("多台位打印"));

@@ -23,6 +23,8 @@ class QPushButton;
 
 namespace reports {
 
+class PeriodBox;
+
 class ParallelRunWindow : public QWidget {
     Q_OBJECT
 public:
@@ -99,6 +101,7 @@ private:
     RecoverySaver saver_;
     wb::PageSetup page_setup_;
     bool cycling_ = false;
+    PeriodBox* period_ = nullptr;  // reads Combo2
     meter::JobHandle job_;  // the collection; the window does not close under it
 };
 

@@ -3,8 +3,8 @@
 
 #include "link/register_map.h"
 #include "platform/dialogs.h"
-#include "platform/format.h"
 #include "reports/log_rows.h"
+#include "reports/period_box.h"
 #include "jobs/busy_dialog.h"
 #include "jobs/vouched_reads.h"
 
@@ -165,6 +165,11 @@ void ParallelRunWindow::xpcmdbutton5_Click()
         say_full();
         return;
     }
+    // A typo in the period box starts nothing.
+    if (const QString why = period_->start_refusal(); !why.isEmpty()) {
+        dialogs().message(why);
+        return;
+    }
     // The collection holds the busy state until its stop (the program's
     // shut-down stops it the same way).
     if (!job_.take(QStringLiteral("并联试验")))
@@ -204,7 +209,7 @@ void ParallelRunWindow::Timer2_Timer()
 {
     if (running) {
         ++tick_count;
-        if (tick_count < fmt::leading_number(Combo2->currentText()))
+        if (tick_count < period_->at_tick())
             return;
         tick_count = 0;
         if (cycling_)

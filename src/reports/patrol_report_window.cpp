@@ -2,6 +2,7 @@
 
 #include "platform/app_state.h"
 #include "platform/dialogs.h"
+#include "reports/period_box.h"
 #include "workbook/sheet_print.h"
 
 #include <QCheckBox>
@@ -46,6 +47,7 @@ void PatrolReportWindow::build_panel()
     add(Combo2 = new QComboBox(Frame1_0), "Combo2", 1, 3);
     Combo2->setEditable(true);
     Combo2->addItems({"30", "45", "60", "600", "1800"});
+    period_ = new PeriodBox(Combo2, [this] { return running; });
     g->addWidget(new QLabel(QStringLiteral("秒"), Frame1_0), 1, 4);
     const char* captions[] = {"水温1:", "水温2:", "油压1:", "油压2:"};
     for (int i = 0; i < 4; ++i) {

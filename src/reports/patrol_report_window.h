@@ -17,6 +17,8 @@ class QLineEdit;
 
 namespace reports {
 
+class PeriodBox;
+
 class PatrolReportWindow : public ReportSheetWindow {
     Q_OBJECT
 public:
@@ -71,6 +73,7 @@ private:
     void reload_inspection();
 
     RecoverySaver saver_;
+    PeriodBox* period_ = nullptr;  // reads Combo2
     bool reading_ = false;
     bool stop_pending_ = false;  // stopped while a reading waited
     int printed_pages_ = 0;

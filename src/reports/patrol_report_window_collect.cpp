@@ -7,6 +7,7 @@
 #include "platform/app_state.h"
 #include "platform/dialogs.h"
 #include "platform/format.h"
+#include "reports/period_box.h"
 #include "workbook/sheet_print.h"
 
 #include <QCheckBox>
@@ -27,8 +28,11 @@ const QString caption_idle = QStringLiteral("循环测试");
 QString count_refused(const char* box, const QString& typed)
 {
     const QString name = QString::fromUtf8(box);
-    if (fmt::typed_count(typed).outcome == fmt::TypedCount::Outcome::NotWhole)
+    const fmt::TypedCount::Outcome o = fmt::typed_count(typed).outcome;
+    if (o == fmt::TypedCount::Outcome::NotWhole)
         return QStringLiteral("%1“%2”无效：请输入 1 以上的整数。").arg(name, typed);
+    if (o == fmt::TypedCount::Outcome::DecimalComma)
+        return QStringLiteral("%1“%2”无效：数字中不能有逗号，请输入 1 以上的整数。").arg(name, typed);
     return QStringLiteral("%1“%2”不是数字。").arg(name, typed);
 }
 
@@ -76,6 +80,10 @@ void PatrolReportWindow::start()
     const std::optional<int> page_rows = rows_per_page(Text2->text());
     if (!page_rows) {
         refuse_start(count_refused("页行数", Text2->text()));
+        return;
+    }
+    if (const QString why = period_->start_refusal(); !why.isEmpty()) {
+        refuse_start(why);
         return;
     }
     // Another job holds the meter: refused, and that job is not touched.
@@ -205,7 +213,7 @@ void PatrolReportWindow::Timer2_Timer()
         return;
     }
     ++tick_count;
-    if (tick_count < fmt::leading_number(Combo2->currentText()))
+    if (tick_count < period_->at_tick())
         return;
     tick_count = 0;
     if (reading_)

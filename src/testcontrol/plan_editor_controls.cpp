@@ -38,7 +38,7 @@ void TitleStrip::paintEvent(QPaintEvent*)
     }
 }
 
-RatingBox::RatingBox(QWidget* parent) : QDoubleSpinBox(parent)
+RatingBox::RatingBox(QWidget* parent) : fmt::NumberSpinBox(parent)
 {
     setRange(0, 100000);
     setDecimals(9);
@@ -46,7 +46,7 @@ RatingBox::RatingBox(QWidget* parent) : QDoubleSpinBox(parent)
 
 QString RatingBox::textFromValue(double v) const
 {
-    QString t = QDoubleSpinBox::textFromValue(v);
+    QString t = fmt::NumberSpinBox::textFromValue(v);
     const QString point = locale().decimalPoint();
     if (t.contains(point)) {
         while (t.endsWith(QLatin1Char('0'))) t.chop(1);

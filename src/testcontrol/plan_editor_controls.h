@@ -1,7 +1,8 @@
 #pragma once
 // The painted and sized controls of the plan editor (功能定义管理): its
 // title strips, the output rating boxes and the rated-load box.
-#include <QDoubleSpinBox>
+#include "platform/number_spin_box.h"
+
 #include <QLabel>
 #include <QLineEdit>
 
@@ -18,8 +19,9 @@ protected:
 };
 
 // A rating box that shows its value as the plan stores it (7.125, 7.5, 10)
-// rather than cut to a fixed number of decimals.
-class RatingBox : public QDoubleSpinBox {
+// rather than cut to a fixed number of decimals, and reads a typed rating
+// as every number box does.
+class RatingBox : public fmt::NumberSpinBox {
 public:
     explicit RatingBox(QWidget* parent);
 

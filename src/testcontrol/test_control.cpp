@@ -96,23 +96,25 @@ void TestControl::unload_test_windows()
             p = nullptr;
 }
 
-bool TestControl::part_of_the_stops_double_click() const
+bool TestControl::part_of_a_double_click() const
 {
     const int interval = QGuiApplication::styleHints()->mouseDoubleClickInterval();
-    return last_stop_ms_ && clock_ms() - *last_stop_ms_ < interval;
+    return last_toggle_ms_ && clock_ms() - *last_toggle_ms_ < interval;
 }
 
 void TestControl::Btntjtx_Click(int i)
 {
     QPushButton* me = Btntjtx[i];
     QPushButton* other = Btntjtx[1 - i];
-    // A double click on "停止" is a stop, not a stop and a new load step:
-    // its second click finds "突加" again, and taken as a press it would
-    // apply load to the generator (and replace the meter's record of the
-    // test just stopped). So a press of either button within the desktop's
-    // double-click interval of the stop it follows is ignored, whether the
-    // stop's exchanges are still on the wire or over.
-    if (part_of_the_stops_double_click()) {
+    // A double click is one press. On "停止" its second click finds "突加"
+    // again, and taken as a press it would apply load to the generator (and
+    // replace the meter's record of the test just stopped); on "突加" its
+    // second click finds "停止" and would abort the test at once, leaving
+    // the aborted run as the meter's record. So a press of either button
+    // within the desktop's double-click interval of the start or stop it
+    // follows is ignored, whether that press's exchanges are still on the
+    // wire or over.
+    if (part_of_a_double_click()) {
         me->setChecked(!me->isChecked());  // the click toggled the lit state
         return;
     }
@@ -124,7 +126,7 @@ void TestControl::Btntjtx_Click(int i)
         me->setChecked(true);
         if (meter::JobHandle::refuse_stop())
             return;
-        last_stop_ms_ = clock_ms();
+        last_toggle_ms_ = clock_ms();
         Btntjtx[0]->setText(QStringLiteral("突加"));
         Btntjtx[1]->setText(QStringLiteral("突卸"));
         xpcmdbutton1_Click(8);
@@ -137,6 +139,7 @@ void TestControl::Btntjtx_Click(int i)
         me->setChecked(false);  // the click toggled the lit state
         return;
     }
+    last_toggle_ms_ = clock_ms();
     other->setVisible(false);
     me->setText(QStringLiteral("停止"));
     me->setChecked(true);

@@ -52,11 +52,12 @@ public:
     void unload_test_windows();
 
 private:
-    // A press within the desktop's double-click interval of the stop before it.
-    bool part_of_the_stops_double_click() const;
+    // A press within the desktop's double-click interval of the press that
+    // started or stopped the test before it.
+    bool part_of_a_double_click() const;
 
     QPointer<TestChartWindow> windows_[2];
-    std::optional<qint64> last_stop_ms_;  // when the toggle's last stop was pressed
+    std::optional<qint64> last_toggle_ms_;  // when the toggle last started or stopped a test
     TestControlHost host_;
     QWidget* owner_;
     meter::LinkEndpoint& ep_;  // the main window's

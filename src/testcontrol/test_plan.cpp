@@ -52,15 +52,18 @@ double PlanForm::level_sum(int k) const
 
 QString rated_load_problem(const PlanForm& f)
 {
-    const fmt::TypedFloat t = fmt::typed_float(f.rated_text, fmt::NumberSpan::Leading);
-    if (t.outcome != fmt::TypedFloat::Outcome::OutOfRange) return {};
+    // Read as every number box reads its text; an empty box is told to be
+    // filled in (load_calc).
+    const fmt::TypedFloat t = fmt::typed_float(f.rated_text);
+    if (t.ok() || f.rated_text.isEmpty()) return {};
     return QStringLiteral("额定负载") + t.reason;
 }
 
 bool load_calc(PlanForm& f)
 {
-    // A rated load a float cannot hold would make every set value infinite
-    // and every actual value "nan": refused before anything changes.
+    // A rated load that is no number the boxes take (a typo, a comma, one
+    // a float cannot hold, which would make every set value infinite and
+    // every actual value "nan") is refused before anything changes.
     if (const QString problem = rated_load_problem(f); !problem.isEmpty()) {
         dialogs().message(problem + QStringLiteral("，请重新填写！"));
         return false;
@@ -71,7 +74,7 @@ bool load_calc(PlanForm& f)
         if (std::any_of(f.matrix.begin() + 24 * k, f.matrix.begin() + 24 * (k + 1), [](bool b) { return b; }))
             f.actual_caption[k] = k_actual + general_text(0);
     f.matrix.fill(false);
-    const double rated = fmt::leading_number(f.rated_text);
+    const double rated = fmt::typed_float(f.rated_text).value;
     if (rated == 0) {
         dialogs().message(QStringLiteral("请填写额定负载！"));
         return false;
@@ -98,7 +101,7 @@ PlanForm read_plan(const Workbook& book, const QStringList& scheme_names)
     f.rated_text = book.entry(2007, 1);
     // An empty or non-numeric rated load counts as 0, and so does one a
     // float cannot hold: nothing to rebuild.
-    const fmt::TypedFloat typed = fmt::typed_float(f.rated_text, fmt::NumberSpan::Leading);
+    const fmt::TypedFloat typed = fmt::typed_float(f.rated_text);
     const double rated = typed.value;
     if (!typed.ok() || rated == 0) return f;
     for (int k = 0; k < kLevels; ++k) {

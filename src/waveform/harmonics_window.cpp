@@ -79,6 +79,12 @@ HarmonicsWindow::HarmonicsWindow(WaveHost host, QWidget* parent)
     PBar1 = new QProgressBar(this);
     PBar1->setObjectName(QStringLiteral("PBar1"));
     PBar1->setRange(0, 100);
+    // Its place in the row is kept while it is hidden: the buttons beside
+    // it stay where they are whether a fetch runs or not, so a click meant
+    // for 退出 never lands on 召测谐波数据.
+    QSizePolicy keep = PBar1->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    PBar1->setSizePolicy(keep);
     PBar1->hide();
     bar->addWidget(PBar1);
     g->addLayout(bar, 2, 0, 1, 2);

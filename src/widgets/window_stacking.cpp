@@ -71,6 +71,25 @@ void keep_above_owner(QWidget* w)
 #endif
 }
 
+void keep_above_program(QWidget* w)
+{
+#if QT_CONFIG(xcb)
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+    if (!c || !w->windowHandle())
+        return;
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    if (!screen)
+        return;
+    const auto id = static_cast<xcb_window_t>(w->winId());
+    const xcb_window_t group = screen->root;
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 32, 1, &group);
+    xcb_flush(c);
+#else
+    Q_UNUSED(w);
+#endif
+}
+
 QList<QWidget*> arrange(QList<QWidget*> windows, const std::vector<WId>& system, const QWidget* active)
 {
     // Without the manager's word: owned windows above their owner, pop-ups

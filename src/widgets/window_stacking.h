@@ -21,6 +21,15 @@ std::vector<WId> system_order();
 // Called after each show; does nothing without an owner or off X11.
 void keep_above_owner(QWidget* w);
 
+// Asks the window manager to keep w in front of every window of the
+// program: on X11 w becomes transient for the program's window group (all
+// of a program's windows are one group; a window transient for the root
+// window stands for the whole group), as a progress window that belongs to
+// no one window wants. A modal box of the program then goes below it, so a
+// box's time is keep_above_owner's. Called after each show; does nothing
+// off X11.
+void keep_above_program(QWidget* w);
+
 // windows bottom first: by their place in `system` (windows it does not
 // list, such as pop-up menus, on top); without a system order pop-ups on
 // top, owned windows above their owner and, among equals, `active` on top

@@ -338,7 +338,8 @@ TEST_F(WindowsOnScreen, TheBusyDialogStandsCentredOnTheMainWindow)
     };
     // At once, but not within the double-click interval of the stop before,
     // in which a press of the sudden-load button counts as part of a double
-    // click on "停止": the buttons' clock, driven here, lets it pass.
+    // click on "停止" (nor the stop within that of its start): the buttons'
+    // clock, driven here, lets each press pass.
     auto* control = w->findChild<testcontrol::TestControl*>();
     ASSERT_NE(control, nullptr);
     qint64 now = 0;
@@ -354,6 +355,7 @@ TEST_F(WindowsOnScreen, TheBusyDialogStandsCentredOnTheMainWindow)
         ASSERT_TRUE(wait_met(QStringLiteral("frm_press")));
         const QRect busy = met(QStringLiteral("frm_press"))->frame;
         const QRect main = testing_support::frame_on_screen(w.get());
+        now += QGuiApplication::styleHints()->mouseDoubleClickInterval();
         find(QStringLiteral("Btntjtx_0"))->click();  // 停止
         ASSERT_TRUE(wait_for([] { return !app().link_busy; }, 30000));
         EXPECT_LE((busy.center() - main.center()).manhattanLength(), 3)

@@ -92,55 +92,66 @@ TEST(Format, LeadingNumericPart)
         EXPECT_EQ(fmt::leading_number(QString::fromLatin1(text)), std::strtod(text, nullptr)) << text;
 }
 
-// Each row: a typed text, read whole and by its leading number.
-TEST(Format, TypedFloatsRefuseWhatIsNoNumberAndWhatAFloatCannotHold)
+// Each row: a typed text, as every number box reads it.
+TEST(Format, TypedFloatsRefuseWhatIsNoNumberAndWhatAFloatCannotCarry)
 {
     using O = fmt::TypedFloat::Outcome;
     struct Row {
         const char* text;
-        O whole, leading;
+        O outcome;
         double value;  // when accepted
     };
     const Row rows[] = {
-        {"5.00", O::Number, O::Number, 5},
-        {" 220 ", O::Number, O::Number, 220},
-        {"-2.5e1", O::Number, O::Number, -25},
-        {"1D3", O::Number, O::Number, 1000},
-        {".5", O::Number, O::Number, 0.5},
-        {"3.4e38", O::Number, O::Number, 3.4e38},
-        {"1e-50", O::Number, O::Number, 1e-50},  // a float holds it as 0
-        {"380V", O::NotANumber, O::Number, 380},
-        {"3e", O::NotANumber, O::Number, 3},
-        {"1 2", O::NotANumber, O::Number, 12},
-        {"abc", O::NotANumber, O::NotANumber, 0},
-        {"", O::NotANumber, O::NotANumber, 0},
-        {"  ", O::NotANumber, O::NotANumber, 0},
-        {"-", O::NotANumber, O::NotANumber, 0},
-        {"inf", O::NotANumber, O::NotANumber, 0},
-        {"nan", O::NotANumber, O::NotANumber, 0},
-        {"额定", O::NotANumber, O::NotANumber, 0},
-        {"1e39", O::OutOfRange, O::OutOfRange, 0},
-        {"-3.5e38", O::OutOfRange, O::OutOfRange, 0},
-        {"1e400", O::OutOfRange, O::OutOfRange, 0},
-        {"1e400kW", O::NotANumber, O::OutOfRange, 0},
+        {"5.00", O::Number, 5},
+        {" 220 ", O::Number, 220},
+        {"-2.5e1", O::Number, -25},
+        {"1D3", O::Number, 1000},
+        {".5", O::Number, 0.5},
+        {"3.4e38", O::Number, 3.4e38},
+        {"0", O::Number, 0},
+        {"-0.0", O::Number, 0},
+        {"1.2e-38", O::Number, 1.2e-38},  // a float's smallest normal numbers
+        {"１２３", O::Number, 123},  // the input method's full width
+        {"　－１．５　", O::Number, -1.5},
+        {"１ｅ３", O::Number, 1000},
+        {"380V", O::NotANumber, 0},
+        {"3e", O::NotANumber, 0},
+        {"1 2", O::NotANumber, 0},
+        {"１２３x", O::NotANumber, 0},
+        {"abc", O::NotANumber, 0},
+        {"", O::NotANumber, 0},
+        {"  ", O::NotANumber, 0},
+        {"-", O::NotANumber, 0},
+        {"inf", O::NotANumber, 0},
+        {"nan", O::NotANumber, 0},
+        {"额定", O::NotANumber, 0},
+        {"1,5", O::DecimalComma, 0},
+        {"1,000", O::DecimalComma, 0},
+        {"１，５", O::DecimalComma, 0},
+        {"1e39", O::OutOfRange, 0},
+        {"-3.5e38", O::OutOfRange, 0},
+        {"1e400", O::OutOfRange, 0},
+        {"1e-50", O::OutOfRange, 0},   // a float holds it as 0
+        {"-1e-40", O::OutOfRange, 0},  // a denormal, its digits lost
+        {"1e-400", O::OutOfRange, 0},
+        {"1e400kW", O::NotANumber, 0},
     };
     for (const Row& r : rows) {
-        const QString text = QString::fromUtf8(r.text);
-        for (auto [span, want] : {std::pair{fmt::NumberSpan::Whole, r.whole}, std::pair{fmt::NumberSpan::Leading, r.leading}}) {
-            const fmt::TypedFloat t = fmt::typed_float(text, span);
-            const char* how = span == fmt::NumberSpan::Whole ? "whole" : "leading";
-            EXPECT_EQ(t.outcome, want) << r.text << " " << how;
-            EXPECT_EQ(t.ok(), want == O::Number) << r.text << " " << how;
-            if (want == O::Number) {
-                EXPECT_DOUBLE_EQ(t.value, r.value) << r.text << " " << how;
-                EXPECT_TRUE(t.reason.isEmpty()) << r.text << " " << how;
-                EXPECT_DOUBLE_EQ(t.value, fmt::leading_number(text)) << r.text << " " << how;
-            }
+        const fmt::TypedFloat t = fmt::typed_float(QString::fromUtf8(r.text));
+        EXPECT_EQ(t.outcome, r.outcome) << r.text;
+        EXPECT_EQ(t.ok(), r.outcome == O::Number) << r.text;
+        if (r.outcome == O::Number) {
+            EXPECT_DOUBLE_EQ(t.value, r.value) << r.text;
+            EXPECT_TRUE(t.reason.isEmpty()) << r.text;
+        } else {
+            EXPECT_TRUE(t.reason.startsWith(QStringLiteral("“%1”").arg(QString::fromUtf8(r.text)))) << r.text;
         }
     }
-    EXPECT_EQ(fmt::typed_float("abc", fmt::NumberSpan::Whole).reason, "“abc”不是有效的数字");
-    EXPECT_EQ(fmt::typed_float("1e39", fmt::NumberSpan::Leading).reason,
-              "“1e39”超出数值范围（绝对值不能大于3.402823E+38）");
+    EXPECT_EQ(fmt::typed_float("abc").reason, "“abc”不是有效的数字");
+    EXPECT_EQ(fmt::typed_float("1,5").reason, "“1,5”不是有效的数字（小数点请用“.”，数字中不能有逗号）");
+    EXPECT_EQ(fmt::typed_float("1e39").reason, "“1e39”超出数值范围（绝对值不能大于3.402823E+38）");
+    EXPECT_EQ(fmt::typed_float("1e-50").reason, "“1e-50”超出数值范围（不为 0 时绝对值不能小于1.175494E-38）");
+    EXPECT_EQ(fmt::ascii_forms("　１２．５　"), " 12.5 ");
 }
 
 // A count typed into a box: a whole number of 1 or more, the digits of the
@@ -164,6 +175,8 @@ TEST(Format, TypedCountsAreWholeNumbersOfOneOrMore)
         EXPECT_EQ(fmt::typed_count(QString::fromUtf8(number)).outcome, O::NotWhole) << number;
     for (const char* typo : {"", "  ", "abc", "nan", "inf", "7x", "1 2", "１２x", "-", "."})
         EXPECT_EQ(fmt::typed_count(QString::fromUtf8(typo)).outcome, O::NotANumber) << typo;
+    for (const char* comma : {"1,5", "1,000", "１，２"})
+        EXPECT_EQ(fmt::typed_count(QString::fromUtf8(comma)).outcome, O::DecimalComma) << comma;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The meter parameter window against the simulated meter.
 #include "jobs/job_handle.h"
 #include "support/meter_sim_fixture.h"
+#include "support/typing.h"
 #include "link/frames.h"
 #include "realtime/meter_params_window.h"
 
@@ -138,7 +139,8 @@ TEST_F(MeterParamsWindowTest, SettingButtonsWriteOneRegisterEach)
     sim_.clear_log();
     w_->Text7[1]->setText("-1");
     w_->button(17)->click();
-    EXPECT_EQ(dialogs_.messages().back(), "设置累计时间:数值溢出：-55");
+    EXPECT_EQ(dialogs_.messages().back(),
+              "设置累计时间:累计时间“-1”时“5”分超出范围（合计须为 0 至 65535 分钟的整数），未设置！");
     EXPECT_TRUE(received().isEmpty());
 
     // Another job holds the link: refused with its title.
@@ -150,49 +152,69 @@ TEST_F(MeterParamsWindowTest, SettingButtonsWriteOneRegisterEach)
 }
 
 // Each row: a text typed into a box, then its row's "设置": the box is
-// refused with the field's name and the meter receives nothing.
-TEST_F(MeterParamsWindowTest, ATypoInAParameterIsRefusedAndNothingIsSent)
+// refused with the field's name and the text, and the meter receives
+// nothing; or the number goes to the meter as typed. Every box reads its
+// text as the others do: full-width digits as digits, a comma refused, and
+// a number a float cannot carry (too large, or too small to stay itself)
+// refused.
+TEST_F(MeterParamsWindowTest, EveryBoxReadsItsTextOneWayAndATypoSendsNothing)
 {
     w_->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(w_.get()));
     const QString too_big = "超出数值范围（绝对值不能大于3.402823E+38），未设置！";
+    const QString too_small = "超出数值范围（不为 0 时绝对值不能小于1.175494E-38），未设置！";
+    const QString comma = "不是有效的数字（小数点请用“.”，数字中不能有逗号），未设置！";
+    const QString time_range = "分超出范围（合计须为 0 至 65535 分钟的整数），未设置！";
     struct Row {
         int button;
         QLineEdit* box;
         const char* typed;
         QString box_text;  // the one box shown
         const char* field; // what it names
+        QString frame;     // what the meter receives, if anything
     };
     const Row rows[] = {
-        {8, w_->Text1, "abc", "设置电压容差带:“abc”不是有效的数字，未设置！", "电压容差带"},
-        {8, w_->Text1, "1e39", "设置电压容差带:“1e39”" + too_big, "电压容差带"},
-        {9, w_->Text2, "", "设置频率容差带:“”不是有效的数字，未设置！", "频率容差带"},
-        {10, w_->Text3, "400x", "设置额定电压:“400x”不是有效的数字，未设置！", "额定电压"},
-        {10, w_->Text3, "1e39", "设置额定电压:“1e39”" + too_big, "额定电压"},
-        {11, w_->Text4, "5,00", "设置额定频率:“5,00”不是有效的数字，未设置！", "额定频率"},
-        {15, w_->Text7[0], "5O.00", "设置额定空载频率:“5O.00”不是有效的数字，未设置！", "空载频率"},
-        {12, w_->Text5, "-1e40", "设置电压变比:“-1e40”" + too_big, "电压变比"},
-        {13, w_->Text6, "1 0", "设置电流变比:“1 0”不是有效的数字，未设置！", "电流变比"},
-        {17, w_->Text7[1], "x", "设置累计时间:小时“x”不是有效的数字，未设置！", "累计时间"},
-        {17, w_->Text7[2], "1e39", "设置累计时间:分钟“1e39”" + too_big, "累计时间"},
+        {8, w_->Text1, "abc", "设置电压容差带:“abc”不是有效的数字，未设置！", "电压容差带", {}},
+        {8, w_->Text1, "1e39", "设置电压容差带:“1e39”" + too_big, "电压容差带", {}},
+        {8, w_->Text1, "1e-37", "设置电压容差带:“1e-37”" + too_small, "电压容差带", {}},  // 1e-39 as a fraction
+        {8, w_->Text1, "５", "设置电压容差带:设置成功！", "电压容差带", write(16, 0.05, 4)},
+        {9, w_->Text2, "", "设置频率容差带:“”不是有效的数字，未设置！", "频率容差带", {}},
+        {10, w_->Text3, "400x", "设置额定电压:“400x”不是有效的数字，未设置！", "额定电压", {}},
+        {10, w_->Text3, "1e39", "设置额定电压:“1e39”" + too_big, "额定电压", {}},
+        {10, w_->Text3, "1e-50", "设置额定电压:“1e-50”" + too_small, "额定电压", {}},
+        {10, w_->Text3, "1,5", "设置额定电压:“1,5”" + comma, "额定电压", {}},
+        {10, w_->Text3, "１２３", "设置额定电压:设置成功！", "额定电压", write(10, 123, 4)},
+        {10, w_->Text3, "0", "设置额定电压:设置成功！", "额定电压", write(10, 0, 4)},
+        {11, w_->Text4, "5,00", "设置额定频率:“5,00”" + comma, "额定频率", {}},
+        {11, w_->Text4, "５０．５", "设置额定频率:设置成功！", "额定频率", write(12, 50.5, 4)},
+        {15, w_->Text7[0], "5O.00", "设置额定空载频率:“5O.00”不是有效的数字，未设置！", "空载频率", {}},
+        {12, w_->Text5, "-1e40", "设置电压变比:“-1e40”" + too_big, "电压变比", {}},
+        {13, w_->Text6, "1 0", "设置电流变比:“1 0”不是有效的数字，未设置！", "电流变比", {}},
+        {13, w_->Text6, "１，５", "设置电流变比:“１，５”" + comma, "电流变比", {}},
+        {17, w_->Text7[1], "x", "设置累计时间:小时“x”不是有效的数字，未设置！", "累计时间", {}},
+        {17, w_->Text7[2], "1e39", "设置累计时间:分钟“1e39”" + too_big, "累计时间", {}},
+        {17, w_->Text7[1], "-5", "设置累计时间:累计时间“-5”时“5”" + time_range, "累计时间", {}},
+        {17, w_->Text7[1], "1100", "设置累计时间:累计时间“1100”时“5”" + time_range, "累计时间", {}},
+        {17, w_->Text7[2], "0.5", "设置累计时间:累计时间“1”时“0.5”" + time_range, "累计时间", {}},
+        {17, w_->Text7[1], "２", "设置累计时间:设置成功！", "累计时间", write(5, 125, 2)},
     };
     for (const Row& r : rows) {
         const QString typed = QString::fromUtf8(r.typed);
+        // Every box holds a number the meter takes, but the row's.
+        for (QLineEdit* b : {w_->Text1, w_->Text2, w_->Text3, w_->Text4, w_->Text5, w_->Text6, w_->Text7[0]})
+            b->setText("5.00");
+        w_->Text7[1]->setText("1");
+        w_->Text7[2]->setText("5");
         dialogs_.clear();
         sim_.clear_log();
-        r.box->selectAll();
-        if (typed.isEmpty())
-            QTest::keyClick(r.box, Qt::Key_Delete);
-        else
-            QTest::keyClicks(r.box, typed);
+        testing_support::type_into(r.box, typed);
         ASSERT_EQ(r.box->text(), typed) << r.typed;
         QTest::mouseClick(w_->button(r.button), Qt::LeftButton);
         EXPECT_EQ(dialogs_.messages(), std::vector<QString>{r.box_text}) << r.button << " " << r.typed;
         EXPECT_TRUE(dialogs_.messages().front().contains(QString::fromUtf8(r.field))) << r.typed;
-        EXPECT_TRUE(received().isEmpty()) << r.button << " " << r.typed;
+        EXPECT_EQ(received(), r.frame.isEmpty() ? QStringList{} : QStringList{r.frame}) << r.button << " " << r.typed;
         EXPECT_EQ(r.box->text(), typed) << "the box keeps what was typed";
         EXPECT_FALSE(meter::JobHandle::busy()) << r.typed;
-        r.box->setText(r.button == 17 ? "1" : "5.00");
     }
     // The other set buttons take a choice from a list, which takes no typing.
     for (QComboBox* c : {w_->Combo1, w_->Combo2, w_->Combo3, w_->Combo5})
@@ -225,6 +247,42 @@ TEST_F(MeterParamsWindowTest, AlarmLimitsAreCheckedPairByPair)
     EXPECT_EQ(app().alarm_limits[0], 200.0f);
     EXPECT_EQ(app().alarm_limits[8], 55.0f);
     EXPECT_EQ(app().alarm_limits[6], 0.95f);
+}
+
+// Each row: a text typed into a limit box, then "确定": the box reads it as
+// every number box reads its text (full-width digits, sign and point as
+// theirs), within its range and its three decimals; a key that would leave
+// no such number, a comma among them, is not taken. Leaving the box shows
+// the number taken.
+TEST_F(MeterParamsWindowTest, TheLimitBoxesReadATypedTextAsEveryNumberBoxDoes)
+{
+    w_->TabStrip1->setCurrentIndex(1);
+    w_->show();
+    w_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w_.get()));
+    struct Row {
+        int box;
+        const char* typed;
+        const char* shown;
+        float limit;
+    };
+    const Row rows[] = {
+        {0, "２４０", "240.000", 240},       {1, "　１９０．５", "190.500", 190.5f},
+        {3, "－５", "-5.000", -5},           {6, "０．９９", "0.990", 0.99f},
+        {4, "１，５", "15.000", 15},         {4, "2,5", "25.000", 25},
+        {4, "123456", "12345.000", 12345},  // the range ends at 100000
+        {7, "0.1234", "0.123", 0.123f},     {5, "x", "0.000", 0},  // left empty: as it was
+    };
+    for (const Row& r : rows) {
+        QDoubleSpinBox* box = w_->PVNumeric1[std::size_t(r.box)];
+        box->setFocus();
+        testing_support::type_into(box, QString::fromUtf8(r.typed));
+        dialogs_.clear();
+        QTest::mouseClick(w_->button(5), Qt::LeftButton);
+        EXPECT_TRUE(dialogs_.messages().empty()) << r.typed;
+        EXPECT_EQ(box->text(), r.shown) << r.typed;
+        EXPECT_EQ(app().alarm_limits[std::size_t(r.box)], r.limit) << r.typed;
+    }
 }
 
 TEST_F(MeterParamsWindowTest, ItsOwnReplyTimeOutIsSixSeconds)

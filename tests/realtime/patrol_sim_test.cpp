@@ -4,6 +4,7 @@
 #include "realtime/rt_fixture.h"
 #include "link/register_map.h"
 #include "support/box_check.h"
+#include "support/typing.h"
 
 #include <algorithm>
 
@@ -26,7 +27,7 @@ protected:
         scenario("steady.json");
         rt_->set_time_scale(scale);
         panel_->Check1->setChecked(true);
-        panel_->Text3->setText(interval);
+        testing_support::type_into(panel_->Text3, interval);
         panel_->xpcmdbutton1_0->click();
     }
     int ticks() const { return *rt_->books().tick_count; }
@@ -224,7 +225,7 @@ TEST_F(InspectionTest, IntervalRules)
     EXPECT_FALSE(app().link_busy);
     EXPECT_TRUE(is_release(sim_.requests().back()));
 
-    for (const char* text : {"0", "-2", "abc"}) {
+    for (const char* text : {"0", "-2"}) {
         sim_.clear_log();
         start(text);
         EXPECT_TRUE(rt_->inspecting()) << text;
@@ -234,6 +235,55 @@ TEST_F(InspectionTest, IntervalRules)
         panel_->CurtButton3->click();
         EXPECT_TRUE(is_release(sim_.requests().back()));
     }
+
+    // 延时 reads its text as every number box does: a text that is no
+    // number is refused before anything goes to the meter, naming the box
+    // and the text, and 巡检 stays ticked for the corrected try.
+    const QString no_number = "不是有效的数字";
+    const QString comma = "不是有效的数字（小数点请用“.”，数字中不能有逗号）";
+    const std::pair<const char*, QString> refused[] = {
+        {"abc", no_number}, {"", no_number},       {"2s", no_number},
+        {"1,5", comma},     {"０，５", comma}, {"1e39", "超出数值范围（绝对值不能大于3.402823E+38）"},
+    };
+    for (const auto& [text, why] : refused) {
+        sim_.clear_log();
+        dialogs_.clear();
+        start(text);
+        const QString typed = QString::fromUtf8(text);
+        EXPECT_EQ(dialogs_.messages(), std::vector<QString>{"延时“" + typed + "”" + why + "，未开始巡检！"}) << text;
+        EXPECT_TRUE(sim_.requests().empty()) << text;
+        EXPECT_FALSE(rt_->inspecting()) << text;
+        EXPECT_FALSE(app().link_busy) << text;
+        EXPECT_TRUE(panel_->Check1->isChecked()) << text;
+        EXPECT_EQ(panel_->Text3->text(), typed) << text;
+    }
+    // Full-width digits are the digits they are.
+    start("０．５");
+    EXPECT_TRUE(rt_->inspecting());
+    ASSERT_TRUE(wait_for([&] { return ticks() >= 1; }));
+    panel_->CurtButton3->click();
+
+    // Edited during the start's poll, 延时 is read again after it: the
+    // inspection is refused as a number above 65 s is, the meter released.
+    sim_.clear_log();
+    dialogs_.clear();
+    sim_.set_fault(Fault{Fault::Delay, 100});
+    bool edited = false;
+    QTimer probe;
+    probe.setInterval(5);
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        if (edited || !rt_->polling()) return;
+        edited = true;
+        testing_support::type_into(panel_->Text3, "1x");
+    });
+    probe.start();
+    start("1");
+    ASSERT_TRUE(wait_for([&] { return !app().link_busy; }, 10000));
+    EXPECT_TRUE(edited);
+    EXPECT_EQ(dialogs_.messages(), std::vector<QString>{"延时“1x”不是有效的数字，未开始巡检！"});
+    EXPECT_FALSE(rt_->inspecting());
+    EXPECT_FALSE(panel_->Check1->isChecked());
+    EXPECT_TRUE(is_release(sim_.requests().back()));
 }
 
 // A standing violation keeps the chime repeating (Timer3, every poll's own

@@ -10,12 +10,13 @@ TEST(InspectionRules, Interval)
 {
     struct C { const char* text; IntervalChoice::Kind kind; int ms; };
     const C cases[] = {
-        {"1", IntervalChoice::Tick, 1000},    {"65", IntervalChoice::Tick, 65000},
-        {"0.0015", IntervalChoice::Tick, 2},  {"2s", IntervalChoice::Tick, 2000},
-        {"65.5", IntervalChoice::TooLong, 0}, {"0", IntervalChoice::NoTick, 0},
-        {"-3", IntervalChoice::NoTick, 0},    {"abc", IntervalChoice::NoTick, 0},
-        {"", IntervalChoice::NoTick, 0},      {"0.0004", IntervalChoice::NoTick, 0},
-        {"-1e30", IntervalChoice::NoTick, 0}, {"1e999", IntervalChoice::TooLong, 0},
+        {"1", IntervalChoice::Tick, 1000},        {"65", IntervalChoice::Tick, 65000},
+        {"0.0015", IntervalChoice::Tick, 2},      {"２", IntervalChoice::Tick, 2000},
+        {"65.5", IntervalChoice::TooLong, 0},     {"0", IntervalChoice::NoTick, 0},
+        {"-3", IntervalChoice::NoTick, 0},        {"abc", IntervalChoice::NotANumber, 0},
+        {"", IntervalChoice::NotANumber, 0},      {"0.0004", IntervalChoice::NoTick, 0},
+        {"-1e30", IntervalChoice::NoTick, 0},     {"1e999", IntervalChoice::NotANumber, 0},
+        {"2s", IntervalChoice::NotANumber, 0},    {"1,5", IntervalChoice::NotANumber, 0},
     };
     for (const C& c : cases) {
         auto r = interval_from_text(QString::fromUtf8(c.text));

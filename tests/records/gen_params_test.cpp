@@ -38,7 +38,8 @@ TEST_F(GenParamsTest, TheParameterCheck)
 {
     struct Case { int box; QString text; bool passes; };
     const std::vector<Case> cases = {
-        {1, "   ", true}, {2, "380V", true}, {4, "-1", true}, {0, "", true},
+        {1, "   ", true}, {2, "380V", false}, {4, "-1", true}, {0, "", true},
+        {2, "３８０", true}, {4, "1,5", false}, {5, "1e-50", false},
         {6, "", true},    {1, "", false},    {10, "0.0", false}, {10, "V1", false},
         {3, "", false},   {11, "0", false},  {5, "abc", false}, {2, " 1e3", true},
     };
@@ -60,12 +61,23 @@ TEST_F(GenParamsTest, SerialMirrorAndRatedValuesOnLeavingABox)
     p.set_text(1, "B7");
     EXPECT_EQ(p.text(18), "B7");
 
-    p.set_text(2, "400V");
+    p.set_text(2, "４００");
     p.set_text(3, "");
     EXPECT_EQ(app().rated_voltage, 380.0f);  // only leaving the box takes it
-    p.focus_left(2);
-    p.focus_left(3);
+    EXPECT_EQ(p.focus_left(2), "");
     EXPECT_EQ(app().rated_voltage, 400.0f);
-    EXPECT_EQ(app().rated_frequency, 0.0f);
-    EXPECT_FALSE(p.check());
+    EXPECT_EQ(p.text(2), "400");
+    // A text that is no number is not taken, and the box shows what holds.
+    const float f = app().rated_frequency;
+    EXPECT_EQ(p.focus_left(3), QStringLiteral("额定频率“”不是有效的数字，额定频率仍为 %1。").arg(number_text(f)));
+    EXPECT_EQ(app().rated_frequency, f);
+    EXPECT_EQ(p.text(3), number_text(f));
+    // Left for another window, the box keeps what the user is typing.
+    p.set_text(4, "1,5");
+    EXPECT_FALSE(p.focus_left(4, false).isEmpty());
+    EXPECT_EQ(p.text(4), "1,5");
+    EXPECT_EQ(p.number_problem(), "电压倍率“1,5”不是有效的数字（小数点请用“.”，数字中不能有逗号）");
+    EXPECT_EQ(p.focus_left(4), "电压倍率“1,5”不是有效的数字（小数点请用“.”，数字中不能有逗号），电压倍率仍为 1。");
+    EXPECT_EQ(p.text(4), "1");
+    EXPECT_TRUE(p.check());
 }

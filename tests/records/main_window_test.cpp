@@ -4,6 +4,7 @@
 #include "records/record_files.h"
 #include "records/record_session.h"
 #include "shell/main_window.h"
+#include "support/typing.h"
 #include "support/fixtures.h"
 
 #include <QAction>
@@ -297,11 +298,13 @@ TEST_F(MainWindowRecords, ASaveAfterTheRecordWasDeletedInTheBrowserWritesNoOrpha
         EXPECT_TRUE(QFile::exists(record_file(home(), p, "DEL-1"))) << p;
 }
 
-// Each row: a number a float cannot hold typed into a number box of
-// "发电机参数". Leaving the box keeps the rated values (and a rated box
-// says why its text was not taken), "确定" and "保存" refuse it naming the
-// box, and nothing is stored.
-TEST_F(MainWindowRecords, ANumberAFloatCannotHoldIsRefusedWhereItIsTyped)
+// Each row: a text typed into a number box of "发电机参数" that is no
+// number the boxes take: no number at all, a comma, or a number a float
+// cannot carry as itself. Every way of reading the box reads it alike:
+// left in the box by a switch to another window, "确定" and "保存" refuse
+// it naming the box and the text, and nothing is stored; leaving the box
+// says why it was not taken, and the box then shows what holds.
+TEST_F(MainWindowRecords, EveryNumberBoxReadsATextOneWayWhereverItIsRead)
 {
     MainWindow w;
     records::install(w);
@@ -311,38 +314,41 @@ TEST_F(MainWindowRecords, ANumberAFloatCannotHoldIsRefusedWhereItIsTyped)
     box(w, 18)->setText("BIG-1");
     auto* ok = w.findChild<QPushButton*>("CurtButton1_1");
     ASSERT_NE(ok, nullptr);
-    const QString range = "超出数值范围（绝对值不能大于3.402823E+38）";
+    const QString big = "超出数值范围（绝对值不能大于3.402823E+38）";
+    const QString small = "超出数值范围（不为 0 时绝对值不能小于1.175494E-38）";
+    const QString no_number = "不是有效的数字";
+    const QString comma = "不是有效的数字（小数点请用“.”，数字中不能有逗号）";
     struct Row {
         int box;
         const char* typed;
         const char* caption;
-        const char* on_leaving;  // the box leaving it shows, "" for none
+        QString why;
+        const char* holds;  // what the box shows once left
     };
     const Row rows[] = {
-        {2, "1e39", "额定电压", "，额定电压仍为 380。"}, {3, "1e400", "额定频率", "，额定频率仍为 50。"},
-        {4, "-1e39", "电压倍率", ""},                   {5, "4e38", "电流倍率", ""},
-        {10, "1e39", "功率因数", ""},                   {11, "1e39", "满载频率", ""},
+        {2, "1e39", "额定电压", big, "380"},    {3, "1e400", "额定频率", big, "50"},
+        {4, "-1e39", "电压倍率", big, "1"},     {5, "4e38", "电流倍率", big, "1"},
+        {10, "1e39", "功率因数", big, "1"},     {11, "1e39", "满载频率", big, "50"},
+        {2, "1e-50", "额定电压", small, "380"}, {4, "-1e-40", "电压倍率", small, "1"},
+        {2, "1,5", "额定电压", comma, "380"},   {5, "１，５", "电流倍率", comma, "1"},
+        {2, "380V", "额定电压", no_number, "380"}, {10, "0.9x", "功率因数", no_number, "1"},
+        {3, "１２３x", "额定频率", no_number, "50"},
+    };
+    const auto leave = [](QLineEdit* b, Qt::FocusReason why) {
+        QFocusEvent e(QEvent::FocusOut, why);
+        QCoreApplication::sendEvent(b, &e);
     };
     for (const Row& r : rows) {
         QLineEdit* b = box(w, r.box);
-        const QString before = b->text();
-        b->selectAll();
-        QTest::keyClicks(b, r.typed);
+        const QString typed = QString::fromUtf8(r.typed);
+        const QString named = QString::fromUtf8(r.caption) + "“" + typed + "”" + r.why;
+        testing_support::type_into(b, typed);
+        // Switching to another window is no leaving of the box: nothing is
+        // said, and the box keeps what is typed.
         dialogs_.clear();
-        QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason);
-        QCoreApplication::sendEvent(b, &leave);
-        EXPECT_EQ(app().rated_voltage, 380.0f) << r.typed;
-        EXPECT_EQ(app().rated_frequency, 50.0f) << r.typed;
-        const QString named = QString::fromUtf8(r.caption) + "“" + r.typed + "”" + range;
-        if (*r.on_leaving)
-            EXPECT_EQ(dialogs_.messages(), std::vector<QString>{named + QString::fromUtf8(r.on_leaving)}) << r.typed;
-        else
-            EXPECT_TRUE(dialogs_.messages().empty()) << r.typed;
-        // Switching to another window is no leaving of the box: nothing is said.
-        dialogs_.clear();
-        QFocusEvent away(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
-        QCoreApplication::sendEvent(b, &away);
+        leave(b, Qt::ActiveWindowFocusReason);
         EXPECT_TRUE(dialogs_.messages().empty()) << r.typed;
+        EXPECT_EQ(b->text(), typed) << r.typed;
 
         dialogs_.clear();
         ok->click();
@@ -354,19 +360,38 @@ TEST_F(MainWindowRecords, ANumberAFloatCannotHoldIsRefusedWhereItIsTyped)
         w.action("isave")->trigger();
         EXPECT_EQ(dialogs_.messages(), std::vector<QString>{named + "，无法保存！"}) << r.typed;
         EXPECT_TRUE(app().new_record) << r.typed;
-        b->setText(before);
+
+        // The user leaves the box: told why, the box shows what holds.
+        dialogs_.clear();
+        leave(b, Qt::TabFocusReason);
+        const QString holds = QString::fromUtf8(r.holds);
+        EXPECT_EQ(dialogs_.messages(), std::vector<QString>{named + "，" + r.caption + "仍为 " + holds + "。"})
+            << r.typed;
+        EXPECT_EQ(b->text(), holds) << r.typed;
+        EXPECT_EQ(app().rated_voltage, 380.0f) << r.typed;
+        EXPECT_EQ(app().rated_frequency, 50.0f) << r.typed;
     }
     QSqlQuery q = w.db().query("SELECT count(*) FROM fdj");
     ASSERT_TRUE(q.exec() && q.next());
     EXPECT_EQ(q.value(0).toInt(), 0);
     EXPECT_EQ(QDir(record_folder(home())).entryList(QDir::Files | QDir::Hidden), QStringList{".keep"});
 
-    // What a float holds is taken as before.
-    box(w, 2)->setText("415");
+    // Full-width digits are the digits they are, wherever they are read:
+    // left in the box, "确定" takes them; leaving the box shows them in
+    // ASCII; the save stores the number.
     dialogs_.clear();
-    QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason);
-    QCoreApplication::sendEvent(box(w, 2), &leave);
-    EXPECT_EQ(app().rated_voltage, 415.0f);
+    testing_support::type_into(box(w, 2), QStringLiteral("４１５"));
+    leave(box(w, 2), Qt::ActiveWindowFocusReason);
     ok->click();
     EXPECT_TRUE(dialogs_.messages().empty());
+    EXPECT_EQ(app().rated_voltage, 415.0f);
+    testing_support::type_into(box(w, 4), QStringLiteral("　２．５"));
+    leave(box(w, 4), Qt::TabFocusReason);
+    EXPECT_TRUE(dialogs_.messages().empty());
+    EXPECT_EQ(box(w, 4)->text(), " 2.5");
+    w.action("isave")->trigger();
+    QSqlQuery row = w.db().query("SELECT ed_v, pt FROM fdj WHERE bianhao = ?", {"BIG-1"});
+    ASSERT_TRUE(row.exec() && row.next());
+    EXPECT_EQ(row.value(0).toDouble(), 415.0);
+    EXPECT_EQ(row.value(1).toDouble(), 2.5);
 }

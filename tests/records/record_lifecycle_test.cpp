@@ -194,10 +194,14 @@ TEST_F(LifecycleTest, SaveFailingAtTheDatabaseLeavesNothingAndCanBeRepeated)
 TEST_F(LifecycleTest, RatedVoltageWithAUnitAndAnEmptyMainParameter)
 {
     fill("G-10");
+    // A unit after the number makes the text no number: "确定" and the save
+    // refuse it alike, naming the box.
+    app().rated_voltage = 400;
     s->params.set_text(2, "380V");
     s->lifecycle.CurtButton1_Click(1);
-    EXPECT_TRUE(dialogs_.messages().empty());
-    EXPECT_EQ(app().rated_voltage, 380.0f);
+    EXPECT_EQ(dialogs_.messages(), std::vector<QString>{"额定电压“380V”不是有效的数字，请修改后重试！"});
+    EXPECT_EQ(app().rated_voltage, 400.0f);
+    dialogs_.clear();
     s->lifecycle.isave_Click();
     ASSERT_EQ(dialogs_.messages().size(), 1u);
     EXPECT_TRUE(dialogs_.messages()[0].contains("380V"));
@@ -207,6 +211,7 @@ TEST_F(LifecycleTest, RatedVoltageWithAUnitAndAnEmptyMainParameter)
 
     dialogs_.clear();
     const int before = en_btn;
+    s->params.set_text(2, "380");
     s->params.set_text(10, "");
     s->lifecycle.CurtButton1_Click(1);
     s->lifecycle.CurtButton1_Click(0);  // other indexes do nothing

@@ -3,12 +3,15 @@
 #include "report_fixture.h"
 #include "reports/parallel_run_window.h"
 #include "reports/recovery.h"
+#include "support/typing.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QFocusEvent>
 #include <QFrame>
+#include <QLineEdit>
 #include <QPushButton>
 
 #include <algorithm>
@@ -254,4 +257,67 @@ TEST_F(ReportSimTest, AtTheLastRowThatFitsTheParallelRunStopsAndSaysSo)
         EXPECT_FALSE(app().link_busy) << r.start;
         EXPECT_EQ(w.row_no, last + 1) << r.start;
     }
+}
+
+// The period box reads its text as every number box does. A text that is
+// no number refuses the start, naming the box and the text: nothing goes
+// to the meter or to the sheet. Typed over during a run, a number counts
+// from the next tick; a text that is none keeps the run's period, and
+// leaving the box (or Enter) says so and shows that period again.
+TEST_F(ReportSimTest, TheParallelRunsPeriodBoxReadsItsTextAsEveryNumberBoxDoes)
+{
+    boxes_.station = " 1";
+    ParallelRunWindow w(host_);
+    activate(w);
+    QLineEdit* period = w.Combo2->lineEdit();
+    const Workbook& b = w.book();
+    const QString no_number = "不是有效的数字";
+    const QString comma = "不是有效的数字（小数点请用“.”，数字中不能有逗号）";
+    const std::pair<const char*, QString> typos[] = {
+        {"abc", no_number}, {"30s", no_number}, {"", no_number}, {"1,5", comma}, {"１，５", comma},
+        {"1e39", "超出数值范围（绝对值不能大于3.402823E+38）"},
+    };
+    for (const auto& [typed, why] : typos) {
+        const QString text = QString::fromUtf8(typed);
+        testing_support::type_into(period, text);
+        dialogs_.clear();
+        const qsizetype frames = received().size();
+        w.xpcmdbutton5->click();
+        EXPECT_EQ(dialogs_.messages(), std::vector<QString>{"召测周期“" + text + "”" + why + "。"}) << typed;
+        EXPECT_FALSE(w.running) << typed;
+        EXPECT_FALSE(app().link_busy) << typed;
+        EXPECT_EQ(received().size(), frames) << typed << ": nothing sent";
+        EXPECT_EQ(b.text(1, 12, 3), "") << typed;
+        EXPECT_EQ(period->text(), text) << typed;
+    }
+
+    testing_support::type_into(period, "３");
+    w.xpcmdbutton5->click();
+    ASSERT_TRUE(w.running);
+    EXPECT_EQ(b.text(1, 12, 3), "230.01");
+    w.Timer2.stop();  // the test's own ticks from here
+    const auto rows_after = [&](int ticks) {
+        const int from = w.row_no;
+        for (int i = 0; i < ticks; ++i) w.Timer2_Timer();
+        return w.row_no - from;
+    };
+    EXPECT_EQ(rows_after(3), 1) << "every 3 s";
+    testing_support::type_into(period, "3,0");
+    dialogs_.clear();
+    QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason);
+    QCoreApplication::sendEvent(w.Combo2, &leave);
+    const QString kept = "召测周期“3,0”" + comma + "，召测周期仍为 3 秒。";
+    EXPECT_EQ(dialogs_.messages(), std::vector<QString>{kept});
+    EXPECT_EQ(period->text(), "3");
+    testing_support::type_into(period, "x");
+    EXPECT_EQ(rows_after(3), 1) << "still every 3 s";
+    QTest::keyClick(period, Qt::Key_Return);
+    EXPECT_EQ(dialogs_.messages().back(), "召测周期“x”不是有效的数字，召测周期仍为 3 秒。");
+    EXPECT_EQ(w.Combo2->count(), 9) << "a typed period is no entry of the list";
+    testing_support::type_into(period, "２");
+    EXPECT_EQ(rows_after(2), 1) << "every 2 s from the next tick";
+    w.xpcmdbutton5->click();
+    w.Timer2_Timer();  // the tick after the stop finishes it
+    EXPECT_FALSE(app().link_busy);
+    EXPECT_TRUE(w.F1Book1->isEnabled());
 }

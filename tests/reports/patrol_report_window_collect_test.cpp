@@ -9,6 +9,7 @@
 #include "reports/patrol_report_window.h"
 #include "reports/recovery.h"
 #include "support/small_disk.h"
+#include "support/typing.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -76,7 +77,7 @@ TEST_F(PatrolCollectTest, AtTheSheetsLastRowTheCollectionStopsAndSaysSo)
     for (const auto& r : rows) {
         PatrolReportWindow w(host_);
         activate(w);
-        w.Combo2->setEditText("x");  // every tick reads
+        w.Combo2->setEditText("0");  // every tick reads
         w.Check1->setChecked(true);
         w.Text1->setText(QString::fromUtf8(r.start));
         dialogs_.clear();
@@ -118,7 +119,7 @@ TEST_F(PatrolCollectTest, ARecoveryFileTheDiskWillNotTakeIsToldOnceAndAgainWhenW
     ASSERT_EQ(w.book().text(1, 1), "机组连续工况试验测试报告表");
     double clock = 1000;
     w.recovery().set_clock([&] { return clock; });
-    w.Combo2->setEditText("x");  // every tick reads
+    w.Combo2->setEditText("0");  // every tick reads
     w.xpcmdbutton5->click();
     ASSERT_TRUE(w.running);
     told_.clear();  // the collection's own "…请等待!" from its start
@@ -152,8 +153,8 @@ TEST_F(PatrolCollectTest, ARecoveryFileTheDiskWillNotTakeIsToldOnceAndAgainWhenW
     EXPECT_TRUE(dialogs_.shown().empty());
 }
 
-// A typo in the start number of a continued report, or in the rows per
-// page, is refused with a box naming the box and the text typed, before
+// A typo in the start number of a continued report, in the rows per page
+// or in the period, is refused with a box naming the box and the text typed, before
 // anything is locked or written: the rows of the report the user meant to
 // continue stay as they were. Digits typed with the Chinese input method on
 // (full width) are digits.
@@ -161,7 +162,7 @@ TEST_F(PatrolCollectTest, ATypoInTheBoxesIsRefusedAndTheReportKeepsItsRows)
 {
     PatrolReportWindow w(host_);
     activate(w);
-    w.Combo2->setEditText("x");  // every tick reads
+    w.Combo2->setEditText("0");  // every tick reads
     w.xpcmdbutton5->click();
     ASSERT_TRUE(wait_until([&] { return w.row_no > 13; }));
     w.xpcmdbutton5->click();
@@ -182,6 +183,7 @@ TEST_F(PatrolCollectTest, ATypoInTheBoxesIsRefusedAndTheReportKeepsItsRows)
         const char* start;
         const char* page_rows;
         const char* box;
+        const char* period = "30";  // "秒"
     } typos[] = {
         {true, "abc", "40", "起始序号“abc”不是数字。"},
         {true, "", "40", "起始序号“”不是数字。"},
@@ -190,17 +192,26 @@ TEST_F(PatrolCollectTest, ATypoInTheBoxesIsRefusedAndTheReportKeepsItsRows)
         {true, "nan", "40", "起始序号“nan”不是数字。"},
         {true, "1.5", "40", "起始序号“1.5”无效：请输入 1 以上的整数。"},
         {true, "1e400", "40", "起始序号“1e400”超出范围（1 至 65525）。"},
+        {true, "1,5", "40", "起始序号“1,5”无效：数字中不能有逗号，请输入 1 以上的整数。"},
+        {true, "１，２", "40", "起始序号“１，２”无效：数字中不能有逗号，请输入 1 以上的整数。"},
+        {true, "１２x", "40", "起始序号“１２x”不是数字。"},
         {true, "１２", "abc", "页行数“abc”不是数字。"},
+        {true, "１２", "2,0", "页行数“2,0”无效：数字中不能有逗号，请输入 1 以上的整数。"},
         {false, "1", "", "页行数“”不是数字。"},
         {false, "1", "0", "页行数“0”无效：请输入 1 以上的整数。"},
         {false, "1", "-5", "页行数“-5”无效：请输入 1 以上的整数。"},
         {false, "1", "2.5", "页行数“2.5”无效：请输入 1 以上的整数。"},
+        {false, "1", "40", "召测周期“30s”不是有效的数字。", "30s"},
+        {true, "１２", "40", "召测周期“”不是有效的数字。", ""},
+        {false, "1", "40", "召测周期“１，５”不是有效的数字（小数点请用“.”，数字中不能有逗号）。", "１，５"},
+        {false, "1", "40", "召测周期“-1e39”超出数值范围（绝对值不能大于3.402823E+38）。", "-1e39"},
     };
     for (const auto& t : typos) {
         const std::string row = std::string(t.start) + " / " + t.page_rows;
         w.Check1->setChecked(t.continued);
         w.Text1->setText(QString::fromUtf8(t.start));
         w.Text2->setText(QString::fromUtf8(t.page_rows));
+        testing_support::type_into(w.Combo2->lineEdit(), QString::fromUtf8(t.period));
         dialogs_.clear();
         const qsizetype frames = received().size();
         w.xpcmdbutton5->click();
@@ -213,10 +224,12 @@ TEST_F(PatrolCollectTest, ATypoInTheBoxesIsRefusedAndTheReportKeepsItsRows)
         EXPECT_EQ(rows(), kept) << row << ": the rows stay";
     }
 
-    // "１２" with "２０" rows per page: the run goes on from number 12.
+    // "１２" with "２０" rows per page, every "６０" s: the run goes on from
+    // number 12.
     w.Check1->setChecked(true);
     w.Text1->setText(QStringLiteral("１２"));
     w.Text2->setText(QStringLiteral("２０"));
+    testing_support::type_into(w.Combo2->lineEdit(), QStringLiteral("６０"));
     dialogs_.clear();
     w.xpcmdbutton5->click();
     ASSERT_TRUE(w.running);
@@ -234,7 +247,7 @@ TEST_F(PatrolCollectTest, AContinuedStartFromTheNumberShownKeepsEveryReading)
 {
     PatrolReportWindow w(host_);
     activate(w);
-    w.Combo2->setEditText("x");  // every tick reads
+    w.Combo2->setEditText("0");  // every tick reads
     w.xpcmdbutton5->click();
     ASSERT_TRUE(wait_until([&] { return w.row_no > 14; }));
     w.xpcmdbutton5->click();

@@ -94,7 +94,7 @@ TEST_F(ReportSimTest, UnattendedPagePrintsThatFailAreToldOncePerRun)
     activate(w);
     w.Check2->setChecked(true);
     w.Text2->setText("1");  // past row 40, every row ends a page
-    w.Combo2->setEditText("x");
+    w.Combo2->setEditText("0");
     app().print_pdf_dir = temp_path("no such folder");
     const auto run_to = [&](int row) {
         while (w.row_no < row) w.Timer2_Timer();
@@ -153,7 +153,7 @@ TEST_F(ReportSimTest, CollectionWritesRowsGrowsSavesPrintsAndFails)
     EXPECT_EQ(rec.text(12, 1), "1");
     EXPECT_EQ(rec.text(13, 1), "");  // saved before that tick's reading
 
-    w.Combo2->setEditText("x");  // no number: every tick reads
+    w.Combo2->setEditText("0");  // every tick reads
     while (w.row_no < 40) w.Timer2_Timer();
     EXPECT_EQ(b.row_count(1), 39);
     EXPECT_EQ(b.row_heading(1, 30), " ");
@@ -228,7 +228,7 @@ TEST_F(ReportSimTest, APageCompletedDuringAPrintPrintsAfterIt)
     PatrolReportWindow w(host_);
     activate(w);
     w.Check2->setChecked(true);
-    w.Combo2->setEditText("x");  // every tick reads
+    w.Combo2->setEditText("0");  // every tick reads
     w.xpcmdbutton5->click();
     while (w.row_no < 38) w.Timer2_Timer();
     const Workbook& b = w.book();
@@ -430,7 +430,7 @@ TEST_F(ReportSimTest, OneLogoWhateverPathTheSheetCameBy)
     fresh.recovery().set_clock([&] { return clock; });
     fresh.xpcmdbutton5->click();
     clock += 1801;
-    fresh.Combo2->setEditText("x");
+    fresh.Combo2->setEditText("0");
     fresh.Timer2_Timer();
     ASSERT_TRUE(t.load(recovery_path(home())));
     EXPECT_EQ(pictures(t), 1u);

@@ -58,7 +58,7 @@ TEST_F(ReportSheetsOnScreen, PatrolAndFactoryRecordShowEachChangeOnTheScreen)
 
     // The collection: its first reading, then rows past the template's
     // last, the sheet following them down.
-    w.Combo2->setEditText("x");  // every tick reads
+    w.Combo2->setEditText("0");  // every tick reads
     w.xpcmdbutton5->click();
     ASSERT_TRUE(w.running);
     ASSERT_EQ(b.text(12, 3), "230.01");

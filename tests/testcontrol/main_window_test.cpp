@@ -6,6 +6,7 @@
 #include "shell/main_window.h"
 #include "support/meter_sim_fixture.h"
 #include "testcontrol/test_chart_window.h"
+#include "wired_main.h"
 #include "jobs/busy_dialog.h"
 #include "widgets/chart_axes.h"
 #include "widgets/navigation_menu.h"
@@ -61,6 +62,7 @@ TEST_F(GensetMainWindow, SuddenLoadButtonsAndTransientFetch)
         install_subsystems(w);
         QString error;
         ASSERT_TRUE(w.start_up(&error)) << qPrintable(error);
+        press_at_a_users_pace(w);  // the stop below is no double click's second press
         records::RecordBooks& rb = w.records()->books;
         // The new record put a picture of the empty chart on every transient sheet.
         for (int s = 1; s <= 6; ++s) EXPECT_EQ(rb.tran_book.pictures(s).size(), 1u) << s;

@@ -1,5 +1,6 @@
 // The plan editor as the administrator meets it: its buttons, its boxes and
 // what "确定" leaves in save.vts.
+#include "support/typing.h"
 #include "support/box_check.h"
 #include "support/fixtures.h"
 #include "testcontrol/test_plan.h"
@@ -48,8 +49,7 @@ protected:
     }
     static void type_into(QLineEdit* box, const char* text)
     {
-        box->selectAll();
-        QTest::keyClicks(box, text);
+        testing_support::type_into(box, QString::fromUtf8(text));
     }
 };
 
@@ -108,13 +108,21 @@ TEST_F(PlanEditorTest, ARatedLoadAFloatCannotHoldIsRefusedAndChangesNothing)
     };
     const QByteArray before = bytes();
     const QString range = QStringLiteral("超出数值范围（绝对值不能大于3.402823E+38）");
+    const QString small = QStringLiteral("超出数值范围（不为 0 时绝对值不能小于1.175494E-38）");
+    const QString no_number = QStringLiteral("不是有效的数字");
+    const QString comma = QStringLiteral("不是有效的数字（小数点请用“.”，数字中不能有逗号）");
 
     TestPlanEditor w(nullptr, {});
     w.show();
     ASSERT_EQ(w.Label4[0]->text(), QStringLiteral("定值为:31.25"));
-    for (const char* typed : {"1e400", "1e39", "-4e38", "1e400kW"}) {
+    // The rated load box reads its text as every number box does.
+    const std::pair<const char*, QString> refused[] = {
+        {"1e400", range}, {"1e39", range},         {"-4e38", range}, {"1e-50", small},
+        {"1e400kW", no_number}, {"100kW", no_number}, {"1,5", comma},
+    };
+    for (const auto& [typed, why] : refused) {
         type_into(w.Text1[5], typed);
-        const QString named = QStringLiteral("额定负载“%1”").arg(QString::fromUtf8(typed)) + range;
+        const QString named = QStringLiteral("额定负载“%1”").arg(QString::fromUtf8(typed)) + why;
         dialogs_.clear();
         w.NiceButton1[1]->click();
         EXPECT_EQ(dialogs_.messages(), std::vector<QString>{named + QStringLiteral("，请重新填写！")}) << typed;
@@ -131,8 +139,8 @@ TEST_F(PlanEditorTest, ARatedLoadAFloatCannotHoldIsRefusedAndChangesNothing)
             EXPECT_FALSE(l->text().contains(QStringLiteral("nan"))) << typed;
         }
     }
-    // A number a float holds is taken as before.
-    type_into(w.Text1[5], "100kW");
+    // A number a float holds is taken as before, in full-width digits too.
+    type_into(w.Text1[5], "１００");
     dialogs_.clear();
     w.NiceButton1[1]->click();
     EXPECT_TRUE(dialogs_.messages().empty());
@@ -175,18 +183,27 @@ TEST_F(PlanEditorTest, AnUntouchedOpenAndSaveKeepsEveryStoredValue)
     }
     EXPECT_EQ(block(saved()), before);
 
-    // An edit by the user is what changes a rating.
+    // An edit by the user is what changes a rating, read as every number
+    // box reads its text (full-width digits as digits), within the box's
+    // range: a key that would leave no such number is not taken, and a box
+    // left with none keeps its rating (no negative one).
     TestPlanEditor w(nullptr, {});
     w.show();
-    QLineEdit* typed = w.PVNumeric1[0]->findChild<QLineEdit*>();
-    ASSERT_NE(typed, nullptr);
-    w.PVNumeric1[0]->setFocus();
-    typed->selectAll();
-    QTest::keyClicks(typed, "2.5");
-    QTest::keyClick(typed, Qt::Key_Tab);
+    struct Edit {
+        int box;
+        const char* typed;
+        const char* stored;
+    };
+    const Edit edits[] = {{0, "2.5", "2.5"}, {3, "１２．７５", "12.75"}, {4, "　８０", "80"}, {5, "－３", "0"},
+                          {6, "１，５", "15"}};
+    for (const Edit& e : edits) {
+        w.PVNumeric1[e.box]->setFocus();
+        testing_support::type_into(w.PVNumeric1[e.box], QString::fromUtf8(e.typed));
+        QTest::keyClick(w.PVNumeric1[e.box], Qt::Key_Tab);
+    }
     w.NiceButton1[0]->click();
     const Workbook b = saved();
-    EXPECT_EQ(b.text(2001, 6), QStringLiteral("2.5"));
+    for (const Edit& e : edits) EXPECT_EQ(b.text(2001 + e.box, 6), e.stored) << e.typed;
     EXPECT_EQ(b.text(2002, 6), QStringLiteral("123456.5"));
     EXPECT_EQ(b.text(2024, 6), QStringLiteral("7.125"));
 }

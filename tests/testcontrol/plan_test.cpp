@@ -39,12 +39,16 @@ TEST_F(PlanTest, LoadCalcTakesTheHighestOutputsThatFit)
         EXPECT_EQ(f.set_caption[k], QStringLiteral("定值为:") + set[k]);
     }
     // No rated load: the message, and every box unticked.
-    for (const char* bad : {"0", "", "abc"}) {
+    for (const char* bad : {"0", ""}) {
         f.rated_text = QLatin1String(bad);
         EXPECT_FALSE(load_calc(f));
         EXPECT_EQ(dialogs_.last()->text, QStringLiteral("请填写额定负载！"));
         EXPECT_EQ(f.level_sum(1), 0);
     }
+    // A text that is no number is named.
+    f.rated_text = QStringLiteral("abc");
+    EXPECT_FALSE(load_calc(f));
+    EXPECT_EQ(dialogs_.last()->text, QStringLiteral("额定负载“abc”不是有效的数字，请重新填写！"));
 }
 
 TEST_F(PlanTest, SavedPlanReadsBackAndRebuildsTheMatrixFromTotals)

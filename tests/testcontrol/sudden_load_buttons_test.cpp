@@ -1,6 +1,6 @@
 // The sudden-load buttons around a start the meter is slow to echo, the
-// stop of a sudden-load test on a meter that has gone dead, and a double
-// click on 停止.
+// stop of a sudden-load test on a meter that has gone dead, and double
+// clicks on 突加 and on 停止.
 #include "testcontrol/test_control.h"
 #include "wired_main.h"
 
@@ -174,6 +174,7 @@ TEST_P(StopDoubleClicked, StopsTheTestAndAppliesNoLoad)
     QTest::mouseClick(on, Qt::LeftButton);  // 突加
     ASSERT_TRUE(press().counting());
     sim_.clear_log();
+    now += interval;  // the stop comes well after the start
 
     // The double click on "停止": a press and a release, then the window
     // system's double-click press and a release, the second pair a little
@@ -217,3 +218,86 @@ TEST_P(StopDoubleClicked, StopsTheTestAndAppliesNoLoad)
 
 INSTANTIATE_TEST_SUITE_P(SecondClicks, StopDoubleClicked, ::testing::ValuesIn(kSecondClicks),
                          [](const ::testing::TestParamInfo<SecondClick>& i) { return std::string(i.param.name); });
+
+// ---- a double click on 突加 ------------------------------------------------
+
+namespace {
+
+// The double click's second click: how long after the first (the buttons'
+// clock), and whether it comes while the start's write is still on the wire.
+struct StartSecondClick {
+    const char* name;
+    int gap_ms;
+    bool during_the_start;
+};
+
+void PrintTo(const StartSecondClick& s, std::ostream* os) { *os << s.name; }
+
+class StartDoubleClicked : public WiredMainTest, public ::testing::WithParamInterface<StartSecondClick> {};
+
+const StartSecondClick kStartSecondClicks[] = {
+    {"after_80ms", 80, false},
+    {"after_250ms", 250, false},
+    {"after_80ms_during_the_starts_write", 80, true},
+    {"after_250ms_during_the_starts_write", 250, true},
+};
+
+}  // namespace
+
+TEST_P(StartDoubleClicked, StartsTheTestAndLeavesItRunning)
+{
+    auto* tc = w->findChild<testcontrol::TestControl*>();
+    tc->dispatcher().routine().time_scale = 1;  // the countdown outlasts the test
+    qint64 now = 1000;  // the buttons' clock, which the test drives
+    tc->clock_ms = [&now] { return now; };
+    const int interval = QGuiApplication::styleHints()->mouseDoubleClickInterval();
+    ASSERT_LT(GetParam().gap_ms, interval) << "the desktop's double click is shorter than this row";
+    w->show();
+    ASSERT_TRUE(testing_support::settled());
+    QPushButton* on = find(QStringLiteral("Btntjtx_0"));
+    QPushButton* off = find(QStringLiteral("Btntjtx_1"));
+    sim_.clear_log();
+
+    // A press and a release on "突加", then the window system's
+    // double-click press and a release.
+    const auto second_click = [&] {
+        now += GetParam().gap_ms;
+        QTest::mouseDClick(on, Qt::LeftButton);
+        QTest::mouseRelease(on, Qt::LeftButton);
+    };
+    bool second = false;
+    if (GetParam().during_the_start)
+        when([this] { return link_->in_flight(); }, [&] {
+            second = true;
+            second_click();
+        });
+    QTest::mouseClick(on, Qt::LeftButton);
+    if (!GetParam().during_the_start) {
+        second = true;
+        second_click();
+    }
+    ASSERT_TRUE(second);
+    ASSERT_TRUE(wait_for([this] { return !link_->in_flight(); }));
+    EXPECT_EQ(frames(), QStringList{"W0=36"}) << "the test was not stopped";
+    EXPECT_TRUE(dialogs_.messages().empty()) << "the second click asks nothing";
+    EXPECT_TRUE(app().link_busy);
+    ASSERT_NE(press_if_loaded(), nullptr);
+    EXPECT_TRUE(press_if_loaded()->counting()) << "the countdown runs";
+    EXPECT_EQ(on->text(), QStringLiteral("停止"));
+    EXPECT_TRUE(on->isChecked());
+    EXPECT_TRUE(off->isHidden());
+    EXPECT_NE(status(), QStringLiteral("返回静态:成功!"));
+
+    // A press once the interval has passed is the user's stop.
+    now += interval;
+    QTest::mouseClick(on, Qt::LeftButton);
+    EXPECT_EQ(frames(), (QStringList{"W0=36", "W0=32", "W0=0"}));
+    EXPECT_FALSE(app().link_busy);
+    EXPECT_EQ(status(), QStringLiteral("返回静态:成功!"));
+    EXPECT_EQ(on->text(), QStringLiteral("突加"));
+    EXPECT_FALSE(on->isChecked());
+    EXPECT_FALSE(off->isHidden());
+}
+
+INSTANTIATE_TEST_SUITE_P(SecondClicks, StartDoubleClicked, ::testing::ValuesIn(kStartSecondClicks),
+                         [](const ::testing::TestParamInfo<StartSecondClick>& i) { return std::string(i.param.name); });

@@ -7,6 +7,7 @@
 #include "app/entry.h"
 #include "support/meter_sim_fixture.h"
 #include "testcontrol/test_chart_window.h"
+#include "testcontrol/test_control.h"
 #include "jobs/busy_dialog.h"
 #include "waveform/harmonics_window.h"
 #include "waveform/install.h"
@@ -21,6 +22,16 @@
 
 using testcontrol::TestChartWindow;
 
+// The sudden-load buttons' clock at a user's pace: each look is a minute
+// after the one before, so no two presses of the buttons fall within a
+// double click, however fast the test presses them; a test of double
+// clicks drives the clock itself.
+inline void press_at_a_users_pace(MainWindow& w)
+{
+    if (auto* tc = w.findChild<testcontrol::TestControl*>())
+        tc->clock_ms = [now = std::make_shared<qint64>(0)] { return *now += 60000; };
+}
+
 class WiredMainTest : public LinkSimTest {
 public:  // the rows of table tests reach the window through these
     void SetUp() override
@@ -31,6 +42,7 @@ public:  // the rows of table tests reach the window through these
         install_subsystems(*w);
         QString error;
         ASSERT_TRUE(w->start_up(&error)) << qPrintable(error);
+        press_at_a_users_pace(*w);
         dialogs_.clear();
     }
     void TearDown() override
