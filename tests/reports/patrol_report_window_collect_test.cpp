@@ -291,7 +291,7 @@ TEST_F(PatrolCollectTest, ARecoveredReportContinuedFromTheNumberShownKeepsItsRea
         activate(run);
         double clock = 1000;
         run.recovery().set_clock([&] { return clock; });
-        run.Combo2->setEditText("x");  // every tick reads
+        run.Combo2->setEditText("0");  // every tick reads
         run.xpcmdbutton5->click();
         ASSERT_TRUE(wait_until([&] { return run.row_no > first_log_row + 2; }));
         clock += 1801;  // saved at the next reading, before it is read
