@@ -89,10 +89,10 @@ struct Runner {
 
     void ours(int n, std::vector<double>& out)
     {
-        const QByteArray frame = meter::read_frame(1, 30, kRegisters);
+        const meter::ReadAsk ask{1, 30, meter::tp_single, kRegisters};
         for (int i = 0; i < n; ++i) {
             const double t = bench::now_ms();
-            const meter::SerialOutcome r = link.serial_exchange(frame, kReply, 1000);
+            const meter::SerialOutcome r = link.read_serial(ask, 1000);
             out.push_back((bench::now_ms() - t) * 1000.0);
             if (r.reply_state != meter::reply_good_state) ++failures;
         }

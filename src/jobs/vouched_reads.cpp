@@ -1,25 +1,27 @@
 #include "jobs/vouched_reads.h"
 
 #include "jobs/job_handle.h"
-#include "link/port_problems.h"
 
 #include <algorithm>
 
 namespace meter {
 
 namespace {
-void note_doubt(MeterLink& link)
+// What the verdict leaves to the job: vouched or not, and whether a proof
+// put it in doubt (then the status line says so).
+bool vouched(LinkEndpoint& ep, const RunMark& mark, bool* doubted)
 {
-    const int n = port_number(link.settings().port);
-    link.note_failure(port_label(n, link.port_device(n)) + QStringLiteral("通讯失败：仪表应答有误"));
+    const Vouch v = ep.link().vouch(mark, ep.timeout_ms());
+    *doubted = v == Vouch::Doubted;
+    return v == Vouch::Vouched || v == Vouch::Nothing;
 }
 }  // namespace
 
-bool reads_vouched(LinkEndpoint& ep, std::uint64_t mark)
+bool reads_vouched(LinkEndpoint& ep, const RunMark& mark)
 {
-    MeterLink& link = ep.link();
-    if (!link.reads_in_doubt_after(mark)) return true;
-    note_doubt(link);
+    bool doubted = false;
+    if (vouched(ep, mark, &doubted)) return true;
+    if (doubted) ep.link().note_doubt();
     return false;
 }
 
@@ -28,13 +30,16 @@ VouchedRun read_vouched(LinkEndpoint& ep, const std::function<ReadsEnd()>& reads
     MeterLink& link = ep.link();
     VouchedRun r;
     for (int run = 1; run <= runs; ++run) {
-        const std::uint64_t mark = link.reads_taken();
+        const RunMark mark = link.mark();
         const int boxes = JobHandle::boxes_kept();
         const ReadsEnd end = reads();
         r.ok = end == ReadsEnd::Done;
         r.stopped = end == ReadsEnd::Stopped;
-        r.vouched = !link.reads_in_doubt_after(mark);
-        if (r.vouched) return r;
+        bool doubted = false;
+        r.vouched = vouched(ep, mark, &doubted);
+        // Vouched, or not heard (the read after the last went unanswered:
+        // the link noted why); only a proof makes the reads run again.
+        if (r.vouched || !doubted) return r;
         if (r.stopped) break;
         if (run < runs) {
             // The run is made again: what it kept to tell at the job's end
@@ -45,7 +50,7 @@ VouchedRun read_vouched(LinkEndpoint& ep, const std::function<ReadsEnd()>& reads
             link.quiet_line(std::min(1000, link.scaled_ms(ep.timeout_ms())));
         }
     }
-    note_doubt(link);
+    link.note_doubt();
     return r;
 }
 

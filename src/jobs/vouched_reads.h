@@ -1,14 +1,14 @@
 #pragma once
 // A job's reads that the link can vouch for. A read reply does not say
-// which request it answers; when the line brings proof that the link fell
-// out of step with the meter (a frame that nobody was owed), every read it
-// took before may hold the reply of the request before it
-// (MeterLink::reads_in_doubt_after). A job therefore runs its reads, and
-// whatever it fills in from them, through read_vouched: when one of them is
-// in doubt, the line is given a quiet time and the reads run again, so that
-// the job still ends with every value its own. When the last run is still
-// in doubt, the link's status line says "仪表应答有误" and the job must
-// fail, leaving none of those values in place.
+// which request it answers; the link tells replies apart by their shapes
+// and vouches for a run of reads by the meter's turn (MeterLink::vouch):
+// after the last read one more goes out, and when its reply has come with
+// no proof before it that the link fell out of step, every value of the
+// run is its own request's. A job therefore runs its reads through
+// read_vouched and files what it read only once they are vouched: with a
+// proof the line is given a quiet time and the reads run again; when the
+// last run is still in doubt, the link's status line says "仪表应答有误"
+// and the job fails, leaving none of those values in place.
 #include "link/endpoint.h"
 
 #include <functional>
@@ -17,7 +17,7 @@ namespace meter {
 
 struct VouchedRun {
     bool ok = false;        // what the last run of the reads returned
-    bool vouched = false;   // no read of the last run is in doubt
+    bool vouched = false;   // every read of the last run is its own request's
     bool stopped = false;   // the user ended the last run (its reads may still be vouched)
     explicit operator bool() const { return ok && vouched; }
 };
@@ -33,9 +33,9 @@ VouchedRun read_vouched(LinkEndpoint& ep, const std::function<ReadsEnd()>& reads
 // The same for reads that the user cannot stop: true when they went well.
 VouchedRun read_vouched(LinkEndpoint& ep, const std::function<bool()>& reads, int runs = 3);
 
-// Only a check after reads already made (a job whose reads cannot run
-// again): true when none taken since `mark` is in doubt; otherwise the
-// link's status line says so.
-bool reads_vouched(LinkEndpoint& ep, std::uint64_t mark);
+// Only the verdict on reads already made since `mark` (a job whose reads
+// cannot run again): true when they are vouched; otherwise the link's
+// status line says why.
+bool reads_vouched(LinkEndpoint& ep, const RunMark& mark);
 
 }  // namespace meter

@@ -14,7 +14,7 @@ bool set_meter_clock(LinkEndpoint& ep, const Clock& now)
         const QByteArray frame = clock_frame(station_byte(link.settings().station),
                                              now ? now() : QDateTime::currentDateTime());
         if (!usb) {
-            const SerialOutcome out = link.serial_exchange(frame, echo_length, ep.timeout_ms());
+            const SerialOutcome out = link.write_serial(frame, ep.timeout_ms());
             ok = out.reply_state == reply_good_state;
         } else {
             const auto reply = link.usb_transfer(frame, echo_length);

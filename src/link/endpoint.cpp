@@ -128,7 +128,9 @@ bool LinkEndpoint::prompt_allows()
 
 ReadResult LinkEndpoint::TX(std::uint8_t addr, std::int32_t cmd, std::uint8_t tp, std::uint8_t reg_c)
 {
-    if (form_ != ReadForm::A) delay_ms(20);
+    // The report and parameter windows' pause before a read, on the line's
+    // clock (it files what comes meanwhile).
+    if (form_ != ReadForm::A) link().pause(20);
     if (!prompt_allows()) {
         ReadResult r;
         r.refused = true;
@@ -142,8 +144,8 @@ ReadResult LinkEndpoint::TX(std::uint8_t addr, std::int32_t cmd, std::uint8_t tp
         const int n = read_reply_length(tp, reg_c);
         if (path() == Path::Serial) {
             const bool a = form_ == ReadForm::A;
-            const SerialOutcome out = link().serial_exchange(
-                frame, n, timeout_ms_, a ? 3 : 1,
+            const SerialOutcome out = link().read_serial(
+                ReadAsk{addr, cmd, tp, reg_c}, timeout_ms_, a ? 3 : 1,
                 a ? std::function<int(int)>([](int k) { return 20 * k; }) : std::function<int(int)>(),
                 &reply_state_);
             if (out.reply_state != reply_good_state) return failed(link().last_failure(), true);
@@ -183,8 +185,7 @@ ReadResult LinkEndpoint::TX(std::uint8_t addr, std::int32_t cmd, std::uint8_t tp
 bool LinkEndpoint::write_frame_once(const QByteArray& frame)
 {
     if (path() == Path::Serial) {
-        const SerialOutcome out = link().serial_exchange(frame, echo_length, timeout_ms_, 1, {},
-                                                         &reply_state_);
+        const SerialOutcome out = link().write_serial(frame, timeout_ms_, &reply_state_);
         return out.reply_state == reply_good_state;
     }
     const auto reply = link().usb_transfer(frame, echo_length);

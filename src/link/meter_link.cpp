@@ -10,7 +10,6 @@
 
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdlib>
 
@@ -58,20 +57,14 @@ void MeterLink::close_device()
 {
     if (line_->is_open()) line_->close();
     reopen_ = false;
-    open_path_.clear();
+    open_device_.clear();
     open_settings_.clear();
 }
 
 void MeterLink::close_port()
 {
     close_device();
-    ledger_.forget();
-}
-
-void MeterLink::set_time_scale(double s)
-{
-    time_scale_ = s;
-    ledger_.set_grace(std::max<std::int64_t>(1, std::llround(100 * s)));
+    line_frames_.forget();
 }
 
 void MeterLink::release_port()
@@ -100,6 +93,12 @@ void MeterLink::note_failure(const QString& text)
     if (on_status) on_status(text);
 }
 
+void MeterLink::note_doubt()
+{
+    const int n = port_number(settings().port);
+    note_failure((n > 0 ? port_label(n, port_device(n)) : usb_label()) + QStringLiteral("通讯失败：仪表应答有误"));
+}
+
 void MeterLink::tell(const QString& text)
 {
     if (tell_after_job)
@@ -114,6 +113,8 @@ void MeterLink::note_good_read()
     last_failure_.clear();
     if (on_status) on_status(QString());
 }
+
+int MeterLink::frames_on_line() const { return line_frames_.on_line(line_->now_ms()); }
 
 namespace {
 
@@ -130,20 +131,15 @@ int baud_of(const QString& text)
     return baud;
 }
 
+// The registers read after a job's last read: register 0 holds the locked
+// page on every page of the meter, and 0 to 2 are its map's on each.
+constexpr int closing_counts[] = {1, 3, 2};
+
 }  // namespace
 
 void MeterLink::take_input()
 {
-    for (const LineInput& in : line_->take()) ledger_.received(in.at, in.bytes);
-    note_proofs();
-}
-
-void MeterLink::note_proofs()
-{
-    if (ledger_.proofs() == proofs_seen_) return;
-    proofs_seen_ = ledger_.proofs();
-    // Any read taken so far may hold the reply of the request before it.
-    doubted_through_ = reads_taken_;
+    for (const LineInput& in : line_->take()) line_frames_.received(in.at, in.bytes);
 }
 
 bool MeterLink::wait_for_input(std::int64_t until)
@@ -152,45 +148,14 @@ bool MeterLink::wait_for_input(std::int64_t until)
         line_->wait(until);
         gone_ = line_->gone();
     }
-    if (!gone_) {
-        // On a loaded machine the bytes can be on the device with their
-        // notification not yet handled when the timer comes up: take them
-        // before judging.
-        take_input();
-        ledger_.tick(line_->now_ms());
-    }
+    if (!gone_) take_input();
     return !gone_;
-}
-
-bool MeterLink::clear_line()
-{
-    take_input();
-    for (;;) {
-        const std::int64_t now = line_->now_ms();
-        const std::int64_t at = ledger_.clear_at(now);
-        if (at <= now) return true;
-        if (!wait_for_input(at)) return false;
-    }
-}
-
-bool MeterLink::reads_in_doubt_after(std::uint64_t mark)
-{
-    if (line_->is_open() && !in_flight_) {
-        Guard guard(*this);
-        gone_ = false;
-        const std::int64_t until = std::max(ledger_.last_input_at(), last_sent_at_) + ledger_.prompt_ms();
-        while (line_->now_ms() < until && wait_for_input(until)) {
-        }
-        if (gone_) close_port();
-    }
-    note_proofs();
-    return doubted_through_ > mark;
 }
 
 void MeterLink::pause(int ms)
 {
-    const std::int64_t until = line_->now_ms() + std::max(1, ms);
-    while (line_->now_ms() < until && wait_for_input(until)) {
+    const std::int64_t until = now() + std::max(1, ms);
+    while (now() < until && wait_for_input(until)) {
     }
 }
 
@@ -199,119 +164,253 @@ void MeterLink::quiet_line(int ms)
     if (!line_->is_open() || in_flight_) return;
     Guard guard(*this);
     gone_ = false;
-    const std::int64_t longest = line_->now_ms() + 4 * std::int64_t(ms);
+    const std::int64_t longest = now() + 4 * std::int64_t(ms);
     for (;;) {
-        const std::int64_t until = std::min(longest, std::max(ledger_.last_input_at(), line_->now_ms() - ms) + ms);
-        if (line_->now_ms() >= until || !wait_for_input(until)) break;
+        take_input();
+        const std::int64_t until = std::min(longest, std::max(line_frames_.last_input_at(), now() - ms) + ms);
+        if (now() >= until || !wait_for_input(until)) break;
     }
     if (gone_) close_port();
 }
 
-SerialOutcome MeterLink::serial_exchange(const QByteArray& frame, int expected, int timeout_ms,
-                                         int attempts, const std::function<int(int)>& pause_ms,
-                                         int* reply_state)
+MeterLink::Port MeterLink::port_of_settings()
 {
-    Guard guard(*this);
+    const LinkSettings s = settings();
+    const int n = port_number(s.port);
+    if (n <= 0) {
+        const QString text = QStringLiteral("通讯口无效：“%1”").arg(s.port);
+        note_failure(text);
+        throw LinkError(text);
+    }
+    Port p;
+    p.device = port_device(n);
+    p.label = port_label(n, p.device);
+    p.settings = serial_settings(s);
+    // The port stays open between exchanges while it is the same device with
+    // the same settings; anything else, or a port in error, starts afresh.
+    if (line_->is_open() && (p.device != open_device_ || p.settings != open_settings_)) {
+        close_port();
+    } else if (line_->is_open() && (reopen_ || line_->in_error())) {
+        take_input();  // what came since is filed before the port goes
+        close_device();
+    }
+    return p;
+}
+
+void MeterLink::open_line(const Port& p)
+{
+    if (line_->is_open()) return;
     const auto fail = [this](const QString& text) {
         note_failure(text);
         return LinkError(text);
     };
-    const LinkSettings s = settings();
-    const int n = port_number(s.port);
-    if (n <= 0) throw fail(QStringLiteral("通讯口无效：“%1”").arg(s.port));
-    const QString device = port_device(n);
-    const QString label = port_label(n, device);
-    const QString settings_text = serial_settings(s);
+    const int baud = baud_of(p.settings);
+    if (baud == 0) throw fail(p.label + QStringLiteral("无法设置：“%1”不是有效的通讯设置").arg(p.settings));
+    if (const auto why = line_->open(p.device, baud)) throw fail(p.label + QStringLiteral("无法打开：") + *why);
+    open_device_ = p.device;
+    open_settings_ = p.settings;
+}
 
-    const QString path = device_path(device);
-    // The port stays open between exchanges while it is the same device with
-    // the same settings; anything else, or a port in error, starts afresh.
-    if (line_->is_open() && (path != open_path_ || settings_text != open_settings_))
-        close_port();
-    else if (line_->is_open() && (reopen_ || line_->in_error())) {
-        take_input();  // what came since is filed before the port goes
-        close_device();
-    }
-
-    SerialOutcome out;
-    gone_ = false;
-    int local_state = reply_none;
-    int& state = reply_state ? *reply_state : local_state;
-    ledger_.set_baud(baud_of(settings_text));
-    ledger_.begin_exchange(frame, expected);
-    const bool read = frame.size() > 1 && static_cast<std::uint8_t>(frame[1]) == fn_read;
-    bool sent_again = false;
-    for (int k = 1; k <= attempts; ++k) {
-        if (pause_ms) pause(pause_ms(k));
-        if (!line_->is_open()) {
-            const int baud = baud_of(settings_text);
-            if (baud == 0) {
-                ledger_.end_exchange();
-                throw fail(label + QStringLiteral("无法设置：“%1”不是有效的通讯设置").arg(settings_text));
-            }
-            if (const auto why = line_->open(device, baud)) {
-                ledger_.end_exchange();
-                throw fail(label + QStringLiteral("无法打开：") + *why);
-            }
-            open_path_ = path;
-            open_settings_ = settings_text;
-        }
-        // A frame goes out only once nothing the meter still owes could be
-        // taken for its reply, and never during the quiet after a proof.
-        if (!clear_line()) {
-            state = reply_bad;
-            break;
-        }
-        out.reply.clear();
-        line_->write(frame);
-        ++out.attempts;
-        const int wait_ms = std::max(1, static_cast<int>(std::lround(timeout_ms * time_scale_)));
-        last_sent_at_ = line_->now_ms();
-        ledger_.attempt_sent(last_sent_at_, wait_ms);
-        state = reply_waiting;
+int MeterLink::attempt(const QByteArray& request, const FramesOnLine::Shape& shape, int timeout_ms,
+                       ReadSpan span)
+{
+    // A write is awaited a twentieth longer: its frame leaves the line when
+    // the write ends (an echo can take no other shape), and an echo that
+    // is only just late is still its own.
+    const int wait_ms = shape.fn == fn_write ? scaled_ms(timeout_ms) * 21 / 20 : scaled_ms(timeout_ms);
+    line_->write(request);
+    const std::int64_t due = now() + wait_ms;
+    line_frames_.sent(request, shape, now(), wait_ms, span);
+    for (;;) {
         take_input();
-        while (!gone_ && (ledger_.verdict() == ReplyLedger::Verdict::Waiting
-                          || ledger_.verdict() == ReplyLedger::Verdict::Settling))
-            if (!wait_for_input(ledger_.wake_at())) break;
-        switch (gone_ ? ReplyLedger::Verdict::Bad : ledger_.verdict()) {
-        case ReplyLedger::Verdict::Good:
-            state = reply_good_state;
-            out.reply = ledger_.taken();
-            break;
-        case ReplyLedger::Verdict::None: state = reply_none; break;
-        default:
-            state = reply_bad;
-            out.reply = ledger_.judged();
-            break;
+        switch (line_frames_.state()) {
+        case FramesOnLine::State::Answered: return reply_good_state;
+        case FramesOnLine::State::Damaged: return reply_bad;
+        case FramesOnLine::State::Waiting: break;
         }
-        if (gone_) break;
-        if (state == reply_good_state) break;
-        if (state == reply_bad && ledger_.echo_in_doubt() && !sent_again) {
-            // The one echo may be an earlier write's of another value to
-            // the register: the write goes once more (a write done twice
-            // leaves the meter as done once), and its echo then is its own.
-            sent_again = true;
-            --k;
-        }
+        if (now() >= due) return line_frames_.attempt_timed_out() ? reply_bad : reply_none;
+        if (!wait_for_input(due)) return reply_bad;
     }
-    ledger_.end_exchange();
-    note_proofs();
-    if (gone_) ledger_.forget();
-    if (state == reply_good_state && read) ++reads_taken_;
-    out.reply_state = state;
-    // After a failed exchange the next one opens the port afresh; till then
-    // the port stays open, so that a reply still on its way is heard and
-    // the check of a job's reads (reads_in_doubt_after) can listen for it.
+}
+
+void MeterLink::end_exchange(const Port& p, int state)
+{
+    line_frames_.end_exchange(now());
+    if (state == reply_good_state) return;
+    // The next exchange opens the port afresh; till then it stays open, so
+    // that a reply still on its way is heard and filed by its shape.
     if (gone_)
         close_device();
-    else if (state != reply_good_state)
+    else
         reopen_ = true;
-    if (state != reply_good_state)
-        note_failure(label + QStringLiteral("通讯失败：")
-                     + (gone_ ? QStringLiteral("设备已断开")
-                              : state == reply_none ? QStringLiteral("仪表无应答")
-                                                    : QStringLiteral("仪表应答有误")));
+    note_failure(p.label + QStringLiteral("通讯失败：")
+                 + (gone_ ? QStringLiteral("设备已断开")
+                          : state == reply_none ? QStringLiteral("仪表无应答") : QStringLiteral("仪表应答有误")));
+}
+
+SerialOutcome MeterLink::read_with(const std::vector<ReadChoice>& choices, bool least_recent, int timeout_ms,
+                                   int attempts, const std::function<int(int)>& pause_ms, int* reply_state)
+{
+    Guard guard(*this);
+    gone_ = false;
+    const Port port = port_of_settings();
+    SerialOutcome out;
+    int local_state = reply_none;
+    int& state = reply_state ? *reply_state : local_state;
+    state = reply_none;
+    line_frames_.begin_exchange();
+    try {
+        for (int k = 1; k <= attempts && state != reply_good_state && !gone_; ++k) {
+            if (pause_ms) pause(pause_ms(k));
+            open_line(port);
+            take_input();
+            // An earlier attempt's reply that came meanwhile answers the read.
+            if (line_frames_.state() == FramesOnLine::State::Answered) {
+                state = reply_good_state;
+                break;
+            }
+            const ReadChoice* pick = nullptr;
+            FramesOnLine::Shape shape;
+            while (!pick && !gone_) {
+                std::optional<std::int64_t> free_at;
+                const ReadChoice* again = nullptr;  // an attempt of this read, sent once more
+                FramesOnLine::Shape again_shape;
+                std::uint64_t best = 0;
+                for (const ReadChoice& c : choices) {
+                    const QByteArray request = span_request(c.ask, c.span);
+                    const FramesOnLine::Shape s = FramesOnLine::reply_shape(request, span_reply_length(c.ask, c.span));
+                    if (const auto until = line_frames_.occupied_until(s, now())) {
+                        if (!again && line_frames_.only_this_request(s, request, now())) {
+                            again = &c;
+                            again_shape = s;
+                        }
+                        free_at = free_at ? std::min(*free_at, *until) : *until;
+                        continue;
+                    }
+                    const std::uint64_t rank = least_recent ? line_frames_.last_taken(s) : 0;
+                    if (!pick || rank < best) {
+                        pick = &c;
+                        shape = s;
+                        best = rank;
+                    }
+                    if (!least_recent) break;
+                }
+                if (!pick && again) {
+                    pick = again;
+                    shape = again_shape;
+                    break;
+                }
+                // Every shape is another request's on the line: the read
+                // waits for the first to leave it (or for its reply).
+                if (!pick && !wait_for_input(std::min(*free_at, now() + scaled_ms(timeout_ms)))) break;
+            }
+            if (!pick) {
+                state = reply_bad;
+                break;
+            }
+            if (line_frames_.state() == FramesOnLine::State::Answered) {
+                state = reply_good_state;
+                break;
+            }
+            ++out.attempts;
+            state = attempt(span_request(pick->ask, pick->span), shape, timeout_ms, pick->span);
+        }
+    } catch (const LinkError&) {
+        line_frames_.end_exchange(now());
+        throw;
+    }
+    if (state == reply_good_state) {
+        const ReadSpan span = line_frames_.reply_span();
+        const ReadChoice& first = choices.front();
+        out.reply = wanted_reply(first.ask, span, line_frames_.reply());
+        ++reads_taken_;
+        last_station_ = first.ask.station;
+    }
+    out.reply_state = state;
+    end_exchange(port, state);
     return out;
+}
+
+SerialOutcome MeterLink::read_serial(const ReadAsk& ask, int timeout_ms, int attempts,
+                                     const std::function<int(int)>& pause_ms, int* reply_state)
+{
+    span_request(ask, {});  // a request that cannot be built throws before anything is touched
+    std::vector<ReadChoice> choices;
+    for (const ReadSpan& s : read_spans(ask)) choices.push_back({ask, s});
+    return read_with(choices, false, timeout_ms, attempts, pause_ms, reply_state);
+}
+
+SerialOutcome MeterLink::write_serial(const QByteArray& frame, int timeout_ms, int* reply_state)
+{
+    Guard guard(*this);
+    gone_ = false;
+    const Port port = port_of_settings();
+    SerialOutcome out;
+    int local_state = reply_none;
+    int& state = reply_state ? *reply_state : local_state;
+    state = reply_none;
+    const FramesOnLine::Shape shape = FramesOnLine::reply_shape(frame, echo_length);
+    line_frames_.begin_exchange();
+    try {
+        open_line(port);
+    } catch (const LinkError&) {
+        line_frames_.end_exchange(now());
+        throw;
+    }
+    take_input();
+    // An echo names no value: the write waits until no write to its
+    // register is on the line.
+    while (const auto until = line_frames_.occupied_until(shape, now()))
+        if (!wait_for_input(*until)) break;
+    if (gone_) {
+        state = reply_bad;
+    } else {
+        ++out.attempts;
+        state = attempt(frame, shape, timeout_ms, {});
+    }
+    if (state == reply_good_state) out.reply = line_frames_.reply();
+    out.reply_state = state;
+    end_exchange(port, state);
+    return out;
+}
+
+void MeterLink::set_observer(Observer o)
+{
+    observer_ = std::move(o);
+    line_frames_.on_take = observer_.took;
+}
+
+RunMark MeterLink::mark()
+{
+    if (!in_flight_) take_input();
+    if (observer_.marked) observer_.marked();
+    return {line_frames_.proofs(), reads_taken_};
+}
+
+Vouch MeterLink::vouch(const RunMark& mark, int timeout_ms)
+{
+    const Vouch v = verdict(mark, timeout_ms);
+    if (observer_.verdict) observer_.verdict(v);
+    return v;
+}
+
+Vouch MeterLink::verdict(const RunMark& mark, int timeout_ms)
+{
+    if (!in_flight_) take_input();
+    if (reads_taken_ == mark.reads) return Vouch::Nothing;
+    if (line_frames_.proofs() > mark.proofs) return Vouch::Doubted;
+    // On the bridge a transfer's reply is its own.
+    if (port_number(settings().port) <= 0) return Vouch::Vouched;
+    std::vector<ReadChoice> choices;
+    for (int c : closing_counts) choices.push_back({ReadAsk{last_station_, 0, tp_integer, c}, {}});
+    SerialOutcome out;
+    try {
+        out = read_with(choices, true, timeout_ms, 3, {}, nullptr);
+    } catch (const LinkError&) {
+        return Vouch::Unheard;
+    }
+    if (line_frames_.proofs() > mark.proofs) return Vouch::Doubted;
+    return out.reply_state == reply_good_state ? Vouch::Vouched : Vouch::Unheard;
 }
 
 bool MeterLink::usb_open()

@@ -2,27 +2,61 @@
 // The one link between gentest and the meter. Every window that talks to the
 // meter has its own endpoint (link/endpoint.h); all of them go through this
 // object, which runs one exchange at a time: an exchange asked for while
-// another is on the wire is refused with LinkBusy, so frames never
-// interleave. The serial port is opened by the first exchange and stays
-// open, held by this program alone, while the port's device and its
-// settings stay the same; a failed exchange has the next one open it
-// afresh (the line is still heard in between, so that what the meter
-// sends late is filed), and it is closed when they change, when the link
-// turns to the USB bridge, and at the end. A reply
-// is taken only when it can be the answer to the frame on the wire: while
-// the meter still owes replies that could pass for its own, the next frame
-// waits for them or for their time to pass, and every frame the line
-// brings is filed under the request it answers (link/reply_ledger.h). A
-// frame that no request is owed is proof that the link fell out of step:
-// the reads taken before it are in doubt, and a job that took one of them
-// reads again or fails (reads_in_doubt_after). Opening and closing a port
-// costs more than an exchange (its lock file is written and removed each
-// time). The wait pumps events (a nested event loop), so other handlers
-// run meanwhile.
+// another is on the wire is refused with LinkBusy.
+//
+// A read reply names no register: a reply is known only by its shape
+// (station, function and length; a write's echo by the register it names)
+// and by the meter's turn. The link keeps one rule:
+//
+//   The link never has two frames on the line whose replies could be taken
+//   for each other.
+//
+// - A frame is on the line from when it is sent until a reply of its shape
+//   has come, or until two of its time-outs have passed: one to await its
+//   reply, one more for a reply that still comes late. Nothing is kept
+//   longer (link/frames_on_line.h).
+// - Before a read goes out whose reply would have the shape of a frame on
+//   the line, it takes a shape of its own: it reads one register more, or
+//   one before (link/read_spans.h: only registers the meter's map holds),
+//   and drops the extra values. Each attempt of a read is such a frame, so
+//   whichever attempt's reply comes is known by its length: a lost request
+//   costs its time-out and one answer, and nothing is left to take a later
+//   read's reply. Only where no such span is left does the read wait.
+// - A write waits until no write to its register is on the line: an echo
+//   names no value. A write is sent once; one whose echo does not come
+//   fails, and its frame leaves the line by itself.
+// - A frame that comes is the reply of the frame on the line of its shape.
+//   One of no shape on the line is proof that the link fell out of step (a
+//   repeat of the reply taken last excepted, where that can be told). A
+//   job's reads are vouched by the meter's turn, not by time: after the
+//   last of them the link reads register 0 in a shape no frame on the line
+//   and no recent reply has (vouch()); when its reply has come, every reply
+//   owed before it has come too, and the job's values count only when no
+//   proof came before it. With a proof the job reads again or fails
+//   (jobs/vouched_reads.h).
+// - No time is learnt from the meter's answers: what a slow answer costs
+//   is its own slowness.
+//
+// What no rule can tell apart (the bytes and their order are the same):
+// - A copy of an earlier reply (the line repeating a frame, or a reply
+//   later than two time-outs) that comes while a frame of its shape is
+//   awaited, when that frame's own reply is then lost: the copy is taken
+//   for it. A write so answered counts as acknowledged.
+// - The same, when the frame's own reply comes only after the job's last
+//   reply (out of turn): the proof comes after the job was vouched.
+//
+// The line and its clock are given (link/line.h): the serial port, whose
+// waits pump events (a nested event loop), so other handlers run
+// meanwhile; or a simulation's. The serial port is opened by the first
+// exchange and stays open while its device and settings stay the same;
+// it is closed when they change, when the link turns to the USB bridge,
+// and at the end. The USB bridge takes one request and returns one reply
+// per transfer; it pumps no events.
 #include "link/frames.h"
+#include "link/frames_on_line.h"
 #include "link/line.h"
 #include "link/link_settings.h"
-#include "link/reply_ledger.h"
+#include "link/read_spans.h"
 
 #include <QByteArray>
 #include <algorithm>
@@ -52,14 +86,27 @@ public:
 };
 
 // The state of an exchange: 0 waiting, 1 good reply, 2 bad reply (length,
-// CRC, station or function wrong, an exception reply, a parity error, or
-// some but not all bytes by the time-out), 3 no reply.
+// CRC, station or function wrong, an exception reply, or some but not all
+// bytes by the time-out), 3 no reply.
 enum ReplyState : int { reply_waiting = 0, reply_good_state = 1, reply_bad = 2, reply_none = 3 };
 
 struct SerialOutcome {
     int reply_state = reply_none;
-    QByteArray reply;  // the bytes of the last attempt
+    QByteArray reply;  // a good reply (a read's cut to the registers asked for)
     int attempts = 0;  // frames sent
+};
+
+// Where a job's reads begin, for vouch().
+struct RunMark {
+    std::uint64_t proofs = 0;
+    std::uint64_t reads = 0;
+};
+
+enum class Vouch {
+    Nothing,  // no read was taken since the mark
+    Vouched,  // the reply after the last read came, no proof before it
+    Doubted,  // a proof came: a reply taken may be another request's
+    Unheard,  // the read after the last one got no reply
 };
 
 class MeterLink {
@@ -108,10 +155,12 @@ public:
     std::function<void(const QString&)> on_status;
     void note_failure(const QString& text);
     void note_good_read();
+    // The status line's text for a reply the link cannot vouch for.
+    void note_doubt();
 
     // Tests: every endpoint's reply time-out on the serial port scaled (a
     // window's real 6000 ms in a fraction of the time).
-    void set_time_scale(double s);
+    void set_time_scale(double s) { time_scale_ = s; }
     int scaled_ms(int ms) const { return std::max(1, static_cast<int>(ms * time_scale_ + 0.5)); }
 
     bool in_flight() const { return in_flight_; }
@@ -122,15 +171,16 @@ public:
     void close_port();
     void release_port();
 
-    // Sends frame on the serial port named by the settings and waits for
-    // expected bytes or timeout_ms, up to `attempts` times until a good
-    // reply; pause_ms(k) (if given) pauses before attempt k (1-based), after
-    // the port settings and before the port opens (when it is not open).
-    // Throws LinkBusy, and
-    // LinkError when the port cannot be set up (nothing sent then).
-    SerialOutcome serial_exchange(const QByteArray& frame, int expected, int timeout_ms,
-                                  int attempts = 1, const std::function<int(int)>& pause_ms = {},
-                                  int* reply_state = nullptr);
+    // A read of ask on the serial port named by the settings: up to
+    // `attempts` requests, each awaited timeout_ms, until a good reply;
+    // pause_ms(k) (if given) pauses before attempt k (1-based), after the
+    // port settings and before the port opens (when it is not open). Throws
+    // LinkBusy, and LinkError when the port cannot be set up (nothing sent).
+    SerialOutcome read_serial(const ReadAsk& ask, int timeout_ms, int attempts = 1,
+                              const std::function<int(int)>& pause_ms = {}, int* reply_state = nullptr);
+    // A write (or the clock frame), sent once; its 8-byte echo is awaited
+    // timeout_ms. Throws as read_serial does.
+    SerialOutcome write_serial(const QByteArray& frame, int timeout_ms, int* reply_state = nullptr);
 
     // One bridge transfer: frame out, exactly n_in bytes back (any other
     // count fails). The device is closed on every path after it opened.
@@ -152,60 +202,79 @@ public:
     std::function<void(const QString&)> tell_after_job;
     void tell(const QString& text);
 
-    // Replies owed by frames that timed out (tests: what is left after an
-    // exchange).
-    int replies_owed() const { return ledger_.owed(); }
-    const ReplyLedger& ledger() const { return ledger_; }
-
-    // ---- reads the link can vouch for ------------------------------------
-    // Good serial reads taken since the link was made: a job notes the
-    // count when it starts.
-    std::uint64_t reads_taken() const { return reads_taken_; }
-    // Whether a read taken after `mark` may hold another request's reply:
-    // the line brought proof since that the link fell out of step with the
-    // meter. First keeps the line for as long as a prompt answer takes after
-    // the last frame went out or came, so that the reply a last read's
-    // answer displaced still comes in time.
-    bool reads_in_doubt_after(std::uint64_t mark);
-    // Waits until the line has been quiet for ms (at most a few times as
-    // long), taking what comes: before a job reads again what was in doubt.
+    // ---- reads the link vouches for --------------------------------------
+    // Where a job's reads begin (what came before is filed first).
+    RunMark mark();
+    // The verdict on the reads taken since `mark`: the read after the last
+    // of them goes out first (register 0 of the station last read, awaited
+    // timeout_ms, up to three requests), unless a proof came already or no
+    // read was taken; on the USB bridge, where the bridge pairs each reply
+    // with its request, no proof comes and nothing is sent.
+    Vouch vouch(const RunMark& mark, int timeout_ms);
+    // Waits until the line has been quiet for ms (at most four times as
+    // long), filing what comes: before a job reads again what was in doubt.
     void quiet_line(int ms);
+    // A pause of ms on the line's clock, filing what comes; on the USB
+    // bridge, a pause of the windows.
+    void pause(int ms);
+
+    // Tests: frames on the line now, and the proofs seen.
+    int frames_on_line() const;
+    std::uint64_t proofs() const { return line_frames_.proofs(); }
+    // Tests: what the link decides as it decides it, so that a simulation
+    // can hold every reply taken against what the line really carried.
+    struct Observer {
+        std::function<void()> marked;  // a run of reads begins (mark())
+        std::function<void(std::uint64_t sent, const QByteArray& reply)> took;  // the sent-th frame's reply
+        std::function<void(Vouch)> verdict;  // vouch()'s
+    };
+    void set_observer(Observer o);
 
 private:
     class Guard;
-    // Closes the device after a failed exchange; what the meter owes still
-    // comes on the same line once it is open again.
+    // The port of the settings and its label in the user's words.
+    struct Port {
+        QString device, label, settings;
+    };
+    // A request a read may go out as: the read asked, the registers sent.
+    struct ReadChoice {
+        ReadAsk ask;
+        ReadSpan span;
+    };
+    // The settings' port, closed first when it is not the open one (or the
+    // last exchange failed); throws LinkError for no serial port.
+    Port port_of_settings();
+    // Opens it when it is not open; throws LinkError.
+    void open_line(const Port& p);
     void close_device();
-    // Before a frame goes out: waits until the ledger lets it go (replies
-    // that could pass for its own are in or given up, a quiet after a proof
-    // is over). false when the device went away meanwhile.
-    bool clear_line();
-    // Waits until `until` (the link's clock) or until the port brings
-    // bytes, whichever comes first; false when the device went away.
+    // Waits until `until` or input, filing it; false when the device went away.
     bool wait_for_input(std::int64_t until);
-    // A pause of ms on the line's clock; what comes meanwhile is filed.
-    void pause(int ms);
-    // Takes what is on the port, also bytes whose notification has not been
-    // handled yet, into the ledger.
     void take_input();
-    void note_proofs();
+    // Sends one attempt and awaits it; the reply state it ended in.
+    int attempt(const QByteArray& request, const FramesOnLine::Shape& shape, int timeout_ms, ReadSpan span);
+    // A read sent as the first free choice of its shape (or, least_recent,
+    // the free one whose shape was taken longest ago).
+    SerialOutcome read_with(const std::vector<ReadChoice>& choices, bool least_recent, int timeout_ms,
+                            int attempts, const std::function<int(int)>& pause_ms, int* reply_state);
+    void end_exchange(const Port& p, int state);
+    Vouch verdict(const RunMark& mark, int timeout_ms);
+    std::int64_t now() const { return line_->now_ms(); }
 
     LinkSettingsSource source_;
     LinkParts parts_;
-    int fail_count_ = 0;
     std::unique_ptr<LinkLine> line_;
+    FramesOnLine line_frames_;
+    int fail_count_ = 0;
     bool in_flight_ = false;
     double time_scale_ = 1.0;
-    QString open_path_, open_settings_;  // of the open port
-    bool reopen_ = false;               // the last exchange failed: the next opens afresh
+    QString open_device_, open_settings_;  // of the open port
+    bool reopen_ = false;                  // the last exchange failed: the next opens afresh
     QString last_failure_;
     std::uint64_t failures_noted_ = 0;
-    ReplyLedger ledger_;
-    std::uint64_t proofs_seen_ = 0;
     std::uint64_t reads_taken_ = 0;
-    std::uint64_t doubted_through_ = 0;  // reads up to this count are in doubt
-    std::int64_t last_sent_at_ = 0;
-    bool gone_ = false;                 // the device went away in a wait
+    Observer observer_;
+    std::uint8_t last_station_ = 1;  // of the last read taken
+    bool gone_ = false;  // the device went away in a wait
 };
 
 // The program's link, set by the entry routine (or a test) for the link's

@@ -1,5 +1,7 @@
 #include "realtime/meter_params_window.h"
 
+#include "realtime/meter_settings_read.h"
+
 #include "link/clock_setting.h"
 #include "link/register_map.h"
 #include "jobs/vouched_reads.h"
@@ -243,9 +245,8 @@ void MeterParamsWindow::CurtButton1_Click()
         return;
     try {
         task_title = QStringLiteral("召测参数:");
-        const std::uint8_t addr = station();
-        const bool locked = ep_.para_set(meter::reg::command, meter::codes::lock_page_0, 2);
-        if (!locked) {
+        const MeterSettingsRead r = read_meter_settings(ep_, station());
+        if (!r.locked) {
             // A lock whose echo was lost may still have locked the meter:
             // the release goes first. Both boxes of the failed lock, the
             // write's and the read's, come once the job has ended.
@@ -257,19 +258,14 @@ void MeterParamsWindow::CurtButton1_Click()
         }
         // The boxes take the values once the link vouches for both replies;
         // while one is in doubt the reads run again, and none is shown.
-        meter::ReadResult w, f;
-        const auto reads = [&] {
-            w = ep_.TX(addr, meter::blocks::page_info.reg, meter::blocks::page_info.tp, meter::blocks::page_info.size);
-            if (!w.ok || (w.integer(0) & meter::codes::page_mask) != 0) return false;
-            f = ep_.TX(addr, meter::blocks::settings_block.reg, meter::blocks::settings_block.tp, meter::blocks::settings_block.size);
-            return f.ok;
-        };
-        if (!meter::read_vouched(ep_, reads).vouched) {
+        if (!r.vouched) {
             meter::JobHandle::status(task_title + QStringLiteral("通讯失败!"));
             meter::JobHandle::tell_at_end(QStringLiteral("召测设置参数失败！"));
             job_.end();
             return;
         }
+        const meter::ReadResult& w = r.page;
+        const meter::ReadResult& f = r.settings;
         QString msg;
         if (!w.ok)
             msg = QStringLiteral("召测页面信息失败！\n");

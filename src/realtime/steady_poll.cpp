@@ -8,9 +8,9 @@
 #include "realtime/panes.h"
 #include "realtime/phasor.h"
 #include "realtime/realtime.h"
+#include "realtime/steady_reads.h"
 #include "realtime/steady_sheet.h"
 #include "jobs/busy_dialog.h"
-#include "jobs/vouched_reads.h"
 #include "widgets/indicators.h"
 
 #include <QCoreApplication>
@@ -22,22 +22,6 @@ namespace realtime {
 namespace {
 
 void pump() { QCoreApplication::processEvents(); }
-
-std::vector<float> singles(const meter::ReadResult& r)
-{
-    std::vector<float> v;
-    if (!r.ok)
-        return v;  // a failed read is short whatever it holds
-    v.reserve(r.values.size());
-    for (double d : r.values)
-        v.push_back(static_cast<float>(d));
-    return v;
-}
-
-meter::ReadResult read(meter::LinkEndpoint& ep, std::uint8_t station, const SteadyRead& r)
-{
-    return ep.TX(station, r.reg, static_cast<std::uint8_t>(r.type), static_cast<std::uint8_t>(r.count));
-}
 
 void write(Workbook& b, int n, const CellWrites& w)
 {
@@ -71,59 +55,37 @@ bool Realtime::poll_steady(int n)
         const std::uint8_t station =
             meter::station_byte(host_.station_text ? host_.station_text() : QString());
         meter::LinkEndpoint& ep = endpoint();
-        ep.para_set(meter::reg::command, meter::codes::lock_page_0, 2);  // a refused lock does not stop the poll
-
-        // A read that fails leaves its cells empty: the sheet is the record
-        // and the report, where a zero or the previous poll's value would
-        // pass for a measurement. The poll goes on past such a read; a short
-        // block ends it, and then nothing after it is of this poll either.
-        // The reads run again while the link cannot vouch for a reply they
-        // took; still in doubt, no value of theirs stays.
-        bool all_read = true;
-        int short_block = -1;
-        const auto reads = [&] {
-            all_read = true;
-            short_block = -1;
-            const meter::ReadResult t = read(ep, station, steady_reads[0]);
-            all_read = all_read && t.ok;
-            if (host_.run_time)
-                host_.run_time(t.ok ? run_time_text(t.integer(0)) : QString());
-
-            const std::vector<float> a = singles(read(ep, station, steady_reads[1]));
-            if (a.size() < kBlockAValues) {
-                short_block = 1;
-                return false;
-            }
-            write(book, n, block_a_cells(a));
-            const meter::ReadResult e = read(ep, station, steady_reads[2]);
-            all_read = all_read && e.ok;
-            const CellText et = energy_time_cell(e.ok ? e.integer(0) : 0);
-            book.set_text(n, et.row, et.col, e.ok ? et.text : QString());
-
-            const std::vector<float> b = singles(read(ep, station, steady_reads[3]));
-            if (b.size() < kBlockBValues) {
-                short_block = 3;
-                return false;
-            }
-            write(book, n, block_b_cells(b));
+        // Nothing is filed before the reads are vouched: a read that fails
+        // leaves its cells empty (the sheet is the record and the report,
+        // where a zero or the previous poll's value would pass for a
+        // measurement); a short block ends the poll, and then nothing after
+        // it is of this poll either; a run still in doubt leaves no value.
+        const SteadyReadings r = read_steady(ep, station);
+        const int filed_up_to = !r.vouched ? 0 : r.short_block >= 0 ? r.short_block : int(steady_reads.size());
+        if (filed_up_to > 0 && host_.run_time)
+            host_.run_time(r.run_time.ok ? run_time_text(r.run_time.integer(0)) : QString());
+        if (filed_up_to > 1)
+            write(book, n, block_a_cells(r.block_a));
+        if (filed_up_to > 2) {
+            const CellText et = energy_time_cell(r.energy_time.ok ? r.energy_time.integer(0) : 0);
+            book.set_text(n, et.row, et.col, r.energy_time.ok ? et.text : QString());
+        }
+        if (filed_up_to > 3)
+            write(book, n, block_b_cells(r.block_b));
+        if (filed_up_to > 4)
             for (int k = 0; k < 4; ++k) {
-                const std::vector<float> v = singles(read(ep, station, steady_reads[4 + k]));
-                all_read = all_read && v.size() >= 3;
-                const CellText c = averaged_cell(k, v);
+                const CellText c = averaged_cell(k, r.averaged[static_cast<std::size_t>(k)]);
                 book.set_text(n, c.row, c.col, c.text);
             }
-            return true;
-        };
-        const meter::VouchedRun run = meter::read_vouched(ep, reads);
-        if (!run.vouched || short_block >= 0) {
-            blank_reads_from(n, run.vouched ? short_block : 0);
-            if (!run.vouched && host_.run_time)
+        if (filed_up_to < static_cast<int>(steady_reads.size())) {
+            blank_reads_from(n, filed_up_to);
+            if (filed_up_to == 0 && host_.run_time)
                 host_.run_time(QString());
             finish_poll_report(title + QStringLiteral("通讯失败!"));
             release();  // the lock above went out, whatever its echo
             return false;
         }
-        if (!all_read)
+        if (!r.all_read || !r.locked)
             end_text = QStringLiteral("通讯失败!");
 
         std::array<float, 12> args{};

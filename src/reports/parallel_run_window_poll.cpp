@@ -287,7 +287,7 @@ bool ParallelRunWindow::poll_station(std::uint8_t addr)
     bool good = false;
     try {
         ep_.para_set_at(addr, meter::reg::command, meter::codes::lock_page_0, 2);
-        const std::uint64_t mark = ep_.link().reads_taken();
+        const meter::RunMark mark = ep_.link().mark();
         const meter::ReadResult r = ep_.TX(addr, meter::blocks::steady_block_a.reg, meter::blocks::steady_block_a.tp, 2 * log_values);
         // A reply the link cannot vouch for may be another station's: a failed row.
         good = r.ok && r.size() >= log_values && meter::reads_vouched(ep_, mark);

@@ -152,7 +152,7 @@ bool PatrolReportWindow::first_reading()
         }
         // The read frees the meter's lock, so it is not run again: a reply
         // the link cannot vouch for fails, as a failed read.
-        const std::uint64_t mark = ep_.link().reads_taken();
+        const meter::RunMark mark = ep_.link().mark();
         const meter::ReadResult r = ep_.TX(station_no, meter::blocks::steady_block_a.reg, meter::blocks::steady_block_a.tp, 2 * log_values);
         if (!r.refused)
             lock.released_by_read();
@@ -253,7 +253,7 @@ bool PatrolReportWindow::read_once()
         // read releases the data; a read that could not be sent leaves the
         // release to the lock.
         meter::DataLock lock(ep_);
-        const std::uint64_t mark = ep_.link().reads_taken();
+        const meter::RunMark mark = ep_.link().mark();
         const meter::ReadResult r = ep_.TX(station_no, meter::blocks::steady_block_a.reg, meter::blocks::steady_block_a.tp, 2 * log_values);
         if (!r.refused)
             lock.released_by_read();

@@ -282,7 +282,7 @@ bool ReportSheetWindow::capture_read(int count, int need, std::vector<float>* ou
         }
         // The read frees the meter's lock, so it is not run again: a reply
         // the link cannot vouch for fails the capture, as a failed read.
-        const std::uint64_t mark = ep_.link().reads_taken();
+        const meter::RunMark mark = ep_.link().mark();
         const meter::ReadResult r = ep_.TX(st, meter::blocks::steady_block_a.reg, meter::blocks::steady_block_a.tp, std::uint8_t(count));
         if (!r.refused)
             lock.released_by_read();

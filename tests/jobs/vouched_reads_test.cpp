@@ -1,6 +1,6 @@
-// A job's reads vouched for by the link: a frame owed to nobody that comes
-// in the prompt answer's time after the run's last exchange still puts the
-// run in doubt, however that last exchange ended.
+// A job's reads vouched for by the link: a copy of an earlier reply taken
+// by the run's last read is found out by that read's own reply, however
+// it ends, before the read after the last one is answered.
 #include "jobs/vouched_reads.h"
 #include "support/meter_faults.h"
 #include "support/meter_sim_fixture.h"
@@ -8,7 +8,7 @@
 using namespace meter;
 using metersim::Fault;
 
-TEST_F(LinkSimTest, ACopyHeardAfterTheRunsLastReadPutsTheRunInDoubtHoweverThatReadEnded)
+TEST_F(LinkSimTest, ACopyTakenByTheRunsLastReadPutsTheRunInDoubtHoweverThatReadEnded)
 {
     const struct {
         const char* name;
@@ -18,13 +18,11 @@ TEST_F(LinkSimTest, ACopyHeardAfterTheRunsLastReadPutsTheRunInDoubtHoweverThatRe
     sim_.set_answer_time(100);
     for (const auto& r : rows) {
         SCOPED_TRACE(r.name);
-        // The link learns how promptly the meter answers.
-        for (int k = 0; k < 3; ++k) ASSERT_TRUE(ep.TX(1, 20, tp_single, 2).ok);
-        // The first read's reply comes again 300 ms after itself, while the
-        // last is on the wire or just done.
-        sim_.fault_next_read_of(30, {Fault::Repeat, 300});
+        // The first read's reply comes again 150 ms after itself, while the
+        // last read, of its length, awaits its own.
+        sim_.fault_next_read_of(30, {Fault::Repeat, 150});
         if (r.last_fails) sim_.fault_next_read_of(50, {Fault::Exception, 4});
-        const std::uint64_t proofs = link_->ledger().proofs();
+        const std::uint64_t proofs = link_->proofs();
         const VouchedRun run = read_vouched(
             ep,
             [&] {
@@ -35,12 +33,12 @@ TEST_F(LinkSimTest, ACopyHeardAfterTheRunsLastReadPutsTheRunInDoubtHoweverThatRe
             },
             1);
         EXPECT_FALSE(run.vouched);
-        EXPECT_EQ(link_->ledger().proofs(), proofs + 1) << "the copy is heard while the run is judged";
+        EXPECT_EQ(link_->proofs(), proofs + 1) << "the last read's own reply comes after the copy it took";
         sim_.clear_faults();
         ASSERT_TRUE(testing_support::wait_until_line_quiet(sim_));
         // Nothing of the run is left to doubt a later one.
-        const std::uint64_t mark = link_->reads_taken();
+        const RunMark mark = link_->mark();
         ASSERT_TRUE(ep.TX(1, 40, tp_single, 2).ok);
-        EXPECT_FALSE(link_->reads_in_doubt_after(mark));
+        EXPECT_TRUE(reads_vouched(ep, mark));
     }
 }

@@ -89,7 +89,11 @@ TEST_F(LinkSimTest, SilentMeterGetsThreeAttemptsWithTheirPausesAndTimeouts)
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.size(), 1);  // callers that index the old empty reply still can
     EXPECT_EQ(ep.reply_state(), reply_none);
-    EXPECT_EQ(received(), QStringList(3, QStringLiteral("01 03 00 1E 00 42 A5 FD")));
+    // Each attempt has a reply length of its own, the ones before it being
+    // on the line while the read awaits: the second reads register 29 too
+    // (96 is not the map's), the third 28 as well.
+    EXPECT_EQ(received(), QStringList({QStringLiteral("01 03 00 1E 00 42 A5 FD"), hex(read_frame(1, 29, 67)),
+                                       hex(read_frame(1, 28, 68))}));
     EXPECT_EQ(meter::meter_link().failure_count(), 1);
     // 20 + 40 + 60 ms of pauses and three time-outs.
     EXPECT_GE(took, 3 * 300 + 120);
@@ -134,6 +138,10 @@ TEST_F(LinkSimTest, BadRepliesEndAnAttemptAtOnce)
     // bad replies, so that an attempt that waited for it shows.
     LinkEndpoint ep(QStringLiteral("frm_chartzd"), 20000, ReadForm::A);
     for (Fault f : {Fault{Fault::BadCrc}, Fault{Fault::WrongStation}, Fault{Fault::Exception, 2}}) {
+        // Each on a line of its own: a read that another station answered
+        // leaves its frames on the line for their time, to take their own
+        // replies should they still come.
+        link_->close_port();
         sim_.clear_log();
         sim_.set_fault(f);
         meter::meter_link().set_failure_count(0);
@@ -364,7 +372,7 @@ TEST_F(LinkSimTest, AReplyOnThePortWhenTheTimeOutIsHandledCounts)
         EXPECT_EQ(sim_.requests().size(), 1u);
         EXPECT_EQ(meter::meter_link().failure_count(), 0);
         // The reply taken was the one owed: the next read gets its own.
-        EXPECT_EQ(link_->replies_owed(), 0);
+        EXPECT_EQ(link_->frames_on_line(), 0);
         const ReadResult next = ep.TX(1, 100, tp_single, 66);
         ASSERT_TRUE(next.ok) << qPrintable(next.error);
         EXPECT_EQ(next.single(0), 100.0f);
@@ -397,14 +405,23 @@ protected:
         sim_.fault_reads_of(late_reg, {GetParam().kind, GetParam().ms});
         for (const int reg : {156, 158}) sim_.fault_reads_of(reg, {Fault::Late, 200});
     }
-    // A read's value is its own register's, or the read failed where that
-    // may be.
+    // A read the link vouches for holds its own register's value; one in
+    // doubt (a late reply beyond the line's bound came while it waited)
+    // counts for nothing, as in a job. A read fails only where that may be.
     void expect_own_value(LinkEndpoint& ep, int reg, bool may_fail)
     {
+        const RunMark mark = link_->mark();
         const ReadResult r = ep.TX(1, reg, tp_single, 2);
-        if (r.ok)
+        const bool vouched = link_->vouch(mark, ep.timeout_ms()) == Vouch::Vouched;
+        if (r.ok && vouched && r.single(0) != static_cast<float>(reg) && beyond_the_bound_out_of_turn()) {
+            // The case no rule tells apart: a reply later than the line's
+            // bound comes while a read of its shape waits, and that read's
+            // own reply comes after the read that vouches. Its proof follows.
+            ++named_case_values_;
+            proofs_owed_ = link_->proofs() + 1;
+        } else if (r.ok && vouched) {
             EXPECT_EQ(r.single(0), static_cast<float>(reg)) << "read of " << reg;
-        else
+        } else if (!r.ok)
             EXPECT_TRUE(may_fail) << "read of " << reg << ": " << qPrintable(r.error);
     }
     // The neighbours are read until the meter has sent every reply it
@@ -417,16 +434,20 @@ protected:
             expect_own_value(ep, n % 2 ? 156 : 158, false);
         }
         EXPECT_EQ(after, 2);
-        EXPECT_EQ(link_->replies_owed(), 0);
+        EXPECT_EQ(link_->frames_on_line(), 0);
+        EXPECT_GE(link_->proofs(), proofs_owed_) << "a value taken in the named case is proven wrong afterwards";
     }
+    // Late by more than the two time-outs a frame stays on the line, from a
+    // meter that answers the reads after it first.
+    bool beyond_the_bound_out_of_turn() const { return GetParam().kind == Fault::Late && GetParam().ms > 2000; }
+    int named_case_values_ = 0;
+    std::uint64_t proofs_owed_ = 0;
     bool late_replies_out() const
     {
-        // A meter answering in turn has sent them once it answered another.
-        if (GetParam().kind != Fault::Late) return true;
-        const QStringList log = sim_.log();
-        const QString frame = meter::hex(meter::read_frame(1, late_reg, 2));
-        return log.filter(QStringLiteral("RX ") + frame).size()
-            == log.filter(QStringLiteral("(fault: late reply to register %1)").arg(late_reg)).size();
+        // A meter answering in turn has sent them once it answered another;
+        // one going on owes nothing once its late replies are out (a
+        // neighbour's read has had its own late reply when it returns).
+        return GetParam().kind != Fault::Late || sim_.owes_nothing();
     }
 };
 }  // namespace
@@ -440,6 +461,7 @@ TEST_P(LateRegister, ItsLateRepliesAreNeverTakenForTheReadsThatFollow)
     // had, from whichever attempt's turn it comes in.
     expect_own_value(ep, late_reg, false);
     read_neighbours_until_all_replies_are_out(ep);
+    if (!beyond_the_bound_out_of_turn()) EXPECT_EQ(named_case_values_, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Meters, LateRegister,

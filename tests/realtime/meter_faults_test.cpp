@@ -223,7 +223,7 @@ TEST_P(MeterParamsReadAgain, TheReadAfterTheLockTakesItsOwnReply)
     EXPECT_EQ(w_->Text1->text(), "1.10");
     EXPECT_EQ(w_->Text7[1]->text(), "2");  // 125 minutes
     EXPECT_EQ(w_->Text7[2]->text(), "5");
-    EXPECT_EQ(link_->ledger().proofs(), 0u);
+    EXPECT_EQ(link_->proofs(), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Meters, MeterParamsReadAgain,

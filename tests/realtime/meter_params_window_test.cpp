@@ -69,9 +69,10 @@ TEST_F(MeterParamsWindowTest, LoadsTheLimitsAndReadsTheMeter)
     EXPECT_EQ(w_->Text5->text(), "2.50");
     EXPECT_EQ(w_->Text3->text(), "230.00");
     EXPECT_EQ(w_->Text1->text(), "5.00");
-    // The lock and the two reads; no release follows: the meter stays
-    // locked on page 0 until "解锁0页" frees it.
-    EXPECT_EQ(received(), (QStringList{write(0, 128, 2), read(0, 6), read(6, 14)}));
+    // The lock, the two reads and the read that vouches for them; no
+    // release follows: the meter stays locked on page 0 until "解锁0页"
+    // frees it.
+    EXPECT_EQ(received(), (QStringList{write(0, 128, 2), read(0, 6), read(6, 14), read(0, 1)}));
     EXPECT_EQ(locked_page(), 0);
 
     // "解锁0页" with "控制" frees it.
@@ -89,7 +90,8 @@ TEST_F(MeterParamsWindowTest, LoadsTheLimitsAndReadsTheMeter)
     w_->button(1)->click();
     EXPECT_EQ(dialogs_.messages(), std::vector<QString>{"召测设置参数失败！"});
     EXPECT_EQ(w_->Combo1->currentText(), "3P3W");
-    EXPECT_EQ(received(), (QStringList{write(0, 128, 2), read(0, 6), read(6, 14)}));
+    // The read after the last takes the shape least lately taken.
+    EXPECT_EQ(received(), (QStringList{write(0, 128, 2), read(0, 6), read(6, 14), read(0, 3)}));
     EXPECT_EQ(locked_page(), 0);
 
     // After the failure question was cancelled the lock still goes out, the

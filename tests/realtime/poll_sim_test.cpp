@@ -32,7 +32,7 @@ QStringList frames(const std::vector<QByteArray>& reqs)
 }
 
 const QStringList k_poll_frames{"W0=128", "R28x2",   "R30x66", "R98x2", "R100x46",
-                                "R4832x6", "R188x6", "R176x6", "R158x6", "W0=0"};
+                                "R4832x6", "R188x6", "R176x6", "R158x6", "R0x1", "W0=0"};
 
 }  // namespace
 
@@ -210,6 +210,11 @@ TEST_F(RealtimeSimTest, AFailedReadLeavesItsCellsEmptyAndThePollSaysSo)
             EXPECT_FALSE(app().link_busy) << row;
             EXPECT_TRUE(dialogs_.shown().empty()) << row;
             sim_.clear_log();
+            // Each row on a line of its own: a request the meter never
+            // heard stays owed on the line for a while, and an exception
+            // reply that could answer it cannot be told from one that
+            // answers the read awaited.
+            link_->close_port();
         }
     }
 }

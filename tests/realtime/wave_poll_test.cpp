@@ -40,7 +40,7 @@ protected:
 TEST_F(WavePollTest, ThirtyReadsFillTheSixTraces)
 {
     ASSERT_TRUE(poll());
-    EXPECT_EQ(sim_.requests().size(), 30u);
+    EXPECT_EQ(sim_.requests().size(), 30u + 1);  // and the read that vouches for them
     ASSERT_EQ(traces.size(), 6u);
     EXPECT_EQ(traces[0][0], 0.0f);
     EXPECT_EQ(traces[0][511], 511.0f);
@@ -82,7 +82,7 @@ TEST_F(WavePollTest, RetryRepeatsTheFailedReadAndCancelEndsThePoll)
     EXPECT_EQ(redraws, 0);
     EXPECT_EQ(status, "召测波形曲线:请等待!");
     EXPECT_EQ(busy, "stopped:");  // the button on, no auto-close
-    EXPECT_EQ(sim_.requests().size() - before, 19u);
+    EXPECT_EQ(sim_.requests().size() - before, 19u + 1);  // and the read that vouches for them
 }
 
 #include "platform/beeper.h"

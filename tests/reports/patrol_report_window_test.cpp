@@ -137,10 +137,11 @@ TEST_F(ReportSimTest, CollectionWritesRowsGrowsSavesPrintsAndFails)
     EXPECT_EQ(b.text(12, 12), "0.929");
     EXPECT_EQ(b.text(12, 13), "50.08");
     EXPECT_EQ(w.Text1->text(), "2") << "the next free number";
-    // Lock, read, release on the wire.
+    // Lock, read, release on the wire, and the read that vouches for it.
     const QStringList rx = received();
-    ASSERT_EQ(rx.size(), 3);
+    ASSERT_EQ(rx.size(), 4);
     EXPECT_TRUE(rx[1].startsWith("01 03 00 1E 00 3C"));
+    EXPECT_TRUE(rx[3].startsWith("01 03 00 00 00 01")) << qPrintable(rx.join('\n'));
 
     // Period 30: 29 ticks do nothing, the 30th reads.
     for (int i = 0; i < 29; ++i) w.Timer2_Timer();

@@ -413,6 +413,6 @@ TEST_F(ToolbarDuringAJob, PrintOpensTheParametersAndPrintsWhileAPollWaits)
     EXPECT_EQ(QDir(app().print_pdf_dir).entryList({"*.pdf"}, QDir::Files).size(), 1);
     EXPECT_EQ(status(), QStringLiteral("0%负载,召测稳态数据:成功!")) << "the poll ran on undisturbed";
     EXPECT_EQ(frames(), (QStringList{"W0=128", "W0=128", "R28x2", "R30x66", "R98x2", "R100x46", "R4832x6",
-                                     "R188x6", "R176x6", "R158x6", "W0=0", "W0=0"}));
+                                     "R188x6", "R176x6", "R158x6", "R0x1", "W0=0", "W0=0"}));
     EXPECT_FALSE(app().link_busy);
 }

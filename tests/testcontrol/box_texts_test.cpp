@@ -29,6 +29,9 @@ protected:
     void check(const Row& r, const std::function<void()>& prepare, const std::function<void()>& run)
     {
         sim_.clear_faults();
+        // Each row on a line of its own: an exception reply while an earlier
+        // row's unanswered frames are still owed could be theirs.
+        link_->close_port();
         if (prepare) prepare();
         if (r.failing_register >= 0) sim_.fault_reads_of(r.failing_register, kFails);
         meter::meter_link().set_failure_count(0);

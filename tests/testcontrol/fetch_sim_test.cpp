@@ -151,7 +151,10 @@ TEST_F(FetchTest, CurveFetchReadsEachWindowsCurvesWhereTheMeterKeepsThem)
         QStringList want{"W0=128", "R0x2", QStringLiteral("R%1x2").arg(row.info)};
         for (int first : row.curve)
             for (int p = 0; p < 10; ++p) want << QStringLiteral("R%1x108").arg(first + 108 * p);
-        want << "W0=0";
-        EXPECT_EQ(reads_and_codes(sim_.requests()), want) << row.info;
+        // The read that vouches for the pages, then the release.
+        want << "R0x*" << "W0=0";
+        QStringList got = reads_and_codes(sim_.requests());
+        if (got.size() >= 2 && got[got.size() - 2].startsWith("R0x")) got[got.size() - 2] = "R0x*";
+        EXPECT_EQ(got, want) << row.info;
     }
 }

@@ -110,7 +110,7 @@ public:
 const QString kPollTitle = QStringLiteral("0%负载,召测稳态数据:");
 // The frames of one steady-state poll, and nothing else.
 const QStringList kPollFrames{"W0=128", "W0=128",  "R28x2",  "R30x66", "R98x2",  "R100x46",
-                              "R4832x6", "R188x6", "R176x6", "R158x6", "W0=0",   "W0=0"};
+                              "R4832x6", "R188x6", "R176x6", "R158x6", "R0x1",   "W0=0",  "W0=0"};
 
 }  // namespace
 

@@ -90,13 +90,13 @@ const CountdownTest kSecondJobs[] = {
          t.window("frm_chartzd")->runner().time_scale = 0.01;
          t.first_step("frm_chartzd");
      },
-     QStringLiteral("电压整定:成功!"), {"W0=33", "W0=0", "R5066x48"}},
+     QStringLiteral("电压整定:成功!"), {"W0=33", "W0=0", "R5066x48", "R0x*"}},
     {"fluctuation_test", [](JobCountdowns& t) { t.test_window("wp_06", "frm_chartbd"); },
      [](JobCountdowns& t) {
          t.window("frm_chartbd")->runner().time_scale = 0.01;
          t.first_step("frm_chartbd");
      },
-     QStringLiteral("波动实验:成功!"), {"W0=35", "W0=128", "R10530x30", "W0=0"}},
+     QStringLiteral("波动实验:成功!"), {"W0=35", "W0=128", "R10530x30", "R0x*", "W0=0"}},
     {"return_to_static", nullptr, [](JobCountdowns& t) { t.find(QStringLiteral("CurtButton4_4"))->click(); },
      QStringLiteral("返回静态:成功!"), {"W0=32", "W0=0"}},
 };
@@ -159,7 +159,7 @@ TEST_P(JobCountdowns, StartedInTheClosingSecondEndsAsItsOwn)
     ASSERT_TRUE(wait_for([] { return !app().link_busy; }, 30000)) << "the program stays busy";
     testing_support::pump(50);
     EXPECT_EQ(status(), c.second.end_text);
-    EXPECT_EQ(frames(), c.second.frames);
+    EXPECT_EQ(any_closing_read(frames()), c.second.frames);
     EXPECT_TRUE(find(QStringLiteral("xpcmdbutton1_0"))->isEnabled());
     EXPECT_TRUE(find(QStringLiteral("xpcmdbutton1_6"))->isEnabled());
     EXPECT_TRUE(w->menu_left()->isEnabled());

@@ -48,13 +48,13 @@ const Countdown kCountdowns[] = {
          t.w->findChild<TestChartWindow*>(QStringLiteral("frm_chartzd"))->step_menu[0]->actions().front()->trigger();
      },
      [](JobEndings& t) { return t.in("frm_chartzd", "Command8")->text(); }, QStringLiteral("电压整定"),
-     {"W0=33", "W0=32", "W0=0", "R5066x48"}},
+     {"W0=33", "W0=32", "W0=0", "R5066x48", "R0x1"}},
     {"fluctuation_test", [](JobEndings& t) { t.test_window("wp_06", "frm_chartbd", 1); },
      [](JobEndings& t) {
          t.w->findChild<TestChartWindow*>(QStringLiteral("frm_chartbd"))->step_menu[0]->actions().front()->trigger();
      },
      [](JobEndings& t) { return t.in("frm_chartbd", "Command8")->text(); }, QStringLiteral("波动试验"),
-     {"W0=35", "W0=32", "W0=128", "R10530x30", "W0=0"}},
+     {"W0=35", "W0=32", "W0=128", "R10530x30", "R0x1", "W0=0"}},
     {"wave_recording", [](JobEndings& t) { waveform::show_wave_recording_window(t.w.get()); },
      [](JobEndings& t) { t.in("frm_chartlb", "Command3")->click(); },
      [](JobEndings& t) { return t.in("frm_chartlb", "Command3")->text(); }, QStringLiteral("启动录波"),
@@ -163,7 +163,7 @@ TEST_F(JobEndings, SuddenLoadDuringASettingTestIsRefusedAndTheTestFilesItsResult
     zd->step_menu[0]->actions().front()->trigger();
     ASSERT_TRUE(wait_for([] { return !app().link_busy; }));
     EXPECT_EQ(refused, QStringLiteral("电压整定,进行中!请勿操做此项!"));
-    EXPECT_EQ(frames(), (QStringList{"W0=33", "W0=0", "R5066x48"}));
+    EXPECT_EQ(frames(), (QStringList{"W0=33", "W0=0", "R5066x48", "R0x1"}));
     EXPECT_EQ(zd->own.text(4, 2), QStringLiteral("5082.0/5066.0"));
     EXPECT_EQ(find(QStringLiteral("Btntjtx_0"))->text(), QStringLiteral("突加"));
 }

@@ -127,9 +127,16 @@ TEST_P(TestWindowTimeOut, IsTheWindowsOwn)
     dialogs_.clear();
     j.press(*this);
     EXPECT_FALSE(app().link_busy);
-    const QByteArray page = meter::read_frame(1, j.hit, 108);
+    // The second request takes a span of its own (a register more or
+    // before): both hold the page's 108 registers.
     const auto requests = sim_.requests();
-    EXPECT_GE(std::count(requests.begin(), requests.end(), page), 2) << "the page asked for again after 1000 ms";
+    const auto holds_page = [&j](const QByteArray& f) {
+        if (f.size() != 8 || f[1] != char(meter::fn_read)) return false;
+        const int reg = quint8(f[2]) << 8 | quint8(f[3]), count = quint8(f[4]) << 8 | quint8(f[5]);
+        return reg <= j.hit && reg + count >= j.hit + 108;
+    };
+    EXPECT_GE(std::count_if(requests.begin(), requests.end(), holds_page), 2)
+        << "the page asked for again after 1000 ms";
     ASSERT_NE(press_if_loaded(), nullptr);
     EXPECT_TRUE(press_if_loaded()->Label2->text().endsWith(QStringLiteral("成功!")))
         << qPrintable(press_if_loaded()->Label2->text());

@@ -82,6 +82,16 @@ public:  // the rows of table tests reach the window through these
         }
         return out;
     }
+    // The frames with every read of register 0 written "R0x*": the read
+    // that vouches for a job's reads takes the shape least lately taken,
+    // so its length depends on the jobs before.
+    static QStringList any_closing_read(QStringList frames)
+    {
+        for (QString& f : frames)
+            if (f == QLatin1String("R0x1") || f == QLatin1String("R0x2") || f == QLatin1String("R0x3"))
+                f = QStringLiteral("R0x*");
+        return frames;
+    }
     bool last_frame_is_release() const
     {
         const auto r = sim_.requests();

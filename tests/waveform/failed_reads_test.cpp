@@ -120,7 +120,7 @@ TEST_F(WaveSimTest, AFailureOfARunThatIsReadAgainIsNotTold)
     sim_.fault_at(1, {Fault::Repeat, 100});
     bad_crc(3, 3);
     w.Command1->click();  // "召测谐波数据"
-    EXPECT_GE(link_->ledger().proofs(), 1u);
+    EXPECT_GE(link_->proofs(), 1u);
     EXPECT_EQ(dialogs_.messages(), std::vector<QString>{"召测波形曲线:成功!"});
     EXPECT_EQ(status_, "召测波形曲线:成功!");
     EXPECT_EQ(w.xb_book.text(1, 401, 2), value_text(1748.0f * 1736.0f));

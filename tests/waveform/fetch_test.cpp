@@ -73,7 +73,7 @@ TEST_F(WaveSimTest, RecordingCancelAndWrongPageEndThePhaseWithoutData)
     EXPECT_EQ(fetch_phase_wave(link, 2, ph), RecordingOutcome::Cancelled);
     EXPECT_EQ(dialogs_.messages().back(), "召测电流录波波形曲线，失败！");
     EXPECT_EQ(ph.count, -5);  // untouched
-    EXPECT_EQ(sim_.requests().size(), 3u + 214 + 1 + 3 + 3);
+    EXPECT_EQ(sim_.requests().size(), 3u + 214 + 1 + 3 + 3 + 1);  // and the read that vouches
 }
 
 TEST_F(WaveSimTest, RecordingTableOfRatesAndModes)
@@ -175,7 +175,7 @@ TEST_F(WaveSimTest, AnalysisFetchFillsReportStoreAndWaves)
     EXPECT_EQ(drawn, 1);
     EXPECT_EQ(pictures, 1);
     EXPECT_EQ(writes_of(0), 1);
-    EXPECT_EQ(sim_.requests().size(), 1u + 39 + 2 + 30 + 1);
+    EXPECT_EQ(sim_.requests().size(), 1u + 39 + 2 + 30 + 1 + 2);  // and the reads that vouch for the two runs
 
     Workbook shown = make_bx_report();
     WaveformData back;

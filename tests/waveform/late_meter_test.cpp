@@ -1,7 +1,8 @@
 // The waveform analysis against a meter that answers one figure after the
 // window's 1000 ms time-out: every cell holds its own figure's value, or
 // nothing and the fetch says that it failed; a late reply is never filed
-// under the figure read after it.
+// under the figure read after it. Within two time-outs the read's later
+// attempts outlast the late reply and every figure is had.
 #include "wave_fixture.h"
 
 #include "platform/format.h"
@@ -48,13 +49,21 @@ TEST_P(AnalysisWithALateFigure, EveryCellHoldsItsOwnFigure)
             EXPECT_EQ(w.bx_report.text(1, it.row + kBxPrintOffset, kBxPrintCols[k]), shown) << "register " << reg;
             if (n + 1 < kBxAngleRow) EXPECT_EQ(data_.text(1, n + 1, kBxCol), shown) << "register " << reg;
         }
+    if (GetParam().ms > 2 * 1000) {
+        // Later than the two time-outs a frame stays on the line: every
+        // such reply is one nothing asked for, so no run is vouched and
+        // the fetch fails, leaving no figure at all.
+        EXPECT_EQ(unread, n);
+        EXPECT_EQ(status_, "召测波形数据:通讯失败!");
+        return;
+    }
     EXPECT_EQ(data_.text(1, kBxAngleRow + 1, kBxCol), "136");
     EXPECT_EQ(data_.text(1, kBxAngleRow + 2, kBxCol), "138");
     EXPECT_EQ(data_.text(1, kBxWaveRow, kBxCol), "1748");  // the waves are fetched
     // Three attempts outlast each late reply: every figure is had.
     EXPECT_EQ(unread, 0);
     EXPECT_EQ(status_, "召测波形曲线:成功!");
-    EXPECT_EQ(link_->replies_owed(), 0);
+    EXPECT_EQ(link_->frames_on_line(), 0);
     EXPECT_TRUE(dialogs_.messages().empty());
 }
 

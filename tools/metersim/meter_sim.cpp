@@ -314,11 +314,18 @@ void MeterSim::respond(const QByteArray& request)
         }
         f = standing_;
         if (request.size() >= 4 && static_cast<std::uint8_t>(request[1]) == meter::fn_read) {
+            // A read of a register starts there, or up to four registers
+            // before and holds it: the link may ask for registers before
+            // the ones it wants.
             const int reg = static_cast<std::uint8_t>(request[2]) << 8 | static_cast<std::uint8_t>(request[3]);
+            const int count = request.size() >= 6
+                                ? static_cast<std::uint8_t>(request[4]) << 8 | static_cast<std::uint8_t>(request[5])
+                                : 1;
+            const auto holds = [&](int r) { return reg <= r && r - reg <= 4 && r < reg + std::max(1, count); };
             for (const auto& [r, fault] : by_register_)
-                if (r == reg) f = fault;
+                if (holds(r)) f = fault;
             const auto once = std::find_if(next_of_register_.begin(), next_of_register_.end(),
-                                           [&](const auto& e) { return e.first == reg; });
+                                           [&](const auto& e) { return holds(e.first); });
             if (once != next_of_register_.end()) {
                 f = once->second;
                 next_of_register_.erase(once);

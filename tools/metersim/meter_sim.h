@@ -62,8 +62,10 @@ public:
 
     void set_fault(Fault f);             // every request until cleared
     void fault_at(int k, Fault f);       // only the k-th request from now (1 = next)
-    void fault_reads_of(int reg, Fault f);  // every read from register reg until cleared
-    void fault_next_read_of(int reg, Fault f);  // only the next read from register reg
+    // A read of a register starts there, or a few registers before and
+    // holds it (the link may ask for registers before the ones it wants).
+    void fault_reads_of(int reg, Fault f);  // every read of register reg until cleared
+    void fault_next_read_of(int reg, Fault f);  // only the next read of register reg
     void clear_faults();                 // also sends a held reply
     // A reply held by Fault::Hold waits (true from its request until it is
     // on the line); release_held() sends it.
