@@ -83,13 +83,11 @@ bool FramesOnLine::attempt_timed_out()
 
 void FramesOnLine::end_exchange(std::int64_t now)
 {
-    // A write's frame leaves with its exchange: a later write to its
-    // register (the same shape) need not wait for it.
+    // A read's frame and a write's alike: a write to the register of one
+    // still on the line waits for it, as its echo names no value.
     for (Frame& f : frames_)
         if (f.exchange == exchange_ && f.leaves_at == std::numeric_limits<std::int64_t>::max())
-            f.leaves_at = f.shape.fn == fn_write
-                            ? now
-                            : std::max(f.sent_at + 2 * f.timeout, now + f.timeout) + f.timeout / 20;
+            f.leaves_at = std::max(f.sent_at + 2 * f.timeout, now + f.timeout) + f.timeout / 20;
     awaiting_ = false;
     state_ = State::Waiting;
 }
@@ -113,6 +111,14 @@ int FramesOnLine::on_line(std::int64_t now) const
 {
     return static_cast<int>(std::count_if(frames_.begin(), frames_.end(),
                                           [now](const Frame& f) { return now < f.leaves_at; }));
+}
+
+std::int64_t FramesOnLine::writes_leave_by(std::int64_t now) const
+{
+    std::int64_t by = now;
+    for (const Frame& f : frames_)
+        if (f.shape.fn == fn_write && now < f.leaves_at) by = std::max(by, f.leaves_at);
+    return by;
 }
 
 std::uint64_t FramesOnLine::last_taken(const Shape& s) const
@@ -238,9 +244,7 @@ void FramesOnLine::on_frame(std::int64_t at, const QByteArray& frame)
         }
         return;
     }
-    // A write's echo of no frame on the line (one later than its write's
-    // wait) can be taken for no read's reply: it proves nothing of them.
-    if (s.fn == fn_write || repeat_of_last(frame)) return;
+    if (repeat_of_last(frame)) return;
     ++proofs_;
 }
 
@@ -251,13 +255,20 @@ void FramesOnLine::on_damaged(std::int64_t at, const QByteArray& bytes, const Sh
     // attempt awaited, the attempt has failed. A head of no frame's shape
     // may be damaged itself: it is noise.
     if (shape) {
-        const auto it = std::find_if(frames_.begin(), frames_.end(), [&](const Frame& f) {
-            return f.shape == *shape && f.sent_at <= at && at < f.leaves_at;
-        });
+        const auto on_line_now = [&](const Frame& f) { return f.sent_at <= at && at < f.leaves_at; };
+        auto it = std::find_if(frames_.begin(), frames_.end(),
+                               [&](const Frame& f) { return f.shape == *shape && on_line_now(f); });
+        // An echo damaged where it names the register is the echo of the
+        // one write on the line, when there is only one.
+        const auto is_write_frame = [&](const Frame& f) { return f.shape.fn == fn_write && on_line_now(f); };
+        if (it == frames_.end() && shape->fn == fn_write
+            && std::count_if(frames_.begin(), frames_.end(), is_write_frame) == 1)
+            it = std::find_if(frames_.begin(), frames_.end(), is_write_frame);
         if (it != frames_.end()) {
             if (it->excepted) ++proofs_;
+            const bool awaited = it->shape == awaited_;
             frames_.erase(it);
-            if (awaiting_ && state_ == State::Waiting && *shape == awaited_) state_ = State::Damaged;
+            if (awaiting_ && state_ == State::Waiting && awaited) state_ = State::Damaged;
             return;
         }
     }

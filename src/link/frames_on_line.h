@@ -5,12 +5,11 @@
 //
 // A frame is on the line from when it is sent until a reply of its shape
 // has come; or, while no reply comes, as long as its exchange awaits one
-// (the reply of any attempt answers it) and, for a read, one time-out
-// after the exchange ended, two time-outs in all at least, and a twentieth
-// more for the reply's own bytes on the wire. A write's frame leaves with
-// its exchange (the write awaits its echo a twentieth longer). A reply's shape is its
-// station, function and length; a write's echo is known by the register
-// and count it names. No two frames on the line have one shape (the link
+// (the reply of any attempt answers it) and one time-out after the
+// exchange ended, two time-outs in all at least, and a twentieth more for
+// the reply's own bytes on the wire. A reply's shape is its station,
+// function and length; a write's echo is known by the register and count
+// it names. No two frames on the line have one shape (the link
 // sends none that would; an attempt sent again as the very same request
 // excepted, whose replies are alike), so a frame that comes is the reply
 // of the frame on the line of its shape, whenever it comes: late, out of
@@ -86,6 +85,9 @@ public:
     bool only_this_request(const Shape& s, const QByteArray& request, std::int64_t now) const;
     // Frames on the line at `now` (tests).
     int on_line(std::int64_t now) const;
+    // When the last write's frame on the line at `now` leaves it (now
+    // when none is on it): a write to its register waits until then.
+    std::int64_t writes_leave_by(std::int64_t now) const;
 
     // ---- what the line brings -------------------------------------------------
     // Bytes that came at `at`: split into frames and filed.

@@ -116,6 +116,12 @@ void MeterLink::note_good_read()
 
 int MeterLink::frames_on_line() const { return line_frames_.on_line(line_->now_ms()); }
 
+int MeterLink::write_wait_ms() const
+{
+    const std::int64_t now = line_->now_ms();
+    return static_cast<int>(line_frames_.writes_leave_by(now) - now);
+}
+
 namespace {
 
 // The baud of a settings text "baud,parity,data,stop" (only "n,8,1" is

@@ -220,6 +220,9 @@ public:
 
     // Tests: frames on the line now, and the proofs seen.
     int frames_on_line() const;
+    // How long a write to the register of a write still on the line would
+    // wait for it (0: none is on the line).
+    int write_wait_ms() const;
     std::uint64_t proofs() const { return line_frames_.proofs(); }
     // Tests: what the link decides as it decides it, so that a simulation
     // can hold every reply taken against what the line really carried.

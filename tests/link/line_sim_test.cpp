@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 using namespace line_sim;
 
 namespace {
@@ -40,6 +42,7 @@ class LineSimSingles : public HomeTest, public ::testing::WithParamInterface<Sha
 
 TEST_F(LineSim, EveryJobOnACleanLineSucceedsWithItsOwnValues)
 {
+    std::map<Job, JobRun> prompt;
     for (const int answer : kAnswerTimes) {
         for (const Job job : all_jobs()) {
             SCOPED_TRACE(std::string(job_name(job)) + " answered in " + std::to_string(answer) + " ms");
@@ -47,14 +50,25 @@ TEST_F(LineSim, EveryJobOnACleanLineSucceedsWithItsOwnValues)
             const JobRun a = world.run(job);
             world.idle(3000);
             const JobRun b = world.run(job);
-            EXPECT_EQ(a.filed, b.filed);
-            EXPECT_EQ(a.frames.size(), b.frames.size());
             EXPECT_EQ(world.take_vouching().wrong, 0);
-            // A meter slower than the window's time-out fails it, honestly.
-            if (answer >= job_timeout_ms(job)) continue;
-            EXPECT_TRUE(a.said_success);
-            EXPECT_TRUE(b.said_success);
-            EXPECT_FALSE(a.filed.empty() && job != Job::ParamSet && job != Job::TestRun);
+            if (answer == kAnswerTimes[0]) prompt[job] = a;
+            if (answer < job_timeout_ms(job)) {
+                EXPECT_EQ(a.filed, b.filed);
+                EXPECT_EQ(a.frames.size(), b.frames.size());
+                EXPECT_TRUE(a.said_success);
+                EXPECT_TRUE(b.said_success);
+                EXPECT_FALSE(a.filed.empty() && job != Job::ParamSet && job != Job::TestRun);
+                continue;
+            }
+            // A meter slower than the window's time-out fails the job, or
+            // gets through where a late reply is one of the same request's
+            // own; whatever is filed is what a prompt meter gives there.
+            for (const JobRun* r : {&a, &b})
+                for (const auto& [place, value] : r->filed) {
+                    const auto it = prompt[job].filed.find(place);
+                    ASSERT_NE(it, prompt[job].filed.end()) << place.toStdString();
+                    EXPECT_EQ(it->second, value) << place.toStdString();
+                }
         }
     }
 }

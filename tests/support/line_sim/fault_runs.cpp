@@ -109,9 +109,14 @@ constexpr double kPauseMs = 60;
 constexpr double kRerun = 2.02;
 
 // What a single fault may cost the job it hits, beyond a clean run.
-double bound_ms(const FaultKind& k, Job job, int answer_ms, double clean_ms)
+double bound_ms(const FaultKind& k, Job job, int answer_ms, double clean_ms, bool on_write)
 {
     const double t = job_timeout_ms(job);
+    // A write whose echo did not come in its time stays on the line one
+    // time-out more (two after it was sent): the job's next write to its
+    // register waits for it.
+    if (on_write && k.fault.kind != LineFault::Repeat && (k.fault.kind != LineFault::Late || k.timeouts >= 1))
+        return bound_ms(k, job, answer_ms, clean_ms, false) + 1.1 * t;
     switch (k.fault.kind) {
     case LineFault::LostRequest:
     case LineFault::LostReply:
@@ -202,7 +207,10 @@ bool run_case(const Case& c, Tally& t, std::string* trace)
     if (c.kinds.size() == 1 && in_time) {
         // An inspection's polls keep to its one-second ticks.
         const double tick = c.job == Job::Inspection ? 1000 : 0;
-        const double bound = bound_ms(*c.kinds.front(), c.job, c.answer_ms, ref.first.ms()) + tick;
+        const auto& clean = ref.first.frames;
+        const int n = c.faults.front().frame;
+        const bool on_write = n >= 1 && n <= static_cast<int>(clean.size()) && is_write(clean[std::size_t(n - 1)]);
+        const double bound = bound_ms(*c.kinds.front(), c.job, c.answer_ms, ref.first.ms(), on_write) + tick;
         if (a.ms() > bound)
             t.violation("cost beyond its bound (" + c.kinds.front()->name + ")",
                         name + ": " + std::to_string(a.ms()) + " ms, bound " + std::to_string(bound));
@@ -210,20 +218,26 @@ bool run_case(const Case& c, Tally& t, std::string* trace)
     const bool settled = w.line().owes_nothing() && w.link().frames_on_line() == 0;
     w.idle(c.gap_ms);
     const bool sound = w.line().owes_nothing();
+    // A write still on the line from the job (its echo did not come) holds
+    // back a write of the next job to its register until it leaves: that
+    // wait, at most one time-out after the job, is the next job's own.
+    int write_wait = w.link().write_wait_ms();
+    // An inspection's first poll then comes on the tick after the wait.
+    if (write_wait > 0 && c.job == Job::Inspection) write_wait += 1000;
     const JobRun b = w.run(c.job);
     check_run(b, prompt.next, ref.next, w.take_vouching(), "the next job", t, name);
     if (trace) *trace = w.trace();
-    return settled;
     if (sound && in_time) {
         if (!b.said_success) t.violation("next job on a sound line failed", name);
         else if (b.frames.size() != ref.next.frames.size())
             t.violation("next job on a sound line not with a clean run's frames",
                         name + ": " + std::to_string(b.frames.size()) + " frames, clean "
                             + std::to_string(ref.next.frames.size()));
-        else if (b.ms() > ref.next.ms() + 20)
+        else if (b.ms() > ref.next.ms() + write_wait + 20)
             t.violation("next job on a sound line slower than a clean one",
                         name + ": " + std::to_string(b.ms()) + " ms, clean " + std::to_string(ref.next.ms()));
     }
+    return settled;
 }
 
 Tally run_singles(Job job, int answer_ms, const std::vector<int>& gaps)
