@@ -390,7 +390,7 @@ RunMark MeterLink::mark()
 {
     if (!in_flight_) take_input();
     if (observer_.marked) observer_.marked();
-    return {line_frames_.proofs(), reads_taken_};
+    return {line_frames_.proofs(), reads_taken_, line_frames_.takes()};
 }
 
 Vouch MeterLink::vouch(const RunMark& mark, int timeout_ms)
@@ -407,8 +407,22 @@ Vouch MeterLink::verdict(const RunMark& mark, int timeout_ms)
     if (line_frames_.proofs() > mark.proofs) return Vouch::Doubted;
     // On the bridge a transfer's reply is its own.
     if (port_number(settings().port) <= 0) return Vouch::Vouched;
-    std::vector<ReadChoice> choices;
-    for (int c : closing_counts) choices.push_back({ReadAsk{last_station_, 0, tp_integer, c}, {}});
+    // Not in a shape the run's reads took, while another is free: a read
+    // of it answered by a copy would have its own reply still to come, and
+    // the closing read must not take that for its own. Its attempts go
+    // out in the other shapes, then as the same request again.
+    std::vector<ReadChoice> choices, all;
+    bool one_free = false;
+    for (int c : closing_counts) {
+        const ReadAsk ask{last_station_, 0, tp_integer, c};
+        const QByteArray request = span_request(ask, {});
+        const auto shape = FramesOnLine::reply_shape(request, span_reply_length(ask, {}));
+        all.push_back({ask, {}});
+        if (line_frames_.last_taken(shape) > mark.takes) continue;
+        choices.push_back({ask, {}});
+        one_free = one_free || !line_frames_.occupied_until(shape, now());
+    }
+    if (!one_free) choices = all;
     SerialOutcome out;
     try {
         out = read_with(choices, true, timeout_ms, 3, {}, nullptr);

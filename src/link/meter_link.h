@@ -23,17 +23,25 @@
 //   costs its time-out and one answer, and nothing is left to take a later
 //   read's reply. Only where no such span is left does the read wait.
 // - A write waits until no write to its register is on the line: an echo
-//   names no value. A write is sent once; one whose echo does not come
-//   fails, and its frame leaves the line by itself.
+//   names no value, so a late echo of the one before would pass for its
+//   own. A write is sent once (the meter may act on any frame it hears:
+//   a start code heard twice starts a test twice); one whose echo does not
+//   come in its time-out and a twentieth fails, and its frame stays on the
+//   line one time-out more (two after it was sent), then leaves by itself.
+//   The next write to that register sooner waits for it: at most one
+//   time-out after the job that lost the echo.
 // - A frame that comes is the reply of the frame on the line of its shape.
 //   One of no shape on the line is proof that the link fell out of step (a
 //   repeat of the reply taken last excepted, where that can be told). A
 //   job's reads are vouched by the meter's turn, not by time: after the
 //   last of them the link reads register 0 in a shape no frame on the line
-//   and no recent reply has (vouch()); when its reply has come, every reply
-//   owed before it has come too, and the job's values count only when no
-//   proof came before it. With a proof the job reads again or fails
-//   (jobs/vouched_reads.h).
+//   has and none of the job's reads took (the least lately taken otherwise,
+//   vouch()); when its reply has come, every reply owed before it has come
+//   too, and the job's values count only when no proof came before it.
+//   With a proof the job reads again or fails (jobs/vouched_reads.h).
+// - An exception reply names no length: it answers the oldest frame of its
+//   function on the line when all such frames are one exchange's attempts
+//   (that attempt fails); where two exchanges could have it, it is proof.
 // - No time is learnt from the meter's answers: what a slow answer costs
 //   is its own slowness.
 //
@@ -41,7 +49,9 @@
 // - A copy of an earlier reply (the line repeating a frame, or a reply
 //   later than two time-outs) that comes while a frame of its shape is
 //   awaited, when that frame's own reply is then lost: the copy is taken
-//   for it. A write so answered counts as acknowledged.
+//   for it. Likewise when the frame's own reply is taken in turn for the
+//   next frame of its shape, and so on, and the last one's is lost. A
+//   write so answered counts as acknowledged.
 // - The same, when the frame's own reply comes only after the job's last
 //   reply (out of turn): the proof comes after the job was vouched.
 //
@@ -100,6 +110,7 @@ struct SerialOutcome {
 struct RunMark {
     std::uint64_t proofs = 0;
     std::uint64_t reads = 0;
+    std::uint64_t takes = 0;  // replies filed before the run
 };
 
 enum class Vouch {

@@ -460,6 +460,11 @@ TEST_P(LateRegister, ItsLateRepliesAreNeverTakenForTheReadsThatFollow)
     // Three attempts outlast the late reply: the late register's value is
     // had, from whichever attempt's turn it comes in.
     expect_own_value(ep, late_reg, false);
+    // From now on only the replies it still owes are late: a neighbour's
+    // read in a span that holds the late register would be late itself,
+    // and the meter would never have sent them all.
+    sim_.clear_faults();
+    for (const int reg : {156, 158}) sim_.fault_reads_of(reg, {Fault::Late, 200});
     read_neighbours_until_all_replies_are_out(ep);
     if (!beyond_the_bound_out_of_turn()) EXPECT_EQ(named_case_values_, 0);
 }

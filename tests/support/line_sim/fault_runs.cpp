@@ -1,5 +1,8 @@
 #include "support/line_sim/fault_runs.h"
 
+#include <climits>
+#include <cstdlib>
+
 #include "link/frames.h"
 
 #include <algorithm>
@@ -152,7 +155,9 @@ void check_run(const JobRun& got, const JobRun& prompt, const JobRun& clean, con
     if (v.named_lost > 0) t.named["a copy taken, its frame's own reply lost"] += v.named_lost;
     if (v.named_after > 0) t.named["its frame's own reply after the verdict"] += v.named_after;
     const bool named = v.named_lost + v.named_after > 0;
+    const bool as_clean = got.filed == prompt.filed;
     for (const auto& [key, value] : got.filed) {
+        if (as_clean) break;
         const auto it = prompt.filed.find(key);
         if (it == prompt.filed.end() || it->second != value) {
             if (named)
@@ -164,7 +169,7 @@ void check_run(const JobRun& got, const JobRun& prompt, const JobRun& clean, con
             break;
         }
     }
-    if (got.said_success && got.filed != prompt.filed && !named)
+    if (got.said_success && !as_clean && !named)
         t.violation("成功 for values not all its own (" + tag + ")", name);
     for (const QByteArray& f : got.frames)
         if (is_write(f) && got.writes_heard(f) > clean.writes_heard(f)) {
@@ -176,6 +181,43 @@ void check_run(const JobRun& got, const JobRun& prompt, const JobRun& clean, con
 }  // namespace
 
 int clean_frames(Job job, int answer_ms) { return static_cast<int>(reference(job, answer_ms, 0).first.frames.size()); }
+
+std::vector<int> edge_frames(Job job, int answer_ms, int limit)
+{
+    const std::vector<QByteArray>& f = reference(job, answer_ms, 0).first.frames;
+    const int n = static_cast<int>(f.size());
+    std::vector<int> out;
+    const auto add = [&](int k) {
+        if (k >= 1 && k <= n + 3 && std::find(out.begin(), out.end(), k) == out.end()) out.push_back(k);
+    };
+    add(1);
+    add(2);
+    // Where one kind of frame gives way to another: a write, or a read of
+    // another count (the next block) beyond the 4 registers a span adds.
+    const auto count = [](const QByteArray& q) {
+        return q.size() >= 6 ? static_cast<std::uint8_t>(q[4]) << 8 | static_cast<std::uint8_t>(q[5]) : 0;
+    };
+    for (int k = 2; k <= n; ++k) {
+        const QByteArray& a = f[std::size_t(k - 2)];
+        const QByteArray& b = f[std::size_t(k - 1)];
+        if (a[1] != b[1] || std::abs(count(a) - count(b)) > 4) add(k);
+    }
+    add(n - 1);
+    add(n);
+    add(n + 1);  // a retry the fault brings, or the job's closing read
+    std::sort(out.begin(), out.end());
+    if (limit > 4 && static_cast<int>(out.size()) > limit) {
+        // The first two, the last two, and the changes in the middle.
+        std::vector<int> kept{out[0], out[1]};
+        const std::size_t inner = out.size() - 4, keep = std::size_t(limit - 4);
+        const std::size_t from = 2 + (inner - keep) / 2;
+        for (std::size_t k = 0; k < keep; ++k) kept.push_back(out[from + k]);
+        kept.push_back(out[out.size() - 2]);
+        kept.push_back(out.back());
+        out = kept;
+    }
+    return out;
+}
 
 void run_gaps(Case c, const std::vector<int>& gaps, Tally& t)
 {
@@ -233,18 +275,20 @@ bool run_case(const Case& c, Tally& t, std::string* trace)
             t.violation("next job on a sound line not with a clean run's frames",
                         name + ": " + std::to_string(b.frames.size()) + " frames, clean "
                             + std::to_string(ref.next.frames.size()));
-        else if (b.ms() > ref.next.ms() + write_wait + 20)
+        // A read whose shape a frame of the faulted job still holds takes a
+        // span of a few registers more: their bytes on the wire, 1 % at most.
+        else if (b.ms() > ref.next.ms() * 1.01 + write_wait + 20)
             t.violation("next job on a sound line slower than a clean one",
                         name + ": " + std::to_string(b.ms()) + " ms, clean " + std::to_string(ref.next.ms()));
     }
     return settled;
 }
 
-Tally run_singles(Job job, int answer_ms, const std::vector<int>& gaps)
+Tally run_singles(Job job, int answer_ms, int first, int last, const std::vector<int>& gaps)
 {
     Tally t;
-    const int frames = clean_frames(job, answer_ms) + 3;
-    for (int n = 1; n <= frames; ++n)
+    const int frames = std::min(clean_frames(job, answer_ms) + 3, last > 0 ? last : INT_MAX);
+    for (int n = first; n <= frames; ++n)
         for (const FaultKind& k : fault_kinds()) {
             Case c;
             c.job = job;
@@ -256,15 +300,18 @@ Tally run_singles(Job job, int answer_ms, const std::vector<int>& gaps)
     return t;
 }
 
-Tally run_pairs(Job job, int answer_ms, const std::vector<int>& only)
+Tally run_pairs(Job job, int answer_ms, const std::vector<int>& only, const std::vector<int>& gaps, int first_pair,
+                int pairs)
 {
     Tally t;
     std::vector<int> frames = only;
     if (frames.empty())
         for (int n = 1; n <= clean_frames(job, answer_ms) + 3; ++n) frames.push_back(n);
     const int timeout = job_timeout_ms(job);
+    int pair = -1;
     for (std::size_t i = 0; i < frames.size(); ++i)
-        for (std::size_t j = i + 1; j < frames.size(); ++j)
+        for (std::size_t j = i + 1; j < frames.size(); ++j) {
+            if (++pair < first_pair || (pairs > 0 && pair >= first_pair + pairs)) continue;
             for (const FaultKind& a : fault_kinds())
                 for (const FaultKind& b : fault_kinds()) {
                     Case c;
@@ -272,8 +319,9 @@ Tally run_pairs(Job job, int answer_ms, const std::vector<int>& only)
                     c.answer_ms = answer_ms;
                     c.faults = {{frames[i], a.of_timeout(timeout)}, {frames[j], b.of_timeout(timeout)}};
                     c.kinds = {&a, &b};
-                    run_case(c, t);
+                    run_gaps(c, gaps, t);
                 }
+        }
     return t;
 }
 

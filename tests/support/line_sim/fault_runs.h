@@ -64,13 +64,25 @@ void run_gaps(Case c, const std::vector<int>& gaps, Tally& tally);
 
 // The frames of the job on a clean line (its first run in a fresh world).
 int clean_frames(Job job, int answer_ms);
+// A long job's first and last frames and those where one kind of frame
+// gives way to another (a write, the next page or block: a read of
+// another count); at most `limit` of them (0: all), the first two, the
+// last two and the changes nearest the middle.
+std::vector<int> edge_frames(Job job, int answer_ms, int limit = 0);
 
 // Every single fault on every frame of the job (and on the retries a fault
 // brings: the frames of a clean run and a few more), at one answer time,
 // each followed by the next job after every gap.
-Tally run_singles(Job job, int answer_ms, const std::vector<int>& gaps = {std::begin(kGapsMs), std::end(kGapsMs)});
-// Every pair of faults, on frames first < second, at one answer time, the
-// next job following at once. For a long job, only the frames in `frames`.
-Tally run_pairs(Job job, int answer_ms, const std::vector<int>& frames = {});
+// A long job's frames may be run in parts: frames first..last (0: to the
+// end).
+Tally run_singles(Job job, int answer_ms, int first = 1, int last = 0,
+                  const std::vector<int>& gaps = {std::begin(kGapsMs), std::end(kGapsMs)});
+// Every pair of faults, on frames first < second, at one answer time, each
+// followed by the next job after every gap. For a long job, only the
+// frames in `frames`, and the pairs of frames first_pair .. first_pair +
+// pairs - 1 in their order (pairs 0: all).
+Tally run_pairs(Job job, int answer_ms, const std::vector<int>& frames = {},
+                const std::vector<int>& gaps = {std::begin(kGapsMs), std::end(kGapsMs)}, int first_pair = 0,
+                int pairs = 0);
 
 }  // namespace line_sim

@@ -185,9 +185,22 @@ void LineWorld::on_verdict(meter::Vouch v)
     if (v != meter::Vouch::Vouched && v != meter::Vouch::Nothing) return;
     for (const auto& [sent, from] : w.wrong) {
         const int own = static_cast<int>(sent);
-        if (line_->reply_coming(own)) {
+        // Where the frame's own reply came and was taken in turn for the
+        // next frame of its shape, that one's own reply decides, and so on.
+        int last = own;
+        std::size_t steps = 0;
+        for (bool on = true; on && line_->reply_came(last) && steps++ < w.wrong.size();) {
+            on = false;
+            for (const auto& [next, next_from] : w.wrong)
+                if (next_from == last && static_cast<int>(next) != last) {
+                    last = static_cast<int>(next);
+                    on = true;
+                    break;
+                }
+        }
+        if (line_->reply_coming(last)) {
             ++vouching_.named_after;
-        } else if (!line_->reply_came(own)) {
+        } else if (!line_->reply_came(last)) {
             ++vouching_.named_lost;
         } else {
             ++vouching_.wrong;

@@ -88,7 +88,9 @@ struct JobRun {
 // What the link did wrong in the runs of reads it vouched for.
 struct Vouching {
     int wrong = 0;           // a reply not its frame's, and its own came before the verdict
-    int named_lost = 0;      // ... its own reply never came (a copy taken in its place)
+    int named_lost = 0;      // ... its own reply never came (a copy taken in its place),
+                             // or was taken for the next frame of its shape, and so on to
+                             // one whose own reply never came
     int named_after = 0;     // ... its own reply comes after the verdict (out of turn)
     QString first;           // the first wrong one, described
 };
