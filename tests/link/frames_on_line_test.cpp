@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <initializer_list>
 #include <limits>
 #include <utility>
 #include <vector>
@@ -18,27 +19,25 @@ namespace {
 constexpr int T = 100;  // the time-out of every attempt here, ms
 
 QByteArray h(const char* text) { return from_hex(QString::fromLatin1(text)); }
-QByteArray framed(QByteArray body)
-{
-    append_crc(body);
-    return body;
-}
 std::uint8_t u8(char c) { return static_cast<std::uint8_t>(c); }
+// The bytes `head` (each taken as a byte), then `body`, then their CRC.
+QByteArray framed(std::initializer_list<int> head, const QByteArray& body = {})
+{
+    QByteArray f;
+    for (const int b : head) f.append(char(b));
+    f += body;
+    append_crc(f);
+    return f;
+}
 
 // A read reply of `registers` 16-bit values, each byte `fill`.
-QByteArray read_reply(int registers, char fill, std::uint8_t station = 1)
+QByteArray read_reply(int registers, char fill, int station = 1)
 {
-    QByteArray b;
-    b.append(char(station)).append(char(fn_read)).append(char((2 * registers) & 0xFF));
-    return framed(b + QByteArray(2 * registers, fill));
+    return framed({station, fn_read, 2 * registers & 0xFF}, QByteArray(2 * registers, fill));
 }
-QByteArray echo_of(const QByteArray& write) { return framed(write.left(6)); }
-QByteArray exception_of(std::uint8_t fn, std::uint8_t station = 1)
-{
-    QByteArray b;
-    b.append(char(station)).append(char(fn | 0x80)).append(char(2));  // 2: a register it has not
-    return framed(b);
-}
+QByteArray echo_of(const QByteArray& write) { return framed({}, write.left(6)); }
+// Code 2: the meter has no such register.
+QByteArray exception_of(int fn, int station = 1) { return framed({station, fn | 0x80, 2}); }
 QByteArray bad_crc(QByteArray f)
 {
     f[f.size() - 1] = char(f[f.size() - 1] ^ 0x5A);
@@ -61,21 +60,30 @@ const QByteArray reply_b = read_reply(2, 'b');
 const QByteArray write_0 = write_frame(1, 0, 128, tp_integer);
 const QByteArray write_1 = write_frame(1, 1, 5, tp_integer);
 
+using Taken = std::vector<std::pair<std::uint64_t, QByteArray>>;
+
 struct Line {
     FramesOnLine frames;
-    std::vector<std::pair<std::uint64_t, QByteArray>> taken;
+    Taken taken;  // what on_take told, in turn
     Line()
     {
         frames.on_take = [this](std::uint64_t sent, const QByteArray& reply) { taken.emplace_back(sent, reply); };
+    }
+    void send(const QByteArray& request, std::int64_t at, int timeout = T)
+    {
+        frames.sent(request, shape(request), at, timeout);
     }
     void exchange(const QByteArray& request, std::int64_t at, int timeout = T)
     {
         frames.begin_exchange();
         send(request, at, timeout);
     }
-    void send(const QByteArray& request, std::int64_t at, int timeout = T)
+    // An exchange sent at `at` that ended unanswered a time-out later: its
+    // frame stays on the line.
+    void given_up(const QByteArray& request, std::int64_t at)
     {
-        frames.sent(request, shape(request), at, timeout);
+        exchange(request, at);
+        frames.end_exchange(at + T);
     }
     void come(std::int64_t at, const QByteArray& bytes) { frames.received(at, bytes); }
     bool on(const QByteArray& request, std::int64_t now) const
@@ -83,8 +91,6 @@ struct Line {
         return frames.occupied_until(shape(request), now).has_value();
     }
 };
-using Taken = std::vector<std::pair<std::uint64_t, QByteArray>>;
-using Script = std::function<void(Line&)>;
 }  // namespace
 
 TEST(FramesOnLine, AReplyAnswersItsFrameWheneverItComesWhileTheFrameIsOnTheLine)
@@ -177,91 +183,57 @@ TEST(FramesOnLine, AFrameGivenUpLeavesTheLineATimeOutAfterItsExchangeReadsAndWri
 
 TEST(FramesOnLine, FramesNothingAskedForAreProofs)
 {
+    using Answered = std::vector<std::pair<QByteArray, QByteArray>>;
     struct Case {
         const char* what;
-        Script run;
+        Answered before;       // exchanges answered in turn, request and reply
+        QByteArray awaited;    // the request then sent, if any
+        std::vector<QByteArray> come;
         std::uint64_t proofs;
     };
+    const QByteArray excepted = exception_of(fn_read);
     const Case cases[] = {
-        {"a reply of no shape on the line",
-         [](Line& l) {
-             l.exchange(read_a, 0);
-             l.come(40, reply_b);
-         },
+        {"a reply of no shape on the line", {}, read_a, {reply_b}, 1},
+        {"a repeat of the reply taken last is let go", {{read_a, reply_a}}, {}, {reply_a}, 0},
+        {"a repeat of a reply taken before the last", {{read_a, reply_a}, {read_b, reply_b}}, {}, {reply_a}, 1},
+        {"a repeat where two replies of its shape came alike", {{read_a, reply_a}, {read_a, reply_a}}, {}, {reply_a},
          1},
-        {"a repeat of the reply taken last is let go",
-         [](Line& l) {
-             l.exchange(read_a, 0);
-             l.come(40, reply_a);
-             l.frames.end_exchange(40);
-             l.come(50, reply_a);
-         },
-         0},
-        {"a repeat of a reply taken before the last",
-         [](Line& l) {
-             l.exchange(read_a, 0);
-             l.come(10, reply_a);
-             l.frames.end_exchange(10);
-             l.exchange(read_b, 20);
-             l.come(30, reply_b);
-             l.frames.end_exchange(30);
-             l.come(40, reply_a);
-         },
-         1},
-        {"a repeat of a reply whose shape brought two replies alike",
-         [](Line& l) {
-             for (const std::int64_t at : {0, 20}) {
-                 l.exchange(read_a, at);
-                 l.come(at + 10, reply_a);  // read_a's own reply, both times
-                 l.frames.end_exchange(at + 10);
-             }
-             l.come(40, reply_a);
-         },
-         1},
-        {"an echo of no write on the line",
-         [](Line& l) {
-             l.exchange(write_0, 0);
-             l.come(40, echo_of(write_1));
-         },
-         1},
-        {"a second reply for a frame an exception reply answered",
-         [](Line& l) {
-             l.exchange(read_a, 0);
-             l.come(40, exception_of(fn_read));
-             l.come(50, reply_a);
-         },
-         1},
-        {"a damaged second reply for a frame an exception reply answered",
-         [](Line& l) {
-             l.exchange(read_a, 0);
-             l.come(40, exception_of(fn_read));
-             l.come(50, bad_crc(reply_a));
-         },
-         1},
+        {"an echo of no write on the line", {}, write_0, {echo_of(write_1)}, 1},
+        {"a second reply for a frame an exception reply answered", {}, read_a, {excepted, reply_a}, 1},
+        {"a damaged second reply for a frame an exception reply answered", {}, read_a, {excepted, bad_crc(reply_a)}, 1},
     };
     for (const Case& c : cases) {
         Line l;
-        c.run(l);
+        std::int64_t at = 0;
+        for (const auto& [request, reply] : c.before) {
+            l.exchange(request, at);
+            l.come(at + 5, reply);
+            l.frames.end_exchange(at + 5);
+            at += 10;
+        }
+        if (!c.awaited.isEmpty()) l.exchange(c.awaited, at);
+        for (const QByteArray& bytes : c.come) l.come(at += 5, bytes);
         EXPECT_EQ(l.frames.proofs(), c.proofs) << c.what;
     }
 }
 
 TEST(FramesOnLine, AnExceptionReplyAnswersTheOldestFrameOfItsFunctionWhenOneExchangeCouldHaveIt)
 {
+    // read_a's exchange given up, then exchanges of these, each given up
+    // but the last.
     const auto later = [](std::vector<QByteArray> requests) {
         return [requests](Line& l) {
-            std::int64_t at = 100;
+            std::int64_t at = T;
             for (const QByteArray& r : requests) {
                 l.frames.end_exchange(at);
-                l.exchange(r, at + 10);
-                at += 20;
+                l.exchange(r, at += 10);
             }
         };
     };
     struct Case {
         const char* what;
-        Script then;      // after read_a went out at 0
-        std::uint8_t fn;  // of the exception reply, at 150
+        std::function<void(Line&)> then;  // after read_a went out at 0
+        std::uint8_t fn;                  // of the exception reply, at 150
         std::uint64_t proofs;
         State state;
         std::uint64_t proofs_after;  // once read_a's own reply came too
@@ -313,35 +285,26 @@ TEST(FramesOnLine, ADamagedReplyEndsTheFrameItCanOnlyBelongTo)
     garbled[3] = char(garbled[3] ^ 0x07);
     struct Case {
         const char* what;
-        Script setup;
-        QByteArray bytes;  // at 130
+        QByteArray earlier;  // given up at 0
+        QByteArray awaited;  // sent at 110
+        QByteArray bytes;    // at 130
         std::vector<QByteArray> gone, kept;
         State state;
     };
     const Case cases[] = {
-        {"a read's reply with a bad CRC, awaited", [](Line& l) { l.exchange(read_a, 0); }, bad_crc(reply_a),
-         {read_a}, {}, State::Damaged},
-        {"a read's reply with a bad CRC, of an earlier exchange",
-         [](Line& l) {
-             l.exchange(read_a, 0);
-             l.frames.end_exchange(100);
-             l.exchange(read_b, 110);
-         },
-         bad_crc(reply_a), {read_a}, {read_b}, State::Waiting},
-        {"an echo garbled where it names the register, the one write on the line",
-         [](Line& l) { l.exchange(write_0, 0); }, garbled, {write_0}, {}, State::Damaged},
-        {"an echo garbled where it names the register, two writes on the line",
-         [](Line& l) {
-             l.exchange(write_0, 0);
-             l.frames.end_exchange(105);
-             l.exchange(write_1, 110);
-         },
-         garbled, {}, {write_0, write_1}, State::Damaged},
+        {"a read's reply with a bad CRC, awaited", {}, read_a, bad_crc(reply_a), {read_a}, {}, State::Damaged},
+        {"a read's reply with a bad CRC, of an earlier exchange", read_a, read_b, bad_crc(reply_a), {read_a}, {read_b},
+         State::Waiting},
+        {"an echo garbled where it names the register, the one write on the line", {}, write_0, garbled, {write_0},
+         {}, State::Damaged},
+        {"an echo garbled where it names the register, two writes on the line", write_0, write_1, garbled, {},
+         {write_0, write_1}, State::Damaged},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Line l;
-        c.setup(l);
+        if (!c.earlier.isEmpty()) l.given_up(c.earlier, 0);
+        l.exchange(c.awaited, 110);
         l.come(130, c.bytes);
         for (const QByteArray& r : c.gone) EXPECT_FALSE(l.on(r, 130)) << qPrintable(hex(r));
         for (const QByteArray& r : c.kept) EXPECT_TRUE(l.on(r, 130)) << qPrintable(hex(r));
@@ -385,43 +348,36 @@ TEST(FramesOnLine, ARequestIsSentAgainOnlyWhereEachFrameOfItsShapeIsAnAttemptOfT
 {
     struct Case {
         const char* what;
-        Script setup;  // read_a is asked about at 150
-        bool only;
+        QByteArray earlier;  // given up at 0
+        bool begun;          // another exchange awaited since
+        QByteArray awaited;  // sent at 110
+        bool only;           // for read_a at 150
     };
     const Case cases[] = {
-        {"its own attempt", [](Line& l) { l.exchange(read_a, 0); }, true},
-        {"another request of its shape in its exchange", [](Line& l) { l.exchange(read_c, 0); }, false},
-        {"the same request of an earlier exchange",
-         [](Line& l) {
-             l.exchange(read_a, 0);
-             l.frames.end_exchange(100);
-             l.frames.begin_exchange();
-         },
-         false},
-        {"its own attempt once its exchange ended",
-         [](Line& l) {
-             l.exchange(read_a, 0);
-             l.frames.end_exchange(100);
-         },
-         false},
+        {"its own attempt", {}, true, read_a, true},
+        {"another request of its shape in its exchange", {}, true, read_c, false},
+        {"the same request of an earlier exchange", read_a, true, {}, false},
+        {"its own attempt once its exchange ended", read_a, false, {}, false},
     };
     for (const Case& c : cases) {
         Line l;
-        c.setup(l);
+        if (!c.earlier.isEmpty()) l.given_up(c.earlier, 0);
+        if (c.begun) l.frames.begin_exchange();
+        if (!c.awaited.isEmpty()) l.send(c.awaited, 110);
         ASSERT_TRUE(l.on(read_a, 150)) << c.what;
         EXPECT_EQ(l.frames.only_this_request(shape(read_a), read_a, 150), c.only) << c.what;
     }
 }
 
 namespace {
-// A read of 130 registers: 260 data bytes, one more byte count than a byte
+// A read of 130 registers: 260 data bytes, more than its one-byte count
 // holds (it says 4).
 const QByteArray read_long = read_frame(1, 100, 130);
 QByteArray long_reply()
 {
-    QByteArray b = h("01 03 04");
-    for (int k = 0; k < 260; ++k) b.append(char(k));
-    return framed(b);
+    QByteArray data;
+    for (int k = 0; k < 260; ++k) data.append(char(k));
+    return framed({1, fn_read, 4}, data);
 }
 }  // namespace
 
@@ -446,8 +402,7 @@ TEST(FramesOnLine, AReadReplyOfMoreThan255DataBytesIsKnownByTheLengthItsFrameAwa
 TEST(FramesOnLine, DISABLED_AShortReplyIsTakenBesideALongReadWhoseByteCountItShares)
 {
     Line l;
-    l.exchange(read_long, 0);
-    l.frames.end_exchange(100);
+    l.given_up(read_long, 0);
     l.exchange(read_b, 110);
     l.come(130, reply_b);
     EXPECT_EQ(l.frames.state(), State::Answered);
