@@ -145,21 +145,30 @@ void FramesOnLine::drop_left(std::int64_t now)
                   frames_.end());
 }
 
-int FramesOnLine::head_length() const
+int FramesOnLine::head_length() const { return length_at(pending_); }
+
+int FramesOnLine::length_at(const QByteArray& head) const
 {
-    if (pending_.size() < 2) return 0;
-    const std::uint8_t fn = u8(pending_[1]);
+    if (head.size() < 2) return 0;
+    const std::uint8_t fn = u8(head[1]);
     if (!known_function(fn)) return -1;
     if (fn & 0x80) return exception_bytes;
     if (fn == fn_write) return echo_length;
-    if (pending_.size() < 3) return 0;
+    if (head.size() < 3) return 0;
     // The byte count is one byte: a reply of more than 255 data bytes is
-    // known by the length its frame on the line awaits.
-    const int data = u8(pending_[2]);
-    for (const Frame& f : frames_)
-        if (f.shape.fn == fn_read && f.shape.length > 260 && ((f.shape.length - 5) & 0xFF) == data)
-            return f.shape.length;
-    return 5 + data;
+    // known by the length its frame on the line awaits, unless a whole
+    // good frame of a shorter shape on the line is there.
+    const int data = u8(head[2]);
+    const int short_length = 5 + data;
+    const bool short_whole = head.size() >= short_length && crc_matches(head.left(short_length))
+        && std::any_of(frames_.begin(), frames_.end(), [&](const Frame& f) {
+               return f.shape.fn == fn_read && f.shape.length == short_length;
+           });
+    if (!short_whole)
+        for (const Frame& f : frames_)
+            if (f.shape.fn == fn_read && f.shape.length > 260 && ((f.shape.length - 5) & 0xFF) == data)
+                return f.shape.length;
+    return short_length;
 }
 
 int FramesOnLine::resync_at() const
@@ -167,9 +176,8 @@ int FramesOnLine::resync_at() const
     for (qsizetype i = 1; i + exception_bytes <= pending_.size(); ++i) {
         if (u8(pending_[i]) != station_ || !known_function(u8(pending_[i + 1]))) continue;
         const QByteArray rest = pending_.mid(i);
-        const std::uint8_t fn = u8(rest[1]);
-        const int n = fn & 0x80 ? exception_bytes : fn == fn_write ? echo_length : 5 + u8(rest[2]);
-        if (rest.size() >= n && crc_matches(rest.left(n))) return static_cast<int>(i);
+        const int n = length_at(rest);
+        if (n > 0 && rest.size() >= n && crc_matches(rest.left(n))) return static_cast<int>(i);
     }
     return -1;
 }
@@ -223,9 +231,11 @@ void FramesOnLine::on_frame(std::int64_t at, const QByteArray& frame)
         s.reg = echo_register(frame);
         s.count = echo_count(frame);
     }
-    const auto it = std::find_if(frames_.begin(), frames_.end(), [&](const Frame& f) {
-        return f.shape == s && f.sent_at <= at && at < f.leaves_at;
-    });
+    // An attempt with no exception reply yet before one with it: the
+    // exception may have been its sibling's, whose reply is alike.
+    const auto owed = [&](const Frame& f) { return f.shape == s && f.sent_at <= at && at < f.leaves_at; };
+    auto it = std::find_if(frames_.begin(), frames_.end(), [&](const Frame& f) { return owed(f) && !f.excepted; });
+    if (it == frames_.end()) it = std::find_if(frames_.begin(), frames_.end(), owed);
     if (it != frames_.end()) {
         const Frame f = *it;
         frames_.erase(it);

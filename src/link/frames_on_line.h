@@ -131,6 +131,7 @@ private:
     // The length of the frame at the head of pending_: 0 while it may
     // still grow, -1 when the head begins no frame the meter sends.
     int head_length() const;
+    int length_at(const QByteArray& head) const;
     int resync_at() const;  // where a whole good frame starts behind the head (-1: none)
 
     std::deque<Frame> frames_;

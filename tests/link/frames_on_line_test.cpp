@@ -261,11 +261,9 @@ TEST(FramesOnLine, AnExceptionReplyAnswersTheOldestFrameOfItsFunctionWhenOneExch
 
 // Two attempts of one read on the line; the meter answers the first with an
 // exception and the second in full. The full reply is the second attempt's
-// own (it had no exception), so nothing shows a reply taken wrongly; but it
-// is filed for the first attempt, the excepted one, and counted a proof:
-// the job reads again, or fails with 仪表应答有误, over a meter that was only
-// busy once.
-TEST(FramesOnLine, DISABLED_AReplyGoesToAnAttemptWithNoExceptionBeforeAnExceptedOne)
+// own: it answers the read, and is no proof (a meter busy once must not
+// have the job read again or fail with 仪表应答有误).
+TEST(FramesOnLine, AReplyGoesToAnAttemptWithNoExceptionBeforeAnExceptedOne)
 {
     Line l;
     l.exchange(read_a, 0);
@@ -396,10 +394,10 @@ TEST(FramesOnLine, AReadReplyOfMoreThan255DataBytesIsKnownByTheLengthItsFrameAwa
 }
 
 // A long read given up stays on the line; a read of 2 registers of another
-// exchange has a shape of its own (9 bytes), but its reply's byte count (4)
-// is the long one's low byte: it is taken for the head of a 265-byte reply
-// and waits for bytes that never come, so its read fails.
-TEST(FramesOnLine, DISABLED_AShortReplyIsTakenBesideALongReadWhoseByteCountItShares)
+// exchange has a shape of its own (9 bytes), and its reply's byte count (4)
+// is the long one's low byte: whole and good, it is the short read's reply,
+// not the head of a 265-byte one.
+TEST(FramesOnLine, AShortReplyIsTakenBesideALongReadWhoseByteCountItShares)
 {
     Line l;
     l.given_up(read_long, 0);
@@ -409,9 +407,9 @@ TEST(FramesOnLine, DISABLED_AShortReplyIsTakenBesideALongReadWhoseByteCountItSha
     EXPECT_EQ(l.frames.proofs(), 0u);
 }
 
-// The resync behind noise reckons a reply's length from its byte count
-// alone: a long reply behind noise is not found, and is thrown away with it.
-TEST(FramesOnLine, DISABLED_ALongReplyIsFoundBehindNoise)
+// Behind noise a reply of more than 255 data bytes is found by the length
+// its frame on the line awaits, not thrown away with the noise.
+TEST(FramesOnLine, ALongReplyIsFoundBehindNoise)
 {
     Line l;
     l.exchange(read_long, 0);
