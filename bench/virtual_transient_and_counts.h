@@ -98,7 +98,7 @@ inline void simulation_counts(bool with_transient)
             for (const std::string& e : t.examples)
                 if (examples.size() < 2) examples.push_back(std::to_string(a) + " ms: " + e);
         }
-        line << " (" << int((now_ms() - t0) / 1000 + 0.5) << " s)";
+        line << " (" << int((now_ms() - t0) / 1000 + 0.5) << " s to run)";
         std::printf("%s\n", line.str().c_str());
         if (!named.empty()) {
             std::ostringstream n;
@@ -109,8 +109,9 @@ inline void simulation_counts(bool with_transient)
         for (const std::string& e : examples) std::printf("     e.g. %s\n", e.c_str());
     }
     if (!with_transient)
-        std::printf("  transient_fetch: not run here (its single faults, 314 frames x 20 kinds x 4 answer times, "
-                    "take too long for a bench; GENTEST_BENCH_TRANSIENT=1 runs them)\n");
+        std::printf("  transient_fetch: not run here (its single faults, %d frames x 20 kinds, each with the next "
+                    "fetch, at 4 answer times: over 50,000 fetches; GENTEST_BENCH_TRANSIENT=1 runs them)\n",
+                    line_sim::clean_frames(Job::TransientFetch, line_sim::kAnswerTimes[0]) + 3);
     result(QStringLiteral("line simulation: single faults of every job at every answer time, violations (virtual "
                           "time)"),
            QStringLiteral("%1 of %2 runs").arg(violations).arg(runs), QStringLiteral("0"), violations == 0,
