@@ -6,13 +6,16 @@
 //  1. without pacing: ours / libmodbus (target: at most 1.5), and ours /
 //     bare, what the link itself adds to an exchange;
 //  2. paced at 115200 baud: each one's read time / the wire time of its 145
-//     bytes at 10 bits a byte (target for ours: at most 1.05).
+//     bytes at 10 bits a byte (target for ours: at most 1.05), and each
+//     one's processor time per read (the simulated meter's threads left
+//     out: bench/read_cpu.h).
 // Then what a window's read costs when the meter misbehaves (a lost request,
 // a silent meter, a late reply), in real milliseconds of a 1000 ms
 // time-out: bench/link_fault_costs.h.
 #include "bench_report.h"
 #include "link/meter_link.h"
 #include "link_fault_costs.h"
+#include "read_cpu.h"
 #include "metersim/meter_sim.h"
 #include "platform/app_state.h"
 #include "platform/dialogs.h"
@@ -148,7 +151,9 @@ int main(int argc, char** argv)
 
     metersim::MeterSim sim;
     QString error;
-    if (!sim.start(&error)) {
+    bool started = false;
+    const std::vector<pid_t> sim_threads = bench::threads_started_by([&] { return sim.start(&error); }, &started);
+    if (!started) {
         std::fprintf(stderr, "metersim: %s\n", qPrintable(error));
         return 1;
     }
@@ -192,6 +197,24 @@ int main(int argc, char** argv)
     sim.set_pacing(115200);
     std::vector<double> paced_ours, paced_theirs, paced_bare;
     run.alternate(10, 20, paced_ours, paced_theirs, paced_bare);
+    constexpr int kCpuReads = 100;
+    std::vector<double> one;
+    const bench::ReadCpu cpu_ours = bench::read_cpu(kCpuReads, sim_threads, [&] {
+        one.clear();
+        run.ours(1, one);
+        return true;
+    });
+    const bench::ReadCpu cpu_bare = bench::read_cpu(kCpuReads, sim_threads, [&] {
+        one.clear();
+        run.bare(1, one);
+        return true;
+    });
+    bench::ReadCpu cpu_theirs;
+    if (have_peer)
+        cpu_theirs = bench::read_cpu(kCpuReads, sim_threads, [&] {
+            one.clear();
+            return run.theirs(1, one);
+        });
     sim.set_pacing(0);
     const double po = bench::median(paced_ours) / wire_us;
     std::printf("paced at 115200 baud (wire time %.0f us): ours median %.0f us = %.3f x wire (p99 %.3f)",
@@ -200,6 +223,10 @@ int main(int argc, char** argv)
         std::printf(", libmodbus %.0f us = %.3f x wire", bench::median(paced_theirs),
                     bench::median(paced_theirs) / wire_us);
     std::printf(", bare %.0f us = %.3f x wire\n", bench::median(paced_bare), bench::median(paced_bare) / wire_us);
+    std::printf("  processor time per paced read (%d reads; the simulated meter's threads left out): ours %.3f ms",
+                kCpuReads, cpu_ours.cpu_ms);
+    if (have_peer) std::printf(", libmodbus %.3f ms", cpu_theirs.cpu_ms);
+    std::printf(", bare %.3f ms\n", cpu_bare.cpu_ms);
     if (run.failures) std::printf("  %d exchanges failed\n", run.failures);
 
     if (have_peer) {
