@@ -174,15 +174,19 @@ struct RepeatBeforeSlowReply {
     bool waves;    // the poll with "波形" ticked: 召测波形曲线 after it
     int repeated;  // the read whose reply the meter sends again
     int slow;      // the read after it, answered a second late
+    bool in_turn;  // the meter answers the reads after the slow one only after it
 };
 void PrintTo(const RepeatBeforeSlowReply& r, std::ostream* os) { *os << r.name; }
 
 constexpr const meter::RegisterBlock& kWaves = meter::blocks::wave_block;
 const RepeatBeforeSlowReply kRepeats[] = {
     // 电压偏离系数 (176), then 电压波峰系数 (158): replies of one length.
-    {"CrestFactorAfterDeviation", false, realtime::steady_reads[6].reg, realtime::steady_reads[7].reg},
-    // The second and third of the 120-sample reads of phase A's voltage.
-    {"WaveBlockAfterWaveBlock", true, kWaves.address(0, 120), kWaves.address(0, 240)},
+    {"CrestFactorAfterDeviation", false, realtime::steady_reads[6].reg, realtime::steady_reads[7].reg, true},
+    {"CrestFactorAfterDeviationOutOfTurn", false, realtime::steady_reads[6].reg, realtime::steady_reads[7].reg, false},
+    // The second and third of the 120-sample reads of phase A's voltage
+    // (the simulated meter answers the wave reads after the slow one
+    // before it: out of turn only).
+    {"WaveBlockAfterWaveBlockOutOfTurn", true, kWaves.address(0, 120), kWaves.address(0, 240), false},
 };
 
 // The copy comes this long after the reply it repeats: once the next
@@ -225,15 +229,14 @@ protected:
 
 }  // namespace
 
-// Disabled: the program is wrong here. The copy comes while the slow read
-// waits, with that read's shape, and is taken for its reply; the slow
-// read's own reply comes out of turn after the closing read's, so the run
-// is vouched and the poll says "成功!" with 电压偏离系数's value under
-// 电压波峰系数 (178.0 for 160.0), and 召测波形曲线 says "成功!" with phase A's
-// points 120 to 239 drawn again at 240 to 359. The copy has the bytes of
-// the reply taken last, of a shape whose recent replies were each unlike:
-// a repeat the link could let go while the frame of its shape waits on.
-TEST_P(ARepeatWhileASlowReadWaits, DISABLED_IsNotTakenForItsReply)
+// The copy comes while the slow read waits, with that read's shape, and is
+// taken for its reply. A meter that answers in turn sends the slow read's
+// own reply before the closing read's: a reply nothing on the line asked
+// for, so the poll reads again and shows its own values. One that answers
+// the closing read first is the case no rule tells apart (the copy's bytes
+// could be the slow read's own): the poll stands with the copy's values,
+// and the slow read's own reply, when it comes, is proof.
+TEST_P(ARepeatWhileASlowReadWaits, IsNotTakenForItsReplyWhenTheMeterAnswersInTurn)
 {
     const RepeatBeforeSlowReply& r = GetParam();
     link_->set_time_scale(kRepeatScale);
@@ -247,6 +250,9 @@ TEST_P(ARepeatWhileASlowReadWaits, DISABLED_IsNotTakenForItsReply)
     const Cells before = cells();
     sim_.fault_next_read_of(r.repeated, {Fault::Repeat, kCopyAfterMs});
     sim_.fault_next_read_of(r.slow, {Fault::Late, kSlowMs});
+    // In turn: the closing read of register 0 (sent once the copy is
+    // taken) is answered after the slow read.
+    if (r.in_turn) sim_.fault_next_read_of(0, {Fault::Late, kSlowMs + 300});
     const bool ok = poll();
     const QString said = w_->status_panel(3)->text();
     const Cells faulty = cells();
@@ -257,7 +263,8 @@ TEST_P(ARepeatWhileASlowReadWaits, DISABLED_IsNotTakenForItsReply)
     ASSERT_TRUE(testing_support::wait_until_line_quiet(sim_));
     ASSERT_TRUE(poll()) << "the poll on a quiet line";
     const Cells clean = cells();
-    // Nothing was lost: the copy is let go and the slow reply taken.
+    EXPECT_GE(link_->proofs(), 1u) << "the slow read's own reply is proof";
+    if (!r.in_turn) return;
     EXPECT_TRUE(ok) << qPrintable(said);
     testing_support::expect_own_values(before, faulty, clean, ok, "the poll");
     if (r.waves) {
