@@ -191,3 +191,27 @@ INSTANTIATE_TEST_SUITE_P(LongJobs, LineSimLongPairs, ::testing::ValuesIn(long_pa
                              return std::string(job_name(i.param.job)) + "_" + std::to_string(i.param.answer_ms)
                                   + "ms_pairs_from_" + std::to_string(i.param.first_pair);
                          });
+
+// One case, its line and the link's decisions printed: LINE_SIM_CASE=
+// "job,answer_ms,frame,fault kind[,frame,fault kind],gap_ms".
+TEST_F(LineSim, DISABLED_TraceOneCase)
+{
+    const QStringList p = qEnvironmentVariable("LINE_SIM_CASE").split(QLatin1Char(','));
+    ASSERT_GE(p.size(), 4);
+    Case c;
+    for (const Job j : all_jobs())
+        if (p[0] == QLatin1String(job_name(j))) c.job = j;
+    c.answer_ms = p[1].toInt();
+    for (int k = 2; k + 1 < p.size(); k += 2)
+        for (const FaultKind& f : fault_kinds())
+            if (p[k + 1].toStdString() == f.name) {
+                c.faults.push_back({p[k].toInt(), f.of_timeout(job_timeout_ms(c.job))});
+                c.kinds.push_back(&f);
+            }
+    c.gap_ms = p.size() % 2 == 1 ? p.back().toInt() : 0;
+    Tally t;
+    std::string trace;
+    run_case(c, t, &trace);
+    std::printf("%s\n%s\n", c.name().c_str(), trace.c_str());
+    std::printf("%s\n", t.summary().c_str());
+}

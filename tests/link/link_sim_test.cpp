@@ -462,9 +462,15 @@ TEST_P(LateRegister, ItsLateRepliesAreNeverTakenForTheReadsThatFollow)
     expect_own_value(ep, late_reg, false);
     // From now on only the replies it still owes are late: a neighbour's
     // read in a span that holds the late register would be late itself,
-    // and the meter would never have sent them all.
+    // and the meter would never have sent them all. Beyond the line's
+    // bound out of turn the neighbours answer at once: a late reply taken
+    // for a neighbour's read (the case no rule tells apart) is followed by
+    // that read's own reply, the proof; were each neighbour answered after
+    // the read that vouches it, every read would take the one before's
+    // reply in turn, the same case again and again.
     sim_.clear_faults();
-    for (const int reg : {156, 158}) sim_.fault_reads_of(reg, {Fault::Late, 200});
+    if (!beyond_the_bound_out_of_turn())
+        for (const int reg : {156, 158}) sim_.fault_reads_of(reg, {Fault::Late, 200});
     read_neighbours_until_all_replies_are_out(ep);
     if (!beyond_the_bound_out_of_turn()) EXPECT_EQ(named_case_values_, 0);
 }

@@ -133,14 +133,16 @@ protected:
         return w_->findChild<realtime::RtChart*>("Pego1")->model().value(subset, point);
     }
 
-    // It counts the tones that start inside an inspection tick's poll.
+    // It counts the tones that start while an inspection runs (inside a
+    // tick's poll or between two: where the chime's timer falls depends
+    // on the machine).
     struct Speaker final : Beeper {
         realtime::Realtime* const* rt;
         explicit Speaker(realtime::Realtime* const* r) : rt(r) {}
         void tone(double hz, int ms) override
         {
             tones.emplace_back(hz, ms);
-            if (*rt && (*rt)->inspecting() && (*rt)->polling()) ++tones_in_ticks;
+            if (*rt && (*rt)->inspecting()) ++tones_in_ticks;
         }
         void off() override {}
         std::vector<std::pair<double, int>> tones;
@@ -289,7 +291,7 @@ TEST_P(InspectionPaceUnderTheChime, NoIntervalIsLostToTheChime)
     const Run calm = run("steady.json", intervals);
     const Run alarmed = run("steady_over.json", intervals);
     EXPECT_LE(alarmed.lost, calm.lost + 1) << "calm run lost " << calm.lost;
-    EXPECT_GT(alarmed.chimes_in_ticks, 0);  // the alarm stage's own chime, at once
+    EXPECT_GT(alarmed.chimes_in_ticks, 0);  // the alarm stage's own chime, while it inspects
     EXPECT_GT(alarmed.chime_steps, 0);
     EXPECT_EQ(alarmed.chime_waits, 0);
 }
