@@ -13,9 +13,7 @@
 #include <QString>
 
 #include <cstdio>
-#include <map>
 #include <string>
-#include <tuple>
 #include <vector>
 
 namespace bench::vline {
@@ -78,20 +76,9 @@ inline std::string short_name(Job j)
 }
 
 // A clean run of the job in a fresh world, and the next one after `gap`.
-struct Clean {
-    JobRun first, next;
-};
-inline const Clean& clean(Job job, int answer_ms, std::int64_t gap = 0)
+inline const line_sim::Reference& clean(Job job, int answer_ms, std::int64_t gap = 0)
 {
-    static std::map<std::tuple<int, int, std::int64_t>, Clean> cache;
-    const auto key = std::make_tuple(int(job), answer_ms, gap);
-    if (const auto it = cache.find(key); it != cache.end()) return it->second;
-    LineWorld w(answer_ms);
-    Clean c;
-    c.first = w.run(job);
-    w.idle(gap);
-    c.next = w.run(job);
-    return cache.emplace(key, std::move(c)).first->second;
+    return line_sim::reference(job, answer_ms, static_cast<int>(gap));
 }
 
 // Time goes by until the meter owes nothing and the link has no frame on

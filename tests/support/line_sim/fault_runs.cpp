@@ -83,12 +83,6 @@ std::string Case::name() const
     return o.str();
 }
 
-namespace {
-
-struct Reference {
-    JobRun first, next;
-};
-
 // A clean run, then the next one after the gap.
 const Reference& reference(Job job, int answer_ms, int gap_ms)
 {
@@ -102,6 +96,8 @@ const Reference& reference(Job job, int answer_ms, int gap_ms)
     r.next = w.run(job);
     return cache.emplace(key, std::move(r)).first->second;
 }
+
+namespace {
 
 bool is_write(const QByteArray& f) { return f.size() > 1 && static_cast<std::uint8_t>(f[1]) == meter::fn_write; }
 

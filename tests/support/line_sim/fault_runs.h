@@ -62,6 +62,13 @@ bool run_case(const Case& c, Tally& tally, std::string* trace = nullptr);
 // The case followed by the next job after each gap.
 void run_gaps(Case c, const std::vector<int>& gaps, Tally& tally);
 
+// A clean run of the job in a fresh world, and the next one after the gap
+// (kept: the same on every call).
+struct Reference {
+    JobRun first, next;
+};
+const Reference& reference(Job job, int answer_ms, int gap_ms);
+
 // The frames of the job on a clean line (its first run in a fresh world).
 int clean_frames(Job job, int answer_ms);
 // A long job's first and last frames and those where one kind of frame
